@@ -42,3 +42,42 @@ function(rixa_bench name)
   add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.001)
   set_tests_properties(${name} PROPERTIES LABELS "bench" TIMEOUT 600)
 endfunction()
+
+# rixa_glob_tests(LIBS ...): one test binary per *_test.cpp in the current folder, named
+# <layer>_<unit>_test. Files named *_tsan_test.cpp are labelled "tsan" and run only in the
+# ThreadSanitizer tree.
+function(rixa_glob_tests)
+  cmake_parse_arguments(G "" "" "LIBS" ${ARGN})
+  get_filename_component(_layer ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(SORT _tests)
+  foreach(_src ${_tests})
+    get_filename_component(_unit ${_src} NAME_WE)
+    if(_unit MATCHES "_tsan_test$")
+      rixa_test(${_layer}_${_unit} SOURCES ${_src} LIBS ${G_LIBS} LABELS tsan)
+    else()
+      rixa_test(${_layer}_${_unit} SOURCES ${_src} LIBS ${G_LIBS})
+    endif()
+  endforeach()
+endfunction()
+
+# rixa_glob_benches(LIBS ...): one benchmark binary per *_bench.cpp in the current folder.
+function(rixa_glob_benches)
+  cmake_parse_arguments(G "" "" "LIBS" ${ARGN})
+  get_filename_component(_layer ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(GLOB _benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_bench.cpp)
+  list(SORT _benches)
+  foreach(_src ${_benches})
+    get_filename_component(_unit ${_src} NAME_WE)
+    rixa_bench(${_layer}_${_unit} SOURCES ${_src} LIBS ${G_LIBS})
+  endforeach()
+endfunction()
+
+# Links a target to each listed library target that exists in this build.
+function(rixa_link_if_present target scope)
+  foreach(_lib ${ARGN})
+    if(TARGET ${_lib})
+      target_link_libraries(${target} ${scope} ${_lib})
+    endif()
+  endforeach()
+endfunction()

@@ -1,6 +1,8 @@
 // The process-wide symbol table: interned names that live as long as the process.
 #include "host/host.h"
 
+#include <cstring>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -27,8 +29,11 @@ t_symbol *gensym(const char *s) {
   std::lock_guard<std::mutex> guard(t.lock);
   auto found = t.byName.find(std::string_view(s));
   if (found != t.byName.end()) return found->second;
-  std::string *text = new std::string(s);
-  t_symbol *sym = new t_symbol{text->c_str(), nullptr};
-  t.byName.emplace(std::string_view(*text), sym);
+  // The text is owned by the symbol record, so both stay reachable for the life of the process.
+  size_t length = std::strlen(s);
+  char *text = new char[length + 1];
+  std::memcpy(text, s, length + 1);
+  t_symbol *sym = new t_symbol{text, nullptr};
+  t.byName.emplace(std::string_view(text, length), sym);
   return sym;
 }

@@ -1,0 +1,409 @@
+// The container record: buffers of tracks kept in step by name, with change notification. Every
+// change prepares what it allocates first, so that running out of memory leaves the container as
+// it was.
+#include "rixacontainer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "rixalistenerpool.h"
+
+namespace {
+
+int32_t clipBuffer(const RixaContainerSt *c, int32_t buffer) {
+  if (buffer >= c->numBuffers) buffer = c->numBuffers - 1;
+  return buffer < 0 ? 0 : buffer;
+}
+
+// Rounds up to a multiple of 8; false past what int32 holds.
+bool roundUp8(int32_t n, int32_t *out) {
+  int64_t r = ((int64_t)n + 7) / 8 * 8;
+  if (r > INT32_MAX - 7) return false;
+  *out = (int32_t)r;
+  return true;
+}
+
+RixaTrackSt **newTrackArray(int32_t slots) {
+  return (RixaTrackSt **)sysmem_newptrclear((long)slots * (long)sizeof(RixaTrackSt *));
+}
+
+void put(RixaTrackSt **slot, RixaTrackSt *track, t_symbol *name) {
+  rixaTrack_retain(track);
+  track->name = name;
+  RixaTrackSt *old = *slot;
+  *slot = track;
+  if (old) rixaTrack_release(old);
+}
+
+// Releases every track of every buffer in use and empties the slots.
+void releaseAll(RixaContainerSt *c) {
+  for (int32_t b = 0; b < c->numBuffers; b++)
+    for (int32_t t = 0; t < c->numTracks; t++)
+      if (RixaTrackSt *track = c->buffers[b][t]) {
+        c->buffers[b][t] = nullptr;
+        rixaTrack_release(track);
+      }
+  c->numTracks = 0;
+}
+
+// Deletes the tracks of a prepared array that never entered the container (null entries skipped).
+void dropPrepared(RixaTrackSt **tracks, int32_t n, const RixaTrackSt *keep) {
+  for (int32_t i = 0; i < n; i++)
+    if (tracks[i] && tracks[i] != keep) rixaTrack_delete(tracks[i]);
+  sysmem_freeptr(tracks);
+}
+
+void notify(RixaContainerSt *c, bool silently, int32_t code, int32_t index, t_atom *subject) {
+  if (!silently) rixaContainer_callListeners(c, code, index, subject);
+}
+
+int32_t addTrack(RixaContainerSt *c, int32_t buffer, RixaTrackSt *track, t_symbol *name, bool silently) {
+  if (!track) return -1;
+  int32_t b = clipBuffer(c, buffer);
+  int32_t i = name ? rixaContainer_getTrackIndexByName(c, name) : -1;
+  t_atom minusOne;
+  atom_setlong(&minusOne, -1);
+  if (i >= 0) {
+    if (rixaTrack_checkKind(track, c->buffers[b][i])) {
+      put(&c->buffers[b][i], track, name);
+      notify(c, silently, RIXA_CONTAINER_TRACK_REPLACED, i, &minusOne);
+      return i;
+    }
+    // Another kind: every buffer's track takes the new kind, keeping as much data as fits.
+    RixaTrackSt **made = newTrackArray(c->numBuffers);
+    if (!made) return -1;
+    for (int32_t e = 0; e < c->numBuffers; e++) {
+      if (e == b) {
+        made[e] = track;
+        continue;
+      }
+      const RixaTrackSt *old = c->buffers[e][i];
+      made[e] = rixaTrack_cloneModified(old, old->capacity, track->mxRows, track->mxCols, track->nonNumType,
+                                        track->timeTags != nullptr, track->mxVarRows != nullptr);
+      if (!made[e]) {
+        dropPrepared(made, c->numBuffers, track);
+        return -1;
+      }
+    }
+    for (int32_t e = 0; e < c->numBuffers; e++) put(&c->buffers[e][i], made[e], name);
+    sysmem_freeptr(made);
+    notify(c, silently, RIXA_CONTAINER_TRACK_KIND, i, &minusOne);
+    return i;
+  }
+  if (c->numTracks == INT32_MAX) return -1;
+  RixaTrackSt **made = newTrackArray(c->numBuffers);
+  if (!made) return -1;
+  for (int32_t e = 0; e < c->numBuffers; e++) {
+    made[e] = e == b ? track : rixaTrack_cloneEmpty(track);
+    if (!made[e]) {
+      dropPrepared(made, c->numBuffers, track);
+      return -1;
+    }
+  }
+  if (!_rixaContainer_assureTrackCapacity(c, c->numTracks + 1)) {
+    dropPrepared(made, c->numBuffers, track);
+    return -1;
+  }
+  int32_t index = c->numTracks;
+  for (int32_t e = 0; e < c->numBuffers; e++) put(&c->buffers[e][index], made[e], name);
+  sysmem_freeptr(made);
+  c->numTracks++;
+  notify(c, silently, RIXA_CONTAINER_TRACK_ADDED, index, nullptr);
+  return index;
+}
+
+int32_t replaceTrack(RixaContainerSt *c, int32_t buffer, int32_t index, RixaTrackSt *track, int sameKindOnly,
+                     bool silently) {
+  // The range test stays even when silent: saved patches hand in indexes of their own.
+  if (!track || index < 0 || index >= c->numTracks) return -1;
+  int32_t b = clipBuffer(c, buffer);
+  RixaTrackSt **slot = &c->buffers[b][index];
+  if (sameKindOnly && !rixaTrack_checkKind(track, *slot)) return -1;
+  put(slot, track, (*slot)->name);
+  t_atom subject;
+  atom_setlong(&subject, b);
+  notify(c, silently, RIXA_CONTAINER_TRACK_REPLACED, index, &subject);
+  return index;
+}
+
+void nameEverywhere(RixaContainerSt *c, int32_t index, t_symbol *name) {
+  for (int32_t b = 0; b < c->numBuffers; b++) c->buffers[b][index]->name = name;
+  rixaContainer_callListeners(c, RIXA_CONTAINER_TRACK_RENAMED, index, nullptr);
+}
+
+}  // namespace
+
+int rixaContainer_init(RixaContainerSt *c) {
+  std::memset(c, 0, sizeof(*c));
+  c->buffers = (RixaTrackSt ***)sysmem_newptrclear(8 * (long)sizeof(RixaTrackSt **));
+  if (!c->buffers) return 0;
+  for (int b = 0; b < 8; b++) {
+    if (!(c->buffers[b] = newTrackArray(8))) {
+      for (int k = 0; k < b; k++) sysmem_freeptr(c->buffers[k]);
+      sysmem_freeptr(c->buffers);
+      c->buffers = nullptr;
+      return 0;
+    }
+  }
+  if (pthread_rwlock_init(&c->lock, nullptr) != 0) {
+    for (int k = 0; k < 8; k++) sysmem_freeptr(c->buffers[k]);
+    sysmem_freeptr(c->buffers);
+    c->buffers = nullptr;
+    return 0;
+  }
+  c->bufferCapacity = 8;
+  c->trackCapacity = 8;
+  c->numBuffers = 1;
+  return 1;
+}
+
+RixaContainerSt *rixaContainer_new(void) {
+  RixaContainerSt *c = (RixaContainerSt *)sysmem_newptr(sizeof(RixaContainerSt));
+  if (c && !rixaContainer_init(c)) {
+    sysmem_freeptr(c);
+    return nullptr;
+  }
+  return c;
+}
+
+void rixaContainer_deinit(RixaContainerSt *c) {
+  if (!c->buffers) return;
+  bool hadTracks = c->numTracks > 0;
+  releaseAll(c);
+  if (hadTracks) rixaContainer_callListeners(c, RIXA_CONTAINER_CLEARED, -1, nullptr);
+  for (int32_t b = 0; b < c->bufferCapacity; b++) sysmem_freeptr(c->buffers[b]);
+  sysmem_freeptr(c->buffers);
+  c->buffers = nullptr;
+  c->bufferCapacity = 0;
+  c->trackCapacity = 0;
+  pthread_rwlock_destroy(&c->lock);
+}
+
+void rixaContainer_delete(RixaContainerSt *c) {
+  if (!c) return;
+  rixaContainer_deinit(c);
+  while (RixaListenerNode *node = c->listeners) {
+    c->listeners = node->next;
+    rixaListenerPool_give(RIXA_POOL_CONTAINER, node);
+  }
+  sysmem_freeptr(c);
+}
+
+RixaContainerSt *rixaContainer_lockExclusive(RixaContainerSt *c) {
+  pthread_rwlock_wrlock(&c->lock);
+  return c;
+}
+
+RixaContainerSt *rixaContainer_lockShared(RixaContainerSt *c) {
+  pthread_rwlock_rdlock(&c->lock);
+  return c;
+}
+
+RixaContainerSt *rixaContainer_unlock(RixaContainerSt *c) {
+  pthread_rwlock_unlock(&c->lock);
+  return c;
+}
+
+int rixaContainer_addListener(RixaContainerSt *c, void *user, RixaContainerListenerFn callback) {
+  RixaListenerNode *node = rixaListenerPool_take(RIXA_POOL_CONTAINER);
+  if (!node) return 0;
+  node->user = user;
+  node->callback.container = callback;
+  node->next = c->listeners;
+  c->listeners = node;
+  return 1;
+}
+
+void rixaContainer_removeListener(RixaContainerSt *c, void *user) {
+  RixaListenerNode **p = &c->listeners;
+  while (*p) {
+    RixaListenerNode *node = *p;
+    if (node->user == user) {
+      *p = node->next;
+      rixaListenerPool_give(RIXA_POOL_CONTAINER, node);
+    } else {
+      p = &node->next;
+    }
+  }
+}
+
+void rixaContainer_callListeners(RixaContainerSt *c, int32_t code, int32_t trackIndex, t_atom *subject) {
+  RixaListenerNode *node = c->listeners;
+  while (node) {
+    RixaListenerNode *next = node->next;
+    node->callback.container(node->user, c, code, trackIndex, subject);
+    node = next;
+  }
+}
+
+int _rixaContainer_assureTrackCapacity(RixaContainerSt *c, int32_t n) {
+  if (n <= c->trackCapacity) return 1;
+  int32_t cap;
+  if (!roundUp8(n, &cap)) return 0;
+  // Grow every allocated array; one that already grew keeps its larger size (only null slots),
+  // so a failure part way leaves every track where it was.
+  for (int32_t b = 0; b < c->bufferCapacity; b++) {
+    RixaTrackSt **grown = newTrackArray(cap);
+    if (!grown) return 0;
+    std::memcpy(grown, c->buffers[b], (size_t)c->trackCapacity * sizeof(RixaTrackSt *));
+    sysmem_freeptr(c->buffers[b]);
+    c->buffers[b] = grown;
+  }
+  c->trackCapacity = cap;
+  return 1;
+}
+
+int _rixaContainer_assureBufferCapacity(RixaContainerSt *c, int32_t n) {
+  if (n <= c->bufferCapacity) return 1;
+  int32_t cap;
+  if (!roundUp8(n, &cap)) return 0;
+  RixaTrackSt ***grown = (RixaTrackSt ***)sysmem_newptrclear((long)cap * (long)sizeof(RixaTrackSt **));
+  if (!grown) return 0;
+  for (int32_t b = c->bufferCapacity; b < cap; b++) {
+    if (!(grown[b] = newTrackArray(c->trackCapacity))) {
+      for (int32_t k = c->bufferCapacity; k < b; k++) sysmem_freeptr(grown[k]);
+      sysmem_freeptr(grown);
+      return 0;
+    }
+  }
+  std::memcpy(grown, c->buffers, (size_t)c->bufferCapacity * sizeof(RixaTrackSt **));
+  sysmem_freeptr(c->buffers);
+  c->buffers = grown;
+  c->bufferCapacity = cap;
+  return 1;
+}
+
+int32_t rixaContainer_getTrackIndexByName(const RixaContainerSt *c, t_symbol *name) {
+  for (int32_t t = 0; t < c->numTracks; t++)
+    if (c->buffers[0][t]->name == name) return t;
+  return -1;
+}
+
+RixaTrackSt *rixaContainer_getTrackByName(const RixaContainerSt *c, int32_t buffer, t_symbol *name) {
+  int32_t b = clipBuffer(c, buffer);
+  for (int32_t t = 0; t < c->numTracks; t++)
+    if (c->buffers[b][t]->name == name) return c->buffers[b][t];
+  return nullptr;
+}
+
+RixaTrackSt *rixaContainer_getTrackByIndex(const RixaContainerSt *c, int32_t buffer, int32_t index) {
+  if (index < 0 || index >= c->numTracks) return nullptr;
+  return c->buffers[clipBuffer(c, buffer)][index];
+}
+
+t_symbol *rixaContainer_getTrackName(const RixaContainerSt *c, int32_t index) {
+  if (index < 0 || index >= c->numTracks) return nullptr;
+  return c->buffers[0][index]->name;
+}
+
+int32_t rixaContainer_addTrack(RixaContainerSt *c, int32_t buffer, RixaTrackSt *track, t_symbol *name) {
+  return addTrack(c, buffer, track, name, false);
+}
+
+int32_t rixaContainer_addTrackSilently(RixaContainerSt *c, int32_t buffer, RixaTrackSt *track, t_symbol *name) {
+  return addTrack(c, buffer, track, name, true);
+}
+
+int32_t rixaContainer_replaceTrack(RixaContainerSt *c, int32_t buffer, int32_t index, RixaTrackSt *track,
+                                   int sameKindOnly) {
+  return replaceTrack(c, buffer, index, track, sameKindOnly, false);
+}
+
+int32_t rixaContainer_replaceTrackSilently(RixaContainerSt *c, int32_t buffer, int32_t index, RixaTrackSt *track,
+                                           int sameKindOnly) {
+  return replaceTrack(c, buffer, index, track, sameKindOnly, true);
+}
+
+void rixaContainer_removeTrack(RixaContainerSt *c, int32_t index) {
+  if (index < 0 || index >= c->numTracks) return;
+  for (int32_t b = 0; b < c->numBuffers; b++) {
+    RixaTrackSt **tracks = c->buffers[b];
+    RixaTrackSt *gone = tracks[index];
+    std::memmove(tracks + index, tracks + index + 1, (size_t)(c->numTracks - index - 1) * sizeof(RixaTrackSt *));
+    tracks[c->numTracks - 1] = nullptr;
+    rixaTrack_release(gone);
+  }
+  c->numTracks--;
+  rixaContainer_callListeners(c, RIXA_CONTAINER_TRACK_REMOVED, index, nullptr);
+}
+
+void rixaContainer_renameTrack(RixaContainerSt *c, int32_t index, t_symbol *name) {
+  if (index < 0 || index >= c->numTracks || c->buffers[0][index]->name == name) return;
+  nameEverywhere(c, index, name);
+}
+
+int32_t rixaContainer_setTrackName(RixaContainerSt *c, int32_t index, t_symbol *name) {
+  if (index < 0 || index >= c->numTracks || rixaContainer_getTrackIndexByName(c, name) >= 0) return -1;
+  nameEverywhere(c, index, name);
+  return index;
+}
+
+void rixaContainer_clear(RixaContainerSt *c) {
+  if (c->numTracks <= 0) return;
+  releaseAll(c);
+  rixaContainer_callListeners(c, RIXA_CONTAINER_CLEARED, -1, nullptr);
+}
+
+int32_t rixaContainer_setNumBuffers(RixaContainerSt *c, int32_t n) {
+  if (n < 1) n = 1;  // a container always has one buffer
+  int32_t m = c->numBuffers;
+  if (n == m) return n;
+  if (n > m) {
+    if (!_rixaContainer_assureBufferCapacity(c, n)) return -1;
+    // Make every clone before touching a slot.
+    size_t count = (size_t)(n - m) * (size_t)c->numTracks;
+    RixaTrackSt **made = count ? (RixaTrackSt **)sysmem_newptrclear((long)(count * sizeof(RixaTrackSt *))) : nullptr;
+    if (count && !made) return -1;
+    for (size_t k = 0; k < count; k++) {
+      if (!(made[k] = rixaTrack_cloneEmpty(c->buffers[m - 1][k % c->numTracks]))) {
+        dropPrepared(made, (int32_t)count, nullptr);
+        return -1;
+      }
+    }
+    for (size_t k = 0; k < count; k++) {
+      int32_t t = (int32_t)(k % c->numTracks);
+      put(&c->buffers[m + k / c->numTracks][t], made[k], c->buffers[m - 1][t]->name);
+    }
+    sysmem_freeptr(made);
+    c->numBuffers = n;
+  } else {
+    c->numBuffers = n;
+    for (int32_t b = n; b < m; b++)
+      for (int32_t t = 0; t < c->numTracks; t++) {
+        RixaTrackSt *gone = c->buffers[b][t];
+        c->buffers[b][t] = nullptr;
+        rixaTrack_release(gone);
+      }
+  }
+  rixaContainer_callListeners(c, RIXA_CONTAINER_NUM_BUFFERS, -1, nullptr);
+  return n;
+}
+
+int32_t rixaContainer_copy(RixaContainerSt *dst, const RixaContainerSt *src) {
+  if (dst == src) return src->numTracks;
+  int32_t nb = src->numBuffers, nt = src->numTracks;
+  size_t count = (size_t)nb * (size_t)nt;
+  RixaTrackSt **made = count ? (RixaTrackSt **)sysmem_newptrclear((long)(count * sizeof(RixaTrackSt *))) : nullptr;
+  if (count && !made) return -1;
+  for (size_t k = 0; k < count; k++) {
+    if (!(made[k] = rixaTrack_clone(src->buffers[k / nt][k % nt]))) {
+      dropPrepared(made, (int32_t)count, nullptr);
+      return -1;
+    }
+  }
+  if (!_rixaContainer_assureBufferCapacity(dst, nb) || !_rixaContainer_assureTrackCapacity(dst, nt)) {
+    dropPrepared(made, (int32_t)count, nullptr);
+    return -1;
+  }
+  rixaContainer_clear(dst);
+  // Buffers dst had beyond the source's count must hold no tracks: clear left them empty.
+  for (size_t k = 0; k < count; k++) {
+    int32_t b = (int32_t)(k / nt), t = (int32_t)(k % nt);
+    put(&dst->buffers[b][t], made[k], src->buffers[b][t]->name);
+  }
+  sysmem_freeptr(made);
+  dst->numBuffers = nb;
+  dst->numTracks = nt;
+  return nt;
+}

@@ -1,0 +1,400 @@
+// Plain-text tracks: one frame per line with optional time and label columns. The reader guesses
+// the shape from the file (two passes), a track description overrides each guess; the writer
+// writes numbers that read back to the same value.
+#include "rixatext.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <charconv>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// ---- Tokenizer
+
+bool isBlank(int c) { return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool isSeparator(int c) { return c == '$' || c == '\'' || c == ',' || c == ';'; }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+int nextChar(RixaTextFileSt *r) {
+  if (r->position >= r->bufferSize) {
+    if (!r->file) return EOF;
+    r->bufferSize = (int32_t)fread(r->buffer, 1, RIXA_TEXTFILE_BLOCK, r->file);
+    r->position = 0;
+    if (r->bufferSize <= 0) {
+      r->bufferSize = 0;
+      return EOF;
+    }
+  }
+  return r->buffer[r->position++];
+}
+
+// Gives back the character just read (always still in the block).
+void unreadChar(RixaTextFileSt *r) { r->position--; }
+
+// Precedence of the blank that ends a token: line feed, then tab, then carriage return, then space.
+int blankRank(int c) { return c == '\n' ? 4 : c == '\t' ? 3 : c == '\r' ? 2 : c == ' ' ? 1 : 0; }
+
+enum TokenMode { MODE_INT, MODE_FLOAT, MODE_SYMBOL };
+
+TokenMode advanceMode(TokenMode mode, int c) {
+  if (mode == MODE_INT) return isDigit(c) ? MODE_INT : c == '.' ? MODE_FLOAT : MODE_SYMBOL;
+  if (mode == MODE_FLOAT) return (isDigit(c) || c == '+' || c == '-' || c == 'e') ? MODE_FLOAT : MODE_SYMBOL;
+  return MODE_SYMBOL;
+}
+
+struct Token {
+  char text[RIXA_TEXTFILE_MAX_TOKEN + 1];
+  int length = 0;
+  void add(int c) {
+    if (length < RIXA_TEXTFILE_MAX_TOKEN) text[length++] = (char)c;
+  }
+};
+
+void toAtom(Token &tok, TokenMode mode, bool quoted, t_atom *atom) {
+  tok.text[tok.length] = 0;
+  if (!quoted && mode == MODE_INT) {
+    char *end;
+    errno = 0;
+    long long v = std::strtoll(tok.text, &end, 10);
+    if (end != tok.text && errno != ERANGE) {
+      atom_setlong(atom, v);
+      return;
+    }
+    if (end != tok.text) mode = MODE_FLOAT;  // too long for a long: keep it a number
+  }
+  if (!quoted && mode == MODE_FLOAT) {
+    char *end;
+    double v = std::strtod(tok.text, &end);
+    if (end != tok.text) {
+      atom_setfloat(atom, v);
+      return;
+    }
+  }
+  if (!quoted && std::strcmp(tok.text, "()") == 0) {
+    atom->a_type = A_NOTHING;
+    atom->a_w.w_long = 0;
+    return;
+  }
+  atom_setsym(atom, gensym(tok.text));
+}
+
+// ---- Writer helpers
+
+// Writes a number with a decimal point ("%#g" where six digits read back exactly, more digits
+// where not). Infinities are written as numbers too large to read as anything else; NaN has no
+// number form and is written as an empty atom.
+void appendNumber(std::string &out, double v, bool single) {
+  if (std::isnan(v)) {
+    out += "()";
+    return;
+  }
+  if (std::isinf(v)) {
+    out += v > 0 ? "1.0e999" : "-1.0e999";
+    return;
+  }
+  // The short "%#g" form where six digits read back exactly; else the shortest exact form.
+  char buf[64];
+  snprintf(buf, sizeof buf, "%#g", v);
+  double back = std::strtod(buf, nullptr);
+  if (single ? (float)back == (float)v : back == v) {
+    out += buf;
+    return;
+  }
+  std::to_chars_result r = single ? std::to_chars(buf, buf + sizeof buf, (float)v) : std::to_chars(buf, buf + sizeof buf, v);
+  std::string_view text(buf, r.ptr - buf);
+  size_t e = text.find('e');
+  std::string_view mantissa = text.substr(0, e);
+  out += mantissa;
+  if (mantissa.find('.') == std::string_view::npos) out += ".0";  // a point keeps it a float
+  if (e != std::string_view::npos) out += text.substr(e);
+}
+
+// A label that would not read back as the same single symbol is quoted.
+bool labelNeedsQuotes(const char *s) {
+  if (!*s || *s == '+' || *s == '-' || *s == '.' || std::strcmp(s, "()") == 0) return true;
+  for (; *s; s++)
+    if (isBlank((unsigned char)*s) || isDigit(*s) || isSeparator(*s) || *s == '"' || *s == '\\') return true;
+  return false;
+}
+
+void appendLabel(std::string &out, const char *s) {
+  if (!labelNeedsQuotes(s)) {
+    out += s;
+    return;
+  }
+  out += '"';
+  for (; *s; s++) {
+    if (*s == '"' || *s == '\\') out += '\\';
+    out += *s;
+  }
+  out += '"';
+}
+
+bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
+double numberOf(const t_atom &a) { return a.a_type == A_LONG ? (double)a.a_w.w_long : a.a_w.w_float; }
+
+void importError(const char *path, const char *why) { error("text file import error: %s in file '%s'", why, path); }
+
+}  // namespace
+
+int textfile_open(RixaTextFileSt *r, const char *path) {
+  r->path = path;
+  r->bufferSize = 0;
+  r->position = 0;
+  r->file = fopen(path, "rb");
+  return r->file != nullptr;
+}
+
+void textfile_close(RixaTextFileSt *r) {
+  if (r->file) fclose(r->file);
+  r->file = nullptr;
+}
+
+void textfile_rewind(RixaTextFileSt *r) {
+  if (r->file) rewind(r->file);
+  r->bufferSize = 0;
+  r->position = 0;
+}
+
+int textfile_read(RixaTextFileSt *r, t_atom *atom, int *terminator) {
+  Token tok;
+  int c = nextChar(r);
+  bool escaped = false;
+  for (;;) {
+    if (c == EOF) return 0;
+    if (isBlank(c)) {
+      c = nextChar(r);
+      continue;
+    }
+    if (c == '\\') {
+      int e = nextChar(r);
+      if (e == EOF) return 0;
+      if (isBlank(e)) {  // an escaped blank before a token is skipped like any blank
+        c = nextChar(r);
+        continue;
+      }
+      c = e;
+      escaped = true;
+    }
+    break;
+  }
+
+  bool quoted = false;
+  TokenMode mode = MODE_SYMBOL;
+  if (!escaped && c == '"') {
+    quoted = true;
+    for (c = nextChar(r); c != EOF && c != '"'; c = nextChar(r)) {
+      if (c == '\\' && (c = nextChar(r)) == EOF) break;
+      tok.add(c);
+    }
+  } else if (!escaped && isSeparator(c)) {
+    tok.add(c);
+  } else {
+    mode = (c == '+' || c == '-' || isDigit(c)) ? MODE_INT : c == '.' ? MODE_FLOAT : MODE_SYMBOL;
+    tok.add(c);
+    for (;;) {
+      c = nextChar(r);
+      if (c == EOF) break;
+      if (c == '\\') {
+        if ((c = nextChar(r)) == EOF) break;
+      } else if (isBlank(c) || c == '"' || isSeparator(c)) {
+        unreadChar(r);
+        break;
+      }
+      mode = advanceMode(mode, c);
+      tok.add(c);
+    }
+  }
+  toAtom(tok, mode, quoted, atom);
+
+  int rank = 0, term = 0;
+  for (;;) {
+    c = nextChar(r);
+    if (c == EOF) break;
+    if (!isBlank(c)) {
+      unreadChar(r);
+      break;
+    }
+    if (blankRank(c) > rank) {
+      rank = blankRank(c);
+      term = c;
+    }
+  }
+  if (terminator) *terminator = term;
+  return 1;
+}
+
+int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, const char *trackName,
+                                  const char *path, const char *selection, const RixaTrackDescriptionSt *desc) {
+  RixaTextFileSt reader;
+  if (!path || !textfile_open(&reader, path)) return 0;
+
+  // Binary test on the first block: too few blanks for text.
+  {
+    unsigned char block[RIXA_TEXTFILE_BLOCK];
+    size_t len = fread(block, 1, sizeof block, reader.file);
+    size_t blanks = 0;
+    for (size_t i = 0; i < len; i++)
+      if (block[i] == 0 || block[i] == '\t' || block[i] == '\n' || block[i] == '\r' || block[i] == ' ') blanks++;
+    if (len > 256 && (blanks == 0 || len / blanks > 256)) {
+      textfile_close(&reader);
+      return 0;
+    }
+    textfile_rewind(&reader);
+  }
+
+  // First pass: lines, longest line, first numeric column, last symbol column, row-count hint.
+  int64_t lines = 0, longest = 0, col = 0, timeCol = -1, labelCol = -1;
+  bool varRowsHint = false;
+  t_atom a;
+  int term;
+  auto endLine = [&]() {
+    lines++;
+    if (col > longest) {
+      if (lines > 1) varRowsHint = true;
+      longest = col;
+    }
+    col = 0;
+  };
+  while (textfile_read(&reader, &a, &term)) {
+    if (isNumber(a) && timeCol < 0) timeCol = col;
+    if (a.a_type == A_SYM) labelCol = col;
+    col++;
+    if (term == '\n') endLine();
+  }
+  if (col > 0) endLine();  // a last line without a line feed still counts
+  textfile_rewind(&reader);
+
+  if (lines == 0 || longest == 0) {
+    textfile_close(&reader);
+    importError(path, "no data");
+    return 0;
+  }
+
+  // Shape: the file's guess, overridden by the description.
+  bool labels = desc && desc->nonNumType >= 0 ? desc->nonNumType == 1 : labelCol >= 0;
+  bool timeTagged = desc && desc->timeTagged == 1;
+  int64_t values = longest - ((timeTagged && timeCol >= 0) ? 1 : 0) - ((labels && labelCol >= 0) ? 1 : 0);
+  if (values < 0) values = 0;
+  int64_t rows = desc ? desc->mxRows : -1, cols = desc ? desc->mxCols : -1;
+  if (rows < 0 && cols < 0) {
+    rows = 1;
+    cols = values;
+  } else if (rows < 0) {
+    rows = cols > 0 ? (values + cols - 1) / cols : 1;
+  } else if (cols < 0) {
+    if (rows < 1) rows = 1;
+    cols = (values + rows - 1) / rows;
+  }
+  bool varRows = desc && desc->mxVarRows >= 0 ? desc->mxVarRows == 1 : varRowsHint;
+  int64_t capacity = lines + lines / 2;
+  if (capacity < 128) capacity = 128;
+  RixaTrackSt *track = nullptr;
+  if (capacity <= INT32_MAX && rows <= INT32_MAX && cols <= INT32_MAX)
+    track = rixaTrack_createEmpty((int32_t)capacity, (int32_t)rows, (int32_t)cols, labels ? RIXA_NONNUM_LABEL : 0,
+                                  timeTagged, varRows);
+  if (!track) {
+    textfile_close(&reader);
+    char why[160];
+    snprintf(why, sizeof why, "cannot make a track of %lld frames of %lld x %lld values", (long long)capacity,
+             (long long)rows, (long long)cols);
+    importError(path, why);
+    return 0;
+  }
+
+  // Second pass: one frame per line.
+  const int64_t slots = (int64_t)track->mxRows * track->mxCols;
+  int32_t frame = -1;
+  int64_t filled = 0;
+  bool lineOpen = false;
+  col = 0;
+  auto closeLine = [&]() {
+    if (frame >= 0 && track->mxVarRows)
+      track->mxVarRows[frame] = track->mxCols > 0 ? (int32_t)((filled + track->mxCols - 1) / track->mxCols) : 0;
+    lineOpen = false;
+    col = 0;
+  };
+  while (textfile_read(&reader, &a, &term)) {
+    if (!lineOpen) {
+      lineOpen = true;
+      filled = 0;
+      // The file may have grown since the first pass: lines beyond the capacity are dropped.
+      frame = rixaTrack_append(track, 1, 1, 1) == 1 ? track->size - 1 : -1;
+    }
+    if (frame >= 0) {
+      if (timeTagged && col == timeCol) {
+        if (isNumber(a) && track->timeTags) track->timeTags[frame] = numberOf(a);
+      } else if (labels && col == labelCol) {
+        if (a.a_type == A_SYM && track->nonNumData) track->nonNumData[frame] = a.a_w.w_sym;
+      } else if (filled < slots) {
+        if (isNumber(a)) rixaTrack_getFrameData(track, frame)[filled] = (float)numberOf(a);
+        filled++;
+      }
+    }
+    col++;
+    if (term == '\n') closeLine();
+  }
+  if (lineOpen) closeLine();
+  textfile_close(&reader);
+
+  if (desc) {
+    if (std::isfinite(desc->sampleRate) && desc->sampleRate > 0) track->sampleRate = desc->sampleRate;
+    if (std::isfinite(desc->samplePeriod) && desc->samplePeriod > 0) track->samplePeriod = desc->samplePeriod;
+    if (std::isfinite(desc->sampleOffset) && desc->sampleOffset != -DBL_MAX) track->sampleOffset = desc->sampleOffset;
+    for (int32_t c = 0; c < desc->numMxColNames && c < track->mxCols; c++) track->mxColNames[c] = desc->mxColNames[c];
+    if (desc->info.buckets && rixaHash_insertFromHash(&track->info, &desc->info) < 0) {
+      rixaTrack_delete(track);
+      importError(path, "out of memory");
+      return 0;
+    }
+  }
+
+  int32_t b = buffer < 0 ? 0 : buffer;
+  if (rixaContainer_addTrack(container, b, track, trackName ? gensym(trackName) : nullptr) < 0) {
+    rixaTrack_delete(track);
+    importError(path, "out of memory");
+    return 0;
+  }
+  return 1;
+}
+
+int32_t rixaTrack_exportPlainText(const RixaTrackSt *track, const char *path) {
+  FILE *f = path ? fopen(path, "wb") : nullptr;
+  if (!f) return 0;
+  if (track->size <= 0) {
+    fclose(f);
+    return 0;
+  }
+  bool labels = track->nonNumType == RIXA_NONNUM_LABEL && track->nonNumData;
+  std::string line;
+  bool ok = true;
+  for (int32_t i = 0; i < track->size && ok; i++) {
+    line.clear();
+    if (track->timeTags) {
+      appendNumber(line, track->timeTags[i], false);
+      line += ' ';
+    }
+    int64_t rows = track->mxVarRows ? std::min(std::max(track->mxVarRows[i], 0), track->mxRows) : track->mxRows;
+    int64_t n = track->mxData ? rows * track->mxCols : 0;
+    const float *v = rixaTrack_getFrameData(track, i);
+    for (int64_t k = 0; k < n; k++) {
+      appendNumber(line, v[k], true);
+      if (k + 1 < n || labels) line += ' ';
+    }
+    if (labels) {
+      const t_symbol *s = (const t_symbol *)track->nonNumData[i];
+      appendLabel(line, s ? s->s_name : "");
+    }
+    line += '\n';
+    ok = fwrite(line.data(), 1, line.size(), f) == line.size();
+  }
+  if (fclose(f) != 0) ok = false;
+  return ok ? track->size : 0;
+}

@@ -1,0 +1,40 @@
+// Plain-text tracks: the tokenizer, the import of one track from a text file and the export.
+#pragma once
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include "rixacontainer.h"
+#include "rixareference.h"
+#include "rixatrack.h"
+#include "host/host.h"
+
+enum { RIXA_TEXTFILE_BLOCK = 512, RIXA_TEXTFILE_MAX_TOKEN = 1023 };
+
+// Reader of one text file, in 512-byte blocks. Owns the open file until textfile_close.
+typedef struct RixaTextFileSt {
+  const char *path;
+  FILE *file;
+  unsigned char buffer[RIXA_TEXTFILE_BLOCK];
+  int32_t bufferSize;
+  int32_t position;
+} RixaTextFileSt;
+
+// Returns 1 when the file is open for reading, else 0.
+int textfile_open(RixaTextFileSt *reader, const char *path);
+void textfile_close(RixaTextFileSt *reader);
+void textfile_rewind(RixaTextFileSt *reader);
+// Next token: 1 with the atom (long, float, symbol or nothing) and the terminator (10 line feed,
+// 9 tab, 13 carriage return, 32 space, 0 none), or 0 at the end of the file.
+int textfile_read(RixaTextFileSt *reader, t_atom *atom, int *terminator);
+
+// Reads one track from a text file and adds it to the buffer under the name (or unnamed). Returns
+// 1 when a track was added, 0 otherwise: silently when the file cannot be opened or looks binary
+// (the caller says the file could not be read), with a console error when it holds no complete
+// data or the track cannot be made. The description may be null. Caller holds the container's
+// exclusive lock.
+int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, const char *trackName,
+                                  const char *path, const char *selection, const RixaTrackDescriptionSt *desc);
+// Writes one line per frame. Returns the frames written; 0 when the file cannot be created or the
+// track is empty.
+int32_t rixaTrack_exportPlainText(const RixaTrackSt *track, const char *path);

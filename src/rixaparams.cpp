@@ -1,0 +1,200 @@
+// Track-parameter keywords: parses "@name", "@maxsize", ... into one parameter set, reporting bad
+// arguments on the console of the object that got the message.
+#include "rixaparams.h"
+
+#include <pthread.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const char *const keywords[] = {"@@@",         "@name",           "@maxsize",    "@matrixrows", "@matrixcols",
+                                "@matrixrowsvar", "@matrixcolnames", "@timetagged", "@samplerate", "@sampleperiod",
+                                "@sampleoffset", "@extradata",      "@info",       "@selection"};
+
+// Keyword symbol -> number, built once per module and only read afterwards.
+RixaHashSt keywordTable;
+pthread_once_t keywordOnce = PTHREAD_ONCE_INIT;
+
+void buildKeywordTable() {
+  if (!rixaHash_init(&keywordTable, 1)) return;
+  for (long k = 0; k < (long)(sizeof keywords / sizeof keywords[0]); k++) {
+    t_atom key, value;
+    atom_setsym(&key, gensym(keywords[k]));
+    atom_setlong(&value, k);
+    rixaHash_insert(&keywordTable, &key, &value);
+  }
+}
+
+bool isKeyword(const t_atom &a) { return a.a_type == A_SYM && a.a_w.w_sym && a.a_w.w_sym->s_name[0] == '@'; }
+bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
+bool isSymbol(const t_atom &a) { return a.a_type == A_SYM && a.a_w.w_sym; }
+double numberOf(const t_atom &a) { return a.a_type == A_LONG ? (double)a.a_w.w_long : a.a_w.w_float; }
+
+// A count or size: a number truncated toward zero, from 0 to what an int32 holds.
+bool countOf(const t_atom &a, int32_t *out) {
+  if (a.a_type == A_LONG) {
+    if (a.a_w.w_long < 0 || a.a_w.w_long > INT32_MAX) return false;
+    *out = (int32_t)a.a_w.w_long;
+    return true;
+  }
+  if (a.a_type != A_FLOAT || !std::isfinite(a.a_w.w_float)) return false;
+  double v = std::trunc(a.a_w.w_float);
+  if (v < 0 || v > INT32_MAX) return false;
+  *out = (int32_t)v;
+  return true;
+}
+
+// A sample rate or period: a finite number above 0 whose reciprocal is finite as well.
+bool positiveOf(const t_atom &a, double *out) {
+  if (!isNumber(a)) return false;
+  double v = numberOf(a);
+  if (!std::isfinite(v) || v <= 0 || !std::isfinite(1000.0 / v)) return false;
+  *out = v;
+  return true;
+}
+
+void reportInvalid(t_object *obj, const char *keyword) {
+  object_error(obj, "missing or invalid argument for track attribute %s", keyword);
+}
+
+// "@matrixrowsvar" and "@timetagged": a number (non-zero after truncation means yes) or yes/no.
+void parseYesNo(t_object *obj, const char *keyword, long n, const t_atom *args, int32_t *field) {
+  if (n < 1) {
+    object_error(obj, "missing argument for track attribute %s", keyword);
+    return;
+  }
+  const t_atom &a = args[0];
+  if (isNumber(a) && std::isfinite(numberOf(a))) {
+    *field = std::trunc(numberOf(a)) != 0 ? 1 : 0;
+  } else if (isSymbol(a)) {
+    if (a.a_w.w_sym == gensym("yes")) *field = 1;
+    else if (a.a_w.w_sym == gensym("no")) *field = 0;
+    else object_error(obj, "invalid argument for track attribute %s '%s'", keyword, a.a_w.w_sym->s_name);
+  } else {
+    object_error(obj, "invalid argument for track attribute %s", keyword);
+  }
+}
+
+void applyKeyword(RixaTrackParamsSt *p, int keyword, const t_atom &word, long n, const t_atom *args,
+                  t_object *obj) {
+  RixaTrackDescriptionSt *d = &p->desc;
+  const char *kw = keyword > 0 ? keywords[keyword] : word.a_w.w_sym->s_name;
+  int32_t count;
+  double v;
+  switch (keyword) {
+  case RIXA_PARAM_NAME:
+    if (n >= 1 && isSymbol(args[0])) d->name = args[0].a_w.w_sym;
+    else reportInvalid(obj, kw);
+    break;
+  case RIXA_PARAM_MAXSIZE:
+  case RIXA_PARAM_MATRIXROWS:
+  case RIXA_PARAM_MATRIXCOLS:
+    if (n >= 1 && countOf(args[0], &count))
+      *(keyword == RIXA_PARAM_MAXSIZE ? &d->maxSize : keyword == RIXA_PARAM_MATRIXROWS ? &d->mxRows : &d->mxCols) = count;
+    else reportInvalid(obj, kw);
+    break;
+  case RIXA_PARAM_MATRIXROWSVAR: parseYesNo(obj, kw, n, args, &d->mxVarRows); break;
+  case RIXA_PARAM_TIMETAGGED: parseYesNo(obj, kw, n, args, &d->timeTagged); break;
+  case RIXA_PARAM_MATRIXCOLNAMES:
+    for (long i = 0; i < n; i++)
+      if (isSymbol(args[i]) && RixaTrackDescription_appendMxColName(d, args[i].a_w.w_sym) < 0) {
+        object_error(obj, "out of memory for track attribute %s", kw);
+        break;
+      }
+    break;
+  case RIXA_PARAM_SAMPLERATE:
+    if (n >= 1 && positiveOf(args[0], &v)) {
+      d->sampleRate = v;
+      d->samplePeriod = 1000.0 / v;
+    } else {
+      reportInvalid(obj, kw);
+    }
+    break;
+  case RIXA_PARAM_SAMPLEPERIOD:
+    if (n >= 1 && positiveOf(args[0], &v)) {
+      d->samplePeriod = v;
+      d->sampleRate = 1000.0 / v;
+    } else {
+      reportInvalid(obj, kw);
+    }
+    break;
+  case RIXA_PARAM_SAMPLEOFFSET:
+    if (n >= 1 && isNumber(args[0]) && std::isfinite(numberOf(args[0]))) d->sampleOffset = numberOf(args[0]);
+    else reportInvalid(obj, kw);
+    break;
+  case RIXA_PARAM_EXTRADATA:
+    if (n >= 1 && isSymbol(args[0])) {
+      t_symbol *s = args[0].a_w.w_sym;
+      if (s == gensym("none")) d->nonNumType = 0;
+      else if (s == gensym("label")) d->nonNumType = 1;
+      else object_error(obj, "invalid argument for track attribute %s '%s'", kw, s->s_name);
+    } else {
+      reportInvalid(obj, kw);
+    }
+    break;
+  case RIXA_PARAM_INFO:
+    if (n >= 2 && isSymbol(args[0])) {
+      if (rixaHash_insert(&d->info, &args[0], &args[1]) < 0) object_error(obj, "out of memory for track attribute %s", kw);
+    } else {
+      reportInvalid(obj, kw);
+    }
+    break;
+  case RIXA_PARAM_SELECTION:
+    if (n >= 1 && isSymbol(args[0])) p->selection = args[0].a_w.w_sym->s_name;
+    else reportInvalid(obj, kw);
+    break;
+  default: object_error(obj, "invalid track attribute '%s'", kw); break;
+  }
+}
+
+}  // namespace
+
+int maxrixaTrackParams_init(RixaTrackParamsSt *params) {
+  params->selection = "";
+  return RixaTrackDescription_init(&params->desc);
+}
+
+void maxrixaTrackParams_deinit(RixaTrackParamsSt *params) { RixaTrackDescription_deinit(&params->desc); }
+
+long getNextKeyWord(long argc, const t_atom *argv, int *keyword) {
+  pthread_once(&keywordOnce, buildKeywordTable);
+  for (long i = 0; i < argc; i++) {
+    if (!isKeyword(argv[i])) continue;
+    t_atom number;
+    *keyword = rixaHash_get(&keywordTable, &argv[i], &number) ? (int)number.a_w.w_long : RIXA_PARAM_UNKNOWN;
+    return i;
+  }
+  *keyword = -1;
+  return argc;
+}
+
+long maxrixaTrackParams_parse(RixaTrackParamsSt *params, long argc, const t_atom *argv, t_object *obj) {
+  long total = 0;
+  int keyword;
+  long pos = getNextKeyWord(argc, argv, &keyword);
+  while (pos < argc) {
+    long start = pos + 1;
+    int nextKeyword;
+    long next = start + getNextKeyWord(argc - start, argv + start, &nextKeyword);
+    applyKeyword(params, keyword, argv[pos], next - start, argv + start, obj);
+    total += next - start;
+    pos = next;
+    keyword = nextKeyword;
+  }
+  // Each size may be fine alone and still too large together.
+  RixaTrackDescriptionSt *d = &params->desc;
+  if (d->maxSize > 0) {
+    size_t bytes;
+    size_t rows = d->mxRows > 0 ? (size_t)d->mxRows : 1, cols = d->mxCols > 0 ? (size_t)d->mxCols : 1;
+    if (__builtin_mul_overflow((size_t)d->maxSize, rows, &bytes) || __builtin_mul_overflow(bytes, cols, &bytes) ||
+        __builtin_mul_overflow(bytes, sizeof(float), &bytes) || bytes > (size_t)LONG_MAX) {
+      reportInvalid(obj, "@maxsize");
+      d->maxSize = -1;
+    }
+  }
+  return total;
+}

@@ -1,0 +1,380 @@
+// Tests of plain-text tracks: the tokenizer, the import's shape guessing and its faults, the
+// export's line format and the round trip.
+#include "rixatext.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/testing.h"
+
+namespace {
+
+std::string tempPath(const std::string &name) {
+  return ::testing::TempDir() + "rixatext_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string writeFile(const std::string &name, const std::string &content) {
+  std::string path = tempPath(name);
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+std::string readFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// "L5", "F1.5", "S<text>", "N" (nothing), each with "/<terminator>".
+std::string describe(const t_atom &a, int term) {
+  std::string s;
+  switch (a.a_type) {
+  case A_LONG: s = "L" + std::to_string(a.a_w.w_long); break;
+  case A_FLOAT: {
+    std::ostringstream o;
+    o << "F" << a.a_w.w_float;
+    s = o.str();
+    break;
+  }
+  case A_SYM: s = std::string("S") + a.a_w.w_sym->s_name; break;
+  default: s = "N";
+  }
+  return s + "/" + std::to_string(term);
+}
+
+std::vector<std::string> tokens(const std::string &content) {
+  std::string path = writeFile("tok.txt", content);
+  RixaTextFileSt r;
+  EXPECT_EQ(textfile_open(&r, path.c_str()), 1);
+  std::vector<std::string> out;
+  t_atom a;
+  int term;
+  while (textfile_read(&r, &a, &term)) out.push_back(describe(a, term));
+  textfile_close(&r);
+  return out;
+}
+
+using V = std::vector<std::string>;
+
+TEST(RixaTextTokenizer, Table) {
+  struct Case {
+    const char *what;
+    std::string in;
+    V out;
+  } cases[] = {
+      {"numbers and symbols", "1 -2 +3 1.5 -.5 .25 abc\n", {"L1/32", "L-2/32", "L3/32", "F1.5/32", "F-0.5/32", "F0.25/32", "Sabc/10"}},
+      {"exponent continues a float only", "1.5e3 1e3 2.5x\n", {"F1500/32", "S1e3/32", "S2.5x/10"}},
+      {"sign alone", "- + .\n", {"S-/32", "S+/32", "S./10"}},
+      {"empty atom", "1 () 3", {"L1/32", "N/32", "L3/0"}},
+      {"line feed wins over other blanks", "a \t\r\n b\t c \r d", {"Sa/10", "Sb/9", "Sc/13", "Sd/0"}},
+      {"tab over carriage return over space", "a \r b", {"Sa/13", "Sb/0"}},
+      {"quoted string with blanks", "\"x y 1\" z", {"Sx y 1/32", "Sz/0"}},
+      {"escaped quote inside a string", "\"a\\\"b\"\n", {"Sa\"b/10"}},
+      {"quoted digits stay a symbol", "\"12\" \"()\"", {"S12/32", "S()/0"}},
+      {"separators are tokens of their own", "a,b;c$ 'd", {"Sa/0", "S,/0", "Sb/0", "S;/0", "Sc/0", "S$/32", "S'/0", "Sd/0"}},
+      {"escaped separator and blank join a token", "a\\,b c\\ d", {"Sa,b/32", "Sc d/0"}},
+      {"escaped blank before a token is skipped", "\\ x", {"Sx/0"}},
+      {"escaped sign still starts a number", "\\-5", {"L-5/0"}},
+      {"quote ends a token", "ab\"cd\"", {"Sab/0", "Scd/0"}},
+      {"NUL is a blank", std::string("a\0b", 3), {"Sa/0", "Sb/0"}},
+      {"long that overflows becomes a float", "99999999999999999999", {"F1e+20/0"}},
+      {"empty file", "", {}},
+      {"blanks only", " \n\t ", {}},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(tokens(c.in), c.out) << c.what;
+  }
+}
+
+TEST(RixaTextTokenizer, TokensAcrossBlocksAndOverlongTokens) {
+  std::string longWord(1500, 'w');
+  std::string content = std::string(510, ' ') + "abcdef " + longWord + " 7";
+  V got = tokens(content);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], "Sabcdef/32") << "a token split over two blocks is whole";
+  EXPECT_EQ(got[1], "S" + std::string(1023, 'w') + "/32") << "tokens keep at most 1023 characters";
+  EXPECT_EQ(got[2], "L7/0");
+}
+
+// A container with one buffer for imports.
+struct Import : ::testing::Test {
+  RixaContainerSt c;
+  RixaTrackDescriptionSt d;
+  void SetUp() override {
+    rixaContainer_init(&c);
+    RixaTrackDescription_init(&d);
+    hosttest::takeConsole();
+  }
+  void TearDown() override {
+    RixaTrackDescription_deinit(&d);
+    rixaContainer_deinit(&c);
+  }
+  RixaTrackSt *import(const std::string &content, int want = 1) {
+    std::string path = writeFile("in.txt", content);
+    int r = rixaContainer_importPlainText(&c, 0, "t", path.c_str(), "", &d);
+    EXPECT_EQ(r, want) << "import result";
+    return r ? rixaContainer_getTrackByName(&c, 0, gensym("t")) : nullptr;
+  }
+  static std::vector<float> frame(const RixaTrackSt *t, int32_t i) {
+    const float *v = rixaTrack_getFrameData(t, i);
+    return std::vector<float>(v, v + t->mxRows * t->mxCols);
+  }
+};
+
+TEST_F(Import, SampledTrackFromTwoLines) {
+  RixaTrackSt *t = import("0 1.5 2\n10 2.5 3\n");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->timeTags, nullptr) << "sampled unless asked";
+  EXPECT_EQ(t->size, 2);
+  EXPECT_EQ(t->capacity, 128);
+  EXPECT_EQ(t->mxRows, 1);
+  EXPECT_EQ(t->mxCols, 3);
+  EXPECT_EQ(frame(t, 0), (std::vector<float>{0, 1.5f, 2}));
+  EXPECT_EQ(frame(t, 1), (std::vector<float>{10, 2.5f, 3}));
+}
+
+TEST_F(Import, ShapeTable) {
+  struct Case {
+    const char *what;
+    std::string in;
+    int32_t timeTagged, nonNumType, rows, cols, varRows;
+    int32_t wantRows, wantCols, wantSize;
+    bool wantTags, wantLabels, wantVarRows;
+    std::vector<std::vector<float>> frames;
+    std::vector<const char *> labels;
+    std::vector<double> tags;
+    std::vector<int32_t> rowCounts;
+  } cases[] = {
+      {"time column", "0 1.5 2\n10 2.5 3\n", 1, -1, -1, -1, -1, 1, 2, 2, true, false, false,
+       {{1.5f, 2}, {2.5f, 3}}, {}, {0, 10}, {}},
+      {"label column", "a 1 2\nb 3 4\n", -1, -1, -1, -1, -1, 1, 2, 2, false, true, false,
+       {{1, 2}, {3, 4}}, {"a", "b"}, {}, {}},
+      {"labels refused fill slots with 0", "a 1 2\nb 3 4\n", -1, 0, -1, -1, -1, 1, 3, 2, false, false, false,
+       {{0, 1, 2}, {0, 3, 4}}, {}, {}, {}},
+      {"growing lines hint variable rows", "1 2\n1 2 3 4\n", -1, -1, -1, 2, -1, 2, 2, 2, false, false, true,
+       {{1, 2, 0, 0}, {1, 2, 3, 4}}, {}, {}, {1, 2}},
+      {"rows given: columns rounded up", "1 2 3 4 5\n", -1, -1, 2, -1, -1, 2, 3, 1, false, false, false,
+       {{1, 2, 3, 4, 5, 0}}, {}, {}, {}},
+      {"empty atom keeps its slot", "1 () 3\n", -1, -1, -1, -1, -1, 1, 3, 1, false, false, false,
+       {{1, 0, 3}}, {}, {}, {}},
+      {"last line without line feed counts", "1 2\n3 4", -1, -1, -1, -1, -1, 1, 2, 2, false, false, false,
+       {{1, 2}, {3, 4}}, {}, {}, {}},
+      {"single line without line feed", "5 6 7", -1, -1, -1, -1, -1, 1, 3, 1, false, false, false,
+       {{5, 6, 7}}, {}, {}, {}},
+      {"zero columns: no division, labels only", "a 1\nb 2\n", -1, -1, -1, 0, -1, 1, 0, 2, false, true, false,
+       {}, {"a", "b"}, {}, {}},
+      {"zero columns and variable rows", "1 2\n1 2 3\n", -1, -1, -1, 0, -1, 1, 0, 2, false, false, true,
+       {}, {}, {}, {0, 0}},
+      {"zero rows given is one row", "1 2 3\n", -1, -1, 0, -1, -1, 1, 3, 1, false, false, false,
+       {{1, 2, 3}}, {}, {}, {}},
+      {"quoted label with digit and space", "1 \"x 2\\\"y\"\n", -1, -1, -1, -1, -1, 1, 1, 1, false, true, false,
+       {{1}}, {"x 2\"y"}, {}, {}},
+      {"extra tokens beyond the slots are ignored", "1 2\n3 4 5 6\n", -1, -1, 1, 2, 0, 1, 2, 2, false, false, false,
+       {{1, 2}, {3, 4}}, {}, {}, {}},
+  };
+  for (const Case &cs : cases) {
+    SCOPED_TRACE(cs.what);
+    RixaTrackDescription_deinit(&d);
+    RixaTrackDescription_init(&d);
+    d.timeTagged = cs.timeTagged;
+    d.nonNumType = cs.nonNumType;
+    d.mxRows = cs.rows;
+    d.mxCols = cs.cols;
+    d.mxVarRows = cs.varRows;
+    rixaContainer_clear(&c);
+    RixaTrackSt *t = import(cs.in);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->mxRows, cs.wantRows);
+    EXPECT_EQ(t->mxCols, cs.wantCols);
+    EXPECT_EQ(t->size, cs.wantSize);
+    EXPECT_EQ(t->timeTags != nullptr, cs.wantTags);
+    EXPECT_EQ(t->nonNumType == RIXA_NONNUM_LABEL, cs.wantLabels);
+    EXPECT_EQ(t->mxVarRows != nullptr, cs.wantVarRows);
+    for (size_t i = 0; i < cs.frames.size(); i++) {
+      EXPECT_EQ(frame(t, (int32_t)i), cs.frames[i]) << "frame " << i;
+    }
+    for (size_t i = 0; i < cs.labels.size(); i++) {
+      EXPECT_EQ(t->nonNumData[i], gensym(cs.labels[i])) << "label " << i;
+    }
+    for (size_t i = 0; i < cs.tags.size(); i++) {
+      EXPECT_EQ(t->timeTags[i], cs.tags[i]) << "tag " << i;
+    }
+    for (size_t i = 0; i < cs.rowCounts.size(); i++) {
+      EXPECT_EQ(t->mxVarRows[i], cs.rowCounts[i]) << "rows " << i;
+    }
+    EXPECT_TRUE(hosttest::takeConsole().empty()) << "a good import says nothing";
+  }
+}
+
+TEST_F(Import, DescriptionSettingsReachTheTrack) {
+  d.sampleRate = 50;
+  d.samplePeriod = 20;
+  d.sampleOffset = 300;
+  RixaTrackDescription_appendMxColName(&d, gensym("x"));
+  RixaTrackDescription_appendMxColName(&d, gensym("y"));
+  RixaTrackDescription_appendMxColName(&d, gensym("z"));
+  t_atom k, v;
+  atom_setsym(&k, gensym("gui"));
+  atom_setsym(&v, gensym("bpf"));
+  rixaHash_insert(&d.info, &k, &v);
+  RixaTrackSt *t = import("1 2\n");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->sampleRate, 50.0);
+  EXPECT_EQ(t->samplePeriod, 20.0);
+  EXPECT_EQ(t->sampleOffset, 300.0);
+  EXPECT_EQ(rixaTrack_getMxColName(t, 1), gensym("y")) << "names for the columns there are";
+  t_symbol *gui = nullptr;
+  EXPECT_EQ(rixaTrack_getInfoSymbol(t, gensym("gui"), &gui), 1);
+  EXPECT_EQ(gui, gensym("bpf"));
+}
+
+TEST_F(Import, FaultsAndBinaryFiles) {
+  struct Case {
+    const char *what;
+    std::string in;
+    int result;
+    bool says;
+  } cases[] = {
+      {"no tokens at all", " \n\n", 0, true},
+      {"600 bytes without a blank look binary", std::string(600, 'x'), 0, false},
+      {"200 bytes without a blank are text", std::string(200, 'x'), 1, false},
+  };
+  for (const Case &cs : cases) {
+    SCOPED_TRACE(cs.what);
+    rixaContainer_clear(&c);
+    import(cs.in, cs.result);
+    auto lines = hosttest::takeConsole();
+    EXPECT_EQ(!lines.empty(), cs.says) << "failures that add no track say why";
+    if (cs.says) {
+      EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Error);
+      EXPECT_NE(lines[0].text.find("text file import error"), std::string::npos) << lines[0].text;
+    }
+    EXPECT_EQ(c.numTracks, cs.result) << "the container changes only on success";
+  }
+  EXPECT_EQ(rixaContainer_importPlainText(&c, 0, "t", "/nonexistent/dir/f.txt", "", &d), 0) << "cannot open";
+
+  d.mxRows = INT32_MAX;
+  d.mxCols = INT32_MAX;
+  rixaContainer_clear(&c);
+  import("1 2\n", 0);
+  auto lines = hosttest::takeConsole();
+  ASSERT_EQ(lines.size(), 1u) << "an impossible shape is reported";
+  EXPECT_NE(lines[0].text.find("cannot make a track"), std::string::npos) << lines[0].text;
+  EXPECT_EQ(c.numTracks, 0);
+}
+
+TEST_F(Import, ReplacesATrackOfTheSameName) {
+  import("1 2\n");
+  std::vector<int32_t> codes;
+  rixaContainer_addListener(&c, &codes, [](void *u, RixaContainerSt *, int32_t code, int32_t, t_atom *) {
+    ((std::vector<int32_t> *)u)->push_back(code);
+  });
+  import("1 2 3\n");
+  EXPECT_EQ(c.numTracks, 1);
+  EXPECT_EQ(codes, (std::vector<int32_t>{5})) << "another kind under the same name changes the track";
+  rixaContainer_removeListener(&c, &codes);
+}
+
+TEST(RixaTextExport, LineFormat) {
+  RixaTrackSt *labels = rixaTrack_createEmpty(4, 1, 2, RIXA_NONNUM_LABEL, 0, 0);
+  rixaTrack_append(labels, 4, 1, 1);
+  const float values[] = {1, 0.5f, -3, 1e20f, 0.1f, 16777217.0f, 2, 3};
+  std::memcpy(labels->mxData, values, sizeof values);
+  labels->nonNumData[0] = gensym("x y");
+  labels->nonNumData[1] = gensym("plain");
+  labels->nonNumData[2] = gensym("a,b");
+  labels->nonNumData[3] = gensym("");
+  std::string path = tempPath("labels.txt");
+  EXPECT_EQ(rixaTrack_exportPlainText(labels, path.c_str()), 4);
+  EXPECT_EQ(readFile(path),
+            "1.00000 0.500000 \"x y\"\n"
+            "-3.00000 1.00000e+20 plain\n"
+            "0.100000 16777216.0 \"a,b\"\n"
+            "2.00000 3.00000 \"\"\n");
+
+  RixaTrackSt *tags = rixaTrack_createEmpty(2, 1, 0, 0, 1, 0);
+  rixaTrack_append(tags, 2, 1, 1);
+  tags->timeTags[0] = 1.0 / 3.0;
+  tags->timeTags[1] = 12.5;
+  EXPECT_EQ(rixaTrack_exportPlainText(tags, path.c_str()), 2);
+  EXPECT_EQ(readFile(path), "0.3333333333333333 \n12.5000 \n") << "tags exact as doubles, no values";
+
+  RixaTrackSt *empty = rixaTrack_createEmpty(2, 1, 1, 0, 0, 0);
+  EXPECT_EQ(rixaTrack_exportPlainText(empty, path.c_str()), 0) << "an empty track writes nothing";
+  EXPECT_EQ(readFile(path), "");
+  EXPECT_EQ(rixaTrack_exportPlainText(labels, "/nonexistent/dir/x.txt"), 0);
+  for (RixaTrackSt *t : {labels, tags, empty}) rixaTrack_delete(t);
+}
+
+TEST(RixaTextExport, RoundTripGivesTheSameTrack) {
+  // The label column is one column for the whole file, so labels go with fixed rows.
+  struct Case {
+    const char *what;
+    int32_t nonNumType;
+    int timeTagged, varRows;
+  } cases[] = {{"tags, labels, fixed rows", RIXA_NONNUM_LABEL, 1, 0}, {"tags, variable rows", 0, 1, 1},
+               {"sampled, labels", RIXA_NONNUM_LABEL, 0, 0}};
+  const char *labelTexts[] = {"plain", "with space", "7digits", "-dash", "q\"uote", "back\\slash", "semi;colon",
+                              "()",    "",           ".dot",    "$",     "tab\there", "\xc3\xa9t\xc3\xa9"};
+  for (const Case &cs : cases) {
+    SCOPED_TRACE(cs.what);
+    RixaTrackSt *src = rixaTrack_createEmpty(200, 2, 3, cs.nonNumType, cs.timeTagged, cs.varRows);
+    int32_t n = 150;
+    rixaTrack_append(src, n, 1, 1);
+    double tag = 0;
+    for (int32_t i = 0; i < n; i++) {
+      int32_t rows = src->mxVarRows ? (src->mxVarRows[i] = i == 0 ? 2 : i % 3) : 2;
+      for (int32_t s = 0; s < rows * 3; s++)
+        src->mxData[i * 6 + s] = (float)(std::sin(i * 7.1 + s) * std::pow(10.0, (i % 20) - 10));
+      if (src->nonNumData) src->nonNumData[i] = gensym(labelTexts[i % 13]);
+      tag += 0.1 + (i % 4 == 0 ? 0 : 1.0 / 3.0);
+      if (src->timeTags) src->timeTags[i] = tag;
+    }
+    src->mxData[0] = INFINITY;
+    src->mxData[1] = -INFINITY;
+    src->mxData[2] = -0.0f;
+    std::string path = tempPath("round.txt");
+    ASSERT_EQ(rixaTrack_exportPlainText(src, path.c_str()), n);
+
+    RixaContainerSt c;
+    rixaContainer_init(&c);
+    RixaTrackDescriptionSt d;
+    RixaTrackDescription_init(&d);
+    d.timeTagged = cs.timeTagged;
+    d.mxCols = 3;
+    d.mxVarRows = cs.varRows;
+    ASSERT_EQ(rixaContainer_importPlainText(&c, 0, nullptr, path.c_str(), "", &d), 1);
+    RixaTrackSt *back = rixaContainer_getTrackByIndex(&c, 0, 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(rixaTrack_checkKind(back, src)) << "same kind";
+    ASSERT_EQ(back->size, n);
+    for (int32_t i = 0; i < n; i++) {
+      if (src->timeTags) {
+        EXPECT_EQ(back->timeTags[i], src->timeTags[i]) << "tag " << i << " exact";
+      }
+      if (src->mxVarRows) {
+        EXPECT_EQ(back->mxVarRows[i], src->mxVarRows[i]) << "rows " << i;
+      }
+      if (src->nonNumData) {
+        EXPECT_EQ(back->nonNumData[i], src->nonNumData[i]) << "label " << i << " '" << labelTexts[i % 13] << "'";
+      }
+      int32_t rows = src->mxVarRows ? src->mxVarRows[i] : 2;
+      for (int32_t s = 0; s < rows * 3; s++)
+        EXPECT_EQ(std::memcmp(&back->mxData[i * 6 + s], &src->mxData[i * 6 + s], sizeof(float)), 0)
+            << "value " << i << "," << s << " bit-exact";
+    }
+    RixaTrackDescription_deinit(&d);
+    rixaContainer_deinit(&c);
+    rixaTrack_delete(src);
+  }
+}
+
+}  // namespace

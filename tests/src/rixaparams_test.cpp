@@ -1,0 +1,157 @@
+// Tests of the track-parameter keywords: values set, counts returned and console errors.
+#include "rixaparams.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host/testing.h"
+
+namespace {
+
+// Atoms from words: numbers with a point are floats, other numbers longs, "nan"/"inf" floats.
+std::vector<t_atom> atoms(const std::vector<std::string> &words) {
+  std::vector<t_atom> out(words.size());
+  for (size_t i = 0; i < words.size(); i++) {
+    const std::string &w = words[i];
+    char *end;
+    long long l = strtoll(w.c_str(), &end, 10);
+    if (!w.empty() && *end == 0) {
+      atom_setlong(&out[i], l);
+      continue;
+    }
+    double d = strtod(w.c_str(), &end);
+    if (!w.empty() && *end == 0) atom_setfloat(&out[i], d);
+    else atom_setsym(&out[i], gensym(w.c_str()));
+  }
+  return out;
+}
+
+struct Params : ::testing::Test {
+  RixaTrackParamsSt p;
+  void SetUp() override {
+    ASSERT_EQ(maxrixaTrackParams_init(&p), 1);
+    hosttest::takeConsole();
+  }
+  void TearDown() override { maxrixaTrackParams_deinit(&p); }
+  long parse(const std::vector<std::string> &words) {
+    auto a = atoms(words);
+    return maxrixaTrackParams_parse(&p, (long)a.size(), a.data(), nullptr);
+  }
+  static std::vector<std::string> errors() {
+    std::vector<std::string> out;
+    for (auto &l : hosttest::takeConsole()) {
+      EXPECT_EQ(l.kind, hosttest::ConsoleKind::Error) << l.text;
+      out.push_back(l.text);
+    }
+    return out;
+  }
+};
+
+TEST_F(Params, DefaultsAreUnset) {
+  EXPECT_STREQ(p.selection, "");
+  EXPECT_EQ(p.desc.mxCols, -1);
+  EXPECT_EQ(p.desc.sampleRate, -DBL_MAX);
+  EXPECT_EQ(parse({"1", "2"}), 0) << "no keyword: nothing parsed";
+}
+
+TEST_F(Params, KeywordsSetTheirFields) {
+  EXPECT_EQ(parse({"@matrixcols", "3", "@timetagged", "yes"}), 2);
+  EXPECT_EQ(p.desc.mxCols, 3);
+  EXPECT_EQ(p.desc.timeTagged, 1);
+  EXPECT_EQ(parse({"@samplerate", "100"}), 1);
+  EXPECT_EQ(p.desc.sampleRate, 100.0);
+  EXPECT_EQ(p.desc.samplePeriod, 10.0);
+  parse({"@samplerate", "100", "@sampleperiod", "2"});
+  EXPECT_EQ(p.desc.samplePeriod, 2.0) << "the later keyword wins";
+  EXPECT_EQ(p.desc.sampleRate, 500.0);
+  EXPECT_EQ(parse({"@matrixcolnames", "x", "1", "y"}), 3) << "every argument counts";
+  EXPECT_EQ(p.desc.numMxColNames, 2) << "non-symbols skipped";
+  EXPECT_EQ(p.desc.mxColNames[1], gensym("y"));
+  parse({"@matrixcolnames", "z"});
+  EXPECT_EQ(p.desc.numMxColNames, 3) << "names accumulate";
+  parse({"@info", "gui", "bpf", "extra", "@info", "k", "1", "@info", "gui", "wave"});
+  EXPECT_EQ(p.desc.info.numEntries, 2) << "one entry per key, later value wins";
+  t_atom key, val;
+  atom_setsym(&key, gensym("gui"));
+  rixaHash_get(&p.desc.info, &key, &val);
+  EXPECT_EQ(val.a_w.w_sym, gensym("wave"));
+  parse({"@maxsize", "12.9", "@matrixrows", "2.0", "@matrixrowsvar", "0.5", "@extradata", "label",
+         "@sampleoffset", "-30", "@selection", "1FQ0", "@name", "trk"});
+  EXPECT_EQ(p.desc.maxSize, 12) << "floats truncate toward zero";
+  EXPECT_EQ(p.desc.mxRows, 2);
+  EXPECT_EQ(p.desc.mxVarRows, 0) << "0.5 truncates to no";
+  EXPECT_EQ(p.desc.nonNumType, 1);
+  EXPECT_EQ(p.desc.sampleOffset, -30.0);
+  EXPECT_STREQ(p.selection, "1FQ0");
+  EXPECT_EQ(p.desc.name, gensym("trk"));
+  EXPECT_TRUE(errors().empty()) << "good arguments say nothing";
+}
+
+TEST_F(Params, BadArgumentsAreReportedAndLeaveTheFieldUnset) {
+  struct Case {
+    std::vector<std::string> in;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {{"@timetagged", "maybe"}, {"invalid argument for track attribute @timetagged 'maybe'"}},
+      {{"@timetagged"}, {"missing argument for track attribute @timetagged"}},
+      {{"@matrixrowsvar", "perhaps"}, {"invalid argument for track attribute @matrixrowsvar 'perhaps'"}},
+      {{"@foo", "1", "@matrixrows", "2"}, {"invalid track attribute '@foo'"}},
+      {{"@@@"}, {"invalid track attribute '@@@'"}},
+      {{"@name", "@x"}, {"missing or invalid argument for track attribute @name", "invalid track attribute '@x'"}},
+      {{"@maxsize", "-1"}, {"missing or invalid argument for track attribute @maxsize"}},
+      {{"@maxsize", "1e12"}, {"missing or invalid argument for track attribute @maxsize"}},
+      {{"@maxsize", "nan"}, {"missing or invalid argument for track attribute @maxsize"}},
+      {{"@matrixrows", "-2"}, {"missing or invalid argument for track attribute @matrixrows"}},
+      {{"@matrixcols", "abc"}, {"missing or invalid argument for track attribute @matrixcols"}},
+      {{"@samplerate", "0"}, {"missing or invalid argument for track attribute @samplerate"}},
+      {{"@samplerate", "-10"}, {"missing or invalid argument for track attribute @samplerate"}},
+      {{"@samplerate", "inf"}, {"missing or invalid argument for track attribute @samplerate"}},
+      {{"@sampleperiod", "nan"}, {"missing or invalid argument for track attribute @sampleperiod"}},
+      {{"@sampleperiod", "1e-320"}, {"missing or invalid argument for track attribute @sampleperiod"}},
+      {{"@sampleoffset"}, {"missing or invalid argument for track attribute @sampleoffset"}},
+      {{"@extradata", "color"}, {"invalid argument for track attribute @extradata 'color'"}},
+      {{"@extradata", "3"}, {"missing or invalid argument for track attribute @extradata"}},
+      {{"@info", "gui"}, {"missing or invalid argument for track attribute @info"}},
+      {{"@info", "1", "x"}, {"missing or invalid argument for track attribute @info"}},
+      {{"@selection", "2"}, {"missing or invalid argument for track attribute @selection"}},
+      {{"@maxsize", "2000000000", "@matrixrows", "2000000000", "@matrixcols", "2000000000"},
+       {"missing or invalid argument for track attribute @maxsize"}},
+  };
+  for (const Case &c : cases) {
+    maxrixaTrackParams_deinit(&p);
+    maxrixaTrackParams_init(&p);
+    parse(c.in);
+    EXPECT_EQ(errors(), c.errors) << c.in[0] << (c.in.size() > 1 ? " " + c.in[1] : "");
+    if (c.in[0] == "@foo") EXPECT_EQ(p.desc.mxRows, 2) << "a bad keyword does not stop the parse";
+    else if (c.in.size() < 3) {
+      EXPECT_EQ(p.desc.timeTagged, -1);
+      EXPECT_EQ(p.desc.mxVarRows, -1);
+      EXPECT_EQ(p.desc.maxSize, -1);
+      EXPECT_EQ(p.desc.mxRows, -1);
+      EXPECT_EQ(p.desc.sampleRate, -DBL_MAX);
+      EXPECT_EQ(p.desc.samplePeriod, -DBL_MAX);
+      EXPECT_EQ(p.desc.nonNumType, -1);
+      EXPECT_EQ(p.desc.name, nullptr);
+      EXPECT_EQ(p.desc.info.numEntries, 0);
+    } else {
+      EXPECT_EQ(p.desc.maxSize, -1) << "sizes too large together are refused";
+    }
+  }
+}
+
+TEST(RixaParamsKeyword, NextKeyword) {
+  auto a = atoms({"1", "x", "@matrixcols", "3", "@nope"});
+  int kw = 99;
+  EXPECT_EQ(getNextKeyWord((long)a.size(), a.data(), &kw), 2);
+  EXPECT_EQ(kw, RIXA_PARAM_MATRIXCOLS);
+  EXPECT_EQ(getNextKeyWord(2, a.data() + 3, &kw), 1);
+  EXPECT_EQ(kw, RIXA_PARAM_UNKNOWN) << "unknown words beginning with @";
+  EXPECT_EQ(getNextKeyWord(2, a.data(), &kw), 2) << "none: the count";
+  EXPECT_EQ(kw, -1);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// MusicXML import of a large score, next to pugixml's own parse of the same file and our layer's
+// read and browse, to show what the import adds.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <pugixml.hpp>
+#include <string>
+
+#include "musicxml/notevisitor.h"
+#include "musicxml/xmlbrowser.h"
+#include "musicxml/xmlreader.h"
+#include "rixacontainer.h"
+#include "rixamusicxml.h"
+
+namespace {
+
+const int kParts = 8;
+const int kMeasures = 500;
+const int kNotesPerMeasure = 8;
+
+const std::string &largeScore() {
+  static const std::string path = [] {
+    std::string p = "/tmp/rixa_musicxml_import_bench.musicxml";
+    std::ofstream out(p);
+    out << "<?xml version=\"1.0\"?>\n<score-partwise version=\"3.1\"><part-list>";
+    for (int i = 0; i < kParts; ++i)
+      out << "<score-part id=\"P" << i << "\"><part-name>Part " << i << "</part-name><score-instrument id=\"I"
+          << i << "\"><instrument-name>Instrument " << i
+          << "</instrument-name></score-instrument></score-part>";
+    out << "</part-list>";
+    const char steps[] = "CDEFGAB";
+    for (int i = 0; i < kParts; ++i) {
+      out << "<part id=\"P" << i << "\">";
+      for (int m = 0; m < kMeasures; ++m) {
+        out << "<measure number=\"" << m + 1 << "\">";
+        if (m == 0)
+          out << "<attributes><divisions>2</divisions></attributes><direction><sound "
+                 "tempo=\"90\"/></direction>";
+        if (m % 8 == 0) out << "<barline location=\"left\"><repeat direction=\"forward\"/></barline>";
+        for (int k = 0; k < kNotesPerMeasure; ++k)
+          out << "<note><pitch><step>" << steps[(m + k) % 7] << "</step><octave>" << 3 + (k % 3)
+              << "</octave></pitch><duration>1</duration><voice>1</voice><type>eighth</type></note>";
+        if (m % 8 == 3) out << "<barline location=\"right\"><repeat direction=\"backward\"/></barline>";
+        out << "</measure>";
+      }
+      out << "</part>";
+    }
+    out << "</score-partwise>\n";
+    return p;
+  }();
+  return path;
+}
+
+void BM_MusicXmlImport(benchmark::State &state) {
+  const std::string &path = largeScore();
+  for (auto _ : state) {
+    RixaContainerSt *c = rixaContainer_new();
+    benchmark::DoNotOptimize(rixaContainer_importMusicXML(c, 0, "s", path.c_str(), ""));
+    rixaContainer_delete(c);
+  }
+  state.SetItemsProcessed(state.iterations() * kParts * kMeasures * kNotesPerMeasure);
+}
+BENCHMARK(BM_MusicXmlImport)->Unit(benchmark::kMillisecond);
+
+void BM_PugixmlParse(benchmark::State &state) {
+  const std::string &path = largeScore();
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    benchmark::DoNotOptimize(doc.load_file(path.c_str()));
+  }
+  state.SetItemsProcessed(state.iterations() * kParts * kMeasures * kNotesPerMeasure);
+}
+BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+
+// Read plus one performance-order browse with the note visitor: one pass of the import
+// without the tracks.
+void BM_LayerReadAndBrowse(benchmark::State &state) {
+  struct Notes : musicxml::notevisitor {
+    Notes() {
+      onEnd("note", [this](const musicxml::xmlelement &) { sum += midiPitch(); });
+    }
+    double sum = 0;
+  };
+  const std::string &path = largeScore();
+  for (auto _ : state) {
+    auto tree = musicxml::xmlreader().readFile(path.c_str());
+    Notes v;
+    musicxml::unrolled_xml_tree_browser(v).browse(tree->root());
+    benchmark::DoNotOptimize(v.sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kParts * kMeasures * kNotesPerMeasure);
+}
+BENCHMARK(BM_LayerReadAndBrowse)->Unit(benchmark::kMillisecond);
+
+}  // namespace

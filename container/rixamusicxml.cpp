@@ -1,0 +1,346 @@
+// MusicXML import. A visitor over our MusicXML layer walks the score twice in performance order:
+// a counting pass learns the parts, their names, their note counts and the score's tempo marks;
+// the tracks are made; a filling pass inserts the notes. Positions are kept in quarter notes and
+// turned into ms through the tempo map of the counting pass, so every part follows the tempo
+// marks wherever they stand. The tracks join the container only when both passes are done.
+#include "rixamusicxml.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "musicxml/notevisitor.h"
+#include "musicxml/transposevisitor.h"
+#include "musicxml/xmlbrowser.h"
+#include "musicxml/xmlreader.h"
+#include "rixatrack.h"
+
+namespace {
+
+using musicxml::notevisitor;
+using musicxml::xmlelement;
+
+// Tempo marks of the score by position: (quarter notes from the start, quarters per minute).
+// Before the first mark the tempo is 60.
+class TempoMap {
+ public:
+  void add(double quarters, double tempo) { marks_.push_back({quarters, tempo, 0.0}); }
+
+  // Sorts the marks (a later mark at an equal position wins) and sums up their times.
+  void finish() {
+    std::stable_sort(marks_.begin(), marks_.end(), [](const Mark &a, const Mark &b) { return a.at < b.at; });
+    double at = 0.0, ms = 0.0, tempo = kDefaultTempo;
+    for (Mark &m : marks_) {
+      ms += (m.at - at) * 60000.0 / tempo;
+      m.ms = ms;
+      at = m.at;
+      tempo = m.tempo;
+    }
+  }
+
+  double ms(double quarters) const {
+    auto it = std::upper_bound(marks_.begin(), marks_.end(), quarters,
+                               [](double q, const Mark &m) { return q < m.at; });
+    if (it == marks_.begin()) return quarters * 60000.0 / kDefaultTempo;
+    --it;
+    return it->ms + (quarters - it->at) * 60000.0 / it->tempo;
+  }
+
+ private:
+  static constexpr double kDefaultTempo = 60.0;
+  struct Mark {
+    double at;
+    double tempo;
+    double ms;
+  };
+  std::vector<Mark> marks_;
+};
+
+// A tie in progress on one pitch: where it began and how long it has lasted so far (quarters).
+struct OpenTie {
+  double onset;
+  double length;
+};
+
+// The importer's visitor. Lives for one import; owns its maps, the tempo map and, until they are
+// handed to the container, the tracks it made. Runs on the caller's thread under its lock.
+class rixavisitor : public notevisitor, public musicxml::transposevisitor {
+ public:
+  rixavisitor(RixaContainerSt *container, const char *prefix);
+  ~rixavisitor() override;
+
+  // Makes one note track per part counted; returns how many.
+  int createTracks(int32_t buffer);
+  // Hands the tracks to the container's buffer.
+  void addTracks(int32_t buffer);
+  void startFilling() {
+    filling_ = true;
+    tempoMap_.finish();
+    initilaize();
+  }
+  void handleNote(const notevisitor &note);
+  void initilaize();
+  // Adds a tempo mark at the current position (counting pass), when above 0.
+  void handleTempoChange(int tempo);
+  void insertNote(double onsetQuarters, float pitch, double lengthQuarters);
+
+ private:
+  struct PartTrack {
+    RixaTrackSt *track = nullptr;
+    std::string name;  // empty: unnamed
+  };
+
+  void startPart(const xmlelement &part);
+  void endPart(const xmlelement &part);
+  void advance(double quarters);
+  double quarters(int divisionsCount) const { return static_cast<double>(divisionsCount) / divisions_; }
+
+  RixaContainerSt *container_;
+  std::string prefix_;
+  bool filling_ = false;
+  std::map<std::string, PartTrack> partTracks_;
+  std::map<std::string, int64_t> noteCounts_;
+  std::map<std::string, std::string> partNames_;
+  std::string nameText_;
+  RixaTrackSt *currentTrack_ = nullptr;
+  int64_t noteCount_ = 0;
+  bool inBackup_ = false;
+  bool inForward_ = false;
+  double position_ = 0.0;          // quarters
+  double previousPosition_ = 0.0;  // before the last advance: chord notes start here
+  double furthestPosition_ = 0.0;
+  double measureStart_ = 0.0;
+  std::map<float, OpenTie> ties_;
+  TempoMap tempoMap_;
+  int divisions_ = 1;
+  int transposition_ = 0;
+};
+
+rixavisitor::rixavisitor(RixaContainerSt *container, const char *prefix)
+    : container_(container), prefix_(prefix ? prefix : "") {
+  initilaize();
+  onEnd("score-part", [this](const xmlelement &e) {
+    if (filling_) {
+      nameText_.clear();
+      return;
+    }
+    std::string name;
+    for (char ch : nameText_)
+      if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n') name += ch;
+    partNames_[std::string(e.attribute("id"))] = name;
+    nameText_.clear();
+  });
+  onStart("instrument-name", [this](const xmlelement &e) {
+    if (!nameText_.empty()) nameText_ += "-";
+    nameText_ += e.text();
+  });
+  onStart("part", [this](const xmlelement &e) { startPart(e); });
+  onEnd("part", [this](const xmlelement &e) { endPart(e); });
+  onStart("measure", [this](const xmlelement &) { measureStart_ = position_; });
+  onEnd("measure", [this](const xmlelement &) { position_ = furthestPosition_; });
+  onStart("divisions", [this](const xmlelement &e) {
+    int d = e.intValue(0);
+    if (d > 0) divisions_ = d;  // 0 or less would make every duration endless
+  });
+  onStart("sound", [this](const xmlelement &e) {
+    if (e.hasAttribute("tempo")) handleTempoChange(e.intAttribute("tempo", 0));
+  });
+  onStart("backup", [this](const xmlelement &) { inBackup_ = true; });
+  onEnd("backup", [this](const xmlelement &) { inBackup_ = false; });
+  onStart("forward", [this](const xmlelement &) { inForward_ = true; });
+  onEnd("forward", [this](const xmlelement &) { inForward_ = false; });
+  onStart("duration", [this](const xmlelement &e) {
+    if (!inBackup_ && !inForward_) return;
+    double d = quarters(std::max(0, e.intValue(0)));
+    previousPosition_ = position_;
+    // A backup never leaves its measure.
+    position_ = inBackup_ ? std::max(measureStart_, position_ - d) : position_ + d;
+    furthestPosition_ = std::max(furthestPosition_, position_);
+  });
+  onEnd("transpose", [this](const xmlelement &) { transposition_ = semitones(); });
+  onEnd("note", [this](const xmlelement &) { handleNote(*this); });
+}
+
+rixavisitor::~rixavisitor() {
+  for (auto &p : partTracks_)
+    if (p.second.track) rixaTrack_delete(p.second.track);
+}
+
+void rixavisitor::initilaize() {
+  nameText_.clear();
+  currentTrack_ = nullptr;
+  noteCount_ = 0;
+  position_ = previousPosition_ = furthestPosition_ = measureStart_ = 0.0;
+  ties_.clear();
+  divisions_ = 1;
+  transposition_ = 0;
+  inBackup_ = inForward_ = false;
+}
+
+void rixavisitor::startPart(const xmlelement &part) {
+  currentTrack_ = nullptr;
+  noteCount_ = 0;
+  position_ = previousPosition_ = furthestPosition_ = measureStart_ = 0.0;
+  ties_.clear();
+  divisions_ = 1;
+  transposition_ = 0;
+  if (filling_) {
+    std::string id(part.attribute("id"));
+    auto it = partTracks_.find(id);
+    if (it != partTracks_.end()) currentTrack_ = it->second.track;
+    nameText_ = partNames_[id];
+  }
+}
+
+void rixavisitor::endPart(const xmlelement &part) {
+  // A tie nobody stopped ends with its part.
+  for (auto &t : ties_) insertNote(t.second.onset, t.first, t.second.length);
+  ties_.clear();
+  // Parts sharing an id share a track, so their notes add up.
+  if (!filling_) noteCounts_[std::string(part.attribute("id"))] += noteCount_;
+}
+
+void rixavisitor::advance(double q) {
+  previousPosition_ = position_;
+  position_ += q;
+  furthestPosition_ = std::max(furthestPosition_, position_);
+}
+
+void rixavisitor::handleTempoChange(int tempo) {
+  if (tempo > 0 && !filling_) tempoMap_.add(position_, tempo);
+}
+
+void rixavisitor::handleNote(const notevisitor &note) {
+  if (note.kind() == notevisitor::Kind::None) return;
+  const double dur = quarters(note.duration());
+  // Cue notes are not played, yet they fill their voice's time like a rest.
+  if (note.kind() == notevisitor::Kind::Rest || note.isCue()) {
+    if (!note.isChord()) advance(dur);
+    return;
+  }
+  const double onset = note.isChord() ? previousPosition_ : position_;
+  float pitch = note.midiPitch();
+  pitch = pitch < 0.0f ? 60.0f : pitch + static_cast<float>(transposition_);
+  if (note.isGrace()) {
+    insertNote(onset, pitch, 0.0);
+    return;
+  }
+  const int tie = note.tie();
+  if (tie == notevisitor::TieNone) {
+    insertNote(onset, pitch, dur);
+  } else if (tie & notevisitor::TieStart) {
+    // The tie goes on: collect its length. The position still moves on, so whatever follows
+    // (the next note, a backup to another voice) starts at the right time.
+    auto it = ties_.find(pitch);
+    if (it == ties_.end())
+      ties_.emplace(pitch, OpenTie{onset, dur});
+    else
+      it->second.length += dur;
+  } else {
+    auto it = ties_.find(pitch);
+    if (it == ties_.end()) {
+      insertNote(onset, pitch, dur);
+    } else {
+      insertNote(it->second.onset, pitch, it->second.length + dur);
+      ties_.erase(it);
+    }
+  }
+  if (!note.isChord()) advance(dur);
+}
+
+void rixavisitor::insertNote(double onsetQuarters, float pitch, double lengthQuarters) {
+  ++noteCount_;
+  RixaTrackSt *t = currentTrack_;
+  if (!filling_ || !t) return;
+  const double onset = tempoMap_.ms(onsetQuarters);
+  const double duration = lengthQuarters > 0.0 ? tempoMap_.ms(onsetQuarters + lengthQuarters) - onset : 0.0;
+  int32_t i = rixaTrack_getCurrentIndex(t, onset, -1) + 1;
+  if (rixaTrack_insert(t, i, 1, 0, 0) != 1) return;
+  rixaTrack_setMatrixElement(t, i, 0, 0, pitch);
+  rixaTrack_setMatrixElement(t, i, 0, 1, static_cast<float>(duration));
+  rixaTrack_setTimeTag(t, i, onset);
+}
+
+int rixavisitor::createTracks(int32_t buffer) {
+  int made = 0;
+  for (auto &count : noteCounts_) {
+    const std::string &id = count.first;
+    auto nameIt = partNames_.find(id);
+    std::string partName = nameIt == partNames_.end() ? "" : nameIt->second;
+    PartTrack p;
+    if (!prefix_.empty())
+      p.name = prefix_ + "-" + (partName.empty() ? id : partName);
+    else
+      p.name = partName;
+    // A part without notes still gets a proper (time-tagged) note track.
+    int64_t capacity = std::max<int64_t>(1, std::min<int64_t>(count.second * 3 / 2, INT32_MAX));
+    p.track = rixaTrack_createEmpty(static_cast<int32_t>(capacity), 1, 2, RIXA_NONNUM_NONE, 1, 0);
+    if (!p.track) return -1;
+    partTracks_[id] = p;
+    rixaTrack_setMxColName(p.track, 0, gensym("pitch"));
+    rixaTrack_setMxColName(p.track, 1, gensym("duration"));
+    t_atom gui;
+    atom_setsym(&gui, gensym("score"));
+    if (!rixaTrack_setInfo(p.track, gensym("gui"), &gui)) return -1;
+    ++made;
+  }
+  initilaize();
+  return made;
+}
+
+void rixavisitor::addTracks(int32_t buffer) {
+  // A name given to an earlier track of this import leaves the later one unnamed; a name of a
+  // track from before the import replaces that track.
+  std::set<std::string> used;
+  std::vector<t_symbol *> names;
+  for (auto &p : partTracks_) {
+    const std::string &n = p.second.name;
+    names.push_back(!n.empty() && used.insert(n).second ? gensym(n.c_str()) : nullptr);
+  }
+  size_t i = 0;
+  for (auto &p : partTracks_) {
+    PartTrack &pt = p.second;
+    t_symbol *name = names[i++];
+    if (rixaContainer_addTrackSilently(container_, buffer, pt.track, name) < 0) {
+      error("musicxml import: out of memory adding track '%s'", pt.name.c_str());
+      continue;  // the destructor frees it
+    }
+    pt.track = nullptr;
+  }
+}
+
+int importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefix, const char *path) {
+  std::unique_ptr<musicxml::xmltree> tree = musicxml::xmlreader().readFile(path);
+  if (!tree || tree->root().name() != "score-partwise") return 0;
+  rixavisitor visitor(container, prefix);
+  musicxml::unrolled_xml_tree_browser(visitor).browse(tree->root());
+  int32_t b = std::max(0, std::min(buffer, container->numBuffers - 1));
+  int n = visitor.createTracks(b);
+  if (n < 0) {
+    error("musicxml import: out of memory reading '%s'", path);
+    return 0;
+  }
+  if (n == 0) return 0;
+  visitor.startFilling();
+  musicxml::unrolled_xml_tree_browser(visitor).browse(tree->root());
+  visitor.addTracks(b);
+  rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
+  return n;
+}
+
+}  // namespace
+
+int rixaContainer_importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefix,
+                                 const char *path, const char *selection) {
+  if (!container || !path) return 0;
+  try {
+    return importMusicXML(container, buffer, prefix, path);
+  } catch (const std::bad_alloc &) {
+    error("musicxml import: out of memory reading '%s'", path);
+    return 0;
+  }
+}

@@ -1,0 +1,223 @@
+// Document-order and performance-order browsing of score trees.
+#include "musicxml/xmlbrowser.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace musicxml {
+
+void tree_browser::browse(const xmlelement &top) {
+  if (!top) return;
+  xmlelement e = top;
+  visitor_.visitStart(e);
+  for (;;) {
+    if (xmlelement c = e.firstChild()) {
+      e = c;
+      visitor_.visitStart(e);
+      continue;
+    }
+    // Leaf: close it and every ancestor that has no further sibling, up to the top.
+    for (;;) {
+      visitor_.visitEnd(e);
+      if (e == top) return;
+      if (xmlelement s = e.nextSibling()) {
+        e = s;
+        visitor_.visitStart(e);
+        break;
+      }
+      e = e.parent();
+    }
+  }
+}
+
+void unrolled_xml_tree_browser::browse(const xmlelement &root) {
+  if (!root) return;
+  visitor_.visitStart(root);
+  for (xmlelement c = root.firstChild(); c; c = c.nextSibling()) {
+    if (c.name() != "part") {
+      tree_browser::browse(c);
+      continue;
+    }
+    std::vector<xmlelement> measures;
+    for (xmlelement m = c.firstChild(); m; m = m.nextSibling())
+      if (m.name() == "measure") measures.push_back(m);
+    visitor_.visitStart(c);
+    for (int i : performanceOrder(c)) tree_browser::browse(measures[static_cast<size_t>(i)]);
+    visitor_.visitEnd(c);
+  }
+  visitor_.visitEnd(root);
+}
+
+namespace {
+
+// What one measure says about the road through the part.
+struct MeasureMarks {
+  bool forwardRepeat = false;
+  int backwardTimes = 0;  // 0: no backward repeat
+  bool endingStart = false;
+  std::vector<int> endingNumbers;  // empty with endingStart: every pass
+  bool endingStop = false;
+  bool hasSegno = false, hasCoda = false, hasToCoda = false, hasDalSegno = false;
+  std::string segno, coda, tocoda, dalsegno;
+  bool fine = false;
+  bool dacapo = false;
+};
+
+std::vector<int> parseEndingNumbers(std::string_view s) {
+  std::vector<int> numbers;
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] < '0' || s[i] > '9') {
+      ++i;
+      continue;
+    }
+    int v = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+      v = std::min(v * 10 + (s[i] - '0'), 1000000);
+      ++i;
+    }
+    numbers.push_back(v);
+  }
+  return numbers;
+}
+
+void readSound(const xmlelement &s, MeasureMarks &m) {
+  if (s.hasAttribute("segno")) m.hasSegno = true, m.segno = s.attribute("segno");
+  if (s.hasAttribute("coda")) m.hasCoda = true, m.coda = s.attribute("coda");
+  if (s.hasAttribute("tocoda")) m.hasToCoda = true, m.tocoda = s.attribute("tocoda");
+  if (s.hasAttribute("dalsegno")) m.hasDalSegno = true, m.dalsegno = s.attribute("dalsegno");
+  if (s.hasAttribute("fine")) m.fine = true;
+  if (s.attribute("dacapo") == "yes") m.dacapo = true;
+}
+
+MeasureMarks readMarks(const xmlelement &measure) {
+  MeasureMarks m;
+  for (xmlelement c = measure.firstChild(); c; c = c.nextSibling()) {
+    if (c.name() == "barline") {
+      for (xmlelement b = c.firstChild(); b; b = b.nextSibling()) {
+        if (b.name() == "repeat") {
+          if (b.attribute("direction") == "forward") m.forwardRepeat = true;
+          if (b.attribute("direction") == "backward") {
+            int times = b.intAttribute("times", 2);
+            m.backwardTimes = times < 1 ? 2 : std::min(times, kMaxRepeatTimes);
+          }
+        } else if (b.name() == "ending") {
+          std::string_view type = b.attribute("type");
+          if (type == "start") {
+            m.endingStart = true;
+            m.endingNumbers = parseEndingNumbers(b.attribute("number"));
+          } else if (type == "stop" || type == "discontinue") {
+            m.endingStop = true;
+          }
+        } else if (b.name() == "sound") {
+          readSound(b, m);
+        }
+      }
+    } else if (c.name() == "sound") {
+      readSound(c, m);
+    } else if (c.name() == "direction") {
+      for (xmlelement d = c.firstChild(); d; d = d.nextSibling())
+        if (d.name() == "sound") readSound(d, m);
+    }
+  }
+  return m;
+}
+
+// Index of the labelled measure: the first with that label, else the first with any.
+int findMark(const std::vector<MeasureMarks> &marks, bool MeasureMarks::*has,
+             std::string MeasureMarks::*label, const std::string &wanted) {
+  int any = -1;
+  for (size_t i = 0; i < marks.size(); ++i) {
+    if (!(marks[i].*has)) continue;
+    if (marks[i].*label == wanted) return static_cast<int>(i);
+    if (any < 0) any = static_cast<int>(i);
+  }
+  return any;
+}
+
+}  // namespace
+
+std::vector<int> performanceOrder(const xmlelement &part) {
+  std::vector<MeasureMarks> marks;
+  for (xmlelement m = part.firstChild(); m; m = m.nextSibling())
+    if (m.name() == "measure") marks.push_back(readMarks(m));
+  const int n = static_cast<int>(marks.size());
+
+  // Last measure of the ending that starts at i: its stop, else the measure before the next
+  // ending, else i itself.
+  auto endingEnd = [&](int i) {
+    for (int j = i; j < n; ++j) {
+      if (marks[j].endingStop) return j;
+      if (j > i && marks[j].endingStart) return j - 1;
+    }
+    return i;
+  };
+
+  std::vector<int> order;
+  std::vector<int> taken(static_cast<size_t>(n), 0);  // backward repeats taken so far per measure
+  int repeatStart = 0;
+  int pass = 1;
+  bool jumped = false;  // after the one da capo or dal segno jump
+  bool codaTaken = false;
+  bool arrivedByRepeat = false;
+  // Every loop above is bounded (repeats by their count, jumps by their flags); the limit only
+  // guards against a mistake turning into endless output.
+  const size_t limit = static_cast<size_t>(n) * (kMaxRepeatTimes + 1) * 2 + 16;
+  int i = 0;
+  while (i < n && order.size() < limit) {
+    const MeasureMarks &m = marks[i];
+    if (m.forwardRepeat && !arrivedByRepeat && !jumped) {
+      repeatStart = i;
+      pass = 1;
+    }
+    arrivedByRepeat = false;
+    if (m.endingStart) {
+      int last = endingEnd(i);
+      bool play;
+      if (jumped)
+        play = marks[last].backwardTimes == 0;
+      else
+        play = m.endingNumbers.empty() ||
+               std::find(m.endingNumbers.begin(), m.endingNumbers.end(), pass) != m.endingNumbers.end();
+      if (!play) {
+        i = last + 1;
+        continue;
+      }
+    }
+    order.push_back(i);
+    if (jumped && m.fine) break;
+    if (jumped && m.hasToCoda && !codaTaken) {
+      int target = findMark(marks, &MeasureMarks::hasCoda, &MeasureMarks::coda, m.tocoda);
+      if (target >= 0) {
+        codaTaken = true;
+        i = target;
+        continue;
+      }
+    }
+    if (m.backwardTimes > 0 && !jumped) {
+      if (taken[i] < m.backwardTimes - 1) {
+        ++taken[i];
+        ++pass;
+        i = repeatStart;
+        arrivedByRepeat = true;
+        continue;
+      }
+      taken[i] = 0;
+      pass = 1;
+      repeatStart = i + 1;
+    }
+    if (!jumped && (m.dacapo || m.hasDalSegno)) {
+      jumped = true;
+      int target = 0;
+      if (!m.dacapo)
+        target = std::max(0, findMark(marks, &MeasureMarks::hasSegno, &MeasureMarks::segno, m.dalsegno));
+      i = target;
+      continue;
+    }
+    ++i;
+  }
+  return order;
+}
+
+}  // namespace musicxml

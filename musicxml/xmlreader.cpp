@@ -1,0 +1,152 @@
+// Element trees over pugixml: reading, and the handle that hides pugixml from the visitors.
+#include "musicxml/xmlreader.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <pugixml.hpp>
+#include <string>
+
+namespace musicxml {
+
+namespace {
+
+pugi::xml_node wrap(pugi::xml_node_struct *node) { return pugi::xml_node(node); }
+
+xmlelement firstElementFrom(pugi::xml_node node) {
+  while (node && node.type() != pugi::node_element) node = node.next_sibling();
+  return xmlelement(node.internal_object());
+}
+
+std::string_view trim(std::string_view s) {
+  const char *blanks = " \t\r\n";
+  size_t b = s.find_first_not_of(blanks);
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(blanks);
+  return s.substr(b, e - b + 1);
+}
+
+// A score file starts with '<' after blanks and an optional byte-order mark; anything else is
+// turned away before the whole file is loaded (the readers after us get binary files too).
+bool looksLikeXml(const char *path) {
+  FILE *f = std::fopen(path, "rb");
+  if (!f) return false;
+  unsigned char head[64];
+  size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  size_t i = 0;
+  if (n >= 2 && ((head[0] == 0xFE && head[1] == 0xFF) || (head[0] == 0xFF && head[1] == 0xFE)))
+    return true;  // UTF-16 text: pugixml converts it
+  if (n >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) i = 3;
+  while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
+  return i < n && head[i] == '<';
+}
+
+}  // namespace
+
+int parseInt(std::string_view text, int fallback) {
+  double v = parseFloat(text, NAN);
+  if (std::isnan(v)) return fallback;
+  v = std::trunc(v);
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+double parseFloat(std::string_view text, double fallback) {
+  text = trim(text);
+  if (text.empty() || text.size() > 64) return fallback;
+  std::string s(text);
+  char *end = nullptr;
+  errno = 0;
+  double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(v)) return fallback;
+  return v;
+}
+
+std::string_view xmlelement::name() const { return node_ ? wrap(node_).name() : ""; }
+
+std::string_view xmlelement::text() const {
+  if (!node_) return {};
+  return trim(wrap(node_).child_value());
+}
+
+int xmlelement::intValue(int fallback) const { return parseInt(text(), fallback); }
+
+double xmlelement::floatValue(double fallback) const { return parseFloat(text(), fallback); }
+
+bool xmlelement::hasAttribute(std::string_view attributeName) const {
+  if (!node_) return false;
+  for (pugi::xml_attribute a : wrap(node_).attributes())
+    if (attributeName == a.name()) return true;
+  return false;
+}
+
+std::string_view xmlelement::attribute(std::string_view attributeName) const {
+  if (!node_) return {};
+  for (pugi::xml_attribute a : wrap(node_).attributes())
+    if (attributeName == a.name()) return a.value();
+  return {};
+}
+
+int xmlelement::intAttribute(std::string_view attributeName, int fallback) const {
+  return parseInt(attribute(attributeName), fallback);
+}
+
+xmlelement xmlelement::parent() const {
+  if (!node_) return {};
+  pugi::xml_node p = wrap(node_).parent();
+  return p.type() == pugi::node_element ? xmlelement(p.internal_object()) : xmlelement();
+}
+
+xmlelement xmlelement::firstChild() const {
+  return node_ ? firstElementFrom(wrap(node_).first_child()) : xmlelement();
+}
+
+xmlelement xmlelement::nextSibling() const {
+  return node_ ? firstElementFrom(wrap(node_).next_sibling()) : xmlelement();
+}
+
+xmlelement xmlelement::child(std::string_view childName) const {
+  for (xmlelement c = firstChild(); c; c = c.nextSibling())
+    if (c.name() == childName) return c;
+  return {};
+}
+
+struct xmltree::Document {
+  pugi::xml_document doc;
+};
+
+xmltree::xmltree(std::unique_ptr<Document> document) : document_(std::move(document)) {}
+xmltree::~xmltree() = default;
+
+xmlelement xmltree::root() const { return xmlelement(document_->doc.document_element().internal_object()); }
+
+std::unique_ptr<xmltree> xmlreader::readFile(const char *path) {
+  if (!path || !looksLikeXml(path)) return nullptr;
+  try {
+    auto document = std::make_unique<xmltree::Document>();
+    pugi::xml_parse_result r = document->doc.load_file(path, pugi::parse_default, pugi::encoding_auto);
+    if (!r || !document->doc.document_element()) return nullptr;
+    return std::unique_ptr<xmltree>(new xmltree(std::move(document)));
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<xmltree> xmlreader::readString(std::string_view text) {
+  try {
+    auto document = std::make_unique<xmltree::Document>();
+    pugi::xml_parse_result r =
+        document->doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
+    if (!r || !document->doc.document_element()) return nullptr;
+    return std::unique_ptr<xmltree>(new xmltree(std::move(document)));
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+
+}  // namespace musicxml

@@ -1,0 +1,85 @@
+// MusicXML element trees read from files or text, and the element handle the visitors receive.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace pugi {
+struct xml_node_struct;
+}
+
+namespace musicxml {
+
+// Handle of one element of a tree; a null handle is false and answers empty values.
+// Valid while the tree that made it lives; owns nothing.
+class xmlelement {
+ public:
+  xmlelement() = default;
+  explicit xmlelement(pugi::xml_node_struct *node) : node_(node) {}
+
+  explicit operator bool() const { return node_ != nullptr; }
+  bool operator==(const xmlelement &other) const { return node_ == other.node_; }
+
+  /// Element name, "" for a null handle.
+  std::string_view name() const;
+  /// Text of the element's first text child, blanks around it removed; "" when none.
+  std::string_view text() const;
+  /// The element's text as an integer (a fraction is cut off); the fallback when it is no number.
+  int intValue(int fallback = 0) const;
+  /// The element's text as a number; the fallback when it is no number.
+  double floatValue(double fallback = 0.0) const;
+
+  bool hasAttribute(std::string_view attributeName) const;
+  /// Attribute value, "" when absent.
+  std::string_view attribute(std::string_view attributeName) const;
+  /// Attribute value as an integer, the fallback when absent or no number.
+  int intAttribute(std::string_view attributeName, int fallback = 0) const;
+
+  xmlelement parent() const;
+  /// First child element (text and comments are skipped), null when none.
+  xmlelement firstChild() const;
+  /// Next sibling element, null when none.
+  xmlelement nextSibling() const;
+  /// First child element with that name, null when none.
+  xmlelement child(std::string_view childName) const;
+
+  pugi::xml_node_struct *node() const { return node_; }
+
+ private:
+  pugi::xml_node_struct *node_ = nullptr;
+};
+
+// A parsed document. Owns every element its handles point to.
+class xmltree {
+ public:
+  ~xmltree();
+  xmltree(const xmltree &) = delete;
+  xmltree &operator=(const xmltree &) = delete;
+
+  /// The document element (score-partwise for a score).
+  xmlelement root() const;
+
+ private:
+  friend class xmlreader;
+  struct Document;
+  explicit xmltree(std::unique_ptr<Document> document);
+  std::unique_ptr<Document> document_;
+};
+
+// Reads documents. A file or text that is not well-formed XML, or that has no element, gives
+// no tree; nothing is posted. Throws nothing.
+class xmlreader {
+ public:
+  /// The tree of the file, or null. The caller owns the tree.
+  std::unique_ptr<xmltree> readFile(const char *path);
+  /// The tree of the text, or null. The caller owns the tree.
+  std::unique_ptr<xmltree> readString(std::string_view text);
+};
+
+/// Text as a number the way element values are read: blanks around it allowed, a fraction cut
+/// off and the result kept within int; the fallback for anything else.
+int parseInt(std::string_view text, int fallback);
+/// Text as a number; the fallback for anything but a complete finite number.
+double parseFloat(std::string_view text, double fallback);
+
+}  // namespace musicxml

@@ -1,0 +1,349 @@
+// MusicXML import: note tracks from small inline scores, their timing through divisions, tempo,
+// chords, ties, voices and repeats, their names, and files that are no scores.
+#include "rixamusicxml.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "rixacontainer.h"
+#include "rixatrack.h"
+
+namespace {
+
+std::string tempPath(const std::string &name) { return std::string(::testing::TempDir()) + name; }
+
+// <note> with a pitch like "C4", "F#5", "Bb3", or "rest"; extra child elements go inside.
+std::string n(const std::string &pitch, int duration, const std::string &extra = "") {
+  std::string body;
+  if (pitch == "rest") {
+    body = "<rest/>";
+  } else {
+    std::string alter;
+    if (pitch.size() == 3) alter = pitch[1] == '#' ? "<alter>1</alter>" : "<alter>-1</alter>";
+    body = "<pitch><step>" + pitch.substr(0, 1) + "</step>" + alter + "<octave>" +
+           pitch.substr(pitch.size() - 1) + "</octave></pitch>";
+  }
+  // Grace and chord marks come before the pitch, as MusicXML orders them.
+  std::string before, after = extra;
+  for (const char *lead : {"<grace/>", "<chord/>", "<cue/>"}) {
+    size_t at = after.find(lead);
+    if (at != std::string::npos) before += lead, after.erase(at, std::string(lead).size());
+  }
+  return "<note>" + before + body +
+         (duration >= 0 ? "<duration>" + std::to_string(duration) + "</duration>" : "") + after + "</note>";
+}
+
+const std::string kDivisions4 = "<attributes><divisions>4</divisions></attributes>";
+const std::string kTieStart = "<tie type=\"start\"/>";
+const std::string kTieStop = "<tie type=\"stop\"/>";
+
+// A partwise score; parts are (id, instrument name or "", measures' contents).
+struct Part {
+  std::string id;
+  std::string instrument;
+  std::vector<std::string> measures;
+};
+
+std::string score(const std::vector<Part> &parts) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD "
+      "MusicXML 3.1 "
+      "Partwise//EN\" \"http://www.musicxml.org/dtds/partwise.dtd\">\n<score-partwise "
+      "version=\"3.1\"><part-list>";
+  for (const Part &p : parts) {
+    xml += "<score-part id=\"" + p.id + "\"><part-name>" + p.id + "</part-name>";
+    if (!p.instrument.empty())
+      xml += "<score-instrument id=\"" + p.id + "-I1\"><instrument-name>" + p.instrument +
+             "</instrument-name></score-instrument>";
+    xml += "</score-part>";
+  }
+  xml += "</part-list>";
+  for (const Part &p : parts) {
+    xml += "<part id=\"" + p.id + "\">";
+    for (size_t i = 0; i < p.measures.size(); ++i)
+      xml += "<measure number=\"" + std::to_string(i + 1) + "\">" + p.measures[i] + "</measure>";
+    xml += "</part>";
+  }
+  return xml + "</score-partwise>";
+}
+
+struct Notices {
+  std::vector<int> codes;
+  static void callback(void *user, RixaContainerSt *, int32_t code, int32_t, t_atom *) {
+    static_cast<Notices *>(user)->codes.push_back(code);
+  }
+};
+
+class MusicXmlImport : public ::testing::Test {
+ protected:
+  RixaContainerSt *c = nullptr;
+  Notices notices;
+  std::string path = tempPath("rixamusicxml_case.musicxml");
+
+  void SetUp() override {
+    c = rixaContainer_new();
+    ASSERT_NE(c, nullptr);
+    rixaContainer_addListener(c, &notices, Notices::callback);
+  }
+  void TearDown() override {
+    rixaContainer_removeListener(c, &notices);
+    rixaContainer_delete(c);
+    std::remove(path.c_str());
+  }
+  int import(const std::string &text, const char *prefix = "s") {
+    std::ofstream(path, std::ios::binary) << text;
+    return rixaContainer_importMusicXML(c, 0, prefix, path.c_str(), "");
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < c->numTracks; ++i) {
+      t_symbol *s = rixaContainer_getTrackName(c, i);
+      out.push_back(s ? s->s_name : "<unnamed>");
+    }
+    return out;
+  }
+};
+
+// Frames as "time:pitch/duration".
+std::vector<std::string> frames(const RixaTrackSt *t) {
+  std::vector<std::string> out;
+  if (!t) return out;
+  for (int32_t i = 0; i < t->size; ++i) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%g:%g/%g", rixaTrack_getTime(t, i),
+                  rixaTrack_getMatrixElement(t, i, 0, 0), rixaTrack_getMatrixElement(t, i, 0, 1));
+    out.push_back(buf);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(MusicXmlImport, NotesTable) {
+  const std::string tempo120 = "<direction><sound tempo=\"120\"/></direction>";
+  struct Case {
+    const char *what;
+    std::vector<std::string> measures;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"quarter C4 then half D4", {kDivisions4 + n("C4", 4) + n("D4", 8)}, {"0:60/1000", "1000:62/2000"}},
+      {"tempo 120 halves the times",
+       {kDivisions4 + tempo120 + n("C4", 4) + n("D4", 8)},
+       {"0:60/500", "500:62/1000"}},
+      {"tempo mark in the middle",
+       {kDivisions4 + n("C4", 4) + tempo120 + n("D4", 8) + n("E4", 4)},
+       {"0:60/1000", "1000:62/1000", "2000:64/500"}},
+      {"chord shares the onset; the position moves once",
+       {kDivisions4 + n("C4", 4) + n("E4", 4, "<chord/>") + n("G4", 4)},
+       {"0:60/1000", "0:64/1000", "1000:67/1000"}},
+      {"tied quarters make one note",
+       {kDivisions4 + n("C4", 4, kTieStart) + n("C4", 4, kTieStop) + n("D4", 4)},
+       {"0:60/2000", "2000:62/1000"}},
+      {"tie across a barline with a middle note",
+       {kDivisions4 + n("C4", 8) + n("G4", 8, kTieStart), n("G4", 16, kTieStop + kTieStart),
+        n("G4", 4, kTieStop)},
+       {"0:60/2000", "2000:67/7000"}},
+      {"a tie that never stops ends with its part",
+       {kDivisions4 + n("C4", 4) + n("A4", 8, kTieStart)},
+       {"0:60/1000", "1000:69/2000"}},
+      {"a tie stop without start is a plain note", {kDivisions4 + n("C4", 4, kTieStop)}, {"0:60/1000"}},
+      {"grace note: duration 0, the next note at the same time",
+       {kDivisions4 + n("D4", -1, "<grace/>") + n("C4", 4)},
+       {"0:62/0", "0:60/1000"}},
+      {"rests move the position", {kDivisions4 + n("rest", 4) + n("C4", 4)}, {"1000:60/1000"}},
+      {"cue notes are not played but take their time",
+       {kDivisions4 + n("C4", 4, "<cue/>") + n("D4", 4)},
+       {"1000:62/1000"}},
+      {"two voices with backup; the measure ends at the furthest point",
+       {kDivisions4 + n("C5", 8) + n("D5", 8) + "<backup><duration>16</duration></backup>" + n("C3", 16),
+        n("E4", 4)},
+       {"0:72/2000", "0:48/4000", "2000:74/2000", "4000:64/1000"}},
+      {"a tie start in the first voice still leaves the second voice on time",
+       {kDivisions4 + n("C5", 8) + n("C5", 8, kTieStart) + "<backup><duration>16</duration></backup>" +
+            n("rest", 8) + n("E3", 8),
+        n("C5", 4, kTieStop)},
+       {"0:72/2000", "2000:52/2000", "2000:72/3000"}},  // the tied note is complete only at its stop
+      {"forward skips time in a voice",
+       {kDivisions4 + n("C4", 16) +
+        "<backup><duration>16</duration></backup><forward><duration>8</duration></forward>" + n("G4", 8)},
+       {"0:60/4000", "2000:67/2000"}},
+      {"a backup past the measure's start stops there",
+       {kDivisions4 + n("C4", 4), n("D4", 4) + "<backup><duration>400</duration></backup>" + n("E4", 4)},
+       {"0:60/1000", "1000:62/1000", "1000:64/1000"}},
+      {"divisions of 0 are ignored",
+       {kDivisions4 + "<attributes><divisions>0</divisions></attributes>" + n("C4", 4)},
+       {"0:60/1000"}},
+      {"transposing instrument: B-flat clarinet",
+       {kDivisions4 +
+        "<attributes><transpose><diatonic>-1</diatonic><chromatic>-2</chromatic></transpose></attributes>" +
+        n("D4", 4) +
+        "<note><unpitched><display-step>E</display-step><display-octave>4</display-octave></unpitched>"
+        "<duration>4</duration></note>"},
+       {"0:60/1000", "1000:60/1000"}},
+      {"transposition with octave change",
+       {kDivisions4 +
+        "<attributes><transpose><chromatic>0</chromatic>"
+        "<octave-change>-1</octave-change></transpose></attributes>" +
+        n("C4", 4)},
+       {"0:48/1000"}},
+      {"repeat plays the measures twice, later in time",
+       {kDivisions4 + n("C4", 4),
+        n("D4", 4) + "<barline location=\"right\"><repeat direction=\"backward\"/></barline>", n("E4", 4)},
+       {"0:60/1000", "1000:62/1000", "2000:60/1000", "3000:62/1000", "4000:64/1000"}},
+  };
+  for (const Case &cs : cases) {
+    rixaContainer_clear(c);
+    ASSERT_EQ(import(score({{"P1", "", cs.measures}})), 1) << cs.what;
+    EXPECT_EQ(frames(rixaContainer_getTrackByIndex(c, 0, 0)), cs.expected) << cs.what;
+  }
+}
+
+TEST_F(MusicXmlImport, TrackShapeInfoAndNotice) {
+  ASSERT_EQ(import(score({{"P1", "", {kDivisions4 + n("C4", 4) + n("D4", 4) + n("E4", 4)}}})), 1);
+  RixaTrackSt *t = rixaContainer_getTrackByIndex(c, 0, 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->mxCols, 2);
+  EXPECT_EQ(rixaTrack_getMxColName(t, 0), gensym("pitch"));
+  EXPECT_EQ(rixaTrack_getMxColName(t, 1), gensym("duration"));
+  EXPECT_EQ(t->capacity, 4) << "room for the counted notes × 1.5";
+  EXPECT_TRUE(t->timeTags != nullptr);
+  t_symbol *gui = nullptr;
+  EXPECT_TRUE(rixaTrack_getInfoSymbol(t, gensym("gui"), &gui));
+  EXPECT_EQ(gui, gensym("score"));
+  EXPECT_EQ(notices.codes, (std::vector<int>{0})) << "one notice that the content was replaced";
+}
+
+TEST_F(MusicXmlImport, NamesAndOrderOfParts) {
+  const std::string m = kDivisions4 + n("C4", 4);
+  ASSERT_EQ(import(score({{"P2", "", {m}}, {"P1", "Solo Violin", {m}}}), "s"), 2);
+  EXPECT_EQ(names(), (std::vector<std::string>{"s-SoloViolin", "s-P2"})) << "parts by id; blanks removed";
+  rixaContainer_clear(c);
+  ASSERT_EQ(import(score({{"P1", "Solo Violin", {m}}, {"P2", "", {m}}}), nullptr), 2);
+  EXPECT_EQ(names(), (std::vector<std::string>{"SoloViolin", "<unnamed>"}))
+      << "without prefix a nameless part is unnamed";
+  rixaContainer_clear(c);
+  ASSERT_EQ(import(score({{"P1", "Flute", {m}}, {"P2", "Flute", {m}}}), "s"), 2);
+  EXPECT_EQ(names(), (std::vector<std::string>{"s-Flute", "<unnamed>"}))
+      << "a name used twice leaves the second unnamed";
+}
+
+TEST_F(MusicXmlImport, ReplacesTracksFromBeforeTheImport) {
+  RixaTrackSt *old = rixaTrack_createEmpty(2, 1, 2, 0, 1, 0);
+  ASSERT_GE(rixaContainer_addTrack(c, 0, old, gensym("s-P1")), 0);
+  ASSERT_EQ(import(score({{"P1", "", {kDivisions4 + n("C4", 4)}}})), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"s-P1"}));
+  EXPECT_EQ(frames(rixaContainer_getTrackByIndex(c, 0, 0)), (std::vector<std::string>{"0:60/1000"}));
+}
+
+TEST_F(MusicXmlImport, EveryPartFollowsTheScoreTempo) {
+  // The tempo marks stand in the first part only; the second part must follow them in time.
+  const std::string tempo = "<direction><sound tempo=\"120\"/></direction>";
+  const std::string slow = "<direction><sound tempo=\"30\"/></direction>";
+  ASSERT_EQ(import(score({{"P1", "", {kDivisions4 + tempo + n("C4", 4) + n("C4", 4), slow + n("C4", 8)}},
+                          {"P2", "", {kDivisions4 + n("E4", 8), n("E4", 4) + n("E4", 4)}}})),
+            2);
+  EXPECT_EQ(frames(rixaContainer_getTrackByIndex(c, 0, 0)),
+            (std::vector<std::string>{"0:60/500", "500:60/500", "1000:60/4000"}));
+  EXPECT_EQ(frames(rixaContainer_getTrackByIndex(c, 0, 1)),
+            (std::vector<std::string>{"0:64/1000", "1000:64/2000", "3000:64/2000"}))
+      << "the second part starts at 120 and slows to 30 at the second measure";
+}
+
+TEST_F(MusicXmlImport, PerformanceOrderShapesTheTimes) {
+  const std::string q = kDivisions4;
+  struct Case {
+    const char *what;
+    std::vector<std::string> measures;
+    std::vector<float> pitches;
+  } cases[] = {
+      {"first and second endings",
+       {q + "<barline location=\"left\"><repeat direction=\"forward\"/></barline>" + n("C4", 4),
+        "<barline location=\"left\"><ending number=\"1\" type=\"start\"/></barline>" + n("D4", 4) +
+            "<barline location=\"right\"><ending number=\"1\" type=\"stop\"/><repeat "
+            "direction=\"backward\"/></barline>",
+        "<barline location=\"left\"><ending number=\"2\" type=\"start\"/></barline>" + n("E4", 4) +
+            "<barline location=\"right\"><ending number=\"2\" type=\"stop\"/></barline>"},
+       {60, 62, 60, 64}},
+      {"da capo al fine",
+       {q + n("C4", 4), "<direction><sound fine=\"yes\"/></direction>" + n("D4", 4),
+        n("E4", 4) + "<direction><sound dacapo=\"yes\"/></direction>"},
+       {60, 62, 64, 60, 62}},
+      {"dal segno al coda",
+       {q + n("C4", 4), "<direction><sound segno=\"s1\"/></direction>" + n("D4", 4),
+        n("E4", 4) + "<direction><sound tocoda=\"c1\"/></direction>",
+        n("F4", 4) + "<direction><sound dalsegno=\"s1\"/></direction>",
+        "<direction><sound coda=\"c1\"/></direction>" + n("G4", 4)},
+       {60, 62, 64, 65, 62, 64, 67}},
+  };
+  for (const Case &cs : cases) {
+    rixaContainer_clear(c);
+    ASSERT_EQ(import(score({{"P1", "", cs.measures}})), 1) << cs.what;
+    RixaTrackSt *t = rixaContainer_getTrackByIndex(c, 0, 0);
+    std::vector<float> pitches;
+    for (int32_t i = 0; i < t->size; ++i) {
+      pitches.push_back(rixaTrack_getMatrixElement(t, i, 0, 0));
+      EXPECT_DOUBLE_EQ(rixaTrack_getTime(t, i), 1000.0 * i)
+          << cs.what << ": one quarter per measure, in order";
+    }
+    EXPECT_EQ(pitches, cs.pitches) << cs.what;
+  }
+}
+
+TEST_F(MusicXmlImport, FilesThatAreNoScoresLeaveTheContainerUnchanged) {
+  RixaTrackSt *old = rixaTrack_createEmpty(2, 1, 2, 0, 1, 0);
+  ASSERT_GE(rixaContainer_addTrack(c, 0, old, gensym("keep")), 0);
+  notices.codes.clear();
+  struct Case {
+    const char *what;
+    std::string text;
+  } cases[] = {
+      {"not well-formed", "<score-partwise><part id=\"P1\"><measure>"},
+      {"text", "1 2 3\n4 5 6\n"},
+      {"binary", std::string("MThd\0\0\0\6", 8)},
+      {"no parts", "<score-partwise><part-list/></score-partwise>"},
+      {"timewise score",
+       "<score-timewise><measure><part id=\"P1\"><note><pitch><step>C</step><octave>4</octave>"
+       "</pitch><duration>1</duration></note></part></measure></score-timewise>"},
+      {"another document", "<html><part id=\"x\"/></html>"},
+      {"bad values",
+       score({{"P1",
+               "",
+               {"<attributes><divisions>x</divisions></attributes>" + n("C4", -1, "<duration>-5</duration>") +
+                "<note><pitch><step>Q</step><octave>99999999999</octave></pitch></note>"}}})},
+  };
+  for (const Case &cs : cases) {
+    int r = import(cs.text);
+    if (std::string(cs.what) == "bad values") {
+      EXPECT_EQ(r, 1) << "bad values inside a sound score are read as well as they can be";
+      rixaContainer_removeTrack(c, 1);
+      notices.codes.clear();
+      continue;
+    }
+    EXPECT_EQ(r, 0) << cs.what;
+    EXPECT_EQ(names(), (std::vector<std::string>{"keep"})) << cs.what;
+  }
+  EXPECT_TRUE(notices.codes.empty()) << "a file that is not read tells no listener";
+  EXPECT_EQ(rixaContainer_importMusicXML(c, 0, "s", tempPath("missing.musicxml").c_str(), ""), 0);
+}
+
+TEST_F(MusicXmlImport, ExampleFile) {
+  const std::string example = std::string(RIXA_TEST_DATA_DIR) + "/../../examples/rixa-duet.musicxml";
+  ASSERT_EQ(rixaContainer_importMusicXML(c, 0, nullptr, example.c_str(), ""), 2);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Flute", "ClarinetinBb"}));
+  std::vector<std::string> flute = frames(rixaContainer_getTrackByIndex(c, 0, 0));
+  ASSERT_EQ(flute.size(), 19u) << "measures 1 and 2 twice, then 3 and 4 with one tied note";
+  EXPECT_EQ(flute[0], "0:76/600") << "tempo 100: a quarter lasts 600 ms";
+  EXPECT_EQ(flute[7], "4800:76/600") << "the repeat starts after two measures";
+  EXPECT_EQ(flute[17], "10800:81/1800") << "the tie across the bar makes one note";
+  EXPECT_EQ(flute[18], "12600:79/1800");
+  std::vector<std::string> clarinet = frames(rixaContainer_getTrackByIndex(c, 0, 1));
+  ASSERT_EQ(clarinet.size(), 11u);
+  EXPECT_EQ(clarinet[0], "0:60/1200") << "written D4 sounds a tone lower";
+  EXPECT_EQ(clarinet[8], "9600:62/2400");
+  EXPECT_EQ(clarinet[9], "9600:65/2400") << "the chord shares its onset";
+  EXPECT_EQ(clarinet[10], "12600:60/1800") << "after the rest";
+}

@@ -1,0 +1,141 @@
+// Element trees: reading files and text, element values, and document-order browsing.
+#include "musicxml/xmlreader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "musicxml/xmlbrowser.h"
+
+using namespace musicxml;
+
+namespace {
+
+std::string tempPath(const char *name) { return std::string(::testing::TempDir()) + name; }
+
+void writeFile(const std::string &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Records every visit as "<name" and ">name".
+class TraceVisitor : public xmlvisitor {
+ public:
+  explicit TraceVisitor(std::initializer_list<const char *> names) {
+    for (const char *n : names) {
+      onStart(n, [this](const xmlelement &e) { trace += "<" + std::string(e.name()); });
+      onEnd(n, [this](const xmlelement &e) { trace += ">" + std::string(e.name()); });
+    }
+  }
+  std::string trace;
+};
+
+}  // namespace
+
+TEST(XmlReader, ReadsFilesWithDoctypeAndRefusesMalformedOnes) {
+  struct Case {
+    const char *what;
+    std::string bytes;
+    bool tree;
+  } cases[] = {
+      {"doctype and declaration",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE score-partwise PUBLIC \"-//x//DTD y//EN\" \"z.dtd\">\n"
+       "<score-partwise version=\"3.1\"><part-list/></score-partwise>",
+       true},
+      {"byte-order mark", "\xEF\xBB\xBF<score-partwise/>", true},
+      {"unclosed element", "<score-partwise><part>", false},
+      {"mismatched tags", "<a><b></a></b>", false},
+      {"empty file", "", false},
+      {"only blanks and a comment", "  <!-- nothing -->  ", false},
+      {"binary", std::string("MThd\0\0\0\6\0\0\0\1\1\x80", 14), false},
+  };
+  xmlreader reader;
+  for (const Case &c : cases) {
+    std::string path = tempPath("xmlreader_case.xml");
+    writeFile(path, c.bytes);
+    auto tree = reader.readFile(path.c_str());
+    EXPECT_EQ(tree != nullptr, c.tree) << c.what;
+    if (tree) {
+      EXPECT_EQ(tree->root().name(), "score-partwise") << c.what << ": the root is the document element";
+    }
+    std::remove(path.c_str());
+  }
+  EXPECT_EQ(reader.readFile(tempPath("no_such_file.xml").c_str()), nullptr) << "a missing file gives no tree";
+  EXPECT_EQ(reader.readFile(nullptr), nullptr) << "no path gives no tree";
+}
+
+TEST(XmlReader, ElementValuesAndAttributes) {
+  auto tree = xmlreader().readString(
+      "<r a=\"12\" b=\"x\"><n> 4 </n><f>2.75</f><bad>four</bad><big>99999999999</big>"
+      "<!-- c --><m/></r>");
+  ASSERT_TRUE(tree);
+  xmlelement r = tree->root();
+  EXPECT_EQ(r.intAttribute("a"), 12);
+  EXPECT_EQ(r.attribute("b"), "x");
+  EXPECT_EQ(r.attribute("zz"), "") << "an absent attribute reads empty";
+  EXPECT_FALSE(r.hasAttribute("zz"));
+  EXPECT_EQ(r.intAttribute("b", -5), -5) << "a non-number attribute gives the fallback";
+  EXPECT_EQ(r.child("n").intValue(), 4) << "blanks around a number are allowed";
+  EXPECT_EQ(r.child("f").intValue(), 2) << "a fraction is cut off";
+  EXPECT_DOUBLE_EQ(r.child("f").floatValue(), 2.75);
+  EXPECT_EQ(r.child("bad").intValue(7), 7) << "text that is no number gives the fallback";
+  EXPECT_EQ(r.child("big").intValue(), 2147483647) << "a huge number is kept within int";
+  EXPECT_EQ(r.child("f").nextSibling().name(), "bad");
+  EXPECT_EQ(r.child("bad").nextSibling().nextSibling().name(), "m") << "comments are not elements";
+  EXPECT_FALSE(r.child("missing")) << "a missing child is a null handle";
+  EXPECT_EQ(r.child("missing").intValue(3), 3) << "a null handle answers empty values";
+  EXPECT_EQ(r.child("n").parent(), r);
+  EXPECT_FALSE(r.parent()) << "the document is not an element";
+}
+
+TEST(TreeBrowser, VisitsInDocumentOrderAndSurvivesDeepNesting) {
+  auto tree = xmlreader().readString("<a><b><c/></b><d/>text<b/></a>");
+  ASSERT_TRUE(tree);
+  TraceVisitor v({"a", "b", "c", "d"});
+  tree_browser(v).browse(tree->root());
+  EXPECT_EQ(v.trace, "<a<b<c>c>b<d>d<b>b>a") << "start, children, end, in document order";
+
+  TraceVisitor only({"b"});
+  tree_browser(only).browse(tree->root().child("b"));
+  EXPECT_EQ(only.trace, "<b>b") << "browsing an inner element stays within it";
+
+  std::string deep;
+  const int depth = 200000;
+  for (int i = 0; i < depth; ++i) deep += "<x>";
+  for (int i = 0; i < depth; ++i) deep += "</x>";
+  auto deepTree = xmlreader().readString(deep);
+  ASSERT_TRUE(deepTree);
+  struct Counter : xmlvisitor {
+    Counter() {
+      onStart("x", [this](const xmlelement &) { ++starts; });
+      onEnd("x", [this](const xmlelement &) { ++ends; });
+    }
+    int starts = 0, ends = 0;
+  } counter;
+  tree_browser(counter).browse(deepTree->root());
+  EXPECT_EQ(counter.starts, depth) << "deep nesting is walked without running out of stack";
+  EXPECT_EQ(counter.ends, depth);
+}
+
+TEST(UnrolledBrowser, VisitsPartsInPerformanceOrderAndOtherElementsOnce) {
+  auto tree = xmlreader().readString(
+      "<score-partwise><part-list><score-part id=\"P1\"/></part-list>"
+      "<part id=\"P1\"><measure number=\"1\"/>"
+      "<measure number=\"2\"><barline location=\"right\"><repeat direction=\"backward\"/></barline></measure>"
+      "<measure number=\"3\"/></part></score-partwise>");
+  ASSERT_TRUE(tree);
+  struct MeasureTrace : xmlvisitor {
+    MeasureTrace() {
+      onStart("score-partwise", [this](const xmlelement &) { trace += "<score "; });
+      onStart("score-part", [this](const xmlelement &) { trace += "score-part "; });
+      onStart("part", [this](const xmlelement &) { trace += "<part "; });
+      onStart("measure", [this](const xmlelement &e) { trace += std::string(e.attribute("number")) + " "; });
+      onEnd("part", [this](const xmlelement &) { trace += ">part "; });
+      onEnd("score-partwise", [this](const xmlelement &) { trace += ">score"; });
+    }
+    std::string trace;
+  } v;
+  unrolled_xml_tree_browser(v).browse(tree->root());
+  EXPECT_EQ(v.trace, "<score score-part <part 1 2 1 2 3 >part >score");
+}

@@ -1,0 +1,207 @@
+// Chained hash tables with a fixed bucket count and text or 32-bit integer keys.
+#include "sdif/sdif.h"
+
+#include "SdifPrivate.h"
+
+#include <cstdlib>
+#include <cstring>
+
+SdifHashTableP SdifCreateHashTable(unsigned int bucketCount, SdifHashIndexTypeET keyKind, KillerFT killer) {
+  if (bucketCount == 0) bucketCount = 1;
+  SdifHashTableP table = static_cast<SdifHashTableP>(malloc(sizeof(SdifHashTable)));
+  if (!table) {
+    _SdifError(eAllocFail, "HashTable allocation");
+    return nullptr;
+  }
+  table->Table = static_cast<SdifHashNP*>(calloc(bucketCount, sizeof(SdifHashNP)));
+  if (!table->Table) {
+    free(table);
+    _SdifError(eAllocFail, "HashTable allocation");
+    return nullptr;
+  }
+  table->HashSize = bucketCount;
+  table->IndexType = keyKind;
+  table->Killer = killer;
+  table->NbOfData = 0;
+  return table;
+}
+
+unsigned int SdifHashChar(const char* text, unsigned int length, unsigned int bucketCount) {
+  uint32_t h = 0;
+  for (unsigned int i = 0; i < length; i++) {
+    int32_t c = (int8_t)text[i];  // bytes 128..255 count as negative
+    h = (h * 256u + (uint32_t)c) % bucketCount;
+  }
+  return h;
+}
+
+namespace {
+
+void killEntry(SdifHashTableP table, SdifHashNP entry) {
+  if (table->IndexType == eHashChar) free(entry->Index.Char);
+  if (table->Killer && entry->Data) table->Killer(entry->Data);
+  free(entry);
+}
+
+}  // namespace
+
+SdifHashTableP SdifHashTablePutChar(SdifHashTableP table, const char* text, unsigned int length, void* data) {
+  unsigned int bucket = SdifHashChar(text, length, table->HashSize);
+  for (SdifHashNP e = table->Table[bucket]; e; e = e->Next)
+    if (e->Data && e->KeyLength == length && memcmp(e->Index.Char, text, length) == 0) return table;
+  SdifHashNP entry = static_cast<SdifHashNP>(malloc(sizeof(SdifHashN)));
+  if (!entry) {
+    _SdifError(eAllocFail, "HashTable entry allocation");
+    return table;
+  }
+  entry->Index.Char = static_cast<char*>(malloc(length ? length : 1));
+  if (!entry->Index.Char) {
+    free(entry);
+    _SdifError(eAllocFail, "HashTable key allocation");
+    return nullptr;
+  }
+  memcpy(entry->Index.Char, text, length);
+  entry->KeyLength = length;
+  entry->Data = data;
+  entry->Next = table->Table[bucket];
+  table->Table[bucket] = entry;
+  table->NbOfData++;
+  return table;
+}
+
+SdifHashTableP SdifHashTablePutInt4(SdifHashTableP table, SdifUInt4 key, void* data) {
+  unsigned int bucket = key % table->HashSize;
+  SdifHashNP* link = &table->Table[bucket];
+  while (*link && (*link)->Index.Int4 <= key) {
+    if ((*link)->Index.Int4 == key && (*link)->Data) return table;
+    link = &(*link)->Next;
+  }
+  SdifHashNP entry = static_cast<SdifHashNP>(malloc(sizeof(SdifHashN)));
+  if (!entry) {
+    _SdifError(eAllocFail, "HashTable entry allocation");
+    return table;
+  }
+  entry->Index.Int4 = key;
+  entry->KeyLength = sizeof key;
+  entry->Data = data;
+  entry->Next = *link;
+  *link = entry;
+  table->NbOfData++;
+  return table;
+}
+
+SdifHashTableP SdifHashTablePut(SdifHashTableP table, const void* keyAddress, unsigned int length, void* data) {
+  switch (table->IndexType) {
+    case eHashChar:
+      return SdifHashTablePutChar(table, static_cast<const char*>(keyAddress), length, data);
+    case eHashInt4: {
+      SdifUInt4 key;
+      memcpy(&key, keyAddress, sizeof key);
+      return SdifHashTablePutInt4(table, key, data);
+    }
+    default:
+      return nullptr;
+  }
+}
+
+void* SdifHashTableSearchChar(SdifHashTableP table, const char* text, unsigned int length) {
+  unsigned int bucket = SdifHashChar(text, length, table->HashSize);
+  for (SdifHashNP e = table->Table[bucket]; e; e = e->Next)
+    if (e->KeyLength == length && memcmp(e->Index.Char, text, length) == 0) return e->Data;
+  return nullptr;
+}
+
+void* SdifHashTableSearchInt4(SdifHashTableP table, SdifUInt4 key) {
+  for (SdifHashNP e = table->Table[key % table->HashSize]; e; e = e->Next)
+    if (e->Index.Int4 == key) return e->Data;
+  return nullptr;
+}
+
+void* SdifHashTableSearch(SdifHashTableP table, const void* keyAddress, unsigned int length) {
+  switch (table->IndexType) {
+    case eHashChar:
+      return SdifHashTableSearchChar(table, static_cast<const char*>(keyAddress), length);
+    case eHashInt4: {
+      SdifUInt4 key;
+      memcpy(&key, keyAddress, sizeof key);
+      return SdifHashTableSearchInt4(table, key);
+    }
+    default:
+      return nullptr;
+  }
+}
+
+unsigned int SdifHashTableGetNbData(SdifHashTableP table) { return table->NbOfData; }
+
+void* SdifHashTableGetData(SdifHashTableP table, unsigned int bucket) {
+  if (bucket >= table->HashSize || !table->Table[bucket]) return nullptr;
+  return table->Table[bucket]->Data;
+}
+
+void SdifMakeEmptyHashTable(SdifHashTableP table) {
+  if (!table) {
+    _SdifError(eFreeNull, "HashTable free");
+    return;
+  }
+  for (unsigned int b = 0; b < table->HashSize; b++) {
+    SdifHashNP e = table->Table[b];
+    while (e) {
+      SdifHashNP next = e->Next;
+      killEntry(table, e);
+      e = next;
+    }
+    table->Table[b] = nullptr;
+  }
+  table->NbOfData = 0;
+}
+
+void SdifKillHashTable(SdifHashTableP table) {
+  if (!table) {
+    _SdifError(eFreeNull, "HashTable free");
+    return;
+  }
+  SdifMakeEmptyHashTable(table);
+  free(table->Table);
+  free(table);
+}
+
+// ---- iterators ----
+
+SdifHashTableIteratorP SdifCreateHashTableIterator(SdifHashTableP table) {
+  SdifHashTableIteratorP it = static_cast<SdifHashTableIteratorP>(calloc(1, sizeof(SdifHashTableIterator)));
+  if (!it) {
+    _SdifError(eAllocFail, "HashTableIterator allocation");
+    return nullptr;
+  }
+  SdifHashTableIteratorInitLoop(it, table);
+  return it;
+}
+
+void SdifKillHashTableIterator(SdifHashTableIteratorP iterator) { free(iterator); }
+
+int SdifHashTableIteratorInitLoop(SdifHashTableIteratorP iterator, SdifHashTableP table) {
+  iterator->HTable = table;
+  iterator->BinIndex = 0;
+  iterator->Entry = nullptr;
+  if (!table) return 0;
+  while (iterator->BinIndex < table->HashSize && !table->Table[iterator->BinIndex]) iterator->BinIndex++;
+  if (iterator->BinIndex < table->HashSize) iterator->Entry = table->Table[iterator->BinIndex];
+  return iterator->Entry != nullptr;
+}
+
+int SdifHashTableIteratorIsNext(SdifHashTableIteratorP iterator) { return iterator->Entry != nullptr; }
+
+void* SdifHashTableIteratorGetNext(SdifHashTableIteratorP iterator) {
+  SdifHashNP entry = iterator->Entry;
+  if (!entry) return nullptr;
+  iterator->Entry = entry->Next;
+  if (!iterator->Entry) {
+    SdifHashTableP table = iterator->HTable;
+    for (iterator->BinIndex++; iterator->BinIndex < table->HashSize; iterator->BinIndex++)
+      if (table->Table[iterator->BinIndex]) {
+        iterator->Entry = table->Table[iterator->BinIndex];
+        break;
+      }
+  }
+  return entry->Data;
+}

@@ -1,0 +1,145 @@
+// Matrix types: named columns, extension of a predefined type, tables of types by signature.
+#include "sdif/sdif.h"
+
+#include "SdifPrivate.h"
+
+#include <cstdlib>
+#include <cstring>
+
+SdifColumnDefP SdifCreateColumnDef(const char* name, unsigned int number) {
+  SdifColumnDefP column = static_cast<SdifColumnDefP>(malloc(sizeof(SdifColumnDef)));
+  if (!column) {
+    _SdifError(eAllocFail, "ColumnDef allocation");
+    return nullptr;
+  }
+  column->Name = SdifDupStr(name);
+  if (!column->Name) {
+    free(column);
+    return nullptr;
+  }
+  column->Num = number;
+  return column;
+}
+
+void SdifKillColumnDef(void* record) {
+  SdifColumnDefP column = static_cast<SdifColumnDefP>(record);
+  if (!column) {
+    _SdifError(eFreeNull, "ColumnDef free");
+    return;
+  }
+  free(column->Name);
+  free(column);
+}
+
+SdifMatrixTypeP SdifCreateMatrixType(SdifSignature signature, SdifMatrixTypeP predefined) {
+  SdifMatrixTypeP type = static_cast<SdifMatrixTypeP>(malloc(sizeof(SdifMatrixType)));
+  if (!type) {
+    _SdifError(eAllocFail, "MatrixType allocation");
+    return nullptr;
+  }
+  type->ColumnUserList = SdifCreateList(SdifKillColumnDef);
+  if (!type->ColumnUserList) {
+    free(type);
+    return nullptr;
+  }
+  type->Signature = signature;
+  type->MatrixTypePre = nullptr;
+  type->NbColumnDef = 0;
+  type->ModifMode = 1;
+  if (predefined) {
+    if (predefined->Signature == signature) {
+      type->MatrixTypePre = predefined;
+      type->NbColumnDef = predefined->NbColumnDef;
+    } else {
+      char a[5], b[5];
+      memcpy(a, SdifSignatureToString(predefined->Signature), 5);
+      memcpy(b, SdifSignatureToString(signature), 5);
+      _SdifFErrorf(nullptr, eInvalidPreType, "'%s'(Pre) != '%s'", a, b);
+    }
+  }
+  return type;
+}
+
+void SdifKillMatrixType(SdifMatrixTypeP type) {
+  if (!type) {
+    _SdifError(eFreeNull, "MatrixType free");
+    return;
+  }
+  SdifKillList(type->ColumnUserList);
+  free(type);
+}
+
+void SdifKillMatrixTypeKiller(void* type) { SdifKillMatrixType(static_cast<SdifMatrixTypeP>(type)); }
+
+SdifColumnDefP SdifMatrixTypeGetColumnDef(SdifMatrixTypeP type, const char* name) {
+  if (!type || !name) return nullptr;
+  if (type->MatrixTypePre) {
+    SdifColumnDefP inherited = SdifMatrixTypeGetColumnDef(type->MatrixTypePre, name);
+    if (inherited) return inherited;
+  }
+  for (SdifListNP node = type->ColumnUserList->Head; node; node = node->Next) {
+    SdifColumnDefP column = static_cast<SdifColumnDefP>(node->Data);
+    if (strcmp(column->Name, name) == 0) return column;
+  }
+  return nullptr;
+}
+
+SdifUInt4 SdifMatrixTypeGetNumColumnDef(SdifMatrixTypeP type, const char* name) {
+  SdifColumnDefP column = SdifMatrixTypeGetColumnDef(type, name);
+  return column ? column->Num : 0;
+}
+
+SdifColumnDefP SdifMatrixTypeGetNthColumnDef(SdifMatrixTypeP type, SdifUInt4 number) {
+  if (!type) return nullptr;
+  if (type->MatrixTypePre) {
+    SdifColumnDefP inherited = SdifMatrixTypeGetNthColumnDef(type->MatrixTypePre, number);
+    if (inherited) return inherited;
+  }
+  for (SdifListNP node = type->ColumnUserList->Head; node; node = node->Next) {
+    SdifColumnDefP column = static_cast<SdifColumnDefP>(node->Data);
+    if (column->Num == number) return column;
+  }
+  return nullptr;
+}
+
+const char* SdifMatrixTypeGetColumnName(SdifMatrixTypeP type, SdifUInt4 number) {
+  SdifColumnDefP column = SdifMatrixTypeGetNthColumnDef(type, number);
+  return column ? column->Name : nullptr;
+}
+
+SdifUInt4 SdifMatrixTypeGetNbColumns(SdifMatrixTypeP type) { return type->NbColumnDef; }
+
+SdifMatrixTypeP SdifMatrixTypeInsertTailColumnDef(SdifMatrixTypeP type, const char* name) {
+  if (SdifMatrixTypeGetColumnDef(type, name)) {
+    _SdifError(eExistYet, name);
+    return nullptr;
+  }
+  if (!type->ModifMode) {
+    _SdifError(eNoModifErr, SdifSignatureToString(type->Signature));
+    return nullptr;
+  }
+  SdifColumnDefP column = SdifCreateColumnDef(name, type->NbColumnDef + 1);
+  if (!column) return nullptr;
+  if (!SdifListPutTail(type->ColumnUserList, column)) {
+    SdifKillColumnDef(column);
+    return nullptr;
+  }
+  type->NbColumnDef++;
+  return type;
+}
+
+SdifMatrixTypeP SdifGetMatrixType(SdifHashTableP table, SdifSignature signature) {
+  return table ? static_cast<SdifMatrixTypeP>(SdifHashTableSearchInt4(table, signature)) : nullptr;
+}
+
+void SdifPutMatrixType(SdifHashTableP table, SdifMatrixTypeP type) { SdifHashTablePutInt4(table, type->Signature, type); }
+
+int SdifExistUserMatrixType(SdifHashTableP table) {
+  SdifHashTableIterator it;
+  SdifHashTableIteratorInitLoop(&it, table);
+  while (SdifHashTableIteratorIsNext(&it)) {
+    SdifMatrixTypeP type = static_cast<SdifMatrixTypeP>(SdifHashTableIteratorGetNext(&it));
+    if (type && SdifListGetNbData(type->ColumnUserList) > 0) return 1;
+  }
+  return 0;
+}

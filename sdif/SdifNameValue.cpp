@@ -1,0 +1,195 @@
+// Name-value tables of a file: entries by name, tables by number, the current table.
+#include "sdif/sdif.h"
+
+#include "SdifPrivate.h"
+
+#include <cstdlib>
+#include <cstring>
+
+SdifNameValueP SdifCreateNameValue(const char* name, const char* value) {
+  SdifNameValueP entry = static_cast<SdifNameValueP>(malloc(sizeof(SdifNameValue)));
+  if (!entry) {
+    _SdifError(eAllocFail, "NameValue allocation");
+    return nullptr;
+  }
+  entry->Name = SdifDupStr(name);
+  entry->Value = SdifDupStr(value);
+  if (!entry->Name || !entry->Value) {
+    free(entry->Name);
+    free(entry->Value);
+    free(entry);
+    return nullptr;
+  }
+  return entry;
+}
+
+void SdifKillNameValue(void* record) {
+  SdifNameValueP entry = static_cast<SdifNameValueP>(record);
+  if (!entry) {
+    _SdifError(eFreeNull, "NameValue free");
+    return;
+  }
+  free(entry->Name);
+  free(entry->Value);
+  free(entry);
+}
+
+const char* SdifNameValueGetName(SdifNameValueP entry) { return entry->Name; }
+const char* SdifNameValueGetValue(SdifNameValueP entry) { return entry->Value; }
+
+// ---- tables ----
+
+SdifNameValueTableP SdifCreateNameValueTable(SdifUInt4 streamId, SdifUInt4 hashSize, SdifUInt4 number) {
+  SdifNameValueTableP table = static_cast<SdifNameValueTableP>(malloc(sizeof(SdifNameValueTable)));
+  if (!table) {
+    _SdifError(eAllocFail, "NameValueTable allocation");
+    return nullptr;
+  }
+  table->NVHT = SdifCreateHashTable(hashSize, eHashChar, SdifKillNameValue);
+  if (!table->NVHT) {
+    free(table);
+    return nullptr;
+  }
+  table->NumTable = number;
+  table->StreamID = streamId;
+  return table;
+}
+
+void SdifKillNameValueTable(void* record) {
+  SdifNameValueTableP table = static_cast<SdifNameValueTableP>(record);
+  if (!table) {
+    _SdifError(eFreeNull, "NameValueTable free");
+    return;
+  }
+  SdifKillHashTable(table->NVHT);
+  free(table);
+}
+
+SdifNameValueP SdifNameValueTableGetNV(SdifNameValueTableP table, const char* name) {
+  return static_cast<SdifNameValueP>(SdifHashTableSearchChar(table->NVHT, name, (unsigned int)strlen(name) + 1));
+}
+
+// The first value of a name wins: a repeated name stores nothing and gives the kept entry.
+SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char* name, const char* value) {
+  SdifNameValueP existing = SdifNameValueTableGetNV(table, name);
+  if (existing) return existing;
+  SdifNameValueP entry = SdifCreateNameValue(name, value);
+  if (!entry) return nullptr;
+  unsigned int before = table->NVHT->NbOfData;
+  SdifHashTablePutChar(table->NVHT, entry->Name, (unsigned int)strlen(entry->Name) + 1, entry);
+  if (table->NVHT->NbOfData == before) {
+    SdifKillNameValue(entry);
+    return nullptr;
+  }
+  return entry;
+}
+
+SdifUInt4 SdifNameValueTableGetNumTable(SdifNameValueTableP table) { return table->NumTable; }
+SdifUInt4 SdifNameValueTableGetStreamID(SdifNameValueTableP table) { return table->StreamID; }
+SdifHashTableP SdifNameValueTableGetHashTable(SdifNameValueTableP table) { return table->NVHT; }
+
+// ---- lists of tables ----
+
+SdifNameValuesLP SdifCreateNameValuesL(SdifUInt4 hashSize) {
+  SdifNameValuesLP list = static_cast<SdifNameValuesLP>(malloc(sizeof(SdifNameValuesL)));
+  if (!list) {
+    _SdifError(eAllocFail, "NameValues List allocation");
+    return nullptr;
+  }
+  list->NVTList = SdifCreateList(SdifKillNameValueTable);
+  if (!list->NVTList) {
+    free(list);
+    return nullptr;
+  }
+  list->CurrNVT = nullptr;
+  list->HashSize = hashSize;
+  return list;
+}
+
+void SdifKillNameValuesL(SdifNameValuesLP list) {
+  if (!list) {
+    _SdifError(eFreeNull, "NameValues List free");
+    return;
+  }
+  SdifKillList(list->NVTList);
+  free(list);
+}
+
+SdifNameValuesLP SdifNameValuesLNewTable(SdifNameValuesLP list, SdifUInt4 streamId) {
+  SdifNameValueTableP table =
+      SdifCreateNameValueTable(streamId, list->HashSize, SdifListGetNbData(list->NVTList) + 1);
+  if (!table) return nullptr;
+  if (!SdifListPutTail(list->NVTList, table)) {
+    SdifKillNameValueTable(table);
+    return nullptr;
+  }
+  list->CurrNVT = table;
+  return list;
+}
+
+SdifNameValueTableP SdifNameValuesLSetCurrNVT(SdifNameValuesLP list, SdifUInt4 number) {
+  SdifListP tables = list->NVTList;
+  if (number > SdifListGetNbData(tables)) {
+    _SdifError(eArrayPosition, "SdifNameValuesLSetCurrNVT: name table size exeeded");
+    list->CurrNVT = nullptr;
+    return nullptr;
+  }
+  SdifListNP start = tables->Head;
+  if (tables->Curr && static_cast<SdifNameValueTableP>(tables->Curr->Data)->NumTable <= number) start = tables->Curr;
+  for (SdifListNP node = start; node; node = node->Next) {
+    SdifNameValueTableP table = static_cast<SdifNameValueTableP>(node->Data);
+    if (table->NumTable == number) {
+      tables->Curr = node;
+      list->CurrNVT = table;
+      break;
+    }
+  }
+  return list->CurrNVT;
+}
+
+SdifNameValuesLP SdifNameValuesLKillCurrNVT(SdifNameValuesLP list) {
+  SdifListP tables = list->NVTList;
+  if (tables->Curr && tables->Curr->Data == list->CurrNVT) list->CurrNVT = nullptr;
+  SdifKillListCurr(tables);
+  return list;
+}
+
+int SdifNameValuesLIsNotEmpty(SdifNameValuesLP list) {
+  for (SdifListNP node = list->NVTList->Head; node; node = node->Next)
+    if (SdifHashTableGetNbData(static_cast<SdifNameValueTableP>(node->Data)->NVHT) > 0) return 1;
+  return 0;
+}
+
+SdifListP SdifNameValueTableList(SdifNameValuesLP list) { return list->NVTList; }
+
+SdifNameValueP SdifNameValuesLGet(SdifNameValuesLP list, const char* name) {
+  for (SdifListNP node = list->NVTList->Head; node; node = node->Next) {
+    SdifNameValueP entry = SdifNameValueTableGetNV(static_cast<SdifNameValueTableP>(node->Data), name);
+    if (entry) return entry;
+  }
+  return nullptr;
+}
+
+SdifNameValueP SdifNameValuesLGetCurrNVT(SdifNameValuesLP list, const char* name) {
+  return list->CurrNVT ? SdifNameValueTableGetNV(list->CurrNVT, name) : nullptr;
+}
+
+SdifNameValueP SdifNameValuesLPutCurrNVT(SdifNameValuesLP list, const char* name, const char* value) {
+  return list->CurrNVT ? SdifNameValueTablePutNV(list->CurrNVT, name, value) : nullptr;
+}
+
+SdifNameValueP SdifNameValuesLPutCurrNVTTranslate(SdifNameValuesLP list, const char* name, const char* value) {
+  char* n = SdifDupStr(name);
+  char* v = SdifDupStr(value);
+  SdifNameValueP entry = nullptr;
+  if (n && v) {
+    for (char* p = n; *p; p++)
+      if (*p == '\t' || *p == '\n') *p = ' ';
+    for (char* p = v; *p; p++)
+      if (*p == '\t' || *p == '\n') *p = ' ';
+    entry = SdifNameValuesLPutCurrNVT(list, n, v);
+  }
+  free(n);
+  free(v);
+  return entry;
+}

@@ -1,0 +1,21 @@
+// Helpers shared by the SDIF library's units and never seen by its users.
+#pragma once
+
+#include "sdif/sdif.h"
+
+// Formats the message with printf rules, then reports it through SdifFError.
+unsigned int SdifFErrorf(SdifFileP file, SdifErrorTagET tag, const char* sourceName, int line, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+#define _SdifFErrorf(file, tag, ...) SdifFErrorf((file), (tag), __FILE__, __LINE__, __VA_ARGS__)
+
+// Writes "*Sdif* <text>\n" on the library's error stream.
+void SdifNotice(const char* text);
+
+// The library's error stream: SdifStdErr, or the standard error stream before one was set.
+FILE* SdifErrStream(void);
+
+// True when multi-byte values must be byte-reversed between memory and file.
+static inline int SdifSwapNeeded(void) { return gSdifMachineType == 2 || gSdifMachineType == 4; }
+
+// Texts owned by the library are made and freed with these (null stays null).
+char* SdifDupStr(const char* text);

@@ -1,0 +1,163 @@
+// Typed binary reading and writing between machine order and the file's big-endian order.
+#include "sdif/sdif.h"
+
+#include "SdifPrivate.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t kPieceBytes = 4096;
+
+void reportShort(SdifFileP file, const char* what) {
+  long position = file->Stream ? ftell(file->Stream) : -1;
+  _SdifFErrorf(file, eEof, "%s %ld", what, position);
+}
+
+size_t readArray(void* values, size_t size, size_t count, SdifFileP file, bool swap) {
+  if (count == 0) return 0;
+  size_t got = file->Stream ? fread(values, size, count, file->Stream) : 0;
+  if (swap && got) {
+    if (size == 2) SdifSwap2(values, got);
+    if (size == 4) SdifSwap4(values, got);
+    if (size == 8) SdifSwap8(values, got);
+  }
+  if (got < count) reportShort(file, "Sdiffread");
+  return got;
+}
+
+// Byte-reverses through a fixed buffer piece by piece, so the caller's data stay untouched and
+// matrices of any size are written without allocation.
+size_t writeArray(const void* values, size_t size, size_t count, SdifFileP file, bool swap) {
+  if (count == 0) return 0;
+  if (!file->Stream) {
+    reportShort(file, "Sdiffwrite");
+    return 0;
+  }
+  if (!swap || size == 1) {
+    size_t put = fwrite(values, size, count, file->Stream);
+    if (put < count) reportShort(file, "Sdiffwrite");
+    return put;
+  }
+  unsigned char piece[kPieceBytes];
+  const size_t perPiece = kPieceBytes / size;
+  const unsigned char* source = static_cast<const unsigned char*>(values);
+  size_t total = 0;
+  while (total < count) {
+    size_t n = count - total < perPiece ? count - total : perPiece;
+    if (size == 2) SdifSwap2Copy(source + total * size, piece, n);
+    if (size == 4) SdifSwap4Copy(source + total * size, piece, n);
+    if (size == 8) SdifSwap8Copy(source + total * size, piece, n);
+    size_t put = fwrite(piece, size, n, file->Stream);
+    total += put;
+    if (put < n) {
+      reportShort(file, "Sdiffwrite");
+      break;
+    }
+  }
+  return total;
+}
+
+}  // namespace
+
+size_t Sdiffread(void* buffer, size_t size, size_t count, SdifFileP file) {
+  return readArray(buffer, size, count, file, false);
+}
+
+size_t Sdiffwrite(const void* data, size_t size, size_t count, SdifFileP file) {
+  return writeArray(data, size, count, file, false);
+}
+
+size_t SdiffReadChar(char* values, size_t count, SdifFileP file) { return readArray(values, 1, count, file, false); }
+size_t SdiffReadInt1(SdifInt1* values, size_t count, SdifFileP file) { return readArray(values, 1, count, file, false); }
+size_t SdiffReadUInt1(SdifUInt1* values, size_t count, SdifFileP file) {
+  return readArray(values, 1, count, file, false);
+}
+size_t SdiffReadInt2(SdifInt2* values, size_t count, SdifFileP file) {
+  return readArray(values, 2, count, file, SdifSwapNeeded());
+}
+size_t SdiffReadUInt2(SdifUInt2* values, size_t count, SdifFileP file) {
+  return readArray(values, 2, count, file, SdifSwapNeeded());
+}
+size_t SdiffReadInt4(SdifInt4* values, size_t count, SdifFileP file) {
+  return readArray(values, 4, count, file, SdifSwapNeeded());
+}
+size_t SdiffReadUInt4(SdifUInt4* values, size_t count, SdifFileP file) {
+  return readArray(values, 4, count, file, SdifSwapNeeded());
+}
+size_t SdiffReadFloat4(SdifFloat4* values, size_t count, SdifFileP file) {
+  return readArray(values, 4, count, file, SdifSwapNeeded());
+}
+size_t SdiffReadFloat8(SdifFloat8* values, size_t count, SdifFileP file) {
+  return readArray(values, 8, count, file, SdifSwapNeeded());
+}
+size_t SdiffreadLittleEndian2(void* values, size_t count, SdifFileP file) {
+  return readArray(values, 2, count, file, true);
+}
+size_t SdiffreadLittleEndian4(void* values, size_t count, SdifFileP file) {
+  return readArray(values, 4, count, file, true);
+}
+size_t SdiffreadLittleEndian8(void* values, size_t count, SdifFileP file) {
+  return readArray(values, 8, count, file, true);
+}
+
+size_t SdiffWriteChar(const char* values, size_t count, SdifFileP file) {
+  return writeArray(values, 1, count, file, false);
+}
+size_t SdiffWriteInt1(const SdifInt1* values, size_t count, SdifFileP file) {
+  return writeArray(values, 1, count, file, false);
+}
+size_t SdiffWriteUInt1(const SdifUInt1* values, size_t count, SdifFileP file) {
+  return writeArray(values, 1, count, file, false);
+}
+size_t SdiffWriteInt2(const SdifInt2* values, size_t count, SdifFileP file) {
+  return writeArray(values, 2, count, file, SdifSwapNeeded());
+}
+size_t SdiffWriteUInt2(const SdifUInt2* values, size_t count, SdifFileP file) {
+  return writeArray(values, 2, count, file, SdifSwapNeeded());
+}
+size_t SdiffWriteInt4(const SdifInt4* values, size_t count, SdifFileP file) {
+  return writeArray(values, 4, count, file, SdifSwapNeeded());
+}
+size_t SdiffWriteUInt4(const SdifUInt4* values, size_t count, SdifFileP file) {
+  return writeArray(values, 4, count, file, SdifSwapNeeded());
+}
+size_t SdiffWriteFloat4(const SdifFloat4* values, size_t count, SdifFileP file) {
+  return writeArray(values, 4, count, file, SdifSwapNeeded());
+}
+size_t SdiffWriteFloat8(const SdifFloat8* values, size_t count, SdifFileP file) {
+  return writeArray(values, 8, count, file, SdifSwapNeeded());
+}
+size_t SdiffwriteLittleEndian2(const void* values, size_t count, SdifFileP file) {
+  return writeArray(values, 2, count, file, true);
+}
+size_t SdiffwriteLittleEndian4(const void* values, size_t count, SdifFileP file) {
+  return writeArray(values, 4, count, file, true);
+}
+size_t SdiffwriteLittleEndian8(const void* values, size_t count, SdifFileP file) {
+  return writeArray(values, 8, count, file, true);
+}
+
+int SdiffReadSignature(SdifSignature* signature, SdifFileP file, size_t* byteCounter) {
+  unsigned char bytes[4];
+  size_t got = file->Stream ? fread(bytes, 1, 4, file->Stream) : 0;
+  if (got < 4) {
+    *signature = 0;
+    return eEof;
+  }
+  *signature = _SdifStringToSignature(bytes);
+  if (byteCounter) *byteCounter += 4;
+  return 1;
+}
+
+int SdifFGetSignature(SdifFileP file, size_t* byteCounter) {
+  return SdiffReadSignature(&file->CurrSignature, file, byteCounter);
+}
+
+int SdiffWriteSignature(const SdifSignature* signature, SdifFileP file) {
+  unsigned char bytes[4] = {(unsigned char)(*signature >> 24), (unsigned char)(*signature >> 16),
+                            (unsigned char)(*signature >> 8), (unsigned char)*signature};
+  return writeArray(bytes, 1, 4, file, false) == 4 ? 1 : 0;
+}
+
+size_t SdiffWriteString(const char* text, SdifFileP file) { return writeArray(text, 1, strlen(text), file, false); }

@@ -1,0 +1,39 @@
+// Reading the binary structure of an SDIF file: headers, matrices, padding, skipping, ASCII chunks.
+#pragma once
+
+#include "sdif/sdif.h"
+
+// Every function returns the bytes it read (or skipped), 0 when nothing could be done.
+size_t SdifFReadGeneralHeader(SdifFileP file);
+size_t SdifFReadChunkSize(SdifFileP file);
+size_t SdifFReadFrameHeader(SdifFileP file);
+size_t SdifFReadMatrixHeader(SdifFileP file);
+size_t SdifFReadMatrixData(SdifFileP file);
+size_t SdifFReadOneRow(SdifFileP file);
+size_t SdifFReadTextMatrixData(SdifFileP file, SdifStringP string);
+size_t SdifFReadTextMatrix(SdifFileP file, SdifStringP string);
+
+size_t SdifFReadPadding(SdifFileP file, size_t count);
+size_t SdifFReadUndeterminatedPadding(SdifFileP file);
+size_t SdifFReadAndIgnore(SdifFileP file, size_t count);
+
+size_t SdifFSkip(SdifFileP file, size_t count);
+size_t SdifFSkipMatrixData(SdifFileP file);
+size_t SdifFSkipOneRow(SdifFileP file);
+size_t SdifFSkipMatrix(SdifFileP file);
+size_t SdifFSkipFrameData(SdifFileP file);
+
+size_t SdifFReadNameValueLCurrNVT(SdifFileP file);
+size_t SdifFReadAllType(SdifFileP file);
+size_t SdifFReadAllStreamID(SdifFileP file);
+size_t SdifFReadAllASCIIChunks(SdifFileP file);
+size_t SdifFReadOneMatrixType(SdifFileP file);
+size_t SdifFReadOneFrameType(SdifFileP file);
+
+// Reads the next chunk signature into CurrSignature like SdifFGetSignature, and reports a file
+// that ends inside a signature (1 to 3 stray bytes) as a truncated file. 1, or 4 at the end.
+int SdifFGetSignatureChecked(SdifFileP file, size_t* byteCounter);
+
+// Bytes between the stream position and the end of the file, when the stream is a regular file
+// being read; -1 when that cannot be told (pipes, memory streams, files being written).
+long long SdifFBytesLeft(SdifFileP file);

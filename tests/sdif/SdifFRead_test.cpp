@@ -1,0 +1,301 @@
+// Reading SDIF files: general headers, skipping, ASCII chunks, and files that lie about their
+// sizes, counts and types (run under AddressSanitizer: no overrun, no huge allocation).
+#include "SdifLibTestSupport.h"
+
+#include <cfloat>
+#include <random>
+
+using namespace sdiflib;
+
+namespace {
+
+class ReadTest : public LibFixture {
+ protected:
+  size_t readAll(const std::vector<unsigned char>& bytes, int* matrices = nullptr) {
+    std::string name = path("in.sdif");
+    writeBytes(name, bytes);
+    int count = 0;
+    size_t r = SdifReadFile(name.c_str(), nullptr, nullptr, nullptr, countMatrix, nullptr, &count);
+    if (matrices) *matrices = count;
+    return r;
+  }
+  static int countMatrix(SdifFileP, int, void* user) {
+    ++*static_cast<int*>(user);
+    return 1;
+  }
+};
+
+// A valid file of two 1FQ0 frames, each with one Float4 matrix of 2 rows and 1 column.
+Bytes validFile() {
+  Bytes b;
+  b.header();
+  for (int i = 0; i < 2; ++i) b.frame("1FQ0", 16 + 24, i * 0.1, 1, 1).matrix("1FQ0", 4, 2, 1).f32(1).f32(2);
+  return b;
+}
+
+TEST_F(ReadTest, ValidFileReadsWhole) {
+  int matrices = 0;
+  Bytes b = validFile();
+  EXPECT_EQ(readAll(b.v, &matrices), b.v.size());
+  EXPECT_EQ(matrices, 2);
+  EXPECT_TRUE(reports().empty()) << allReports();
+}
+
+// One small fixture per fault; each must give its numbered error and a failed read.
+struct Fault {
+  const char* what;
+  std::vector<unsigned char> bytes;
+  SdifErrorTagET tag;
+};
+
+std::vector<Fault> faults() {
+  std::vector<Fault> f;
+  auto base = [] {
+    Bytes b;
+    b.header();
+    return b;
+  };
+  {
+    Bytes b = base();
+    b.frame("1FQ0", 8, 0, 1, 0);
+    f.push_back({"frame size below its header", b.v, eBadHeader});
+  }
+  {
+    Bytes b = base();
+    b.frame("1FQ0", 0x7FFFFFF0, 0, 1, 1).matrix("1FQ0", 4, 1, 1).f32(1).zeros(4);
+    f.push_back({"frame size past the end of the file", b.v, eEof});
+  }
+  {
+    Bytes b = base();
+    b.frame("1FQ0", 16 + 24, 0, 1, 0x10000000).matrix("1FQ0", 4, 2, 1).f32(1).f32(2);
+    f.push_back({"matrix count that does not fit the frame", b.v, eBadHeader});
+  }
+  {
+    Bytes b = base();
+    b.frame("1FQ0", _SdifUnknownSize, 0, 1, 0xFFFFFFF0).matrix("1FQ0", 4, 2, 1).f32(1).f32(2);
+    f.push_back({"matrix count of a frame of unknown size past the end", b.v, eEof});
+  }
+  {
+    Bytes b = base();
+    b.frame("1FQ0", 16 + 24, 0, 1, 1).matrix("1FQ0", 4, 0x40000000, 0x10).f32(1).f32(2);
+    f.push_back({"matrix size that does not fit its frame", b.v, eEof});
+  }
+  {
+    Bytes b = base();
+    b.frame("1FQ0", _SdifUnknownSize, 0, 1, 1).matrix("1FQ0", 8, 0xFFFFFFFF, 0xFFFFFFFF).f32(1).f32(2);
+    f.push_back({"matrix size past the end of a frame of unknown size", b.v, eEof});
+  }
+  {
+    Bytes b = base();
+    b.frame("1FQ0", 16 + 24, 0, 1, 1).matrix("1FQ0", 0x0999, 2, 1).f32(1).f32(2);
+    f.push_back({"unknown data type", b.v, eTypeDataNotSupported});
+  }
+  {
+    Bytes b = base();
+    b.frame("1FQ0", 16 + 24, 0, 1, 1).matrix("1FQ0", 0x0108, 1, 1).f32(1).f32(2);
+    f.push_back({"Int8, known by code but not handled", b.v, eTypeDataNotSupported});
+  }
+  {
+    Bytes b = validFile();
+    b.v.resize(b.v.size() - 3);
+    f.push_back({"file truncated inside matrix data", b.v, eEof});
+  }
+  {
+    Bytes b = base();
+    b.frame("1FQ0", _SdifUnknownSize, 0, 1, 2).matrix("1FQ0", 4, 1, 1).f32(1).zeros(4);
+    f.push_back({"file ending before a matrix of a frame of unknown size", b.v, eEof});
+  }
+  {
+    Bytes b = validFile();
+    b.v.resize(16 + 2);
+    f.push_back({"file ending inside a frame signature", b.v, eEof});
+  }
+  {
+    Bytes b = validFile();
+    b.v.resize(16 + 10);
+    f.push_back({"file ending inside a frame header", b.v, eEof});
+  }
+  {
+    Bytes b;
+    b.sig("SDIF").u32(0x7FFFFFFF).u32(3).u32(1);
+    f.push_back({"general header with a huge chunk size", b.v, eBadHeader});
+  }
+  {
+    Bytes b;
+    b.sig("SDIF").u32(3);
+    f.push_back({"truncated general header", b.v, eEof});
+  }
+  {
+    Bytes b = base();
+    b.frame("1NVT", 16 + 24, -DBL_MAX, 0xFFFFFFFD, 1).matrix("1NVT", 0x0301, 0x7FFFFFFF, 1).text("a\tb\n", 5).zeros(3);
+    f.push_back({"name-value text matrix longer than its chunk", b.v, eEof});
+  }
+  {
+    Bytes b = base();
+    b.frame("1TYP", 16 + 24, -DBL_MAX, 0xFFFFFFFE, 3).matrix("1TYP", 0x0301, 8, 1).text("1MTD", 5).zeros(3);
+    f.push_back({"type chunk claiming more text matrices than it holds", b.v, eBadHeader});
+  }
+  return f;
+}
+
+TEST_F(ReadTest, MalformedInputFailsWithItsError) {
+  for (const Fault& fault : faults()) {
+    reports().clear();
+    EXPECT_EQ(readAll(fault.bytes), 0u) << fault.what << ": the read must fail";
+    if (fault.tag != eNoError) {
+      EXPECT_TRUE(reported(fault.tag)) << fault.what << ": expected error " << fault.tag << ", got:\n"
+                                       << allReports();
+    }
+  }
+}
+
+TEST_F(ReadTest, EveryTruncationAndRandomDamageIsSurvived) {
+  Bytes good = validFile();
+  for (size_t n = 0; n < good.v.size(); ++n) {
+    std::vector<unsigned char> cut(good.v.begin(), good.v.begin() + n);
+    size_t r = readAll(cut);
+    bool frameBoundary = n == 16 || n == 16 + 48;
+    if (!frameBoundary) {
+      EXPECT_EQ(r, 0u) << "a file cut at byte " << n << " is truncated";
+    }
+  }
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<unsigned char> bad = good.v;
+    int flips = 1 + (int)(rng() % 4);
+    for (int i = 0; i < flips; ++i) bad[16 + rng() % (bad.size() - 16)] = (unsigned char)rng();
+    readAll(bad);  // whatever it returns, it must neither crash nor overrun
+  }
+}
+
+TEST_F(ReadTest, MatrixWithoutRowsButManyColumnsGetsNoRowBuffer) {
+  Bytes b;
+  b.header();
+  b.frame("1FQ0", _SdifUnknownSize, 0, 1, 1).matrix("1FQ0", 4, 0, 0xFFFFFFFF);
+  std::string name = path("norows.sdif");
+  writeBytes(name, b.v);
+  SdifFileP file = SdifFOpen(name.c_str(), eReadFile);
+  ASSERT_NE(file, nullptr);
+  size_t bytes = 0;
+  SdifFReadGeneralHeader(file);
+  SdifFGetSignature(file, &bytes);
+  SdifFReadFrameHeader(file);
+  EXPECT_EQ(SdifFReadMatrixHeader(file), 16u) << "an empty matrix is a valid matrix";
+  EXPECT_EQ(SdifFCurrOneRow(file)->NbData, 0u) << "a row of 2^32 floats cannot be in this file: no buffer for it";
+  EXPECT_EQ(SdifFReadMatrixData(file), 0u);
+  SdifFClose(file);
+  EXPECT_EQ(readAll(b.v), b.v.size()) << "the file reads whole";
+}
+
+TEST_F(ReadTest, GeneralHeaderChecks) {
+  struct Case {
+    uint32_t size, version;
+    size_t expected;
+    SdifErrorTagET tag;
+    const char* text;
+  } cases[] = {
+      {8, 3, 16, eNoError, ""},
+      {12, 3, 16, eNoError, ""},
+      {8, 2, 0, eBadFormatVersion, "old SDIF format version (2)"},
+      {8, 4, 0, eBadFormatVersion, "newer SDIF format version (4)"},
+      {4, 3, 0, eBadHeader, ""},
+  };
+  for (const Case& c : cases) {
+    reports().clear();
+    Bytes b;
+    b.sig("SDIF").u32(c.size).u32(c.version).u32(1).zeros(c.size > 8 ? c.size - 8 : 0);
+    std::string name = path("header.sdif");
+    writeBytes(name, b.v);
+    SdifFileP file = SdifFOpen(name.c_str(), eReadFile);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(SdifFReadGeneralHeader(file), c.expected) << "size " << c.size << " version " << c.version;
+    if (c.tag != eNoError) {
+      EXPECT_TRUE(reported(c.tag)) << allReports();
+      EXPECT_NE(allReports().find(c.text), std::string::npos) << allReports();
+    } else {
+      EXPECT_EQ(ftell(file->Stream), (long)b.v.size()) << "the surplus of the header is discarded";
+    }
+    SdifFClose(file);
+  }
+}
+
+TEST_F(ReadTest, FramesOfUnknownSizeAreSkippedMatrixByMatrix) {
+  Bytes b;
+  b.header();
+  b.frame("1FOB", _SdifUnknownSize, 0.0, 1, 2);
+  b.matrix("1FQ0", 4, 1, 1).f32(1).zeros(4).matrix("1FOF", 8, 1, 1).f64(2);
+  b.frame("1FQ0", 16 + 24, 1.0, 2, 1).matrix("1FQ0", 4, 2, 1).f32(3).f32(4);
+  std::string name = path("unknown.sdif");
+  writeBytes(name, b.v);
+  SdifFileP file = SdifFOpen(name.c_str(), eReadFile);
+  ASSERT_NE(file, nullptr);
+  size_t bytes = 0;
+  ASSERT_EQ(SdifFReadGeneralHeader(file), 16u);
+  ASSERT_EQ(SdifFGetSignature(file, &bytes), 1);
+  ASSERT_EQ(SdifFReadFrameHeader(file), 20u);
+  EXPECT_EQ(SdifFSkipFrameData(file), 24u + 24u) << "two matrices walked over";
+  ASSERT_EQ(SdifFGetSignature(file, &bytes), 1);
+  ASSERT_EQ(SdifFReadFrameHeader(file), 20u);
+  EXPECT_EQ(SdifFCurrID(file), 2u) << "reading resumed at the next frame";
+  SdifFClose(file);
+  EXPECT_TRUE(reports().empty()) << allReports();
+}
+
+TEST_F(ReadTest, AsciiChunkSizeMismatchIsNotedAndReadingStaysInPlace) {
+  Bytes b;
+  b.header();
+  // The size field claims 8 bytes more than the chunk's one text matrix; the surplus is there.
+  b.frame("1NVT", 16 + 24 + 8, -DBL_MAX, 0xFFFFFFFD, 1).matrix("1NVT", 0x0301, 5, 1).text("a\tb\n", 5).zeros(3);
+  b.zeros(8);
+  b.frame("1FQ0", 16 + 24, 0, 1, 1).matrix("1FQ0", 4, 2, 1).f32(1).f32(2);
+  std::string name = path("nvt.sdif");
+  writeBytes(name, b.v);
+  SdifFileP file = SdifFOpen(name.c_str(), eReadFile);
+  ASSERT_NE(file, nullptr);
+  SdifFReadGeneralHeader(file);
+  SdifFReadAllASCIIChunks(file);
+  EXPECT_EQ(SdifFCurrSignature(file), SdifStringToSignature("1FQ0")) << "the next frame is found after the surplus";
+  SdifNameValueP nv = SdifNameValuesLGet(file->NameValues, "a");
+  ASSERT_NE(nv, nullptr);
+  EXPECT_STREQ(SdifNameValueGetValue(nv), "b");
+  SdifFClose(file);
+}
+
+TEST_F(ReadTest, AsciiChunksWithSeveralMatricesAreReadWhole) {
+  Bytes b;
+  b.header();
+  b.frame("1IDS", 16 + 32 + 32, -DBL_MAX, 0xFFFFFFFC, 2);
+  b.matrix("1IDS", 0x0301, 12, 1).text(" 1 src:a b;\n", 12).zeros(4);
+  b.matrix("1IDS", 0x0301, 12, 1).text(" 2 src:c d;\n", 12).zeros(4);
+  b.frame("1FQ0", 16 + 24, 0, 1, 1).matrix("1FQ0", 4, 2, 1).f32(1).f32(2);
+  int matrices = 0;
+  std::string name = path("ids.sdif");
+  writeBytes(name, b.v);
+  SdifFileP file = SdifFOpen(name.c_str(), eReadFile);
+  ASSERT_NE(file, nullptr);
+  SdifFReadGeneralHeader(file);
+  SdifFReadAllASCIIChunks(file);
+  EXPECT_EQ(SdifStreamIDTableGetNbData(file->StreamIDsTable), 2u) << "both text matrices are parsed";
+  SdifStreamIDP id = SdifStreamIDTableGetSID(file->StreamIDsTable, 1);
+  ASSERT_NE(id, nullptr);
+  EXPECT_STREQ(SdifStreamIDEntryGetTreeWay(id), "a b") << "the tree way keeps its blank";
+  EXPECT_EQ(SdifFCurrSignature(file), SdifStringToSignature("1FQ0"));
+  SdifFClose(file);
+  EXPECT_EQ(readAll(b.v, &matrices), b.v.size());
+  EXPECT_EQ(matrices, 1);
+  EXPECT_TRUE(reports().empty()) << allReports();
+}
+
+TEST_F(ReadTest, UndeterminatedPaddingStopsBeforeTheNextCharacter) {
+  std::string name = path("pad.txt");
+  Bytes b;
+  b.text("   x", 4);
+  writeBytes(name, b.v);
+  SdifFileP file = SdifFOpen(name.c_str(), eReadFile);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(SdifFReadUndeterminatedPadding(file), 3u);
+  EXPECT_EQ(fgetc(file->Stream), 'x');
+  SdifFClose(file);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Tests of the SDIF library's hash tables: bucket choice, first-wins puts, iteration order.
+#include "SdifTestSupport.h"
+
+#include <cstring>
+#include <vector>
+
+using sdiftest::SdifFixture;
+
+namespace {
+
+class SdifHashTest : public SdifFixture {};
+
+TEST_F(SdifHashTest, TextHashUsesSignedBytesAndTheTerminator) {
+  struct Case {
+    const char* key;
+    unsigned int length;
+    unsigned int buckets;
+    unsigned int bucket;
+  } cases[] = {
+      {"a", 2, 31, (97u * 256u) % 31u},  // the zero takes part
+      {"a", 1, 31, 97u % 31u},
+      {"\xE9", 1, 31, (unsigned int)(uint32_t)(int32_t)-23 % 31u},  // 0xE9 counts as -23
+      {"", 1, 127, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SdifHashChar(c.key, c.length, c.buckets), c.bucket) << "key '" << c.key << "'";
+}
+
+TEST_F(SdifHashTest, TextPutKeepsTheFirstData) {
+  SdifHashTableP table = SdifCreateHashTable(31, eHashChar, nullptr);
+  int one = 1, two = 2;
+  SdifHashTablePutChar(table, "name", 5, &one);
+  SdifHashTablePutChar(table, "name", 5, &two);
+  EXPECT_EQ(SdifHashTableGetNbData(table), 1u) << "a repeated key adds nothing";
+  EXPECT_EQ(SdifHashTableSearchChar(table, "name", 5), &one) << "the first data wins";
+  EXPECT_EQ(SdifHashTableSearchChar(table, "nam", 4), nullptr) << "a prefix is another key";
+  EXPECT_EQ(SdifHashTableSearch(table, "name", 5), &one);
+  SdifKillHashTable(table);
+}
+
+TEST_F(SdifHashTest, IntegerChainsStayInAscendingOrder) {
+  SdifHashTableP table = SdifCreateHashTable(31, eHashInt4, nullptr);
+  int d[3] = {67, 5, 36};
+  for (int& v : d) SdifHashTablePutInt4(table, (SdifUInt4)v, &v);
+  std::vector<int> order;
+  SdifHashTableIteratorP it = SdifCreateHashTableIterator(table);
+  while (SdifHashTableIteratorIsNext(it)) order.push_back(*static_cast<int*>(SdifHashTableIteratorGetNext(it)));
+  SdifKillHashTableIterator(it);
+  EXPECT_EQ(order, (std::vector<int>{5, 36, 67})) << "keys sharing bucket 5 iterate ascending";
+  SdifUInt4 key = 36;
+  EXPECT_EQ(SdifHashTableSearch(table, &key, 4), &d[2]);
+  SdifMakeEmptyHashTable(table);
+  EXPECT_EQ(SdifHashTableGetNbData(table), 0u);
+  SdifHashTableIterator empty;
+  EXPECT_FALSE(SdifHashTableIteratorInitLoop(&empty, table)) << "an emptied table has nothing to visit";
+  SdifKillHashTable(table);
+}
+
+TEST_F(SdifHashTest, TextIterationIsBucketOrderNewestFirst) {
+  SdifHashTableP table = SdifCreateHashTable(1, eHashChar, nullptr);
+  const char* keys[] = {"x", "y", "z"};
+  for (const char* k : keys) SdifHashTablePutChar(table, k, 2, const_cast<char*>(k));
+  std::vector<std::string> order;
+  SdifHashTableIterator it;
+  SdifHashTableIteratorInitLoop(&it, table);
+  while (SdifHashTableIteratorIsNext(&it)) order.push_back(static_cast<const char*>(SdifHashTableIteratorGetNext(&it)));
+  EXPECT_EQ(order, (std::vector<std::string>{"z", "y", "x"})) << "text chains put the newest entry first";
+  SdifKillHashTable(table);
+  SdifHashTableIteratorP none = SdifCreateHashTableIterator(nullptr);
+  EXPECT_FALSE(SdifHashTableIteratorIsNext(none)) << "a missing table gives an iterator with nothing to visit";
+  SdifKillHashTableIterator(none);
+}
+
+}  // namespace

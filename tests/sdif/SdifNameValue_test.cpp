@@ -1,0 +1,115 @@
+// Tests of name-value tables, stream-id tables and time positions.
+#include "SdifTestSupport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using sdiftest::SdifFixture;
+
+namespace {
+
+class SdifNameValueTest : public SdifFixture {};
+
+std::vector<std::string> namesInTableOrder(SdifNameValueTableP table) {
+  std::vector<std::string> names;
+  SdifHashTableIterator it;
+  SdifHashTableIteratorInitLoop(&it, SdifNameValueTableGetHashTable(table));
+  while (SdifHashTableIteratorIsNext(&it))
+    names.push_back(SdifNameValueGetName(static_cast<SdifNameValueP>(SdifHashTableIteratorGetNext(&it))));
+  return names;
+}
+
+TEST_F(SdifNameValueTest, FirstValueWinsAndTablesAreNumbered) {
+  SdifNameValuesLP list = SdifCreateNameValuesL(31);
+  for (int i = 0; i < 3; i++) SdifNameValuesLNewTable(list, _SdifNVTStreamID);
+  EXPECT_EQ(SdifNameValueTableGetNumTable(list->CurrNVT), 3u) << "the newest table is current";
+  SdifNameValuesLPutCurrNVT(list, "a", "1");
+  SdifNameValuesLPutCurrNVT(list, "a", "2");
+  EXPECT_STREQ(SdifNameValueGetValue(SdifNameValuesLGetCurrNVT(list, "a")), "1") << "a repeated name keeps its value";
+  EXPECT_EQ(SdifHashTableGetNbData(list->CurrNVT->NVHT), 1u);
+
+  EXPECT_EQ(SdifNameValueTableGetNumTable(SdifNameValuesLSetCurrNVT(list, 2)), 2u);
+  SdifNameValuesLPutCurrNVT(list, "b", "in two");
+  EXPECT_STREQ(SdifNameValueGetValue(SdifNameValuesLGet(list, "a")), "1") << "found in the third table";
+  EXPECT_STREQ(SdifNameValueGetValue(SdifNameValuesLGet(list, "b")), "in two");
+  EXPECT_EQ(SdifNameValuesLGet(list, "c"), nullptr);
+
+  EXPECT_EQ(SdifNameValuesLSetCurrNVT(list, 4), nullptr) << "beyond the table count";
+  EXPECT_EQ(got().back().tag, eArrayPosition);
+  EXPECT_EQ(list->CurrNVT, nullptr) << "and no table is current";
+  EXPECT_EQ(SdifNameValuesLPutCurrNVT(list, "x", "y"), nullptr) << "no current table takes nothing";
+  SdifKillNameValuesL(list);
+}
+
+TEST_F(SdifNameValueTest, EmptinessAndTranslation) {
+  SdifNameValuesLP list = SdifCreateNameValuesL(31);
+  EXPECT_EQ(SdifNameValuesLIsNotEmpty(list), 0) << "no table";
+  SdifNameValuesLNewTable(list, _SdifNVTStreamID);
+  SdifNameValuesLNewTable(list, _SdifNVTStreamID);
+  EXPECT_EQ(SdifNameValuesLIsNotEmpty(list), 0) << "two empty tables";
+  SdifNameValuesLPutCurrNVTTranslate(list, "tab\there", "line\nfeed");
+  EXPECT_EQ(SdifNameValuesLIsNotEmpty(list), 1);
+  EXPECT_EQ(SdifNameValuesLGetCurrNVT(list, "tab\there"), nullptr) << "stored under the blank form only";
+  SdifNameValueP entry = SdifNameValuesLGetCurrNVT(list, "tab here");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_STREQ(SdifNameValueGetValue(entry), "line feed");
+  SdifListInitLoop(list->NVTList);
+  SdifListGetNext(list->NVTList);
+  SdifListGetNext(list->NVTList);
+  SdifNameValuesLKillCurrNVT(list);
+  EXPECT_EQ(list->CurrNVT, nullptr) << "removing the current table leaves none current";
+  EXPECT_EQ(SdifListGetNbData(SdifNameValueTableList(list)), 1u);
+  SdifKillNameValuesL(list);
+}
+
+TEST_F(SdifNameValueTest, EntriesComeOutInHashOrder) {
+  SdifNameValueTableP table = SdifCreateNameValueTable(_SdifNVTStreamID, 31, 1);
+  const char* names[] = {"Rixa.Container.Version", "Rixa.Track.Name", "a", "b", "TableName"};
+  for (const char* n : names) SdifNameValueTablePutNV(table, n, "v");
+  std::vector<std::pair<unsigned int, std::string>> expected;
+  for (const char* n : names) expected.push_back({SdifHashChar(n, (unsigned int)strlen(n) + 1, 31), n});
+  std::stable_sort(expected.begin(), expected.end(), [](auto& x, auto& y) { return x.first < y.first; });
+  // Within one bucket the newest entry comes first.
+  std::vector<std::string> want;
+  for (size_t i = 0; i < expected.size();) {
+    size_t j = i;
+    while (j < expected.size() && expected[j].first == expected[i].first) j++;
+    for (size_t k = j; k > i; k--) want.push_back(expected[k - 1].second);
+    i = j;
+  }
+  EXPECT_EQ(namesInTableOrder(table), want) << "bucket order of the 31-bucket text hash, not insertion order";
+  SdifKillNameValueTable(table);
+}
+
+TEST_F(SdifNameValueTest, StreamIdsByNumber) {
+  SdifStreamIDTableP table = SdifCreateStreamIDTable(1);
+  SdifStreamIDTablePutSID(table, 3, "src3", "a/b c");
+  SdifStreamIDTablePutSID(table, 1, "src1", "x");
+  SdifStreamIDTablePutSID(table, 3, "other", "y");
+  EXPECT_EQ(SdifStreamIDTableGetNbData(table), 2u) << "a repeated number keeps the first entry";
+  EXPECT_STREQ(SdifStreamIDEntryGetSource(SdifStreamIDTableGetSID(table, 3)), "src3");
+  EXPECT_STREQ(SdifStreamIDEntryGetTreeWay(SdifStreamIDTableGetSID(table, 3)), "a/b c");
+  EXPECT_EQ(SdifStreamIDTableGetSID(table, 2), nullptr);
+  std::vector<SdifUInt4> order;
+  SdifHashTableIterator it;
+  SdifHashTableIteratorInitLoop(&it, table->SIDHT);
+  while (SdifHashTableIteratorIsNext(&it))
+    order.push_back(SdifStreamIDEntryGetSID(static_cast<SdifStreamIDP>(SdifHashTableIteratorGetNext(&it))));
+  EXPECT_EQ(order, (std::vector<SdifUInt4>{1, 3})) << "one bucket: ascending stream numbers";
+  SdifKillStreamIDTable(table);
+}
+
+TEST_F(SdifNameValueTest, TimePositions) {
+  SdifTimePositionLP list = SdifCreateTimePositionL();
+  SdifTimePositionLPutTail(list, 0.5, 100);
+  SdifTimePositionLPutTail(list, 1.5, 200);
+  EXPECT_EQ(SdifTimePositionLGetTail(list)->Pos, 200);
+  EXPECT_EQ(SdifTimePositionLGetTail(list)->Time, 1.5);
+  SdifKillTimePositionL(list);
+  SdifKillTimePositionL(nullptr);
+  EXPECT_EQ(got().back().tag, eFreeNull);
+}
+
+}  // namespace

@@ -56,6 +56,7 @@ void consoleWrite(hosttest::ConsoleKind kind, const char *source, const std::str
     else
       std::fprintf(stdout, "%s%s\n", mark, line.c_str());
     std::fflush(stdout);
+    return;  // an echoing console is the runner's: nothing takes the lines, so none are kept
   }
   c.lines.push_back({kind, source ? source : "", line});
 }

@@ -1,4 +1,4 @@
-// The system timer and the scheduler's logical time.
+// The system timer, frozen by tests and the runner for repeatable output.
 #include "host/host.h"
 #include "host/testing.h"
 
@@ -15,8 +15,6 @@ double systimer_gettime(void) {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
-
-double gettime_forobject(t_object *x) { return systimer_gettime(); }
 
 namespace hosttest {
 void setSystemTime(double ms) { frozenTime.store(ms); }

@@ -1,10 +1,14 @@
-// Test hooks of the stand-in host: console capture and explicit time, for deterministic tests.
+// Test hooks of the stand-in host: console capture, explicit time, the main queue, the scheduler,
+// outlet capture and dialog answers, so that tests and the runner drive the host deterministically.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+
+#define HOSTTEST_API __attribute__((visibility("default")))
 
 namespace hosttest {
 
@@ -18,11 +22,47 @@ struct ConsoleLine {
 };
 
 /// Returns every line captured since the last call, oldest first, and forgets them.
-__attribute__((visibility("default"))) std::vector<ConsoleLine> takeConsole();
-/// Echo console lines to stderr as they arrive (the runner turns this on; tests keep it off).
-__attribute__((visibility("default"))) void setConsoleEcho(bool on);
+HOSTTEST_API std::vector<ConsoleLine> takeConsole();
+/// Prints console lines to stdout as they arrive instead of capturing them (the runner's mode).
+HOSTTEST_API void setConsoleEcho(bool on);
 
 /// Freezes the system timer at the given time in ms; a negative value returns it to the clock.
-__attribute__((visibility("default"))) void setSystemTime(double ms);
+HOSTTEST_API void setSystemTime(double ms);
+
+/// Makes the calling thread the host's main thread.
+HOSTTEST_API void setMainThread();
+/// Runs the main thread's queue (deferred tasks, queue elements) until it is empty, as the main
+/// thread; returns how many entries ran. A queue that keeps refilling stops after 100000 entries
+/// with a console error.
+HOSTTEST_API long runMainQueue();
+/// Advances the scheduler's logical time by ms, running every clock that falls due on the way in
+/// time order, as the scheduler thread, each seeing its own due time; with runMain the main queue
+/// is drained after each clock.
+HOSTTEST_API void advanceClock(double ms, bool runMain = false);
+/// Number of clocks set now.
+HOSTTEST_API long pendingClocks();
+
+/// A message that left an outlet with no connection.
+struct OutletMessage {
+  t_object *object;
+  long outlet;           // 0 is the leftmost
+  std::string selector;  // "bang", "int", "float", "list" or the message name
+  std::vector<t_atom> atoms;
+  std::string text;      // selector and atoms as one line
+};
+/// Returns the captured messages, oldest first, and forgets them.
+HOSTTEST_API std::vector<OutletMessage> takeOutput();
+/// Hands every such message to the function instead of capturing it (null: capture again).
+HOSTTEST_API void setOutputHook(std::function<void(const OutletMessage &)> hook);
+
+/// Answers the next open or save dialog with a full path (the file name goes to the caller, its
+/// folder becomes a path id). Answers queue up; a dialog with no answer waiting is cancelled.
+HOSTTEST_API void answerNextDialog(const std::string &path);
+HOSTTEST_API void cancelNextDialog();
+/// Prompt of the last dialog shown ("" when none was).
+HOSTTEST_API std::string lastDialogPrompt();
+
+/// Names of the classes modules registered in a namespace ("box" or "nobox"), sorted.
+HOSTTEST_API std::vector<std::string> registeredClasses(const char *nameSpace);
 
 }  // namespace hosttest

@@ -1,0 +1,41 @@
+// File-path helpers: turn a file argument of a message into a full path the system library can open.
+#pragma once
+
+#include "host/host.h"
+
+// Caller-supplied path buffers are this long; every helper writes at most `size` bytes, terminated.
+#define HXFILE_PATH_MAX 1024
+
+// The extension of the path's last component (the text after its last '.') as a symbol, or null when
+// that component has no '.' or nothing follows it.
+t_symbol *hxFile_getExtension(const char *path);
+
+// 1 when the path begins with '/' or names a volume (contains ":/"), else 0.
+int hxFile_pathIsAbsolute(const char *path);
+
+// Absolute names are copied (cut to size - 1); other names are looked up on the host's search path
+// and the found file's full path is written. Returns buffer, or null when not found or when the path
+// does not fit.
+char *hxFile_findInMaxPath(const char *name, char *buffer, long size);
+
+// Absolute names are copied (cut to size - 1); other names become the full path of that name in the
+// host's default folder, whether or not the file exists. Returns buffer, or null when the host has no
+// default folder or the path does not fit.
+char *hxFile_extendNameWithMaxPath(const char *name, char *buffer, long size);
+
+// Shows the host's open dialog ("Import Data File", any type) and writes the chosen file's full path.
+// Returns buffer, or null when cancelled or when the path cannot be made.
+char *hxFile_getPathFromOpenPanel(char *buffer, long size);
+
+// Shows the host's save-as dialog ("Export Data File", empty default name) and writes the chosen
+// file's full path. Returns buffer, or null when cancelled or when the path cannot be made.
+char *hxFile_getPathFromSavePanel(char *buffer, long size);
+
+// Rewrites "Volume:/rest" into "/Volumes/Volume/rest" in out (at most size bytes, terminated). A path
+// without ':' is copied unchanged. Returns out, or null for a null or zero-sized output.
+char *hxFile_volumeToPosix(const char *path, char *out, long size);
+
+// Turns a host path into a path the system library opens, in place (the buffer holds `size` bytes).
+// Host paths on this system are already POSIX paths, so nothing changes here; on macOS the volume form
+// is rewritten as hxFile_volumeToPosix does. Returns path.
+char *hxFile_fixMacosxVolume(char *path, long size);

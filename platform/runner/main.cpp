@@ -1,0 +1,306 @@
+// rixahost: the headless runner. Loads the modules into the stand-in host, plays a patch script
+// statement by statement, and prints the console and every message out of an unconnected outlet.
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/testing.h"
+
+namespace {
+
+const char *const kModules[] = {"tovel", "rixa.javascript", "rixa.track", "rixa.concat"};
+
+bool exists(const std::string &p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+std::string folderOf(const std::string &path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseName(const std::string &path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string exeFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = '\0';
+  return folderOf(buf);
+}
+
+// One run of a script: the objects it named, where it is, and whether a line failed.
+class Runner {
+ public:
+  Runner(std::string scriptName, std::string scriptFolder)
+      : script_(std::move(scriptName)), folder_(std::move(scriptFolder)) {}
+
+  bool failed() const { return failed_; }
+
+  // Plays one line of the script.
+  void line(int number, const std::string &text) {
+    line_ = number;
+    size_t start = text.find_first_not_of(" \t\r");
+    if (start == std::string::npos || text[start] == '#') return;
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (atom_setparse(&ac, &av, text.c_str()) != MAX_ERR_NONE || ac < 1) {
+      sysmem_freeptr(av);
+      return;
+    }
+    std::vector<t_atom> atoms(av, av + ac);
+    sysmem_freeptr(av);
+    statement(atoms);
+    hosttest::runMainQueue();
+  }
+
+  // Name of an object made by the script, for printing its outlets' messages.
+  std::string nameOf(t_object *x) const {
+    for (auto &entry : objects_)
+      if (entry.second == x) return entry.first;
+    t_symbol *c = object_classname(x);
+    return c ? std::string("<") + c->s_name + ">" : "<object>";
+  }
+
+  void freeAll() {
+    for (auto &entry : objects_) object_free(entry.second);
+    objects_.clear();
+  }
+
+ private:
+  void fail(const char *fmt, const std::string &a = "", const std::string &b = "") {
+    std::printf("%s:%d: error: ", script_.c_str(), line_);
+    std::printf(fmt, a.c_str(), b.c_str());
+    std::printf("\n");
+    std::fflush(stdout);
+    failed_ = true;
+  }
+
+  static bool isSym(const t_atom &a) { return a.a_type == A_SYM; }
+  static bool isNum(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
+
+  t_object *object(const t_atom &a) {
+    if (!isSym(a)) {
+      fail("an object name is needed here");
+      return nullptr;
+    }
+    auto it = objects_.find(a.a_w.w_sym->s_name);
+    if (it == objects_.end() || !object_isvalid(it->second)) {
+      fail("unknown object '%s'", a.a_w.w_sym->s_name);
+      return nullptr;
+    }
+    return it->second;
+  }
+
+  void statement(std::vector<t_atom> &a) {
+    if (!isSym(a[0])) return fail("a statement begins with a keyword");
+    std::string kw = a[0].a_w.w_sym->s_name;
+    size_t n = a.size();
+    if (kw == "new" || kw == "nobox") {
+      if (n < 3 || !isSym(a[1]) || !isSym(a[2])) return fail("usage: %s <name> <class> [arguments...]", kw);
+      std::string name = a[1].a_w.w_sym->s_name;
+      if (objects_.count(name)) return fail("object name '%s' is taken", name);
+      void *x = object_new_typed(kw == "new" ? CLASS_BOX : CLASS_NOBOX, a[2].a_w.w_sym, long(n - 3),
+                                 n > 3 ? &a[3] : nullptr);
+      if (!x) return fail("cannot create '%s' of class '%s'", name, a[2].a_w.w_sym->s_name);
+      objects_[name] = static_cast<t_object *>(x);
+    } else if (kw == "connect") {
+      if (n != 5 || !isNum(a[2]) || !isNum(a[4])) return fail("usage: connect <name> <outlet> <name> <inlet>");
+      t_object *src = object(a[1]), *dst = src ? object(a[3]) : nullptr;
+      if (!src || !dst) return;
+      long o = long(atom_getlong(&a[2])), i = long(atom_getlong(&a[4]));
+      if (o < 0 || o >= object_getnumoutlets(src)) return fail("'%s' has no outlet %s", nameOf(src), std::to_string(o));
+      if (i < 0 || i >= object_getnuminlets(dst)) return fail("'%s' has no inlet %s", nameOf(dst), std::to_string(i));
+      if (object_connect(src, o, dst, i) != MAX_ERR_NONE) return fail("cannot connect '%s' to '%s'", nameOf(src), nameOf(dst));
+    } else if (kw == "send") {
+      if (n < 3 || !isSym(a[1])) return fail("usage: send <name>[:<inlet>] <message> [atoms...]");
+      std::string target = a[1].a_w.w_sym->s_name;
+      long inlet = 0;
+      size_t colon = target.find(':');
+      if (colon != std::string::npos) {
+        char *end = nullptr;
+        inlet = std::strtol(target.c_str() + colon + 1, &end, 10);
+        if (!end || *end || inlet < 0) return fail("bad inlet in '%s'", target);
+        target.resize(colon);
+      }
+      t_atom name;
+      atom_setsym(&name, gensym(target.c_str()));
+      t_object *x = object(name);
+      if (!x) return;
+      if (inlet >= object_getnuminlets(x)) return fail("'%s' has no inlet %s", target, std::to_string(inlet));
+      t_symbol *sel;
+      long first;
+      if (isSym(a[2])) {
+        sel = a[2].a_w.w_sym, first = 3;
+      } else {
+        // Numbers first make an int, a float or a list, as in a message box.
+        sel = n > 3 ? gensym("list") : gensym(a[2].a_type == A_LONG ? "int" : "float"), first = 2;
+      }
+      long count = long(n) - first;
+      if (inlet_typedmess(x, inlet, sel, count, count > 0 ? &a[size_t(first)] : nullptr) != MAX_ERR_NONE)
+        fail("message '%s' to '%s' failed", sel->s_name, target);
+    } else if (kw == "free") {
+      if (n != 2) return fail("usage: free <name>");
+      t_object *x = object(a[1]);
+      if (!x) return;
+      objects_.erase(a[1].a_w.w_sym->s_name);
+      object_free(x);
+    } else if (kw == "advance") {
+      if (n != 2 || !isNum(a[1]) || atom_getfloat(&a[1]) < 0) return fail("usage: advance <milliseconds>");
+      double ms = atom_getfloat(&a[1]);
+      hosttest::advanceClock(ms, true);
+      systemTime_ += ms;
+      hosttest::setSystemTime(systemTime_);
+    } else if (kw == "dialog") {
+      if (n != 2 || !isSym(a[1])) return fail("usage: dialog <path> | dialog cancel");
+      std::string path = a[1].a_w.w_sym->s_name;
+      if (path == "cancel") return hosttest::cancelNextDialog();
+      hosttest::answerNextDialog(path[0] == '/' ? path : folder_ + "/" + path);
+    } else if (kw == "path") {
+      if (n != 2 || !isSym(a[1])) return fail("usage: path <folder>");
+      std::string f = a[1].a_w.w_sym->s_name;
+      if (f[0] != '/') f = folder_ + "/" + f;
+      if (!path_addsearchfolder(f.c_str())) fail("bad folder '%s'", f);
+    } else if (kw == "get") {
+      if (n != 3 || !isSym(a[2])) return fail("usage: get <name> <attribute>");
+      t_object *x = object(a[1]);
+      if (!x) return;
+      long ac = 0;
+      t_atom *av = nullptr;
+      if (object_attr_getvalueof(x, a[2].a_w.w_sym, &ac, &av) != MAX_ERR_NONE) {
+        sysmem_freeptr(av);
+        return fail("'%s' has no attribute '%s'", nameOf(x), a[2].a_w.w_sym->s_name);
+      }
+      long size = 0;
+      char *text = nullptr;
+      atom_gettext(ac, av, &size, &text, 0);
+      std::printf("%s %s: %s\n", nameOf(x).c_str(), a[2].a_w.w_sym->s_name, text ? text : "");
+      std::fflush(stdout);
+      sysmem_freeptr(text);
+      sysmem_freeptr(av);
+    } else if (kw == "print") {
+      // Words as they are, without the quotes that grouped them.
+      std::string line;
+      for (size_t i = 1; i < n; ++i) {
+        if (i > 1) line += ' ';
+        if (isSym(a[i])) {
+          line += a[i].a_w.w_sym->s_name;
+          continue;
+        }
+        long size = 0;
+        char *text = nullptr;
+        atom_gettext(1, &a[i], &size, &text, 0);
+        line += text ? text : "";
+        sysmem_freeptr(text);
+      }
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    } else {
+      fail("unknown statement '%s'", kw);
+    }
+  }
+
+  std::string script_, folder_;
+  int line_ = 0;
+  bool failed_ = false;
+  double systemTime_ = 0;
+  std::map<std::string, t_object *> objects_;
+};
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: rixahost [--modules <folder>] [--module <file>]... [--no-modules] <patch script>\n"
+               "  Loads tovel, rixa.javascript, rixa.track and rixa.concat from <folder> (by default the\n"
+               "  runner's own folder) and plays the script. See README.md for the script format.\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::string moduleFolder = exeFolder(), scriptPath;
+  std::vector<std::string> extra;
+  bool standard = true;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--modules" && i + 1 < argc) moduleFolder = argv[++i];
+    else if (arg == "--module" && i + 1 < argc) extra.push_back(argv[++i]);
+    else if (arg == "--no-modules") standard = false;
+    else if (arg.size() > 1 && arg[0] == '-') return usage();
+    else if (scriptPath.empty()) scriptPath = arg;
+    else return usage();
+  }
+  if (scriptPath.empty()) return usage();
+  std::ifstream in(scriptPath);
+  if (!in) {
+    std::fprintf(stderr, "rixahost: cannot open patch script '%s'\n", scriptPath.c_str());
+    return 2;
+  }
+
+  // Repeatable output: logical time and the system timer both start at 0.
+  hosttest::setMainThread();
+  hosttest::setSystemTime(0);
+  hosttest::setConsoleEcho(true);
+  hosttest::takeConsole();
+  Runner runner(baseName(scriptPath), folderOf(scriptPath));
+  hosttest::setOutputHook([&runner](const hosttest::OutletMessage &m) {
+    std::printf("%s outlet %ld: %s\n", runner.nameOf(m.object).c_str(), m.outlet, m.text.c_str());
+    std::fflush(stdout);
+  });
+  path_setdefault(path_fromfolder(folderOf(scriptPath).c_str()), 0);
+  module_setfolder(moduleFolder.c_str());
+
+  bool failed = false;
+  auto load = [&](const std::string &file, const std::string &name) {
+    if (!exists(file)) {
+      std::printf("rixahost: error: missing module '%s' (%s)\n", name.c_str(), file.c_str());
+      failed = true;
+    } else {
+      std::vector<std::string> box = hosttest::registeredClasses("box"), nobox = hosttest::registeredClasses("nobox");
+      if (module_load(file.c_str()) != MAX_ERR_NONE) {
+        failed = true;
+      } else {
+        // What the module registered: the classes that were not there before it.
+        std::string added;
+        auto diff = [&](const std::vector<std::string> &before, const char *ns) {
+          for (const std::string &c : hosttest::registeredClasses(ns))
+            if (std::find(before.begin(), before.end(), c) == before.end()) added += " " + std::string(ns) + ":" + c;
+        };
+        diff(box, "box");
+        diff(nobox, "nobox");
+        std::printf("rixahost: loaded module '%s' (%s)\n", name.c_str(),
+                    added.empty() ? "no classes" : ("classes" + added).c_str());
+      }
+    }
+    std::fflush(stdout);
+    hosttest::runMainQueue();
+  };
+  if (standard)
+    for (const char *m : kModules) load(moduleFolder + "/" + m + ".so", m);
+  for (const std::string &m : extra) {
+    std::string name = baseName(m);
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0) name.resize(name.size() - 3);
+    load(m, name);
+  }
+
+  std::string text;
+  for (int number = 1; std::getline(in, text); ++number) runner.line(number, text);
+  runner.freeAll();
+  hosttest::runMainQueue();
+  hosttest::takeConsole();  // echoed already; dropped so that the capture does not grow
+  return failed || runner.failed() ? 1 : 0;
+}

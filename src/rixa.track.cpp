@@ -1,0 +1,4 @@
+// Entry point of the rixa.track module: the host calls ext_main once, when it first loads the module.
+#include "host/host.h"
+
+HOST_EXPORT void ext_main(void *r) {}

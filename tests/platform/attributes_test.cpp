@@ -1,0 +1,162 @@
+// Attributes: metadata, storage and accessors, setting from arguments, messages and dictionaries.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "example_counter.h"
+#include "host/host.h"
+#include "host/testing.h"
+
+namespace {
+
+t_object *newCounter(const char *args) {
+  example_counter_setup();
+  long ac = 0;
+  t_atom *av = nullptr;
+  atom_setparse(&ac, &av, args);
+  auto *x = static_cast<t_object *>(object_new_typed(CLASS_BOX, gensym("example.counter"), ac, av));
+  sysmem_freeptr(av);
+  return x;
+}
+
+std::string meta(const char *attr, const char *name) {
+  t_class *c = class_findbyname(CLASS_BOX, gensym("example.counter"));
+  long ac = 0;
+  t_atom *av = nullptr;
+  if (class_attr_attr_getvalueof(c, gensym(attr), gensym(name), &ac, &av) != MAX_ERR_NONE) return "<none>";
+  long size = 0;
+  char *text = nullptr;
+  atom_gettext(ac, av, &size, &text, 0);
+  std::string s = text;
+  sysmem_freeptr(text);
+  sysmem_freeptr(av);
+  return s;
+}
+
+// A holder-like object with accessors and a read-only attribute.
+struct t_acc {
+  t_object ob;
+  t_atom_long stored;
+  t_atom_long hidden;
+  int setterCalls;
+};
+
+t_max_err acc_get(t_acc *x, t_object *attr, long *ac, t_atom **av) {
+  if (!*ac || !*av) {
+    *av = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
+    *ac = 1;
+  }
+  atom_setlong(*av, x->stored * 2);
+  return MAX_ERR_NONE;
+}
+
+t_max_err acc_set(t_acc *x, t_object *attr, long ac, t_atom *av) {
+  ++x->setterCalls;
+  if (ac > 0) x->stored = atom_getlong(av);
+  return MAX_ERR_NONE;
+}
+
+t_class *accClass() {
+  if (t_class *c = class_findbyname(CLASS_NOBOX, gensym("test.acc"))) return c;
+  t_class *c = class_new("test.acc", nullptr, nullptr, sizeof(t_acc), nullptr, 0, 0);
+  CLASS_ATTR_LONG(c, "value", 0, t_acc, stored);
+  CLASS_ATTR_ACCESSORS(c, "value", acc_get, acc_set);
+  CLASS_ATTR_LONG(c, "fixed", ATTR_SET_OPAQUE_USER, t_acc, hidden);
+  CLASS_ATTR_LONG(c, "later", ATTR_SET_DEFER_LOW, t_acc, hidden);
+  class_register(CLASS_NOBOX, c);
+  return c;
+}
+
+}  // namespace
+
+TEST(Attributes, MetadataReadsBack) {
+  example_counter_setup();
+  EXPECT_EQ(meta("step", "label"), "Step");
+  EXPECT_EQ(meta("step", "category"), "Counting");
+  EXPECT_EQ(meta("label", "label"), "\"Report Label\"") << "a label with blanks is one symbol";
+  EXPECT_EQ(meta("direction", "order"), "3");
+  EXPECT_EQ(meta("direction", "style"), "enumindex");
+  EXPECT_EQ(meta("direction", "enumvals"), "up down");
+  EXPECT_EQ(meta("step", "save"), "1");
+  EXPECT_EQ(meta("step", "style"), "<none>") << "an attribute has only the metadata given to it";
+  t_class *c = class_findbyname(CLASS_BOX, gensym("example.counter"));
+  long n = 0;
+  t_symbol **names = nullptr;
+  ASSERT_EQ(class_attr_getnames(c, &n, &names), MAX_ERR_NONE);
+  ASSERT_EQ(n, 4);
+  EXPECT_STREQ(names[0]->s_name, "step") << "attributes keep the order they were added in";
+  EXPECT_STREQ(names[3]->s_name, "label");
+  sysmem_freeptr(names);
+}
+
+TEST(Attributes, DefaultsArgumentsMessagesAndClipping) {
+  t_object *x = newCounter("7 @step 3 @label \"my count\"");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(object_attr_getlong(x, gensym("step")), 3) << "@step from the creation arguments";
+  EXPECT_EQ(object_attr_getsym(x, gensym("label")), gensym("my count"));
+  EXPECT_EQ(object_attr_getlong(x, gensym("wrap")), 0) << "defaults apply when no argument is given";
+
+  t_atom v;
+  atom_setlong(&v, 0);
+  EXPECT_EQ(object_method_typed(x, gensym("step"), 1, &v, nullptr), MAX_ERR_NONE) << "a message named like an attribute sets it";
+  EXPECT_EQ(object_attr_getlong(x, gensym("step")), 1) << "step is clipped to its minimum 1";
+  atom_setfloat(&v, 4.8);
+  object_attr_setvalueof(x, gensym("step"), 1, &v);
+  EXPECT_EQ(object_attr_getlong(x, gensym("step")), 4) << "a float given to a long attribute is truncated";
+
+  hosttest::takeConsole();
+  atom_setsym(&v, gensym("many"));
+  EXPECT_NE(object_method_typed(x, gensym("wrap"), 1, &v, nullptr), MAX_ERR_NONE);
+  EXPECT_EQ(object_attr_getlong(x, gensym("wrap")), 0) << "a bad value leaves the attribute as it was";
+  auto lines = hosttest::takeConsole();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, "bad value for attribute 'wrap'");
+
+  EXPECT_FALSE(object_attr_getdisabled(x, gensym("wrap")));
+  object_attr_setdisabled(x, gensym("wrap"), 1);
+  EXPECT_TRUE(object_attr_getdisabled(x, gensym("wrap"))) << "disabled per object";
+  t_object *y = newCounter("");
+  EXPECT_FALSE(object_attr_getdisabled(y, gensym("wrap"))) << "not for other objects of the class";
+  object_free(y);
+  object_free(x);
+}
+
+TEST(Attributes, AccessorsReadOnlyAndDeferredSetting) {
+  auto *x = static_cast<t_acc *>(object_alloc(accClass()));
+  object_attr_setlong(x, gensym("value"), 21);
+  EXPECT_EQ(x->setterCalls, 1) << "the custom setter runs instead of storage";
+  EXPECT_EQ(object_attr_getlong(x, gensym("value")), 42) << "the custom getter answers";
+
+  hosttest::takeConsole();
+  t_atom v;
+  atom_setlong(&v, 9);
+  EXPECT_NE(object_method_typed(x, gensym("fixed"), 1, &v, nullptr), MAX_ERR_NONE);
+  EXPECT_EQ(x->hidden, 0) << "an attribute closed to messages is not set by one";
+  EXPECT_EQ(object_attr_setvalueof(x, gensym("fixed"), 1, &v), MAX_ERR_NONE) << "code may still set it";
+  EXPECT_EQ(x->hidden, 9);
+  ASSERT_EQ(hosttest::takeConsole().size(), 1u);
+
+  atom_setlong(&v, 5);
+  object_attr_setvalueof(x, gensym("later"), 1, &v);
+  EXPECT_EQ(x->hidden, 9) << "a low-priority setting waits for the main queue";
+  hosttest::runMainQueue();
+  EXPECT_EQ(x->hidden, 5);
+  object_free(x);
+}
+
+TEST(Attributes, DictionaryRestoresSavedAttributes) {
+  t_object *x = newCounter("");
+  t_dictionary *d = dictionary_new();
+  t_dictionary *saved = dictionary_new();
+  dictionary_appendlong(saved, gensym("wrap"), 12);
+  dictionary_appendsym(saved, gensym("label"), gensym("restored"));
+  dictionary_appendlong(saved, gensym("unknown"), 1);
+  dictionary_appendlong(d, gensym("step"), 2);
+  dictionary_appenddictionary(d, gensym("saved_object_attributes"), reinterpret_cast<t_object *>(saved));
+  ASSERT_EQ(attr_dictionary_process(x, d), MAX_ERR_NONE);
+  EXPECT_EQ(object_attr_getlong(x, gensym("step")), 2) << "top-level entries that name attributes apply";
+  EXPECT_EQ(object_attr_getlong(x, gensym("wrap")), 12) << "so do the saved object attributes";
+  EXPECT_EQ(object_attr_getsym(x, gensym("label")), gensym("restored"));
+  object_free(d);  // frees the saved dictionary with it (ASan checks)
+  object_free(x);
+}

@@ -1,0 +1,49 @@
+// Containers saved to and loaded from their own SDIF-based ".rixa" files, and tracks read from and
+// written to plain SDIF files. All run on the host's main thread.
+#pragma once
+
+#include <stdint.h>
+
+#include "rixacontainer.h"
+#include "rixareference.h"
+#include "rixatrack.h"
+
+// Writes the container's buffers (bufferIndex < 0: every buffer; else that one as the file's only
+// buffer) in the container format. The file is written beside the path and moved over it when
+// complete, so a failed write leaves any earlier file untouched. Returns the number of streams
+// written (tracks with frames); 0 when nothing was written or writing failed. The caller holds
+// the container's lock.
+int rixaContainer_export(RixaContainerSt *container, int32_t bufferIndex, const char *path);
+
+// Reads a container file: append 0 replaces the content, append 1 adds the file's buffers after
+// the existing ones (replaces when the container has no tracks). Returns the container's track
+// count after the import; 0, with the container exactly as it was, when the file is not SDIF
+// (silently), is not a container file, or cannot be read whole (one console error). The
+// listeners hear code 0 once after a successful import. The caller holds the lock exclusively.
+int rixaContainer_import(RixaContainerSt *container, int append, const char *path);
+
+// Reads any SDIF file into new tracks of one buffer (clipped into the container): one per stream,
+// frame and matrix signature, one per stream and frame signature of matrix-less frames, one per
+// name-value table. prefix (null: none) names them; selection (null or "": all) replaces the
+// file name's selection; parameters (null: none) gives the "@info" entries for every track.
+// Returns the tracks added; 0, with the container as it was, when the file is not SDIF, holds
+// nothing selected, or cannot be read whole (one console error). The caller holds the lock
+// exclusively.
+int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, const char *prefix, const char *path,
+                             const char *selection, const RixaTrackDescriptionSt *parameters);
+
+// Reads every selected matrix of an SDIF file into the track, keeping its kind; its frames and
+// info are replaced. Returns the track's frame count; 0, with the track as it was, when the file
+// is not SDIF or cannot be read whole. The caller keeps other writers of the track away and
+// holds no lock of the track's info or listeners.
+int rixaTrack_importSDIF(RixaTrackSt *track, const char *path, const char *selection,
+                         const RixaTrackDescriptionSt *parameters);
+
+// Writes every track of the buffer that names an SDIF frame signature in its info. Returns the
+// matrix entries written plus the name-value tables made from tracks; 0 when nothing could be
+// written (any earlier file then stays). The caller holds the container's lock.
+int rixaContainer_exportSDIF(RixaContainerSt *container, int32_t bufferIndex, const char *path);
+
+// Writes one track to a plain SDIF file. Returns the track's frame count; 0 when it has nothing to
+// write or the file cannot be written (any earlier file then stays).
+int rixaTrack_exportSDIF(const RixaTrackSt *track, const char *path);

@@ -1,0 +1,624 @@
+// The container's own file format: an SDIF file whose name-value tables describe the container and
+// its tracks and whose frames carry the tracks' data, one stream per track and buffer.
+//
+// Layout read and written (SDIF 3, big-endian; Rixa.* values are text):
+//   "SDIF" header, format version 3
+//   1NVT table 1: Rixa.Container.Version "1.2", .NumBuffers, .NumTracks
+//   1NVT per track of buffer 0: Rixa.Track.Name, .MxRows, .MxCols, .TimeTags, .NonNumType,
+//        .BufferIndex 0, .Index, .Capacity, .Size, .SampleRate, .SampleOffset, .SamplePeriod,
+//        .MxColName.<c> (where the type's column name does not give the name back), info entries
+//   1NVT per track of each further buffer b: .BufferIndex b, .Index, .Capacity, .Size,
+//        .SampleRate, .SampleOffset, .SamplePeriod, info entries
+//   1TYP: matrix type M<iii> (one column per track column) and frame type M<iii> {M<iii>; 1LAB}
+//   frames, time order: signature M<iii>, stream 10000 * b + i, time in s; matrices M<iii>
+//        (float32, the frame's rows) and 1LAB (text, the label in the first row) when present
+#include "rixasdif.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cinttypes>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rixasdifprivate.h"
+
+using namespace rixasdif;
+
+namespace {
+
+constexpr int32_t kMaxTracks = 1000;           // three digits in the type signatures
+constexpr int32_t kMaxBuffers = 429496;        // stream ids 10000 * b + i stay 32-bit
+constexpr int64_t kMaxSlots = 1000000;         // buffers x tracks a file may ask for
+constexpr int64_t kMaxTrackBytes = 1LL << 30;  // storage a file may ask for one track
+constexpr int kMaxWarnings = 100;              // per import: a damaged file must not flood the console
+
+// ---------------------------------------------------------------------------------------------
+// Export
+// ---------------------------------------------------------------------------------------------
+
+std::string fmtInt(long long v) { return std::to_string(v); }
+
+std::string fmtDouble(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+// How a reader takes a column name from the type text: "unnamed" means none.
+t_symbol *columnNameFromType(const char *text) {
+  return !text || std::strcmp(text, "unnamed") == 0 ? nullptr : gensym(text);
+}
+
+// A column name as the type text can hold it: no blanks, separators or control characters.
+std::string typeColumnText(t_symbol *name) {
+  if (!name || !name->s_name || !name->s_name[0]) return "unnamed";
+  std::string s(name->s_name);
+  if (s.size() > 255) s.resize(255);
+  for (char &c : s) {
+    unsigned char u = (unsigned char)c;
+    if (u <= 32 || u == 127 || std::strchr(",;{}:[]", c)) c = '_';
+  }
+  return s;
+}
+
+bool defineTrackTypes(SdifFileP file, const RixaTrackSt *track, int32_t index, std::vector<int32_t> *exactNames) {
+  SdifSignature sig = trackSignature(index);
+  char name[64];
+  SdifFrameTypeP frameType = SdifCreateFrameType(sig, nullptr);
+  if (!frameType) return false;
+  if (track->mxData) {
+    std::snprintf(name, sizeof name, "Track-%d-MatrixData", index);
+    SdifFrameTypePutComponent(frameType, sig, name);
+  }
+  if (track->nonNumType == RIXA_NONNUM_LABEL) {
+    std::snprintf(name, sizeof name, "Track-%d-Labels", index);
+    SdifFrameTypePutComponent(frameType, e1LAB, name);
+  }
+  SdifPutFrameType(SdifFGetFrameTypesTable(file), frameType);
+  if (!track->mxData) return true;
+
+  SdifMatrixTypeP matrixType = SdifCreateMatrixType(sig, nullptr);
+  if (!matrixType) return false;
+  std::vector<std::string> used;
+  for (int32_t c = 0; c < track->mxCols; c++) {
+    t_symbol *colName = rixaTrack_getMxColName(track, c);
+    std::string text = typeColumnText(colName);
+    // Column names of a type are unique; a repeated one gets a number.
+    if (std::find(used.begin(), used.end(), text) != used.end()) {
+      std::string base = text;
+      for (int n = 2; std::find(used.begin(), used.end(), text) != used.end(); n++) text = base + "_" + fmtInt(n);
+    }
+    used.push_back(text);
+    SdifMatrixTypeInsertTailColumnDef(matrixType, text.c_str());
+    if (columnNameFromType(text.c_str()) != colName) exactNames->push_back(c);
+  }
+  SdifPutMatrixType(SdifFGetMatrixTypesTable(file), matrixType);
+  return true;
+}
+
+void putTrackSampling(SdifFileP file, const RixaTrackSt *track, int32_t index, int32_t buffer) {
+  putNameValue(file, "Rixa.Track.BufferIndex", fmtInt(buffer).c_str());
+  putNameValue(file, "Rixa.Track.Index", fmtInt(index).c_str());
+  putNameValue(file, "Rixa.Track.Capacity", fmtInt(track->capacity).c_str());
+  putNameValue(file, "Rixa.Track.Size", fmtInt(track->size).c_str());
+  putNameValue(file, "Rixa.Track.SampleRate", fmtDouble(track->sampleRate).c_str());
+  putNameValue(file, "Rixa.Track.SampleOffset", fmtDouble(track->sampleOffset).c_str());
+  putNameValue(file, "Rixa.Track.SamplePeriod", fmtDouble(track->samplePeriod).c_str());
+}
+
+bool addTrackStream(ExportContext *context, const RixaTrackSt *track, int32_t index, int32_t buffer) {
+  // Every track with frames gets a stream: frames without data or label go out as times only.
+  if (track->size <= 0) return true;
+  StreamRecord *s = exportContext_addStream(context, (int64_t)buffer * 10000 + index, trackSignature(index));
+  if (!s) return false;
+  return exportContext_addEntry(context, s, trackSignature(index), nullptr,
+                                track->nonNumType == RIXA_NONNUM_LABEL, track) != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Import
+// ---------------------------------------------------------------------------------------------
+
+// One container-file import. Owns the work container that receives the file's buffers until they
+// are moved into the target; lives on the stack of one import on the main thread.
+struct RixaImport : ImportBase {
+  RixaContainerSt *container = nullptr;  // the target
+  RixaContainerSt work;                  // the file's buffers, slot [b][t] for file buffer b
+  bool workReady = false;
+  bool appending = false;                // the file's buffers go after the target's
+  bool rejected = false;                 // not a container file: nothing was read
+  int32_t fileBuffers = 0;
+  int32_t numTracks = 0;
+  uint64_t frameSerial = 0;              // counts the SDIF frames read
+  std::vector<uint64_t> lastSerial;      // per slot: the SDIF frame that made its last frame
+  std::vector<float> scratch;
+  int warnings = 0;
+};
+
+void warn(RixaImport *ctx, const char *format, double value, int32_t track, int32_t buffer) {
+  if (ctx->warnings++ >= kMaxWarnings) return;
+  char text[256];
+  std::snprintf(text, sizeof text, format, value, track, buffer);
+  post("%s", text);
+}
+
+void failImport(RixaImport *ctx, const char *reason) {
+  ctx->state = IMPORT_FAILED;
+  postImportError(ctx, reason);
+}
+
+const char *nvValue(SdifNameValueTableP table, const char *key) {
+  SdifNameValueP nv = SdifNameValueTableGetNV(table, key);
+  return nv ? nv->Value : nullptr;
+}
+
+bool nvLong(SdifNameValueTableP table, const char *key, long long *value) {
+  return parseLong(nvValue(table, key), value) != 0;
+}
+
+long long nvLongOr(SdifNameValueTableP table, const char *key, long long fallback) {
+  long long v;
+  return nvLong(table, key, &v) ? v : fallback;
+}
+
+double nvDoubleOr(SdifNameValueTableP table, const char *key, double fallback) {
+  double v;
+  return parseDouble(nvValue(table, key), &v) ? v : fallback;
+}
+
+RixaTrackSt *&slot(RixaImport *ctx, int32_t buffer, int32_t track) { return ctx->work.buffers[buffer][track]; }
+
+// Buffer 0's track j, whose name and kind every buffer shares.
+RixaTrackSt *reference(RixaImport *ctx, int32_t track) {
+  return ctx->appending ? ctx->container->buffers[0][track] : ctx->work.buffers[0][track];
+}
+
+void store(RixaImport *ctx, int32_t buffer, int32_t track, RixaTrackSt *t) {
+  rixaTrack_retain(t);
+  RixaTrackSt *old = slot(ctx, buffer, track);
+  slot(ctx, buffer, track) = t;
+  if (old) rixaTrack_release(old);
+}
+
+bool clampInt32(long long v, int32_t *out) {
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  *out = (int32_t)v;
+  return true;
+}
+
+// Makes the track one table describes. False only when the import must fail.
+bool readTrackTable(RixaImport *ctx, SdifFileP file, SdifNameValueTableP table) {
+  long long b, i;
+  if (!nvLong(table, "Rixa.Track.BufferIndex", &b)) {
+    if (ctx->warnings++ < kMaxWarnings) post("Rixa container import error: missing buffer index %d", INT_MIN);
+    return true;
+  }
+  if (b < 0 || b >= ctx->fileBuffers) {
+    if (ctx->warnings++ < kMaxWarnings) post("Rixa container import error: found invalid buffer index %lld", b);
+    return true;
+  }
+  if (!nvLong(table, "Rixa.Track.Index", &i)) {
+    if (ctx->warnings++ < kMaxWarnings) post("Rixa container import error: missing track index %d", INT_MIN);
+    return true;
+  }
+  if (i < 0 || i >= ctx->numTracks) {
+    if (ctx->warnings++ < kMaxWarnings) post("Rixa container import error: found invalid track index %lld", i);
+    return true;
+  }
+  int32_t buffer = (int32_t)b, index = (int32_t)i;
+  if (slot(ctx, buffer, index)) return true;
+
+  int32_t rows = 1, cols = 1, tags = 0, nonNum = 0, capacity = 256;
+  const RixaTrackSt *ref = buffer > 0 ? reference(ctx, index) : nullptr;
+  const char *name = nullptr;
+  if (buffer == 0) {
+    name = nvValue(table, "Rixa.Track.Name");
+    if (!clampInt32(nvLongOr(table, "Rixa.Track.MxRows", 1), &rows) ||
+        !clampInt32(nvLongOr(table, "Rixa.Track.MxCols", 1), &cols) ||
+        !clampInt32(nvLongOr(table, "Rixa.Track.NonNumType", 0), &nonNum)) {
+      failImport(ctx, "invalid track shape");
+      return false;
+    }
+    tags = nvLongOr(table, "Rixa.Track.TimeTags", 0) != 0;
+  } else if (ref) {
+    rows = ref->mxRows;
+    cols = ref->mxCols;
+    nonNum = ref->nonNumType;
+    tags = ref->timeTags != nullptr;
+  } else {
+    rows = 1;
+    cols = 1;
+  }
+  if (!clampInt32(nvLongOr(table, "Rixa.Track.Capacity", 256), &capacity) || capacity < 0) {
+    failImport(ctx, "invalid track capacity");
+    return false;
+  }
+  if (rows < 1) rows = 1;
+  if (cols < 0) cols = 0;
+  // Storage is checked before it is asked for: a damaged file must not exhaust memory.
+  int64_t perFrame = 4 + 8 + 8 + (int64_t)rows * cols * 4;
+  if (capacity > 0 && (perFrame > kMaxTrackBytes || (int64_t)capacity > kMaxTrackBytes / perFrame)) {
+    failImport(ctx, "track too large");
+    return false;
+  }
+  RixaTrackSt *track = rixaTrack_createEmpty(capacity, rows, cols, nonNum, tags, 0);
+  if (!track) {
+    failImport(ctx, "out of memory");
+    return false;
+  }
+  if (ref) {
+    rixaTrack_copyMxColNames(track, ref);
+  } else if (SdifMatrixTypeP type = SdifGetMatrixType(SdifFGetMatrixTypesTable(file), trackSignature(index))) {
+    int32_t n = std::min<int64_t>(SdifMatrixTypeGetNbColumns(type), track->mxCols);
+    for (int32_t c = 0; c < n; c++)
+      rixaTrack_setMxColName(track, c, columnNameFromType(SdifMatrixTypeGetColumnName(type, (SdifUInt4)c + 1)));
+  }
+  if (buffer == 0) {
+    for (int32_t c = 0; c < track->mxCols && track->mxColNames; c++) {
+      char key[64];
+      std::snprintf(key, sizeof key, "Rixa.Track.MxColName.%d", c);
+      if (const char *exact = nvValue(table, key)) rixaTrack_setMxColName(track, c, exact[0] ? gensym(exact) : nullptr);
+    }
+  }
+  double rate = nvDoubleOr(table, "Rixa.Track.SampleRate", 1000.0);
+  double period = nvDoubleOr(table, "Rixa.Track.SamplePeriod", NAN);
+  double offset = nvDoubleOr(table, "Rixa.Track.SampleOffset", 0.0);
+  if (std::isnan(rate) || !(rate > 0)) rate = 1000.0;
+  if (!(period > 0) || std::isnan(period)) period = 1000.0 / rate;
+  if (std::isnan(offset)) offset = 0.0;
+  track->sampleRate = rate;
+  track->samplePeriod = period;
+  track->sampleOffset = offset;
+  track->name = buffer == 0 ? (name ? gensym(name) : nullptr) : (ref ? ref->name : nullptr);
+  if (!copyNvtIntoTrackInfo(table, track)) {
+    rixaTrack_delete(track);
+    failImport(ctx, "out of memory");
+    return false;
+  }
+  store(ctx, buffer, index, track);
+  return true;
+}
+
+// Every slot of the file's buffers gets a track of buffer 0's name and kind.
+bool completeBuffers(RixaImport *ctx) {
+  for (int32_t j = 0; j < ctx->numTracks; j++) {
+    if (ctx->appending || slot(ctx, 0, j)) continue;
+    RixaTrackSt *made = nullptr;
+    for (int32_t b = 1; b < ctx->fileBuffers && !made; b++)
+      if (RixaTrackSt *other = slot(ctx, b, j)) made = rixaTrack_cloneEmpty(other);
+    if (!made) made = rixaTrack_createEmpty(0, 0, 0, 0, 0, 0);
+    if (!made) return false;
+    store(ctx, 0, j, made);
+  }
+  for (int32_t b = ctx->appending ? 0 : 1; b < ctx->fileBuffers; b++) {
+    for (int32_t j = 0; j < ctx->numTracks; j++) {
+      RixaTrackSt *ref = reference(ctx, j);
+      RixaTrackSt *t = slot(ctx, b, j);
+      RixaTrackSt *made = nullptr;
+      if (!t) {
+        made = rixaTrack_cloneEmpty(ref);
+      } else if (!rixaTrack_checkKind(t, ref)) {
+        made = rixaTrack_cloneModified(t, t->capacity, ref->mxRows, ref->mxCols, ref->nonNumType,
+                                       ref->timeTags != nullptr, t->mxVarRows != nullptr);
+        if (made) rixaTrack_copyMxColNames(made, ref);
+      } else {
+        t->name = ref->name;  // one name per track index in every buffer
+        continue;
+      }
+      if (!made) return false;
+      made->name = ref->name;
+      store(ctx, b, j, made);
+    }
+  }
+  return true;
+}
+
+int openFileCallback(SdifFileP file, void *user) {
+  RixaImport *ctx = static_cast<RixaImport *>(user);
+  ctx->state = IMPORT_OPEN;
+  if (SdifFAddUserData(file, ctx) != 0) {
+    failImport(ctx, "cannot attach the import");
+    return 0;
+  }
+  SdifNameValuesLP nvl = SdifFNameValueList(file);
+  SdifListP tables = nvl ? SdifNameValueTableList(nvl) : nullptr;
+  SdifListNP node = tables ? tables->Head : nullptr;
+  SdifNameValueTableP first = node ? static_cast<SdifNameValueTableP>(node->Data) : nullptr;
+  if (!first || !SdifNameValueTableGetNV(first, "Rixa.Container.Version")) {
+    ctx->rejected = true;
+    failImport(ctx, "invalid file format");
+    return 0;
+  }
+  long long buffers = nvLongOr(first, "Rixa.Container.NumBuffers", 1);
+  long long tracks = nvLongOr(first, "Rixa.Container.NumTracks", 1);
+  if (buffers < 1) buffers = 1;
+  if (tracks < 1) tracks = 1;
+  int64_t offset = ctx->appending ? ctx->container->numBuffers : 0;
+  if (ctx->appending) tracks = ctx->container->numTracks;
+  if (tracks > kMaxTracks || buffers + offset > kMaxBuffers || buffers * tracks > kMaxSlots) {
+    failImport(ctx, "invalid number of buffers or tracks");
+    return 0;
+  }
+  ctx->fileBuffers = (int32_t)buffers;
+  ctx->numTracks = (int32_t)tracks;
+  if (!_rixaContainer_assureBufferCapacity(&ctx->work, ctx->fileBuffers) ||
+      !_rixaContainer_assureTrackCapacity(&ctx->work, ctx->numTracks)) {
+    failImport(ctx, "out of memory");
+    return 0;
+  }
+  ctx->work.numBuffers = ctx->fileBuffers;
+  ctx->work.numTracks = ctx->numTracks;
+  ctx->lastSerial.assign((size_t)buffers * (size_t)tracks, 0);
+
+  for (node = node->Next; node; node = node->Next)
+    if (!readTrackTable(ctx, file, static_cast<SdifNameValueTableP>(node->Data))) return 0;
+  if (!completeBuffers(ctx)) {
+    failImport(ctx, "out of memory");
+    return 0;
+  }
+  return 1;
+}
+
+// The track a stream id addresses, or null.
+RixaTrackSt *streamTrack(RixaImport *ctx, SdifUInt4 id, int32_t *buffer, int32_t *index) {
+  SdifUInt4 b = id / 10000, t = id % 10000;
+  if (b >= (SdifUInt4)ctx->fileBuffers || t >= (SdifUInt4)ctx->numTracks) return nullptr;
+  *buffer = (int32_t)b;
+  *index = (int32_t)t;
+  return slot(ctx, *buffer, *index);
+}
+
+// The frame that the current SDIF frame fills in the track: the one it already made (a second
+// matrix), or a new one appended at its time. -1 when the frame is not taken.
+int32_t frameFor(RixaImport *ctx, RixaTrackSt *track, int32_t buffer, int32_t index, double seconds) {
+  uint64_t &made = ctx->lastSerial[(size_t)buffer * (size_t)ctx->numTracks + (size_t)index];
+  if (made == ctx->frameSerial && track->size > 0) return track->size - 1;
+  double ms = msFromSeconds(seconds);
+  if (!std::isfinite(seconds)) {
+    warn(ctx, "Rixa container import warning: time missmatch (%g) for track %d of buffer %d", ms, index, buffer);
+    return -1;
+  }
+  if (track->size == 0) {
+    // Compared as the writer wrote it, so that an exact offset gives no warning.
+    if (!track->timeTags && seconds != track->sampleOffset / 1000.0) {
+      warn(ctx, "Rixa container import warning: sample offset missmatch (%g) for track %d of buffer %d",
+           ms - track->sampleOffset, index, buffer);
+      track->sampleOffset = ms;
+    }
+  } else {
+    double last = rixaTrack_getTime(track, track->size - 1);
+    if (seconds < last / 1000.0 || rixaTrack_append(track, 1, 1, 1) < 1) {
+      warn(ctx, "Rixa container import warning: time missmatch (%g) for track %d of buffer %d", ms - last, index,
+           buffer);
+      return -1;
+    }
+    made = ctx->frameSerial;
+    if (track->timeTags) rixaTrack_setTimeTag(track, track->size - 1, ms);
+    return track->size - 1;
+  }
+  if (rixaTrack_append(track, 1, 1, 1) < 1) {
+    warn(ctx, "Rixa container import warning: time missmatch (%g) for track %d of buffer %d", 0.0, index, buffer);
+    return -1;
+  }
+  made = ctx->frameSerial;
+  if (track->timeTags) rixaTrack_setTimeTag(track, 0, ms);
+  return 0;
+}
+
+int frameCallback(SdifFileP file, void *user) {
+  RixaImport *ctx = static_cast<RixaImport *>(user);
+  if (ctx->state == IMPORT_FAILED) return 1;
+  ctx->state = IMPORT_FRAME;
+  ctx->frameSerial++;
+  if (SdifFCurrNbMatrix(file) > 0) return 1;
+  int32_t buffer, index;
+  if (RixaTrackSt *track = streamTrack(ctx, SdifFCurrID(file), &buffer, &index))
+    frameFor(ctx, track, buffer, index, SdifFCurrTime(file));
+  return 1;
+}
+
+int matrixDataCallback(SdifFileP file, int matrixIndex, void *user) {
+  RixaImport *ctx = static_cast<RixaImport *>(user);
+  if (ctx->state == IMPORT_FAILED) return 0;
+  int32_t buffer, index;
+  RixaTrackSt *track = streamTrack(ctx, SdifFCurrID(file), &buffer, &index);
+  if (!track) return 1;
+  bool text = SdifFCurrDataType(file) == Char;
+  bool label = text && track->nonNumType == RIXA_NONNUM_LABEL && track->nonNumData;
+  if (!label && !track->mxData) return 1;
+  ctx->state = IMPORT_MATRIX;
+  int32_t f = frameFor(ctx, track, buffer, index, SdifFCurrTime(file));
+  if (f < 0) return 1;
+  SdifUInt4 rows = SdifFCurrNbRow(file), cols = SdifFCurrNbCol(file);
+  if (label) {
+    // The label is the first row; it never reads past the data the matrix holds.
+    const char *data = static_cast<const char *>(SdifFCurrMatrixDataPointer(file));
+    size_t length = rows > 0 && data ? strnlen(data, cols) : 0;
+    track->nonNumData[f] = gensym(std::string(data ? data : "", length).c_str());
+    return 1;
+  }
+  if (rows > (SdifUInt4)track->mxRows || cols > (SdifUInt4)track->mxCols) {
+    if (ctx->warnings++ < kMaxWarnings)
+      post("Rixa container import warning: matrix dimensions missmatch (%+lld x %+lld) for track %d of buffer %d",
+           (long long)rows - track->mxRows, (long long)cols - track->mxCols, index, buffer);
+    return 1;
+  }
+  float *frame = rixaTrack_getFrameData(track, f);
+  if (rows > 0 && cols > 0) {
+    if (cols == (SdifUInt4)track->mxCols) {
+      SdifCopyMatrixDataToFloat4(SdifFCurrMatrixData(file), frame);
+    } else {
+      ctx->scratch.resize((size_t)rows * cols);
+      if (SdifCopyMatrixDataToFloat4(SdifFCurrMatrixData(file), ctx->scratch.data()))
+        for (SdifUInt4 r = 0; r < rows; r++)
+          std::memcpy(frame + (size_t)r * track->mxCols, ctx->scratch.data() + (size_t)r * cols, cols * sizeof(float));
+    }
+  }
+  if (rows != (SdifUInt4)track->mxRows && !rixaTrack_assureMatrixVarRows(track)) {
+    failImport(ctx, "out of memory");
+    return 0;
+  }
+  if (track->mxVarRows) track->mxVarRows[f] = (int32_t)rows;
+  return 1;
+}
+
+void releaseWork(RixaImport *ctx) {
+  if (!ctx->workReady) return;
+  rixaContainer_deinit(&ctx->work);
+  ctx->workReady = false;
+}
+
+// Moves the file's buffers into the target. False, with the target unchanged, when memory runs out.
+bool commit(RixaImport *ctx) {
+  RixaContainerSt *c = ctx->container;
+  int32_t offset = ctx->appending ? c->numBuffers : 0;
+  if (!_rixaContainer_assureBufferCapacity(c, offset + ctx->fileBuffers) ||
+      !_rixaContainer_assureTrackCapacity(c, ctx->numTracks))
+    return false;
+  if (!ctx->appending) rixaContainer_clear(c);
+  for (int32_t b = 0; b < ctx->fileBuffers; b++)
+    for (int32_t t = 0; t < ctx->numTracks; t++) {
+      c->buffers[offset + b][t] = slot(ctx, b, t);
+      slot(ctx, b, t) = nullptr;
+    }
+  if (!ctx->appending) {
+    // Buffers beyond the file's were emptied by the clear.
+    c->numTracks = ctx->numTracks;
+  }
+  c->numBuffers = offset + ctx->fileBuffers;
+  return true;
+}
+
+}  // namespace
+
+int rixaContainer_export(RixaContainerSt *container, int32_t bufferIndex, const char *path) {
+  ExportContext context;
+  context.kind = 1;
+  int32_t firstBuffer = bufferIndex < 0 ? 0 : std::min(bufferIndex, container->numBuffers - 1);
+  int32_t numBuffers = bufferIndex < 0 ? container->numBuffers : 1;
+  int32_t numTracks = std::min(container->numTracks, kMaxTracks);
+  if (numTracks == 0) {
+    post("Rixa container export: container has no valid SDIF tracks");
+    return 0;
+  }
+  if (numBuffers > kMaxBuffers) {
+    postExportError(&context, path, "too many buffers");
+    return 0;
+  }
+
+  beginExport(&context);
+  FileReplacer replacer;
+  if (!fileReplacer_begin(&replacer, path)) {
+    endOperation();
+    return 0;
+  }
+  unsigned mark = SdifFatalMark();
+  SdifFileP file = SdifFOpen(replacer.temp.c_str(), eWriteFile);
+  if (!file) {
+    fileReplacer_abandon(&replacer);
+    endOperation();
+    return 0;
+  }
+  SdifFAddUserData(file, &context);
+  SdifNameValuesLP nvl = SdifFNameValueList(file);
+
+  bool ok = SdifNameValuesLNewTable(nvl, _SdifNVTStreamID) != nullptr;
+  if (ok) {
+    char version[16];
+    std::snprintf(version, sizeof version, "%d.%d", 1, 2);
+    putNameValue(file, "Rixa.Container.Version", version);
+    putNameValue(file, "Rixa.Container.NumBuffers", fmtInt(numBuffers).c_str());
+    putNameValue(file, "Rixa.Container.NumTracks", fmtInt(numTracks).c_str());
+  }
+  for (int32_t i = 0; ok && i < numTracks; i++) {
+    const RixaTrackSt *track = container->buffers[firstBuffer][i];
+    std::vector<int32_t> exactNames;
+    ok = defineTrackTypes(file, track, i, &exactNames) && addTrackStream(&context, track, i, 0) &&
+         SdifNameValuesLNewTable(nvl, _SdifNVTStreamID) != nullptr;
+    if (!ok) break;
+    if (track->name) putNameValue(file, "Rixa.Track.Name", track->name->s_name);
+    putNameValue(file, "Rixa.Track.MxRows", fmtInt(track->mxRows).c_str());
+    putNameValue(file, "Rixa.Track.MxCols", fmtInt(track->mxCols).c_str());
+    putNameValue(file, "Rixa.Track.TimeTags", track->timeTags ? "1" : "0");
+    putNameValue(file, "Rixa.Track.NonNumType", fmtInt(track->nonNumType).c_str());
+    putTrackSampling(file, track, i, 0);
+    for (int32_t c : exactNames) {
+      char key[64];
+      std::snprintf(key, sizeof key, "Rixa.Track.MxColName.%d", c);
+      t_symbol *name = rixaTrack_getMxColName(track, c);
+      putNameValue(file, key, name ? name->s_name : "");
+    }
+    copyTrackInfoIntoNvt(file, track);
+  }
+  for (int32_t b = 1; ok && b < numBuffers; b++)
+    for (int32_t i = 0; ok && i < numTracks; i++) {
+      const RixaTrackSt *track = container->buffers[firstBuffer + b][i];
+      ok = addTrackStream(&context, track, i, b) && SdifNameValuesLNewTable(nvl, _SdifNVTStreamID) != nullptr;
+      if (!ok) break;
+      putTrackSampling(file, track, i, b);
+      copyTrackInfoIntoNvt(file, track);
+    }
+  if (!ok && !SdifFatalSince(mark)) postExportError(&context, path, "out of memory");
+
+  int result = 0;
+  if (ok && context.state != EXPORT_FAILED && !SdifFatalSince(mark)) {
+    context.state = EXPORT_TEXT;
+    SdifFWriteGeneralHeader(file);
+    if (context.state != EXPORT_FAILED && !SdifFatalSince(mark)) SdifFWriteAllASCIIChunks(file);
+    if (context.state != EXPORT_FAILED && !SdifFatalSince(mark)) result = writeExportData(file, &context);
+  }
+  bool failed = !ok || context.state == EXPORT_FAILED || SdifFatalSince(mark);
+  // Buffered bytes that cannot reach the disk make the file incomplete too.
+  if (file->Stream && (std::fflush(file->Stream) != 0 || std::ferror(file->Stream))) failed = true;
+  SdifFClose(file);
+  if (!failed) {
+    if (!fileReplacer_commit(&replacer)) {
+      postExportError(&context, path, "cannot replace the file");
+      failed = true;
+    }
+  } else {
+    postExportError(&context, path, "cannot write the file");
+    fileReplacer_abandon(&replacer);
+  }
+  exportContext_free(&context);
+  endOperation();
+  return failed ? 0 : result;
+}
+
+int rixaContainer_import(RixaContainerSt *container, int append, const char *path) {
+  RixaImport ctx;
+  ctx.kind = 1;
+  ctx.path = path;
+  ctx.container = container;
+  beginImport(&ctx);
+  if (!sdifPreCheck(path)) {
+    endOperation();
+    return 0;
+  }
+  if (!rixaContainer_init(&ctx.work)) {
+    endOperation();
+    return 0;
+  }
+  ctx.workReady = true;
+  ctx.appending = append && container->numTracks > 0;
+  ctx.state = IMPORT_FILLING;
+  size_t bytes = SdifReadFile(path, openFileCallback, frameCallback, nullptr, matrixDataCallback, nullptr, &ctx);
+  int result = 0;
+  if (ctx.rejected) {
+    result = 0;
+  } else if (bytes == 0 || ctx.state == IMPORT_FAILED || ctx.fileBuffers == 0) {
+    postImportError(&ctx, "cannot read the file");
+  } else if (!commit(&ctx)) {
+    postImportError(&ctx, "out of memory");
+  } else {
+    if (container->numTracks > 0) rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
+    result = container->numTracks;
+  }
+  releaseWork(&ctx);
+  endOperation();
+  return result;
+}

@@ -1,0 +1,236 @@
+// Plain SDIF export: tracks written back to SDIF by the stream, frame and matrix signatures their
+// info names ("SDIF.StreamId", "SDIF.FrameSignature", "SDIF.MatrixSignature", "SDIF.MatrixName"),
+// and tracks marked "1NVT" written as name-value tables.
+//
+// Layout written: SDIF header; 1NVT tables of "1NVT" tracks; 1TYP with the matrix types and frame
+// components the file's tracks need beyond the predefined types; frames of every stream merged in
+// time order, one matrix per track of the stream due at that time (or none for times only).
+#include "rixasdif.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rixasdifprivate.h"
+
+using namespace rixasdif;
+
+namespace {
+
+constexpr long long kMaxStreamId = 0xFFFFFFFBLL;  // the ids above are the text chunks'
+
+// The export keys of one track, read under its info lock.
+struct ExportKeys {
+  long long streamId = -1;
+  SdifSignature frame = 0;
+  SdifSignature matrix = 0;
+  t_symbol *matrixName = nullptr;
+};
+
+SdifSignature signatureOf(const RixaTrackSt *track, const char *key) {
+  t_symbol *s = nullptr;
+  if (!rixaTrack_getInfoSymbol(track, gensym(key), &s) || !s || std::strlen(s->s_name) != 4) return 0;
+  return SdifStringToSignature(s->s_name);
+}
+
+ExportKeys readKeys(const RixaTrackSt *track) {
+  ExportKeys k;
+  RixaTrackSt *t = const_cast<RixaTrackSt *>(track);
+  pthread_rwlock_rdlock(&t->infoLock);
+  t_atom_long id;
+  if (rixaTrack_getInfoInt(track, gensym("SDIF.StreamId"), &id) && id >= 0 && id <= kMaxStreamId) k.streamId = id;
+  k.frame = signatureOf(track, "SDIF.FrameSignature");
+  k.matrix = signatureOf(track, "SDIF.MatrixSignature");
+  t_symbol *name = nullptr;
+  if (rixaTrack_getInfoSymbol(track, gensym("SDIF.MatrixName"), &name)) k.matrixName = name;
+  pthread_rwlock_unlock(&t->infoLock);
+  if (!k.matrix) k.matrix = k.frame;
+  return k;
+}
+
+std::string sigText(SdifSignature s) {
+  char c[5] = {(char)(s >> 24), (char)(s >> 16), (char)(s >> 8), (char)s, 0};
+  return c;
+}
+
+// A name as the type text can hold it: no blanks, separators or control characters.
+std::string typeText(const char *name) {
+  if (!name || !name[0]) return "unnamed";
+  std::string s(name);
+  if (s.size() > 255) s.resize(255);
+  for (char &c : s) {
+    unsigned char u = (unsigned char)c;
+    if (u <= 32 || u == 127 || std::strchr(",;{}:[]", c)) c = '_';
+  }
+  return s;
+}
+
+bool predefinedMatrixType(SdifSignature m) {
+  return gSdifPredefinedTypes && SdifGetMatrixType(SdifFGetMatrixTypesTable(gSdifPredefinedTypes), m);
+}
+
+void defineMatrixType(SdifFileP file, SdifSignature m, const RixaTrackSt *track) {
+  if (predefinedMatrixType(m) || SdifGetMatrixType(SdifFGetMatrixTypesTable(file), m)) return;
+  SdifMatrixTypeP type = SdifCreateMatrixType(m, nullptr);
+  if (!type) return;
+  std::vector<std::string> used;
+  for (int32_t c = 0; c < track->mxCols; c++) {
+    t_symbol *name = rixaTrack_getMxColName(track, c);
+    std::string text = typeText(name ? name->s_name : nullptr), base = text;
+    for (int n = 2; std::find(used.begin(), used.end(), text) != used.end(); n++) text = base + "_" + std::to_string(n);
+    used.push_back(text);
+    SdifMatrixTypeInsertTailColumnDef(type, text.c_str());
+  }
+  SdifPutMatrixType(SdifFGetMatrixTypesTable(file), type);
+}
+
+// Registers one track. False only when memory runs out.
+bool exportTrack(SdifFileP file, ExportContext *context, const RixaTrackSt *track) {
+  ExportKeys k = readKeys(track);
+  if (k.frame == e1NVT) {
+    if (!SdifNameValuesLNewTable(SdifFNameValueList(file), _SdifNVTStreamID)) return false;
+    copyTrackInfoIntoNvt(file, track);
+    context->numNvtTracks++;
+    return true;
+  }
+  bool labels = track->nonNumType == RIXA_NONNUM_LABEL && track->nonNumData;
+  if (!k.frame || (!track->mxData && !labels && !track->timeTags)) return true;
+
+  StreamRecord *s = nullptr;
+  for (StreamRecord *r = context->streams; r && !s; r = r->next)
+    if (r->id == k.streamId && r->frameSignature == k.frame) s = r;
+  if (!s && !(s = exportContext_addStream(context, k.streamId, k.frame))) return false;
+
+  bool hasData = k.matrix == e1LAB ? labels : track->mxData != nullptr;
+  if (hasData) {
+    for (MatrixEntry *e = s->entries; e; e = e->nextInStream)
+      if (e->signature == k.matrix) {
+        std::string m = sigText(k.matrix), f = sigText(k.frame);
+        post("Rixa SDIF export: ignoring repeated occurance of matrix %c%c%c%c in frame %c%c%c%c of stream %lld",
+             m[0], m[1], m[2], m[3], f[0], f[1], f[2], f[3], k.streamId);
+        return true;
+      }
+    if (!exportContext_addEntry(context, s, k.matrix, k.matrixName ? k.matrixName->s_name : nullptr,
+                                k.matrix == e1LAB && labels, track))
+      return false;
+    if (k.matrix != e1LAB) defineMatrixType(file, k.matrix, track);
+    return true;
+  }
+  if (!track->timeTags) return true;
+  for (MatrixEntry *e = s->entries; e; e = e->nextInStream)
+    if (e->signature == 0) {
+      std::string f = sigText(k.frame);
+      post("Rixa SDIF export: ignoring repeated emtpy frame %c%c%c%c in stream %lld", f[0], f[1], f[2], f[3],
+           k.streamId);
+      return true;
+    }
+  return exportContext_addEntry(context, s, 0, nullptr, 0, track) != nullptr;
+}
+
+void defineSdifExportFrameTypes(SdifFileP file, ExportContext *context) {
+  SdifHashTableP fileTypes = SdifFGetFrameTypesTable(file);
+  for (StreamRecord *s = context->streams; s; s = s->next) {
+    SdifFrameTypeP predefined =
+        gSdifPredefinedTypes ? SdifGetFrameType(SdifFGetFrameTypesTable(gSdifPredefinedTypes), s->frameSignature)
+                             : nullptr;
+    SdifFrameTypeP own = SdifGetFrameType(fileTypes, s->frameSignature);
+    if (!own && !predefined && (own = SdifCreateFrameType(s->frameSignature, nullptr)))
+      SdifPutFrameType(fileTypes, own);
+    for (MatrixEntry *e = s->entries; e; e = e->nextInStream) {
+      if (!e->signature) continue;
+      if (SdifFrameTypeGetComponent_MtrxS(own ? own : predefined, e->signature)) continue;
+      if (!own) {
+        // A predefined frame type is extended by one of the same signature in the file.
+        if (!(own = SdifCreateFrameType(s->frameSignature, predefined))) continue;
+        SdifPutFrameType(fileTypes, own);
+      }
+      std::string name = typeText(e->matrixName), base = name;
+      for (int n = 2; SdifFrameTypeGetComponent(own, name.c_str()); n++) name = base + "_" + std::to_string(n);
+      SdifFrameTypePutComponent(own, e->signature, name.c_str());
+    }
+    if (s->id < 0) {
+      // A stream without id takes the smallest one no stream has.
+      for (int64_t id = 0;; id++) {
+        bool taken = false;
+        for (StreamRecord *r = context->streams; r && !taken; r = r->next) taken = r->id == id;
+        if (!taken) {
+          s->id = id;
+          break;
+        }
+      }
+    }
+  }
+}
+
+// Writes the registered tracks. Returns the matrix entries written plus the name-value tables, or
+// -1 when the export failed (the file is then abandoned).
+int exportTracks(const RixaTrackSt *const *tracks, int32_t count, const char *path, const char *emptyMessage) {
+  ExportContext context;
+  context.kind = 0;
+  beginExport(&context);
+  FileReplacer replacer;
+  if (!fileReplacer_begin(&replacer, path)) {
+    endOperation();
+    return -1;
+  }
+  unsigned mark = SdifFatalMark();
+  SdifFileP file = SdifFOpen(replacer.temp.c_str(), eWriteFile);
+  if (!file) {
+    fileReplacer_abandon(&replacer);
+    endOperation();
+    return -1;
+  }
+  SdifFAddUserData(file, &context);
+  bool ok = true;
+  for (int32_t i = 0; ok && i < count; i++)
+    if (tracks[i]) ok = exportTrack(file, &context, tracks[i]);
+  int result = -1;
+  if (ok && context.numStreams == 0 && context.numNvtTracks == 0) {
+    post("%s", emptyMessage);
+    SdifFClose(file);
+    fileReplacer_abandon(&replacer);
+    exportContext_free(&context);
+    endOperation();
+    return -1;
+  }
+  if (!ok && !SdifFatalSince(mark)) postExportError(&context, path, "out of memory");
+  if (ok && context.state != EXPORT_FAILED && !SdifFatalSince(mark)) {
+    defineSdifExportFrameTypes(file, &context);
+    context.state = EXPORT_TEXT;
+    SdifFWriteGeneralHeader(file);
+    if (context.state != EXPORT_FAILED && !SdifFatalSince(mark)) SdifFWriteAllASCIIChunks(file);
+    if (context.state != EXPORT_FAILED && !SdifFatalSince(mark)) {
+      writeExportData(file, &context);
+      result = context.numEntries + context.numNvtTracks;
+    }
+  }
+  bool failed = !ok || context.state == EXPORT_FAILED || SdifFatalSince(mark);
+  if (file->Stream && (std::fflush(file->Stream) != 0 || std::ferror(file->Stream))) failed = true;
+  SdifFClose(file);
+  if (!failed && !fileReplacer_commit(&replacer)) {
+    postExportError(&context, path, "cannot replace the file");
+    failed = true;
+  } else if (failed) {
+    postExportError(&context, path, "cannot write the file");
+    fileReplacer_abandon(&replacer);
+  }
+  exportContext_free(&context);
+  endOperation();
+  return failed ? -1 : result;
+}
+
+}  // namespace
+
+int rixaContainer_exportSDIF(RixaContainerSt *container, int32_t bufferIndex, const char *path) {
+  int32_t b = std::max(0, std::min(bufferIndex, container->numBuffers - 1));
+  int r = exportTracks(container->buffers[b], container->numTracks, path,
+                       "Rixa SDIF export: container has no valid SDIF tracks");
+  return r < 0 ? 0 : r;
+}
+
+int rixaTrack_exportSDIF(const RixaTrackSt *track, const char *path) {
+  int r = exportTracks(&track, 1, path, "Rixa SDIF export: track has no valid SDIF data");
+  return r < 0 ? 0 : track->size;
+}

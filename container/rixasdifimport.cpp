@@ -1,0 +1,498 @@
+// Plain SDIF import: any SDIF file read into time-tagged tracks, one per stream, frame signature
+// and matrix signature, plus one info-only track per name-value table; or into one given track.
+//
+// Two passes over the file (SdifReadFile): the first counts the headers in a query tree and learns
+// which matrices the selection keeps; tracks are made from the counts; the second fills them. Both
+// passes can see different files (the file may change between them): the fill never goes beyond
+// a track's capacity, rows or columns. Nothing reaches the container or the track before the whole
+// file was read without error.
+#include "rixasdif.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "rixasdifprivate.h"
+
+using namespace rixasdif;
+
+namespace {
+
+constexpr int kQueryCapacity = 1024;
+constexpr int64_t kMaxTrackBytes = 1LL << 30;  // storage a file may ask for one track
+
+// One plain import. Owns every track it made until they are handed over, and its tables and
+// query tree; lives on the stack of one import on the main thread.
+struct SdifImport : ImportBase {
+  RixaContainerSt *container = nullptr;
+  int32_t bufferIndex = 0;
+  const char *prefix = nullptr;
+  const char *selection = "";
+  const RixaHashSt *info = nullptr;
+  SdifQueryTree *tree = nullptr;
+  RixaTrackSt *target = nullptr;
+  RixaHashSt trackTable;   // key symbol -> track (object atom)
+  RixaHashSt matrixTable;  // counting pass: key symbol -> matrix kind
+  bool tablesReady = false;
+  std::vector<std::pair<std::string, RixaTrackSt *>> tracks;     // in the order made, by own key
+  std::vector<std::pair<std::string, RixaTrackSt *>> nvtTracks;  // name and track
+  std::set<const RixaTrackSt *> named;                           // tracks whose columns got names
+  std::vector<float> scratch;
+};
+
+std::string sigText(SdifSignature s) {
+  char c[5] = {(char)(s >> 24), (char)(s >> 16), (char)(s >> 8), (char)s, 0};
+  return c;
+}
+
+std::string key3(unsigned long long stream, SdifSignature frame, SdifSignature matrix) {
+  char buf[128];
+  if (matrix)
+    std::snprintf(buf, sizeof buf, "%llu-%s-%s", stream, sigText(frame).c_str(), sigText(matrix).c_str());
+  else
+    std::snprintf(buf, sizeof buf, "%llu-%s", stream, sigText(frame).c_str());
+  return buf;
+}
+
+std::string key2(unsigned long long stream, SdifSignature frame) { return key3(stream, frame, 0); }
+
+t_atom symAtom(const std::string &text) {
+  t_atom a;
+  atom_setsym(&a, gensym(text.c_str()));
+  return a;
+}
+
+RixaTrackSt *trackUnder(SdifImport *ctx, const std::string &key) {
+  t_atom k = symAtom(key), v;
+  if (!rixaHash_get(&ctx->trackTable, &k, &v)) return nullptr;
+  return static_cast<RixaTrackSt *>(atom_getobj(&v));
+}
+
+bool putTrack(SdifImport *ctx, const std::string &key, RixaTrackSt *track) {
+  t_atom k = symAtom(key), v;
+  atom_setobj(&v, track);
+  return rixaHash_insert(&ctx->trackTable, &k, &v) >= 0;
+}
+
+void failImport(SdifImport *ctx, const char *reason) {
+  ctx->state = IMPORT_FAILED;
+  postImportError(ctx, reason);
+}
+
+void freeMade(SdifImport *ctx) {
+  for (auto &p : ctx->tracks)
+    if (p.second) rixaTrack_delete(p.second);
+  for (auto &p : ctx->nvtTracks)
+    if (p.second && p.second != ctx->target) rixaTrack_delete(p.second);
+  ctx->tracks.clear();
+  ctx->nvtTracks.clear();
+}
+
+SdifFrameTypeP findFrameType(SdifFileP file, SdifSignature signature) {
+  SdifFrameTypeP t = gSdifPredefinedTypes ? SdifGetFrameType(SdifFGetFrameTypesTable(gSdifPredefinedTypes), signature)
+                                          : nullptr;
+  return t ? t : SdifGetFrameType(SdifFGetFrameTypesTable(file), signature);
+}
+
+SdifMatrixTypeP findMatrixType(SdifFileP file, SdifSignature signature) {
+  SdifMatrixTypeP t = SdifGetMatrixType(SdifFGetMatrixTypesTable(file), signature);
+  if (!t && gSdifPredefinedTypes) t = SdifGetMatrixType(SdifFGetMatrixTypesTable(gSdifPredefinedTypes), signature);
+  return t;
+}
+
+// ---- Both passes
+
+bool nvtTracksWanted(const SdifImport *ctx) {
+  return !ctx->selection[0] || std::strcmp(ctx->selection, "1NVT") == 0;
+}
+
+int openFileCallback(SdifFileP file, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  bool filling = ctx->state == IMPORT_FILLING;
+  ctx->state = IMPORT_OPEN;
+  if (SdifFAddUserData(file, ctx) != 0) {
+    failImport(ctx, "cannot attach the import");
+    return 0;
+  }
+  if (ctx->selection[0]) {
+    SdifReplaceSelection(ctx->selection, file->Selection);
+    SdifSelectGetIntMask(file->Selection->stream, &file->Selection->streamidmask);
+  }
+  if (!filling) return 1;
+  ctx->state = IMPORT_FILLING;
+  SdifNameValuesLP nvl = SdifFNameValueList(file);
+  if (!nvl || !SdifNameValuesLIsNotEmpty(nvl) || !nvtTracksWanted(ctx)) return 1;
+  SdifListP tables = SdifNameValueTableList(nvl);
+  int n = 0;
+  for (SdifListNP node = tables->Head; node; node = node->Next) {
+    SdifNameValueTableP table = static_cast<SdifNameValueTableP>(node->Data);
+    RixaTrackSt *track = ctx->target ? ctx->target : rixaTrack_createEmpty(0, 0, 0, 0, 0, 0);
+    if (!track) {
+      failImport(ctx, "out of memory");
+      return 0;
+    }
+    std::string name;
+    if (ctx->prefix && ctx->prefix[0]) {
+      SdifNameValueP tableName = SdifNameValueTableGetNV(table, "TableName");
+      char buf[1024];
+      if (tableName && tableName->Value)
+        std::snprintf(buf, sizeof buf, "%s-NVT-%s", ctx->prefix, tableName->Value);
+      else if (n > 0 || node->Next)
+        std::snprintf(buf, sizeof buf, "%s-NVT-%d", ctx->prefix, n + 1);
+      else
+        std::snprintf(buf, sizeof buf, "%s-NVT", ctx->prefix);
+      name = buf;
+    }
+    ctx->nvtTracks.emplace_back(name, track);
+    if (!setInfoSymbol(track, "SDIF.FrameSignature", "1NVT") || !setInfoSymbol(track, "SDIF.MatrixSignature", "1NVT") ||
+        !copyNvtIntoTrackInfo(table, track)) {
+      failImport(ctx, "out of memory");
+      return 0;
+    }
+    n++;
+  }
+  return 1;
+}
+
+// ---- Counting pass
+
+int countFrame(SdifFileP file, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  if (!SdifFCurrFrameIsSelected(file)) return 0;
+  SdifFrameHeaderP h = file->CurrFramH;
+  SdifQueryTree *tree = ctx->tree;
+  int index = GetSigIndex(tree, h->Signature, -1, (long long)h->NumID);
+  SdifQueryTreeElem *e = &tree->elems[index];
+  e->count++;
+  tree->tmin = std::min(tree->tmin, h->Time);
+  tree->tmax = std::max(tree->tmax, h->Time);
+  e->tmin = std::min(e->tmin, h->Time);
+  e->tmax = std::max(e->tmax, h->Time);
+  e->matmin = std::min(e->matmin, (double)h->NbMatrix);
+  e->matmax = std::max(e->matmax, (double)h->NbMatrix);
+  tree->current = index;
+  return 1;
+}
+
+// Matrix kinds: -1 not selected, 0 selected without component name, or the component name.
+int countMatrix(SdifFileP file, int matrixIndex, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  SdifMatrixHeaderP h = file->CurrMtrxH;
+  SdifQueryTree *tree = ctx->tree;
+  int index = GetSigIndex(tree, h->Signature, tree->current, -1);
+  SdifQueryTreeElem *e = &tree->elems[index];
+  e->count++;
+  e->nrmin = std::min(e->nrmin, (double)h->NbRow);
+  e->nrmax = std::max(e->nrmax, (double)h->NbRow);
+  e->ncmin = std::min(e->ncmin, (double)h->NbCol);
+  e->ncmax = std::max(e->ncmax, (double)h->NbCol);
+  t_atom k = symAtom(key3(file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature)), v;
+  if (rixaHash_get(&ctx->matrixTable, &k, nullptr)) return 0;
+  atom_setlong(&v, -1);
+  if (SdifFCurrMatrixIsSelected(file)) {
+    atom_setlong(&v, 0);
+    if (SdifFrameTypeP ft = findFrameType(file, file->CurrFramH->Signature))
+      if (SdifComponentP c = SdifFrameTypeGetComponent_MtrxS(ft, h->Signature))
+        if (c->Name && c->Name[0]) atom_setsym(&v, gensym(c->Name));
+  }
+  if (rixaHash_insert(&ctx->matrixTable, &k, &v) < 0) failImport(ctx, "out of memory");
+  return 0;
+}
+
+int32_t capacityFor(int count) {
+  int64_t c = (int64_t)((double)count * 1.5);
+  if (c < 128) c = 128;
+  return c > INT32_MAX ? INT32_MAX : (int32_t)c;
+}
+
+// Storage checked before it is asked for: header counts come from the file.
+bool sizeOk(int32_t capacity, double rows, double cols) {
+  if (!(rows >= 0 && cols >= 0) || rows > INT32_MAX || cols > INT32_MAX) return false;
+  double perFrame = 4 + 8 + 8 + std::max(rows, 1.0) * cols * 4;
+  return perFrame * capacity <= (double)kMaxTrackBytes;
+}
+
+bool setStreamInfo(SdifImport *ctx, RixaTrackSt *track, long long stream, SdifSignature frame) {
+  if (ctx->info && rixaHash_insertFromHash(&track->info, ctx->info) < 0) return false;
+  return setInfoLong(track, "SDIF.StreamId", (t_atom_long)stream) &&
+         setInfoSymbol(track, "SDIF.FrameSignature", sigText(frame).c_str());
+}
+
+bool makeTracks(SdifImport *ctx) {
+  SdifQueryTree *tree = ctx->tree;
+  for (int i = 0; i < tree->num; i++) {
+    const SdifQueryTreeElem &fe = tree->elems[i];
+    if (fe.parent != -1) continue;
+    long long stream = fe.stream;
+    int32_t capacity = capacityFor(fe.count);
+    if (fe.matmax > 0) {
+      for (int j = i + 1; j < tree->num; j++) {
+        const SdifQueryTreeElem &me = tree->elems[j];
+        if (me.parent != i) continue;
+        std::string key = key3((unsigned long long)stream, fe.sig, me.sig);
+        t_atom k = symAtom(key), kind;
+        if (!rixaHash_get(&ctx->matrixTable, &k, &kind)) continue;
+        if (atom_gettype(&kind) == A_LONG && atom_getlong(&kind) < 0) continue;
+        int32_t cap = capacityFor(me.count);
+        RixaTrackSt *track;
+        if (me.sig == e1LAB) {
+          track = rixaTrack_createEmpty(cap, 0, 0, RIXA_NONNUM_LABEL, 1, 0);
+        } else {
+          if (!sizeOk(cap, me.nrmax, me.ncmax)) {
+            failImport(ctx, "track too large");
+            return false;
+          }
+          track = rixaTrack_createEmpty(cap, (int32_t)me.nrmax, (int32_t)me.ncmax, 0, 1, me.nrmin != me.nrmax);
+        }
+        if (!track) {
+          failImport(ctx, "out of memory");
+          return false;
+        }
+        ctx->tracks.emplace_back(key, track);
+        bool ok = setStreamInfo(ctx, track, stream, fe.sig) &&
+                  setInfoSymbol(track, "SDIF.MatrixSignature", sigText(me.sig).c_str()) &&
+                  (atom_gettype(&kind) != A_SYM || setInfoSymbol(track, "SDIF.MatrixName", atom_getsym(&kind)->s_name)) &&
+                  putTrack(ctx, key, track) && (fe.matmin > 0 || putTrack(ctx, key2((unsigned long long)stream, fe.sig), track));
+        if (!ok) {
+          failImport(ctx, "out of memory");
+          return false;
+        }
+      }
+    } else {
+      std::string key = key2((unsigned long long)stream, fe.sig);
+      RixaTrackSt *track = rixaTrack_createEmpty(capacity, 0, 0, 0, 1, 1);
+      if (!track) {
+        failImport(ctx, "out of memory");
+        return false;
+      }
+      ctx->tracks.emplace_back(key, track);
+      if (!setStreamInfo(ctx, track, stream, fe.sig) || !putTrack(ctx, key, track)) {
+        failImport(ctx, "out of memory");
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// ---- Filling pass
+
+int fillFrame(SdifFileP file, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  if (ctx->state == IMPORT_FAILED) return 1;
+  ctx->state = IMPORT_FRAME;
+  if (SdifFCurrNbMatrix(file) > 0) return 1;
+  RixaTrackSt *track = ctx->target ? ctx->target : trackUnder(ctx, key2(SdifFCurrID(file), SdifFCurrFrameSignature(file)));
+  if (!track || !track->timeTags) return 1;
+  if (rixaTrack_append(track, 1, 1, 1) == 1)
+    rixaTrack_setTimeTag(track, track->size - 1, msFromSeconds(SdifFCurrTime(file)));
+  return 1;
+}
+
+void nameColumns(SdifImport *ctx, SdifFileP file, RixaTrackSt *track, SdifSignature signature) {
+  if (!ctx->named.insert(track).second) return;
+  SdifMatrixTypeP type = findMatrixType(file, signature);
+  for (int32_t c = 0; type && c < track->mxCols; c++) {
+    const char *name = SdifMatrixTypeGetColumnName(type, (SdifUInt4)c + 1);
+    if (!name) break;
+    if (std::strcmp(name, "unnamed") != 0) rixaTrack_setMxColName(track, c, gensym(name));
+  }
+}
+
+int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  if (ctx->state == IMPORT_FAILED) return 0;
+  ctx->state = IMPORT_MATRIX;
+  SdifSignature msig = SdifFCurrMatrixSignature(file);
+  SdifUInt4 id = SdifFCurrID(file);
+  SdifSignature fsig = SdifFCurrFrameSignature(file);
+  RixaTrackSt *track = ctx->target ? ctx->target : trackUnder(ctx, msig ? key3(id, fsig, msig) : key2(id, fsig));
+  if (!track) return 1;
+  if (!ctx->target) nameColumns(ctx, file, track, msig);
+  if (rixaTrack_append(track, 1, 1, 1) < 1) return 1;
+  int32_t f = track->size - 1;
+  SdifUInt4 rows = SdifFCurrNbRow(file), cols = SdifFCurrNbCol(file);
+  SdifMatrixDataP data = SdifFCurrMatrixData(file);
+  if (SdifFCurrDataType(file) == Char && track->nonNumType == RIXA_NONNUM_LABEL && track->nonNumData) {
+    const char *text = static_cast<const char *>(SdifFCurrMatrixDataPointer(file));
+    size_t length = rows > 0 && text ? strnlen(text, cols) : 0;
+    track->nonNumData[f] = gensym(std::string(text ? text : "", length).c_str());
+  } else if (track->mxData) {
+    // Never beyond what the track was made for in the counting pass.
+    SdifUInt4 r = std::min(rows, (SdifUInt4)track->mxRows);
+    SdifUInt4 c = std::min(cols, (SdifUInt4)track->mxCols);
+    if (!ctx->target) {
+      if (r > 0 && c > 0) {
+        ctx->scratch.resize((size_t)rows * cols);
+        if (SdifCopyMatrixDataToFloat4(data, ctx->scratch.data())) {
+          float *frame = rixaTrack_getFrameData(track, f);
+          for (SdifUInt4 i = 0; i < r; i++)
+            std::memcpy(frame + (size_t)i * track->mxCols, ctx->scratch.data() + (size_t)i * cols, c * sizeof(float));
+        }
+      }
+    } else {
+      SdifMatrixTypeP type = findMatrixType(file, msig);
+      for (SdifUInt4 tc = 0; tc < c; tc++) {
+        SdifUInt4 source = tc;
+        t_symbol *name = rixaTrack_getMxColName(track, (int32_t)tc);
+        if (name && type) {
+          SdifUInt4 n = SdifMatrixTypeGetNumColumnDef(type, name->s_name);
+          if (n >= 1 && n - 1 < cols) source = n - 1;
+        }
+        for (SdifUInt4 i = 0; i < r; i++)
+          rixaTrack_setMatrixElement(track, f, (int32_t)i, (int32_t)tc, (float)SdifMatrixDataGetValue(data, i + 1, source + 1));
+      }
+    }
+  }
+  if (track->timeTags) rixaTrack_setTimeTag(track, f, msFromSeconds(SdifFCurrTime(file)));
+  if (track->mxVarRows) track->mxVarRows[f] = (int32_t)std::min(rows, (SdifUInt4)track->mxRows);
+  return 1;
+}
+
+bool initTables(SdifImport *ctx) {
+  if (!rixaHash_init(&ctx->trackTable, 2)) return false;
+  if (!rixaHash_init(&ctx->matrixTable, 2)) {
+    rixaHash_deinit(&ctx->trackTable);
+    return false;
+  }
+  ctx->tablesReady = true;
+  return true;
+}
+
+void freeContext(SdifImport *ctx) {
+  if (ctx->tablesReady) {
+    rixaHash_deinit(&ctx->trackTable);
+    rixaHash_deinit(&ctx->matrixTable);
+    ctx->tablesReady = false;
+  }
+  if (ctx->tree) SdifFreeQueryTree(ctx->tree);
+  ctx->tree = nullptr;
+}
+
+// The track's name in the container: with one track in all the prefix, else prefix-key.
+t_symbol *importName(const SdifImport *ctx, const std::string &key, size_t total) {
+  if (!ctx->prefix || !ctx->prefix[0]) return nullptr;
+  if (total <= 1) return gensym(ctx->prefix);
+  char buf[1024];
+  std::snprintf(buf, sizeof buf, "%s-%s", ctx->prefix, key.c_str());
+  return gensym(buf);
+}
+
+}  // namespace
+
+int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, const char *prefix, const char *path,
+                             const char *selection, const RixaTrackDescriptionSt *parameters) {
+  SdifImport ctx;
+  ctx.kind = 0;
+  ctx.path = path;
+  ctx.container = container;
+  ctx.bufferIndex = std::max(0, std::min(bufferIndex, container->numBuffers - 1));
+  ctx.prefix = prefix;
+  ctx.selection = selection ? selection : "";
+  ctx.info = parameters ? &parameters->info : nullptr;
+  beginImport(&ctx);
+  if (!sdifPreCheck(path)) {
+    endOperation();
+    return 0;
+  }
+  ctx.tree = SdifCreateQueryTree(kQueryCapacity);
+  if (!ctx.tree || !initTables(&ctx)) {
+    postImportError(&ctx, "out of memory");
+    freeContext(&ctx);
+    endOperation();
+    return 0;
+  }
+
+  ctx.state = IMPORT_COUNTING;
+  size_t bytes = SdifReadFile(path, openFileCallback, countFrame, countMatrix, nullptr, nullptr, &ctx);
+  bool ok = bytes > 0 && ctx.state != IMPORT_FAILED && makeTracks(&ctx);
+  if (ok) {
+    rixaHash_clear(&ctx.matrixTable);
+    ctx.state = IMPORT_FILLING;
+    bytes = SdifReadFile(path, openFileCallback, fillFrame, nullptr, fillMatrix, nullptr, &ctx);
+    ok = bytes > 0 && ctx.state != IMPORT_FAILED;
+  }
+  int result = 0;
+  if (!ok) {
+    postImportError(&ctx, "cannot read the file");
+    freeMade(&ctx);
+  } else {
+    size_t total = ctx.tracks.size() + ctx.nvtTracks.size();
+    for (auto &p : ctx.nvtTracks) {
+      RixaTrackSt *track = p.second;
+      p.second = nullptr;
+      if (rixaContainer_addTrackSilently(container, ctx.bufferIndex, track, p.first.empty() ? nullptr : gensym(p.first.c_str())) < 0) {
+        rixaTrack_delete(track);
+        postImportError(&ctx, "out of memory");
+      } else {
+        result++;
+      }
+    }
+    for (auto &p : ctx.tracks) {
+      RixaTrackSt *track = p.second;
+      p.second = nullptr;
+      if (rixaContainer_addTrackSilently(container, ctx.bufferIndex, track, importName(&ctx, p.first, total)) < 0) {
+        rixaTrack_delete(track);
+        postImportError(&ctx, "out of memory");
+      } else {
+        result++;
+      }
+    }
+    if (result > 0) rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
+  }
+  freeContext(&ctx);
+  endOperation();
+  return result;
+}
+
+int rixaTrack_importSDIF(RixaTrackSt *track, const char *path, const char *selection,
+                         const RixaTrackDescriptionSt *parameters) {
+  SdifImport ctx;
+  ctx.kind = 0;
+  ctx.path = path;
+  ctx.selection = selection ? selection : "";
+  ctx.info = parameters ? &parameters->info : nullptr;
+  beginImport(&ctx);
+  if (!sdifPreCheck(path)) {
+    endOperation();
+    return 0;
+  }
+  // The file goes into an empty twin first, so that a failed read leaves the track as it was.
+  RixaTrackSt *twin = rixaTrack_cloneEmpty(track);
+  if (!twin) {
+    postImportError(&ctx, "out of memory");
+    endOperation();
+    return 0;
+  }
+  twin->sampleOffset = track->sampleOffset;
+  ctx.target = twin;
+  ctx.state = IMPORT_FILLING;
+  size_t bytes = SdifReadFile(path, openFileCallback, fillFrame, nullptr, fillMatrix, nullptr, &ctx);
+  if (bytes == 0 || ctx.state == IMPORT_FAILED) {
+    postImportError(&ctx, "cannot read the file");
+    rixaTrack_delete(twin);
+    endOperation();
+    return 0;
+  }
+  int32_t n = twin->size;
+  size_t values = (size_t)track->mxRows * (size_t)track->mxCols;
+  if (track->mxData && n > 0) std::memcpy(track->mxData, twin->mxData, (size_t)n * values * sizeof(float));
+  if (track->mxVarRows && n > 0) std::memcpy(track->mxVarRows, twin->mxVarRows, (size_t)n * sizeof(int32_t));
+  if (track->nonNumData && n > 0) std::memcpy(track->nonNumData, twin->nonNumData, (size_t)n * sizeof(void *));
+  if (track->timeTags && n > 0) std::memcpy(track->timeTags, twin->timeTags, (size_t)n * sizeof(double));
+  track->size = n;
+  pthread_rwlock_wrlock(&track->infoLock);
+  rixaHash_copy(&twin->info, &track->info);
+  pthread_rwlock_unlock(&track->infoLock);
+  rixaTrack_delete(twin);
+  endOperation();
+  rixaTrack_callListeners(track, RIXA_TRACK_INFO, nullptr);
+  rixaTrack_callListeners(track, RIXA_TRACK_DATA, nullptr);
+  return n;
+}

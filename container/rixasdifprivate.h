@@ -1,0 +1,146 @@
+// What the container-format and plain SDIF readers and writers share: their contexts, the SDIF
+// error handlers, the pre-check, the frame writer, info/name-value copying and safe file replacing.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+#include "rixacontainer.h"
+#include "rixahash.h"
+#include "rixatrack.h"
+#include "host/host.h"
+#include "sdif/SdifLib.h"
+
+namespace rixasdif {
+
+// Signature of a track's frame and matrix type in the container format: M and three digits.
+SdifSignature trackSignature(int32_t index);
+
+// ---- Export bookkeeping
+
+struct StreamRecord;
+
+// One track written into one stream. Owned by the export context's entry list.
+struct MatrixEntry {
+  StreamRecord *stream;
+  SdifSignature signature;  // 0: the track's frames go out without matrices (times only)
+  const char *matrixName;   // borrowed from a symbol; null for none
+  int labels;               // the track's labels go out as 1LAB matrices
+  const RixaTrackSt *track;
+  int32_t frame;            // next frame to write
+  double nextTime;          // ms; DBL_MAX once the track is written out
+  MatrixEntry *nextInStream;
+  MatrixEntry *next;
+};
+
+// One SDIF stream of the file. Owned by the export context's stream list.
+struct StreamRecord {
+  int64_t id;               // -1 until the plain export assigns one
+  SdifSignature frameSignature;
+  MatrixEntry *entries;
+  MatrixEntry *lastEntry;
+  int32_t numEntries;
+  double nextTime;
+  StreamRecord *next;
+};
+
+enum ExportState { EXPORT_IDLE = 0, EXPORT_FAILED = 1, EXPORT_TEXT = 2, EXPORT_FRAME = 3, EXPORT_MATRIX = 4 };
+
+// One export call. Owns its stream records and matrix entries (freed by exportContext_free).
+// Lives on the stack of one export on the main thread.
+struct ExportContext {
+  int state = EXPORT_IDLE;
+  int kind = 0;  // 1 container format, 0 plain SDIF: picks the name in messages
+  StreamRecord *streams = nullptr;
+  StreamRecord *lastStream = nullptr;
+  int32_t numStreams = 0;
+  MatrixEntry *entries = nullptr;
+  MatrixEntry *lastEntry = nullptr;
+  int32_t numEntries = 0;
+  int32_t numNvtTracks = 0;
+  int posted = 0;  // an error line went to the console
+};
+
+StreamRecord *exportContext_addStream(ExportContext *context, int64_t id, SdifSignature frameSignature);
+MatrixEntry *exportContext_addEntry(ExportContext *context, StreamRecord *stream, SdifSignature signature,
+                                    const char *matrixName, int labels, const RixaTrackSt *track);
+void exportContext_free(ExportContext *context);
+
+// Writes every frame of the context's streams merged in time order. Returns the number of matrix
+// entries, 0 when writing failed (the state is then EXPORT_FAILED).
+int writeExportData(SdifFileP file, ExportContext *context);
+
+// ---- Import bookkeeping (both readers)
+
+enum ImportState {
+  IMPORT_FAILED = 1, IMPORT_COUNTING = 2, IMPORT_FILLING = 3, IMPORT_OPEN = 4, IMPORT_FRAME = 5,
+  IMPORT_MATRIX = 7
+};
+
+// What the error handlers need of either reader's context: the first member of both.
+struct ImportBase {
+  int state = IMPORT_FILLING;
+  int kind = 0;  // 1 container format, 0 plain SDIF
+  const char *path = nullptr;
+  int posted = 0;  // an error line went to the console
+};
+
+// ---- SDIF library set-up and handlers
+
+// Installs no exit function and the handlers of the operation, then initialises the library.
+void beginExport(ExportContext *context);
+void beginImport(ImportBase *context);
+// Forgets the operation's context (the handlers stay installed, as the library keeps them).
+void endOperation();
+
+int exportErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message, SdifFileP file,
+                       SdifErrorP lastError, const char *sourceName, int line);
+int importErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message, SdifFileP file,
+                       SdifErrorP lastError, const char *sourceName, int line);
+
+// Posts "<who> file import error: <reason>, file '<path>'" once per operation.
+void postImportError(ImportBase *context, const char *reason);
+void postExportError(ExportContext *context, const char *path, const char *reason);
+
+// 1 when the path opens and starts with an SDIF general header, else 0.
+int sdifPreCheck(const char *path);
+
+// ---- Info and name-value tables
+
+// Puts one entry into the file's current name-value table, tabs and line feeds in name and value
+// turned into blanks; an entry whose name is already there is left out (a repeated name makes the
+// file unreadable). Returns 1 when put.
+int putNameValue(SdifFileP file, const char *name, const char *value);
+// Puts every info entry of the track that is not a "Rixa." or "SDIF." key.
+void copyTrackInfoIntoNvt(SdifFileP file, const RixaTrackSt *track);
+// Copies a name-value table into the track's info (numbers become numbers). Returns 0 when memory
+// runs out. The caller holds the track's info lock or owns the track alone.
+int copyNvtIntoTrackInfo(SdifNameValueTableP table, RixaTrackSt *track);
+// Sets one info entry; 0 when memory runs out.
+int setInfoSymbol(RixaTrackSt *track, const char *key, const char *value);
+int setInfoLong(RixaTrackSt *track, const char *key, t_atom_long value);
+
+// Whole-text parsers: 1 and the value when the text is entirely a number of that kind.
+int parseLong(const char *text, long long *value);
+int parseDouble(const char *text, double *value);
+
+// The ms time that writes as `seconds`: the nearest double to seconds × 1000 whose division by
+// 1000 gives `seconds` back, so that times survive a write and a read.
+double msFromSeconds(double seconds);
+
+// ---- Safe file replacing
+
+// A new file written beside the target and moved over it only when complete.
+struct FileReplacer {
+  std::string target;
+  std::string temp;  // empty when none could be made
+};
+// Makes an empty temporary file in the target's folder. Returns 0 when none can be made.
+int fileReplacer_begin(FileReplacer *replacer, const char *path);
+// Moves the temporary file over the target (keeping the target's permissions). 0 on failure, when
+// the temporary file is removed and the target stays as it was.
+int fileReplacer_commit(FileReplacer *replacer);
+void fileReplacer_abandon(FileReplacer *replacer);
+
+}  // namespace rixasdif

@@ -1,0 +1,688 @@
+// Tests of the container file format and the plain SDIF import and export: exact round trips of
+// every track kind, selections and parameters, and damaged files that must change nothing.
+#include "rixasdif.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rixacontainer.h"
+#include "host/testing.h"
+#include "sdif/SdifLib.h"
+
+namespace {
+
+std::string tempPath(const std::string &name) {
+  return ::testing::TempDir() + "rixasdif_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string readFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string &path, const std::string &bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Temporary files the writers left beside a target.
+int leftovers(const std::string &target) {
+  std::string dir = target.substr(0, target.rfind('/') + 1), base = target.substr(target.rfind('/') + 1);
+  int n = 0;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d))
+      if (std::strncmp(e->d_name, (base + ".").c_str(), base.size() + 1) == 0) n++;
+    closedir(d);
+  }
+  return n;
+}
+
+std::vector<std::string> console() {
+  std::vector<std::string> lines;
+  for (auto &l : hosttest::takeConsole()) lines.push_back(l.text);
+  return lines;
+}
+
+std::string joined(const std::vector<std::string> &lines) {
+  std::string s;
+  for (auto &l : lines) s += l + "\n";
+  return s;
+}
+
+void setInfo(RixaTrackSt *t, const char *key, t_atom a) { rixaTrack_setInfo(t, gensym(key), &a); }
+t_atom longAtom(t_atom_long v) {
+  t_atom a;
+  atom_setlong(&a, v);
+  return a;
+}
+t_atom floatAtom(double v) {
+  t_atom a;
+  atom_setfloat(&a, v);
+  return a;
+}
+t_atom symAtom(const char *s) {
+  t_atom a;
+  atom_setsym(&a, gensym(s));
+  return a;
+}
+
+// Fills frame values from a formula so that every value differs.
+void fill(RixaTrackSt *t, int32_t frames, double base) {
+  ASSERT_EQ(rixaTrack_append(t, frames, 1, 1), frames);
+  for (int32_t f = 0; f < frames; f++) {
+    for (int32_t r = 0; r < t->mxRows; r++)
+      for (int32_t c = 0; c < t->mxCols && t->mxData; c++)
+        rixaTrack_setMatrixElement(t, f, r, c, (float)(base + f * 1.25 + r * 0.1 + c / 3.0));
+    if (t->mxVarRows) t->mxVarRows[f] = f % (t->mxRows + 1);
+    if (t->nonNumType == RIXA_NONNUM_LABEL) t->nonNumData[f] = gensym(f % 3 == 0 ? "" : ("lab " + std::to_string(f)).c_str());
+    if (t->timeTags) t->timeTags[f] = f / 2 * 100.0 / 3.0;  // pairs of equal times, values with no short form
+  }
+}
+
+struct Containers {
+  RixaContainerSt *a = rixaContainer_new();
+  RixaContainerSt *b = rixaContainer_new();
+  ~Containers() {
+    rixaContainer_delete(a);
+    rixaContainer_delete(b);
+  }
+};
+
+// A container holding every kind of track in two buffers.
+void buildRich(RixaContainerSt *c) {
+  RixaTrackSt *sampled = rixaTrack_createEmpty(40, 2, 3, 0, 0, 0);
+  rixaTrack_setMxColName(sampled, 0, gensym("freq"));
+  rixaTrack_setMxColName(sampled, 1, gensym("freq"));        // repeated name
+  rixaTrack_setMxColName(sampled, 2, gensym("my {col}, x"));  // characters a type text cannot hold
+  rixaTrack_setSampleRate(sampled, 44100.0);
+  sampled->sampleOffset = 12.345678901234567;
+  fill(sampled, 30, 1.0);
+  setInfo(sampled, "count", longAtom(-42));
+  setInfo(sampled, "gain", floatAtom(2.75));
+  setInfo(sampled, "whole", floatAtom(2.0));
+  setInfo(sampled, "kind", symAtom("bpf curve"));
+  rixaContainer_addTrack(c, 0, sampled, gensym("sampled"));
+
+  RixaTrackSt *varRows = rixaTrack_createEmpty(16, 4, 2, 0, 1, 1);
+  rixaTrack_setMxColName(varRows, 1, gensym("unnamed"));  // a name that the type text means as none
+  fill(varRows, 9, -5.0);
+  rixaContainer_addTrack(c, 0, varRows, gensym("var rows"));
+
+  RixaTrackSt *labels = rixaTrack_createEmpty(12, 1, 0, RIXA_NONNUM_LABEL, 1, 0);
+  fill(labels, 7, 0);
+  rixaContainer_addTrack(c, 0, labels, gensym("markers"));
+
+  RixaTrackSt *labelledSampled = rixaTrack_createEmpty(10, 1, 1, RIXA_NONNUM_LABEL, 0, 0);
+  rixaTrack_setSamplePeriod(labelledSampled, 3.0);
+  fill(labelledSampled, 5, 7.0);
+  rixaContainer_addTrack(c, 0, labelledSampled, gensym("labelled"));
+
+  RixaTrackSt *timesOnly = rixaTrack_createEmpty(8, 1, 0, 0, 1, 0);
+  fill(timesOnly, 4, 0);
+  rixaContainer_addTrack(c, 0, timesOnly, gensym("times"));
+
+  RixaTrackSt *empty = rixaTrack_createEmpty(5, 3, 1, 0, 0, 0);
+  rixaContainer_addTrack(c, 0, empty, nullptr);
+
+  ASSERT_EQ(rixaContainer_setNumBuffers(c, 2), 2);
+  fill(c->buffers[1][0], 3, 100.0);
+  c->buffers[1][0]->sampleOffset = 0.1;
+  fill(c->buffers[1][2], 2, 0);
+  setInfo(c->buffers[1][2], "take", longAtom(2));
+}
+
+std::string atomText(const t_atom &a) {
+  std::ostringstream o;
+  switch (atom_gettype(&a)) {
+    case A_LONG: o << "L" << atom_getlong(&a); break;
+    case A_FLOAT: o.precision(17), o << "F" << atom_getfloat(&a); break;
+    case A_SYM: o << "S" << atom_getsym(&a)->s_name; break;
+    default: o << "?";
+  }
+  return o.str();
+}
+
+std::map<std::string, std::string> infoOf(RixaTrackSt *t) {
+  std::map<std::string, std::string> m;
+  rixaHash_apply(
+      &t->info,
+      [](t_atom *k, t_atom *v, void *user) {
+        (*static_cast<std::map<std::string, std::string> *>(user))[atom_getsym(k)->s_name] = atomText(*v);
+      },
+      &m);
+  return m;
+}
+
+// Every field that a save and a load must keep.
+void expectSameTrack(RixaTrackSt *a, RixaTrackSt *b, const std::string &where) {
+  SCOPED_TRACE(where);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->name, b->name);
+  EXPECT_EQ(a->mxRows, b->mxRows);
+  EXPECT_EQ(a->mxCols, b->mxCols);
+  for (int32_t c = 0; c < a->mxCols; c++) EXPECT_EQ(rixaTrack_getMxColName(a, c), rixaTrack_getMxColName(b, c)) << c;
+  EXPECT_EQ(a->nonNumType, b->nonNumType);
+  EXPECT_EQ(a->timeTags != nullptr, b->timeTags != nullptr);
+  EXPECT_EQ(a->mxData != nullptr, b->mxData != nullptr);
+  EXPECT_EQ(a->capacity, b->capacity);
+  ASSERT_EQ(a->size, b->size);
+  EXPECT_EQ(a->sampleRate, b->sampleRate) << "rates are written with every digit";
+  EXPECT_EQ(a->samplePeriod, b->samplePeriod);
+  EXPECT_EQ(a->sampleOffset, b->sampleOffset);
+  for (int32_t f = 0; f < a->size; f++) {
+    int32_t rows = a->mxVarRows ? a->mxVarRows[f] : a->mxRows;
+    if (a->mxVarRows && b->mxVarRows) {
+      EXPECT_EQ(a->mxVarRows[f], b->mxVarRows[f]) << "frame " << f;
+    }
+    if (a->timeTags) {
+      EXPECT_EQ(a->timeTags[f], b->timeTags[f]) << "frame " << f;
+    }
+    if (a->nonNumType == RIXA_NONNUM_LABEL) {
+      EXPECT_EQ(a->nonNumData[f], b->nonNumData[f]) << "frame " << f;
+    }
+    for (int32_t r = 0; r < rows && a->mxData; r++)
+      for (int32_t c = 0; c < a->mxCols; c++)
+        EXPECT_EQ(rixaTrack_getMatrixElement(a, f, r, c), rixaTrack_getMatrixElement(b, f, r, c)) << f << "," << r << "," << c;
+  }
+  EXPECT_EQ(infoOf(a), infoOf(b));
+}
+
+void expectSameContainer(RixaContainerSt *a, RixaContainerSt *b) {
+  ASSERT_EQ(a->numBuffers, b->numBuffers);
+  ASSERT_EQ(a->numTracks, b->numTracks);
+  for (int32_t buf = 0; buf < a->numBuffers; buf++)
+    for (int32_t t = 0; t < a->numTracks; t++)
+      expectSameTrack(a->buffers[buf][t], b->buffers[buf][t], "buffer " + std::to_string(buf) + " track " + std::to_string(t));
+}
+
+struct ListenerLog {
+  std::vector<int> codes;
+  static void callback(void *user, RixaContainerSt *, int32_t code, int32_t, t_atom *) {
+    static_cast<ListenerLog *>(user)->codes.push_back(code);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(RixaContainerFile, SavedAndLoadedContainerIsIdenticalField_by_field) {
+  Containers cs;
+  buildRich(cs.a);
+  std::string path = tempPath("rich.rixa");
+  console();
+  EXPECT_EQ(rixaContainer_export(cs.a, -1, path.c_str()), 5 + 2) << "one stream per track with frames";
+  EXPECT_EQ(joined(console()), "") << "a sound export says nothing";
+  EXPECT_EQ(leftovers(path), 0) << "no temporary file stays";
+
+  ListenerLog log;
+  rixaContainer_addListener(cs.b, &log, ListenerLog::callback);
+  EXPECT_EQ(rixaContainer_import(cs.b, 0, path.c_str()), 6);
+  EXPECT_EQ(joined(console()), "") << "an exact file draws no warning";
+  EXPECT_EQ(log.codes, std::vector<int>{RIXA_CONTAINER_REPLACED}) << "one notice for the whole import";
+  rixaContainer_removeListener(cs.b, &log);
+  expectSameContainer(cs.a, cs.b);
+  EXPECT_EQ(cs.b->buffers[0][0]->info.numEntries, 4);
+}
+
+TEST(RixaContainerFile, ReadAppendsBuffersAndReadAllReplaces) {
+  Containers cs;
+  buildRich(cs.a);
+  std::string path = tempPath("append.rixa");
+  ASSERT_GT(rixaContainer_export(cs.a, 1, path.c_str()), 0) << "one buffer written as buffer 0";
+  std::string bytes = readFile(path);
+  EXPECT_NE(bytes.find("Rixa.Container.NumBuffers\t1\n"), std::string::npos);
+
+  buildRich(cs.b);
+  ASSERT_EQ(rixaContainer_import(cs.b, 1, path.c_str()), 6);
+  ASSERT_EQ(cs.b->numBuffers, 3) << "the file's buffer goes after the two there";
+  for (int32_t t = 0; t < 6; t++) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(cs.b->buffers[2][t]->name, cs.b->buffers[0][t]->name) << "one name per track index";
+    EXPECT_TRUE(rixaTrack_checkKind(cs.b->buffers[2][t], cs.b->buffers[0][t]));
+    EXPECT_EQ(cs.b->buffers[2][t]->size, cs.a->buffers[1][t]->size);
+  }
+  ASSERT_EQ(rixaContainer_import(cs.b, 0, path.c_str()), 6);
+  EXPECT_EQ(cs.b->numBuffers, 1) << "readall replaces";
+}
+
+TEST(RixaContainerFile, WritesOneThousandTracksAtMost) {
+  Containers cs;
+  for (int i = 0; i < 1001; i++) rixaContainer_addTrack(cs.a, 0, rixaTrack_createEmpty(1, 1, 1, 0, 0, 0), nullptr);
+  rixaTrack_append(cs.a->buffers[0][1000], 1, 1, 1);
+  std::string path = tempPath("many.rixa");
+  EXPECT_EQ(rixaContainer_export(cs.a, -1, path.c_str()), 0) << "only track 1000 had a frame";
+  EXPECT_NE(readFile(path).find("Rixa.Container.NumTracks\t1000\n"), std::string::npos);
+  EXPECT_EQ(rixaContainer_import(cs.b, 0, path.c_str()), 1000);
+}
+
+TEST(RixaContainerFile, EmptyContainerWritesNothingAndKeepsTheOldFile) {
+  Containers cs;
+  std::string path = tempPath("keep.rixa");
+  writeFile(path, "old content");
+  console();
+  EXPECT_EQ(rixaContainer_export(cs.a, -1, path.c_str()), 0);
+  EXPECT_EQ(console(), std::vector<std::string>{"Rixa container export: container has no valid SDIF tracks"});
+  EXPECT_EQ(readFile(path), "old content");
+}
+
+TEST(RixaContainerFile, FailedWriteLeavesTheGoodFileInPlace) {
+  Containers cs;
+  buildRich(cs.a);
+  RixaTrackSt *big = rixaTrack_createEmpty(4096, 16, 16, 0, 0, 0);
+  rixaTrack_append(big, 4096, 1, 1);
+  rixaContainer_addTrack(cs.a, 0, big, gensym("big"));
+  std::string path = tempPath("good.rixa");
+  ASSERT_GT(rixaContainer_export(cs.a, -1, path.c_str()), 0);
+  std::string good = readFile(path);
+
+  // The disk "fills up" half way through the next write.
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = good.size() / 2;
+  signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  console();
+  int written = rixaContainer_export(cs.a, -1, path.c_str());
+  int sdifWritten = rixaContainer_exportSDIF(cs.a, 0, path.c_str());
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::vector<std::string> lines = console();
+
+  EXPECT_EQ(written, 0) << "a short write is a failure";
+  EXPECT_EQ(sdifWritten, 0) << "no track has SDIF keys: nothing is written";
+  EXPECT_EQ(readFile(path), good) << "the earlier file is untouched";
+  EXPECT_EQ(leftovers(path), 0) << "the partial file is removed";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find("Rixa container file export error"), std::string::npos) << joined(lines);
+}
+
+TEST(RixaContainerFile, OffsetAndTimeWarnings) {
+  Containers cs;
+  RixaTrackSt *t = rixaTrack_createEmpty(4, 1, 1, 0, 0, 0);
+  t->sampleOffset = 20.0;
+  fill(t, 4, 0);
+  rixaContainer_addTrack(cs.a, 0, t, gensym("s"));
+  RixaTrackSt *small = rixaTrack_createEmpty(5, 1, 1, 0, 1, 0);
+  fill(small, 5, 0);
+  rixaContainer_addTrack(cs.a, 0, small, gensym("tagged"));
+  std::string path = tempPath("offset.rixa");
+  ASSERT_EQ(rixaContainer_export(cs.a, -1, path.c_str()), 2);
+  // Same file with the stored offset 5 ms earlier and the tagged track's capacity cut to 2.
+  std::string bytes = readFile(path);
+  size_t at = bytes.find("Rixa.Track.SampleOffset\t20\n");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 27, "Rixa.Track.SampleOffset\t15\n");
+  at = bytes.find("Rixa.Track.Capacity\t5\n");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 22, "Rixa.Track.Capacity\t2\n");
+  writeFile(path, bytes);
+  console();
+  ASSERT_EQ(rixaContainer_import(cs.b, 0, path.c_str()), 2);
+  std::vector<std::string> lines = console();
+  ASSERT_EQ(lines.size(), 4u) << joined(lines);
+  EXPECT_EQ(lines[0], "Rixa container import warning: sample offset missmatch (5) for track 0 of buffer 0");
+  EXPECT_NE(lines[1].find("time missmatch"), std::string::npos) << "frames beyond the capacity are dropped";
+  EXPECT_EQ(cs.b->buffers[0][0]->sampleOffset, 20.0) << "the first frame's time wins";
+  EXPECT_EQ(cs.b->buffers[0][1]->size, 2);
+}
+
+TEST(RixaContainerFile, PlainSdifFileIsNotAContainerFile) {
+  Containers cs;
+  buildRich(cs.b);
+  RixaTrackSt *t = rixaTrack_createEmpty(4, 1, 2, 0, 1, 0);
+  fill(t, 2, 0);
+  setInfo(t, "SDIF.FrameSignature", symAtom("1ABC"));
+  rixaContainer_addTrack(cs.a, 0, t, gensym("x"));
+  std::string path = tempPath("plain.sdif");
+  ASSERT_EQ(rixaContainer_exportSDIF(cs.a, 0, path.c_str()), 1);
+  console();
+  EXPECT_EQ(rixaContainer_import(cs.b, 0, path.c_str()), 0);
+  std::vector<std::string> lines = console();
+  ASSERT_EQ(lines.size(), 1u) << joined(lines);
+  EXPECT_EQ(lines[0].rfind("Rixa container file import error: invalid file format", 0), 0u) << lines[0];
+  EXPECT_EQ(cs.b->numTracks, 6) << "nothing changed";
+  EXPECT_EQ(rixaContainer_import(cs.b, 0, tempPath("missing.rixa").c_str()), 0);
+  EXPECT_EQ(console().size(), 0u) << "a missing or non-SDIF file is passed on silently";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged container files: each one errors once and changes nothing.
+
+struct Damage {
+  const char *what;
+  std::function<std::string(const std::string &good)> make;
+  const char *expect;  // text the one error line holds; null: silent
+};
+
+std::string replaceFirst(std::string s, const std::string &from, const std::string &to) {
+  size_t at = s.find(from);
+  if (at != std::string::npos) s.replace(at, from.size(), to);
+  return s;
+}
+
+TEST(RixaContainerFile, DamagedFilesChangeNothing) {
+  Containers cs;
+  buildRich(cs.a);
+  std::string path = tempPath("damage.rixa");
+  ASSERT_GT(rixaContainer_export(cs.a, -1, path.c_str()), 0);
+  const std::string good = readFile(path);
+
+  std::vector<Damage> cases = {
+      {"header only", [](const std::string &g) { return g.substr(0, 16); }, "file import error"},
+      {"truncated in the tables", [](const std::string &g) { return g.substr(0, g.find("Rixa.Track.Name") + 5); },
+       "file import error"},
+      {"truncated in a frame", [](const std::string &g) { return g.substr(0, g.size() - 37); }, "file import error"},
+      {"truncated at a frame end",
+       [](const std::string &g) { return g.substr(0, g.size() - 8); }, "file import error"},
+      {"huge matrix rows",
+       [](const std::string &g) {
+         std::string s = g;
+         size_t at = s.find(std::string("M000\0\0\0\x04", 8), s.rfind("1TYP"));
+         s[at + 8] = '\x7f';
+         return s;
+       },
+       "file import error"},
+      {"huge frame size",
+       [](const std::string &g) {
+         std::string s = g;
+         size_t at = s.find("M001", s.rfind("1TYP"));
+         s[at + 4] = '\xff';
+         return s;
+       },
+       "file import error"},
+      {"no version", [](const std::string &g) { return replaceFirst(g, "Rixa.Container.Version", "Rixa.Container.Verzion"); },
+       "invalid file format"},
+      {"not SDIF", [](const std::string &g) { return "SDIX" + g.substr(4); }, nullptr},
+  };
+  for (const Damage &d : cases) {
+    SCOPED_TRACE(d.what);
+    std::string bytes = d.make(good);
+    ASSERT_NE(bytes, good);
+    writeFile(path, bytes);
+    buildRich(cs.b);
+    ListenerLog log;
+    rixaContainer_addListener(cs.b, &log, ListenerLog::callback);
+    console();
+    int result = rixaContainer_import(cs.b, 0, path.c_str());
+    std::vector<std::string> lines = console();
+    rixaContainer_removeListener(cs.b, &log);
+    EXPECT_EQ(result, 0);
+    expectSameContainer(cs.a, cs.b);
+    EXPECT_TRUE(log.codes.empty()) << "no notice from a failed import";
+    if (d.expect) {
+      ASSERT_EQ(lines.size(), 1u) << joined(lines);
+      EXPECT_NE(lines[0].find(d.expect), std::string::npos) << lines[0];
+      EXPECT_NE(lines[0].find(path), std::string::npos) << "the error names the file";
+    } else {
+      EXPECT_TRUE(lines.empty()) << joined(lines);
+    }
+    rixaContainer_clear(cs.b);
+  }
+}
+
+using Table = std::vector<std::pair<std::string, std::string>>;
+
+// Writes a container-like file from name-value tables and float frames of matrix and frame M000.
+struct CraftFrame {
+  uint32_t stream;
+  double seconds;
+  uint32_t rows, cols;
+};
+void craftFile(const std::string &path, const std::vector<Table> &tables, const std::vector<CraftFrame> &frames) {
+  SdifSetExitFunc(nullptr);
+  SdifGenInitCond(nullptr);
+  SdifFileP f = SdifFOpen(path.c_str(), eWriteFile);
+  ASSERT_TRUE(f);
+  for (const Table &t : tables) {
+    SdifNameValuesLNewTable(SdifFNameValueList(f), _SdifNVTStreamID);
+    for (auto &kv : t) SdifNameValuesLPutCurrNVT(SdifFNameValueList(f), kv.first.c_str(), kv.second.c_str());
+  }
+  SdifFWriteGeneralHeader(f);
+  SdifFWriteAllASCIIChunks(f);
+  for (const CraftFrame &fr : frames) {
+    std::vector<float> values((size_t)fr.rows * fr.cols, 1.5f);
+    SdifFWriteFrameAndOneMatrix(f, SdifStringToSignature("M000"), fr.stream, fr.seconds, SdifStringToSignature("M000"),
+                                Float4, fr.rows, fr.cols, values.data());
+  }
+  SdifFClose(f);
+}
+
+TEST(RixaContainerFile, DamagedSizesAreRefusedBeforeAllocating) {
+  const Table container = {{"Rixa.Container.Version", "1.2"}, {"Rixa.Container.NumBuffers", "1"},
+                           {"Rixa.Container.NumTracks", "1"}};
+  const Table track = {{"Rixa.Track.BufferIndex", "0"}, {"Rixa.Track.Index", "0"}, {"Rixa.Track.MxRows", "2"},
+                       {"Rixa.Track.MxCols", "2"},      {"Rixa.Track.Capacity", "4"}};
+  auto with = [](Table t, const char *key, const char *value) {
+    for (auto &kv : t)
+      if (kv.first == key) kv.second = value;
+    return t;
+  };
+  struct Case {
+    const char *what;
+    std::vector<Table> tables;
+    std::vector<CraftFrame> frames;
+    const char *expect;  // the error's reason; null: the file loads
+  } cases[] = {
+      {"sound", {container, track}, {{0, 0.0, 2, 2}, {0, 0.001, 1, 2}}, nullptr},
+      {"huge capacity", {container, with(track, "Rixa.Track.Capacity", "2147483647")}, {}, "track too large"},
+      {"huge rows", {container, with(track, "Rixa.Track.MxRows", "99999999999")}, {}, "invalid track shape"},
+      {"huge columns", {container, with(track, "Rixa.Track.MxCols", "100000000")}, {}, "track too large"},
+      {"negative capacity", {container, with(track, "Rixa.Track.Capacity", "-4")}, {}, "invalid track capacity"},
+      {"huge buffer count", {with(container, "Rixa.Container.NumBuffers", "2000000"), track}, {}, "invalid number"},
+      {"too many tracks", {with(container, "Rixa.Container.NumTracks", "1001"), track}, {}, "invalid number"},
+      {"too many slots",
+       {with(with(container, "Rixa.Container.NumTracks", "1000"), "Rixa.Container.NumBuffers", "5000"), track},
+       {},
+       "invalid number"},
+      // Readable faults: skipped tables and frames, each with its warning, and the rest loads.
+      {"matrix beyond the track", {container, track}, {{0, 0.0, 3, 2}, {0, 0.001, 2, 3}}, nullptr},
+      {"stream of no track", {container, track}, {{7, 0.0, 1, 1}, {1234567, 0.0, 1, 1}}, nullptr},
+      {"bad indexes",
+       {container, with(track, "Rixa.Track.Index", "3"), with(track, "Rixa.Track.BufferIndex", "x"), track},
+       {},
+       nullptr},
+  };
+  std::string path = tempPath("crafted.rixa");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    craftFile(path, c.tables, c.frames);
+    Containers cs;
+    console();
+    int result = rixaContainer_import(cs.b, 0, path.c_str());
+    std::vector<std::string> lines = console();
+    if (c.expect) {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(cs.b->numTracks, 0) << "nothing added";
+      ASSERT_EQ(lines.size(), 1u) << joined(lines);
+      EXPECT_NE(lines[0].find(c.expect), std::string::npos) << lines[0];
+    } else {
+      EXPECT_EQ(result, 1) << joined(lines);
+      ASSERT_EQ(cs.b->numTracks, 1);
+      EXPECT_EQ(cs.b->buffers[0][0]->capacity, 4);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Plain SDIF
+
+RixaTrackSt *sdifTrack(RixaContainerSt *c, const char *name, int32_t rows, int32_t cols, int nonNum, int tagged,
+                       int var, const char *frame, const char *matrix, long stream, int32_t frames) {
+  RixaTrackSt *t = rixaTrack_createEmpty(64, rows, cols, nonNum, tagged, var);
+  fill(t, frames, 3.0);
+  if (frame) setInfo(t, "SDIF.FrameSignature", symAtom(frame));
+  if (matrix) setInfo(t, "SDIF.MatrixSignature", symAtom(matrix));
+  if (stream >= 0) setInfo(t, "SDIF.StreamId", longAtom(stream));
+  rixaContainer_addTrack(c, 0, t, gensym(name));
+  return t;
+}
+
+TEST(RixaSdifFile, ExportThenImportKeepsEveryTrackKind) {
+  Containers cs;
+  RixaTrackSt *trc = sdifTrack(cs.a, "trc", 3, 4, 0, 1, 1, "1TRC", "1TRC", 3, 12);
+  RixaTrackSt *fq0 = sdifTrack(cs.a, "fq0", 1, 2, 0, 1, 0, "1TRC", "1FQ0", 3, 12);
+  RixaTrackSt *lab = sdifTrack(cs.a, "lab", 1, 0, RIXA_NONNUM_LABEL, 1, 0, "1MRK", "1LAB", -1, 6);
+  RixaTrackSt *times = sdifTrack(cs.a, "times", 1, 0, 0, 1, 0, "1XYZ", nullptr, -1, 5);
+  RixaTrackSt *own = sdifTrack(cs.a, "own", 2, 2, 0, 1, 0, "XABC", nullptr, -1, 4);
+  rixaTrack_setMxColName(own, 0, gensym("b"));
+  rixaTrack_setMxColName(own, 1, gensym("a"));
+  RixaTrackSt *nvt = rixaTrack_createEmpty(0, 0, 0, 0, 0, 0);
+  setInfo(nvt, "SDIF.FrameSignature", symAtom("1NVT"));
+  setInfo(nvt, "TableName", symAtom("hdr"));
+  setInfo(nvt, "gain", floatAtom(0.5));
+  rixaContainer_addTrack(cs.a, 0, nvt, gensym("nvt"));
+  sdifTrack(cs.a, "nosig", 1, 1, 0, 1, 0, nullptr, nullptr, -1, 3);
+
+  std::string path = tempPath("kinds.sdif");
+  console();
+  EXPECT_EQ(rixaContainer_exportSDIF(cs.a, 0, path.c_str()), 5 + 1) << "five matrix entries and one table";
+  EXPECT_EQ(joined(console()), "");
+
+  t_atom_long id;
+  ASSERT_EQ(rixaContainer_importSDIF(cs.b, 0, "p", path.c_str(), "", nullptr), 6);
+  EXPECT_EQ(joined(console()), "");
+  struct Expect {
+    const char *name;
+    RixaTrackSt *source;
+    long stream;
+  } expects[] = {{"p-3-1TRC-1TRC", trc, 3}, {"p-3-1TRC-1FQ0", fq0, 3}, {"p-0-1MRK-1LAB", lab, 0},
+                 {"p-1-1XYZ", times, 1},     {"p-2-XABC-XABC", own, 2}};
+  for (const Expect &e : expects) {
+    SCOPED_TRACE(e.name);
+    RixaTrackSt *t = rixaContainer_getTrackByName(cs.b, 0, gensym(e.name));
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->size, e.source->size);
+    ASSERT_TRUE(rixaTrack_getInfoInt(t, gensym("SDIF.StreamId"), &id));
+    EXPECT_EQ(id, e.stream) << "streams without id take the smallest free one in order";
+    for (int32_t f = 0; f < t->size; f++) {
+      EXPECT_EQ(t->timeTags[f], e.source->timeTags[f]);
+      if (e.source->nonNumType == RIXA_NONNUM_LABEL) {
+        EXPECT_EQ(t->nonNumData[f], e.source->nonNumData[f]);
+      }
+      int32_t rows = e.source->mxVarRows ? e.source->mxVarRows[f] : e.source->mxRows;
+      if (t->mxVarRows && e.source->mxData) {
+        EXPECT_EQ(t->mxVarRows[f], rows);
+      }
+      for (int32_t r = 0; r < rows && e.source->mxData; r++)
+        for (int32_t c = 0; c < e.source->mxCols; c++)
+          EXPECT_EQ(rixaTrack_getMatrixElement(t, f, r, c), rixaTrack_getMatrixElement(e.source, f, r, c));
+    }
+  }
+  RixaTrackSt *back = rixaContainer_getTrackByName(cs.b, 0, gensym("p-2-XABC-XABC"));
+  EXPECT_EQ(rixaTrack_getMxColName(back, 0), gensym("b")) << "the file's type names the columns";
+  RixaTrackSt *table = rixaContainer_getTrackByName(cs.b, 0, gensym("p-NVT-hdr"));
+  ASSERT_TRUE(table);
+  double gain = 0;
+  EXPECT_TRUE(rixaTrack_getInfoFloat(table, gensym("gain"), &gain));
+  EXPECT_EQ(gain, 0.5) << "float info keeps its fraction";
+}
+
+TEST(RixaSdifFile, SelectionsAndInfoParameters) {
+  Containers cs;
+  sdifTrack(cs.a, "a", 1, 2, 0, 1, 0, "1TRC", "1TRC", 1, 5);
+  sdifTrack(cs.a, "b", 1, 3, 0, 1, 0, "1FQ0", "1FQ0", 2, 7);
+  std::string path = tempPath("select.sdif");
+  ASSERT_EQ(rixaContainer_exportSDIF(cs.a, 0, path.c_str()), 2);
+
+  RixaTrackDescriptionSt params;
+  ASSERT_TRUE(RixaTrackDescription_init(&params));
+  t_atom k = symAtom("gui"), v = symAtom("bpf");
+  rixaHash_insert(&params.info, &k, &v);
+  EXPECT_EQ(rixaContainer_importSDIF(cs.b, 0, "s", path.c_str(), "#2", &params), 1) << "stream 2 only";
+  RixaTrackSt *t = rixaContainer_getTrackByName(cs.b, 0, gensym("s"));
+  ASSERT_TRUE(t) << "a single track takes the prefix";
+  EXPECT_EQ(t->size, 7);
+  t_symbol *gui = nullptr;
+  EXPECT_TRUE(rixaTrack_getInfoSymbol(t, gensym("gui"), &gui));
+  EXPECT_EQ(gui, gensym("bpf"));
+  RixaTrackDescription_deinit(&params);
+
+  EXPECT_EQ(rixaContainer_importSDIF(cs.b, 0, "n", path.c_str(), ":1XYZ", nullptr), 0) << "nothing selected";
+  EXPECT_EQ(cs.b->numTracks, 1);
+}
+
+TEST(RixaSdifFile, OneTrackImportMapsColumnsByName) {
+  Containers cs;
+  RixaTrackSt *src = sdifTrack(cs.a, "src", 1, 2, 0, 1, 0, "XABC", "XABC", 0, 4);
+  rixaTrack_setMxColName(src, 0, gensym("a"));
+  rixaTrack_setMxColName(src, 1, gensym("b"));
+  std::string path = tempPath("onetrack.sdif");
+  ASSERT_EQ(rixaTrack_exportSDIF(src, path.c_str()), 4);
+
+  RixaTrackSt *dst = rixaTrack_createEmpty(8, 1, 2, 0, 1, 0);
+  rixaTrack_setMxColName(dst, 0, gensym("b"));
+  rixaTrack_setMxColName(dst, 1, gensym("a"));
+  ASSERT_EQ(rixaTrack_importSDIF(dst, path.c_str(), "", nullptr), 4);
+  for (int32_t f = 0; f < 4; f++) {
+    EXPECT_EQ(rixaTrack_getMatrixElement(dst, f, 0, 0), rixaTrack_getMatrixElement(src, f, 0, 1));
+    EXPECT_EQ(rixaTrack_getMatrixElement(dst, f, 0, 1), rixaTrack_getMatrixElement(src, f, 0, 0));
+  }
+
+  // A damaged file leaves the track as it was.
+  std::string bytes = readFile(path);
+  writeFile(path, bytes.substr(0, bytes.size() - 12));
+  console();
+  EXPECT_EQ(rixaTrack_importSDIF(dst, path.c_str(), "", nullptr), 0);
+  EXPECT_EQ(dst->size, 4) << "the track keeps its frames";
+  std::vector<std::string> lines = console();
+  ASSERT_EQ(lines.size(), 1u) << joined(lines);
+  EXPECT_EQ(lines[0].rfind("Rixa SDIF file import error", 0), 0u) << lines[0];
+  rixaTrack_delete(dst);
+}
+
+TEST(RixaSdifFile, DamagedPlainFilesAddNothing) {
+  Containers cs;
+  sdifTrack(cs.a, "a", 2, 2, 0, 1, 1, "1TRC", "1TRC", 1, 20);
+  sdifTrack(cs.a, "l", 1, 0, RIXA_NONNUM_LABEL, 1, 0, "1MRK", "1LAB", 1, 20);
+  std::string path = tempPath("damaged.sdif");
+  ASSERT_EQ(rixaContainer_exportSDIF(cs.a, 0, path.c_str()), 2);
+  const std::string good = readFile(path);
+  std::vector<std::pair<const char *, std::string>> cases = {
+      {"truncated", good.substr(0, good.size() - 20)},
+      {"truncated header", good.substr(0, 20)},
+      {"huge rows", [&] {
+         std::string s = good;
+         size_t at = s.find(std::string("1TRC\0\0\0\x04", 8));
+         s[at + 8] = '\x40';
+         return s;
+       }()},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.first);
+    writeFile(path, c.second);
+    console();
+    EXPECT_EQ(rixaContainer_importSDIF(cs.b, 0, "d", path.c_str(), "", nullptr), 0);
+    EXPECT_EQ(cs.b->numTracks, 0) << "no half-made tracks";
+    std::vector<std::string> lines = console();
+    ASSERT_EQ(lines.size(), 1u) << joined(lines);
+    EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+  }
+}
+
+TEST(RixaSdifFile, RepeatedMatricesAreSkippedWithAWarning) {
+  Containers cs;
+  sdifTrack(cs.a, "a", 1, 1, 0, 1, 0, "1TRC", "1TRC", 1, 3);
+  sdifTrack(cs.a, "b", 1, 1, 0, 1, 0, "1TRC", "1TRC", 1, 3);
+  std::string path = tempPath("repeat.sdif");
+  console();
+  EXPECT_EQ(rixaContainer_exportSDIF(cs.a, 0, path.c_str()), 1);
+  EXPECT_EQ(console(), std::vector<std::string>{
+                           "Rixa SDIF export: ignoring repeated occurance of matrix 1TRC in frame 1TRC of stream 1"});
+  RixaTrackSt *none = rixaTrack_createEmpty(1, 1, 1, 0, 1, 0);
+  EXPECT_EQ(rixaTrack_exportSDIF(none, path.c_str()), 0);
+  EXPECT_EQ(console(), std::vector<std::string>{"Rixa SDIF export: track has no valid SDIF data"});
+  rixaTrack_delete(none);
+}
+
+}  // namespace

@@ -53,18 +53,6 @@ t_symbol *columnNameFromType(const char *text) {
   return !text || std::strcmp(text, "unnamed") == 0 ? nullptr : gensym(text);
 }
 
-// A column name as the type text can hold it: no blanks, separators or control characters.
-std::string typeColumnText(t_symbol *name) {
-  if (!name || !name->s_name || !name->s_name[0]) return "unnamed";
-  std::string s(name->s_name);
-  if (s.size() > 255) s.resize(255);
-  for (char &c : s) {
-    unsigned char u = (unsigned char)c;
-    if (u <= 32 || u == 127 || std::strchr(",;{}:[]", c)) c = '_';
-  }
-  return s;
-}
-
 bool defineTrackTypes(SdifFileP file, const RixaTrackSt *track, int32_t index, std::vector<int32_t> *exactNames) {
   SdifSignature sig = trackSignature(index);
   char name[64];
@@ -86,13 +74,8 @@ bool defineTrackTypes(SdifFileP file, const RixaTrackSt *track, int32_t index, s
   std::vector<std::string> used;
   for (int32_t c = 0; c < track->mxCols; c++) {
     t_symbol *colName = rixaTrack_getMxColName(track, c);
-    std::string text = typeColumnText(colName);
     // Column names of a type are unique; a repeated one gets a number.
-    if (std::find(used.begin(), used.end(), text) != used.end()) {
-      std::string base = text;
-      for (int n = 2; std::find(used.begin(), used.end(), text) != used.end(); n++) text = base + "_" + fmtInt(n);
-    }
-    used.push_back(text);
+    std::string text = uniqueTypeWord(&used, typeWord(colName ? colName->s_name : nullptr));
     SdifMatrixTypeInsertTailColumnDef(matrixType, text.c_str());
     if (columnNameFromType(text.c_str()) != colName) exactNames->push_back(c);
   }

@@ -55,18 +55,6 @@ std::string sigText(SdifSignature s) {
   return c;
 }
 
-// A name as the type text can hold it: no blanks, separators or control characters.
-std::string typeText(const char *name) {
-  if (!name || !name[0]) return "unnamed";
-  std::string s(name);
-  if (s.size() > 255) s.resize(255);
-  for (char &c : s) {
-    unsigned char u = (unsigned char)c;
-    if (u <= 32 || u == 127 || std::strchr(",;{}:[]", c)) c = '_';
-  }
-  return s;
-}
-
 bool predefinedMatrixType(SdifSignature m) {
   return gSdifPredefinedTypes && SdifGetMatrixType(SdifFGetMatrixTypesTable(gSdifPredefinedTypes), m);
 }
@@ -78,10 +66,7 @@ void defineMatrixType(SdifFileP file, SdifSignature m, const RixaTrackSt *track)
   std::vector<std::string> used;
   for (int32_t c = 0; c < track->mxCols; c++) {
     t_symbol *name = rixaTrack_getMxColName(track, c);
-    std::string text = typeText(name ? name->s_name : nullptr), base = text;
-    for (int n = 2; std::find(used.begin(), used.end(), text) != used.end(); n++) text = base + "_" + std::to_string(n);
-    used.push_back(text);
-    SdifMatrixTypeInsertTailColumnDef(type, text.c_str());
+    SdifMatrixTypeInsertTailColumnDef(type, uniqueTypeWord(&used, typeWord(name ? name->s_name : nullptr)).c_str());
   }
   SdifPutMatrixType(SdifFGetMatrixTypesTable(file), type);
 }
@@ -146,7 +131,7 @@ void defineSdifExportFrameTypes(SdifFileP file, ExportContext *context) {
         if (!(own = SdifCreateFrameType(s->frameSignature, predefined))) continue;
         SdifPutFrameType(fileTypes, own);
       }
-      std::string name = typeText(e->matrixName), base = name;
+      std::string name = typeWord(e->matrixName), base = name;
       for (int n = 2; SdifFrameTypeGetComponent(own, name.c_str()); n++) name = base + "_" + std::to_string(n);
       SdifFrameTypePutComponent(own, e->signature, name.c_str());
     }

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "rixacontainer.h"
 #include "rixahash.h"
@@ -105,6 +106,14 @@ void postExportError(ExportContext *context, const char *path, const char *reaso
 
 // 1 when the path opens and starts with an SDIF general header, else 0.
 int sdifPreCheck(const char *path);
+
+// ---- Type texts
+
+// A name as a type text can hold it: no blanks, separators or control characters; "unnamed" for
+// none.
+std::string typeWord(const char *name);
+// The word, numbered "_2", "_3", ... when `used` holds it already; the result joins `used`.
+std::string uniqueTypeWord(std::vector<std::string> *used, const std::string &word);
 
 // ---- Info and name-value tables
 

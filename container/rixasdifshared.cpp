@@ -344,6 +344,26 @@ int sdifPreCheck(const char *path) {
          head[12] == 0 && head[13] == 0 && head[14] == 0;
 }
 
+// ---- Type texts
+
+std::string typeWord(const char *name) {
+  if (!name || !name[0]) return "unnamed";
+  std::string s(name);
+  if (s.size() > 255) s.resize(255);
+  for (char &c : s) {
+    unsigned char u = (unsigned char)c;
+    if (u <= 32 || u == 127 || std::strchr(",;{}:[]", c)) c = '_';
+  }
+  return s;
+}
+
+std::string uniqueTypeWord(std::vector<std::string> *used, const std::string &word) {
+  std::string text = word;
+  for (int n = 2; std::find(used->begin(), used->end(), text) != used->end(); n++) text = word + "_" + std::to_string(n);
+  used->push_back(text);
+  return text;
+}
+
 // ---- Info and name-value tables
 
 namespace {

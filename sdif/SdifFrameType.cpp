@@ -57,10 +57,7 @@ SdifFrameTypeP SdifCreateFrameType(SdifSignature signature, SdifFrameTypeP prede
       type->FrameTypePre = predefined;
       type->NbComponent = predefined->NbComponent;
     } else {
-      char a[5], b[5];
-      memcpy(a, SdifSignatureToString(predefined->Signature), 5);
-      memcpy(b, SdifSignatureToString(signature), 5);
-      _SdifFErrorf(nullptr, eInvalidPreType, "'%s'(Pre) != '%s'", a, b);
+      SdifWarnPredefinedMismatch(predefined->Signature, signature);
     }
   }
   return type;

@@ -31,6 +31,14 @@ void SdifKillColumnDef(void* record) {
   free(column);
 }
 
+void SdifWarnPredefinedMismatch(SdifSignature predefined, SdifSignature signature) {
+  // Copied: a ring text lives only for a few more conversions.
+  char a[5], b[5];
+  memcpy(a, SdifSignatureToString(predefined), 5);
+  memcpy(b, SdifSignatureToString(signature), 5);
+  _SdifFErrorf(nullptr, eInvalidPreType, "'%s'(Pre) != '%s'", a, b);
+}
+
 SdifMatrixTypeP SdifCreateMatrixType(SdifSignature signature, SdifMatrixTypeP predefined) {
   SdifMatrixTypeP type = static_cast<SdifMatrixTypeP>(malloc(sizeof(SdifMatrixType)));
   if (!type) {
@@ -51,10 +59,7 @@ SdifMatrixTypeP SdifCreateMatrixType(SdifSignature signature, SdifMatrixTypeP pr
       type->MatrixTypePre = predefined;
       type->NbColumnDef = predefined->NbColumnDef;
     } else {
-      char a[5], b[5];
-      memcpy(a, SdifSignatureToString(predefined->Signature), 5);
-      memcpy(b, SdifSignatureToString(signature), 5);
-      _SdifFErrorf(nullptr, eInvalidPreType, "'%s'(Pre) != '%s'", a, b);
+      SdifWarnPredefinedMismatch(predefined->Signature, signature);
     }
   }
   return type;

@@ -19,3 +19,6 @@ static inline int SdifSwapNeeded(void) { return gSdifMachineType == 2 || gSdifMa
 
 // Texts owned by the library are made and freed with these (null stays null).
 char* SdifDupStr(const char* text);
+
+// Warns that a type was made with a predefined type of another signature (which it then ignores).
+void SdifWarnPredefinedMismatch(SdifSignature predefined, SdifSignature signature);

@@ -7,13 +7,16 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -215,6 +218,229 @@ struct ListenerLog {
 };
 
 // ---------------------------------------------------------------------------------------------
+// An SDIF reader of its own, written from the format alone, that any file we write must satisfy:
+// every size, count, padding byte and text chunk is checked byte by byte.
+
+struct WalkedMatrix {
+  std::string signature;
+  uint32_t dataType = 0, rows = 0, cols = 0;
+  std::string data;  // rows x cols elements, big-endian as stored
+};
+struct WalkedFrame {
+  std::string signature;
+  uint32_t size = 0, stream = 0, count = 0;
+  double time = 0;
+  std::vector<WalkedMatrix> matrices;
+};
+struct WalkedFile {
+  std::vector<WalkedFrame> frames;  // text chunks included, in file order
+  std::vector<std::map<std::string, std::string>> tables;  // each 1NVT text, parsed
+  std::map<std::string, std::vector<std::string>> matrixTypes;  // 1TYP: columns per signature
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> frameTypes;  // matrix, name
+  std::vector<std::string> faults;
+};
+
+uint32_t be32(const std::string &b, size_t at) {
+  return (uint32_t)(uint8_t)b[at] << 24 | (uint32_t)(uint8_t)b[at + 1] << 16 | (uint32_t)(uint8_t)b[at + 2] << 8 |
+         (uint32_t)(uint8_t)b[at + 3];
+}
+double be64double(const std::string &b, size_t at) {
+  uint64_t bits = (uint64_t)be32(b, at) << 32 | be32(b, at + 4);
+  double d;
+  std::memcpy(&d, &bits, 8);
+  return d;
+}
+float be32float(const std::string &b, size_t at) {
+  uint32_t bits = be32(b, at);
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+bool printableSignature(const std::string &s) {
+  if (s.size() != 4) return false;
+  for (char c : s)
+    if (c <= ' ' || c > '~' || std::strchr(",;{}:", c)) return false;
+  return true;
+}
+
+// Tokens of a type text: words, and the characters "{};," on their own.
+std::vector<std::string> typeTokens(const std::string &text) {
+  std::vector<std::string> tokens;
+  std::string word;
+  for (char c : text) {
+    if (std::isspace((unsigned char)c) || std::strchr("{};,", c)) {
+      if (!word.empty()) tokens.push_back(word), word.clear();
+      if (!std::isspace((unsigned char)c)) tokens.push_back(std::string(1, c));
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) tokens.push_back(word);
+  return tokens;
+}
+
+void parseTypes(const std::string &text, WalkedFile *w) {
+  std::vector<std::string> t = typeTokens(text);
+  auto fault = [&](const std::string &why) { w->faults.push_back("1TYP: " + why + " in '" + text + "'"); };
+  for (size_t i = 0; i < t.size();) {
+    if (i + 3 >= t.size() || (t[i] != "1MTD" && t[i] != "1FTD") || !printableSignature(t[i + 1]) || t[i + 2] != "{")
+      return fault("bad definition head at token " + std::to_string(i));
+    std::string kind = t[i], sig = t[i + 1];
+    i += 3;
+    if (kind == "1MTD") {
+      if (w->matrixTypes.count(sig)) fault("matrix type defined twice: " + sig);
+      std::vector<std::string> &cols = w->matrixTypes[sig];
+      while (i < t.size() && t[i] != "}") {
+        if (t[i] == "," || t[i] == ";" || t[i] == "{") return fault("empty column name");
+        cols.push_back(t[i++]);
+        if (i < t.size() && t[i] == ",") i++;
+        else if (i < t.size() && t[i] != "}") return fault("column names without comma");
+      }
+    } else {
+      if (w->frameTypes.count(sig)) fault("frame type defined twice: " + sig);
+      auto &components = w->frameTypes[sig];
+      while (i < t.size() && t[i] != "}") {
+        if (i + 2 >= t.size() || !printableSignature(t[i]) || t[i + 2] != ";") return fault("bad component");
+        components.emplace_back(t[i], t[i + 1]);
+        i += 3;
+      }
+    }
+    if (i >= t.size()) return fault("definition not closed");
+    i++;
+  }
+}
+
+void parseNameValues(const std::string &text, WalkedFile *w) {
+  std::map<std::string, std::string> table;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t tab = text.find('\t', at), end = text.find('\n', at);
+    if (tab == std::string::npos || end == std::string::npos || tab > end) {
+      w->faults.push_back("1NVT: line without tab or line feed: '" + text.substr(at) + "'");
+      return;
+    }
+    std::string name = text.substr(at, tab - at);
+    if (table.count(name)) w->faults.push_back("1NVT: name twice: " + name);
+    table[name] = text.substr(tab + 1, end - tab - 1);
+    at = end + 1;
+  }
+  w->tables.push_back(table);
+}
+
+// Every element size the format knows; 0 for a code outside it.
+uint32_t elementSize(uint32_t type) {
+  switch (type) {
+    case 0x0004: case 0x0104: case 0x0204: return 4;
+    case 0x0008: case 0x0108: case 0x0208: return 8;
+    case 0x0101: case 0x0201: case 0x0301: return 1;
+    case 0x0102: case 0x0202: return 2;
+    default: return 0;
+  }
+}
+
+WalkedFile walkSdif(const std::string &b) {
+  WalkedFile w;
+  auto fault = [&](const std::string &why) { w.faults.push_back(why); };
+  if (b.size() < 16 || b.compare(0, 4, "SDIF") != 0) return fault("no SDIF general header"), w;
+  if (be32(b, 4) != 8) fault("general header size " + std::to_string(be32(b, 4)));
+  if (be32(b, 8) != 3) fault("format version " + std::to_string(be32(b, 8)));
+  if (be32(b, 12) != 1) fault("types version " + std::to_string(be32(b, 12)));
+  size_t at = 16;
+  bool dataSeen = false;
+  double lastTime = -DBL_MAX;
+  while (at < b.size()) {
+    if (b.size() - at < 24) return fault("truncated frame header at " + std::to_string(at)), w;
+    WalkedFrame f;
+    f.signature = b.substr(at, 4);
+    f.size = be32(b, at + 4);
+    f.time = be64double(b, at + 8);
+    f.stream = be32(b, at + 16);
+    f.count = be32(b, at + 20);
+    std::string where = f.signature + " frame at " + std::to_string(at);
+    if (!printableSignature(f.signature)) fault(where + ": bad signature");
+    if (f.size < 16 || f.size % 8 != 0 || f.size > b.size() - at - 8)
+      return fault(where + ": size " + std::to_string(f.size) + " not a multiple of 8 within the file"), w;
+    size_t end = at + 8 + f.size, m = at + 24;
+    for (uint32_t i = 0; i < f.count; i++) {
+      if (end - m < 16) return fault(where + ": matrix " + std::to_string(i) + " header beyond the frame"), w;
+      WalkedMatrix x;
+      x.signature = b.substr(m, 4);
+      x.dataType = be32(b, m + 4);
+      x.rows = be32(b, m + 8);
+      x.cols = be32(b, m + 12);
+      if (!printableSignature(x.signature)) fault(where + ": bad matrix signature");
+      uint32_t size = elementSize(x.dataType);
+      if (!size) return fault(where + ": unknown data type"), w;
+      uint64_t bytes = (uint64_t)x.rows * x.cols * size, padded = (bytes + 7) / 8 * 8;
+      if (padded > end - m - 16) return fault(where + ": matrix data beyond the frame"), w;
+      x.data = b.substr(m + 16, bytes);
+      for (uint64_t p = bytes; p < padded; p++)
+        if (b[m + 16 + p] != 0) fault(where + ": padding byte not zero");
+      m += 16 + padded;
+      f.matrices.push_back(x);
+    }
+    if (m != end) fault(where + ": size counts " + std::to_string(end - m) + " bytes beyond its matrices");
+
+    bool text = f.signature == "1NVT" || f.signature == "1TYP" || f.signature == "1IDS";
+    if (text) {
+      if (dataSeen) fault(where + ": text chunk after data frames");
+      uint32_t stream = f.signature == "1NVT" ? 0xFFFFFFFDu : f.signature == "1TYP" ? 0xFFFFFFFEu : 0xFFFFFFFCu;
+      if (f.stream != stream) fault(where + ": stream id");
+      if (f.time != -DBL_MAX) fault(where + ": time is not -DBL_MAX");
+      if (f.matrices.size() != 1 || f.matrices[0].signature != f.signature || f.matrices[0].dataType != 0x0301 ||
+          f.matrices[0].cols != 1 || f.matrices[0].rows == 0 || f.matrices[0].data.back() != '\0')
+        fault(where + ": not one zero-terminated text matrix of its own signature");
+      else {
+        std::string body = f.matrices[0].data.substr(0, f.matrices[0].rows - 1);
+        if (body.find('\0') != std::string::npos) fault(where + ": zero byte inside the text");
+        if (f.signature == "1NVT") parseNameValues(body, &w);
+        if (f.signature == "1TYP") parseTypes(body, &w);
+      }
+    } else {
+      if (f.time < lastTime) fault(where + ": time goes back");
+      lastTime = f.time;
+      dataSeen = true;
+    }
+    w.frames.push_back(f);
+    at = end;
+  }
+  return w;
+}
+
+std::vector<const WalkedFrame *> dataFrames(const WalkedFile &w) {
+  std::vector<const WalkedFrame *> frames;
+  for (const WalkedFrame &f : w.frames)
+    if (f.signature != "1NVT" && f.signature != "1TYP" && f.signature != "1IDS") frames.push_back(&f);
+  return frames;
+}
+
+// Each data frame's type and matrices must be defined in the file or be standard ones.
+// A frame without matrices may be of a type without components, which the type text cannot show.
+void expectTypesDefined(const WalkedFile &w, const std::map<std::string, std::set<std::string>> &standardFrames,
+                        const std::set<std::string> &standardMatrices) {
+  for (const WalkedFrame *f : dataFrames(w)) {
+    auto type = w.frameTypes.find(f->signature);
+    bool standard = standardFrames.count(f->signature) > 0;
+    EXPECT_TRUE(type != w.frameTypes.end() || standard || f->count == 0)
+        << f->signature << ": frame type defined nowhere";
+    for (const WalkedMatrix &m : f->matrices) {
+      auto mt = w.matrixTypes.find(m.signature);
+      EXPECT_TRUE(mt != w.matrixTypes.end() || standardMatrices.count(m.signature))
+          << m.signature << ": matrix type defined nowhere";
+      if (mt != w.matrixTypes.end() && m.dataType != 0x0301) {
+        EXPECT_EQ(m.cols, mt->second.size()) << m.signature << ": columns as its type has";
+      }
+      bool component = false;
+      if (type != w.frameTypes.end())
+        for (auto &c : type->second) component |= c.first == m.signature;
+      if (standard) component |= standardFrames.at(f->signature).count(m.signature) > 0;
+      EXPECT_TRUE(component) << m.signature << " is no component of frame type " << f->signature;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 
 TEST(RixaContainerFile, SavedAndLoadedContainerIsIdenticalField_by_field) {
   Containers cs;
@@ -233,6 +459,68 @@ TEST(RixaContainerFile, SavedAndLoadedContainerIsIdenticalField_by_field) {
   rixaContainer_removeListener(cs.b, &log);
   expectSameContainer(cs.a, cs.b);
   EXPECT_EQ(cs.b->buffers[0][0]->info.numEntries, 4);
+}
+
+TEST(RixaContainerFile, WrittenFileIsPlainSdifByteForByte) {
+  Containers cs;
+  buildRich(cs.a);
+  std::string path = tempPath("bytes.rixa");
+  ASSERT_GT(rixaContainer_export(cs.a, -1, path.c_str()), 0);
+  WalkedFile w = walkSdif(readFile(path));
+  ASSERT_EQ(joined(w.faults), "");
+
+  ASSERT_EQ(w.tables.size(), 1u + 6 + 6) << "the container table and one per track and buffer";
+  EXPECT_EQ(w.tables[0]["Rixa.Container.Version"], "1.2");
+  EXPECT_EQ(w.tables[0]["Rixa.Container.NumBuffers"], "2");
+  EXPECT_EQ(w.tables[0]["Rixa.Container.NumTracks"], "6");
+  EXPECT_EQ(w.tables[1]["Rixa.Track.Name"], "sampled");
+  EXPECT_EQ(w.tables[7]["Rixa.Track.BufferIndex"], "1");
+  EXPECT_EQ(w.matrixTypes["M000"], (std::vector<std::string>{"freq", "freq_2", "my__col___x"}))
+      << "type texts hold only names a type text can carry, each once";
+  EXPECT_EQ(w.frameTypes["M003"],
+            (std::vector<std::pair<std::string, std::string>>{{"M003", "Track-3-MatrixData"}, {"1LAB", "Track-3-Labels"}}));
+  expectTypesDefined(w, {}, {"1LAB"});
+
+  // Every frame of every track, in its own stream, holding exactly the track's values and label.
+  std::map<uint32_t, int32_t> framesOfStream;
+  for (const WalkedFrame *f : dataFrames(w)) {
+    int32_t b = (int32_t)(f->stream / 10000), i = (int32_t)(f->stream % 10000);
+    ASSERT_LT(b, cs.a->numBuffers);
+    ASSERT_LT(i, cs.a->numTracks);
+    RixaTrackSt *t = cs.a->buffers[b][i];
+    char sig[8];
+    std::snprintf(sig, sizeof sig, "M%03d", i);
+    EXPECT_EQ(f->signature, sig);
+    int32_t frame = framesOfStream[f->stream]++;
+    ASSERT_LT(frame, t->size);
+    EXPECT_EQ(f->time, rixaTrack_getTime(t, frame) / 1000.0) << "times in seconds";
+    int32_t rows = t->mxVarRows ? t->mxVarRows[frame] : t->mxRows;
+    size_t m = 0;
+    if (t->mxData) {
+      ASSERT_GT(f->matrices.size(), m);
+      const WalkedMatrix &x = f->matrices[m++];
+      EXPECT_EQ(x.signature, sig);
+      EXPECT_EQ(x.dataType, 0x0004u);
+      EXPECT_EQ(x.rows, (uint32_t)rows);
+      EXPECT_EQ(x.cols, (uint32_t)t->mxCols);
+      for (int32_t r = 0; r < rows; r++)
+        for (int32_t c = 0; c < t->mxCols; c++)
+          EXPECT_EQ(be32float(x.data, ((size_t)r * t->mxCols + c) * 4), rixaTrack_getMatrixElement(t, frame, r, c));
+    }
+    if (t->nonNumType == RIXA_NONNUM_LABEL && static_cast<t_symbol *>(t->nonNumData[frame])->s_name[0]) {
+      ASSERT_GT(f->matrices.size(), m);
+      const WalkedMatrix &x = f->matrices[m++];
+      const char *label = static_cast<t_symbol *>(t->nonNumData[frame])->s_name;
+      EXPECT_EQ(x.signature, "1LAB");
+      EXPECT_EQ(x.dataType, 0x0301u);
+      EXPECT_EQ(x.cols, std::strlen(label));
+      EXPECT_EQ(x.data.substr(0, x.cols), label) << "the label fills the first row";
+    }
+    EXPECT_EQ(f->matrices.size(), m) << "no other matrix";
+  }
+  for (int32_t b = 0; b < cs.a->numBuffers; b++)
+    for (int32_t i = 0; i < cs.a->numTracks; i++)
+      EXPECT_EQ(framesOfStream[(uint32_t)(b * 10000 + i)], cs.a->buffers[b][i]->size) << b << "/" << i;
 }
 
 TEST(RixaContainerFile, ReadAppendsBuffersAndReadAllReplaces) {
@@ -588,6 +876,49 @@ TEST(RixaSdifFile, ExportThenImportKeepsEveryTrackKind) {
   EXPECT_EQ(gain, 0.5) << "float info keeps its fraction";
 }
 
+TEST(RixaSdifFile, WrittenFileIsPlainSdifByteForByte) {
+  Containers cs;
+  RixaTrackSt *trc = sdifTrack(cs.a, "trc", 3, 4, 0, 1, 1, "1TRC", "1TRC", 3, 12);
+  sdifTrack(cs.a, "fq0", 1, 2, 0, 1, 0, "1TRC", "1FQ0", 3, 12);
+  sdifTrack(cs.a, "lab", 1, 0, RIXA_NONNUM_LABEL, 1, 0, "1MRK", "1LAB", -1, 6);
+  sdifTrack(cs.a, "times", 1, 0, 0, 1, 0, "1XYZ", nullptr, -1, 5);
+  RixaTrackSt *own = sdifTrack(cs.a, "own", 2, 3, 0, 1, 0, "XABC", nullptr, -1, 4);
+  rixaTrack_setMxColName(own, 0, gensym("b"));
+  rixaTrack_setMxColName(own, 2, gensym("a;c"));
+  RixaTrackSt *nvt = rixaTrack_createEmpty(0, 0, 0, 0, 0, 0);
+  setInfo(nvt, "SDIF.FrameSignature", symAtom("1NVT"));
+  setInfo(nvt, "TableName", symAtom("tab\there"));
+  rixaContainer_addTrack(cs.a, 0, nvt, gensym("nvt"));
+  std::string path = tempPath("bytes.sdif");
+  ASSERT_EQ(rixaContainer_exportSDIF(cs.a, 0, path.c_str()), 5 + 1);
+  WalkedFile w = walkSdif(readFile(path));
+  ASSERT_EQ(joined(w.faults), "");
+
+  ASSERT_EQ(w.tables.size(), 1u);
+  EXPECT_EQ(w.tables[0]["TableName"], "tab here") << "a tab would split the entry";
+  EXPECT_EQ(w.matrixTypes["XABC"], (std::vector<std::string>{"b", "unnamed", "a_c"}));
+  EXPECT_EQ(w.matrixTypes.count("1TRC"), 0u) << "standard types are not written again";
+  EXPECT_EQ(w.frameTypes["1TRC"], (std::vector<std::pair<std::string, std::string>>{{"1FQ0", "unnamed"}}))
+      << "a standard frame type is extended by its missing component only";
+  expectTypesDefined(w, {{"1TRC", {"1TRC"}}, {"1MRK", {"1BEG", "1END", "1SEG", "1LAB"}}}, {"1TRC", "1FQ0", "1LAB"});
+
+  std::map<uint32_t, int> frames;
+  for (const WalkedFrame *f : dataFrames(w)) {
+    frames[f->stream]++;
+    if (f->stream == 3) {
+      ASSERT_EQ(f->matrices.size(), 2u) << "both tracks of stream 3 share each frame";
+      EXPECT_EQ(f->matrices[0].signature, "1TRC");
+      EXPECT_EQ(f->matrices[1].signature, "1FQ0");
+      EXPECT_LE(f->matrices[0].rows, (uint32_t)trc->mxRows);
+    }
+    if (f->signature == "1XYZ") {
+      EXPECT_EQ(f->count, 0u) << "times only";
+    }
+  }
+  EXPECT_EQ(frames[3], 12) << "frames of equal times stay frames of their own";
+  EXPECT_EQ(frames[0], 6) << "a frame whose label is empty still goes out, without matrix";
+}
+
 TEST(RixaSdifFile, SelectionsAndInfoParameters) {
   Containers cs;
   sdifTrack(cs.a, "a", 1, 2, 0, 1, 0, "1TRC", "1TRC", 1, 5);
@@ -683,6 +1014,52 @@ TEST(RixaSdifFile, RepeatedMatricesAreSkippedWithAWarning) {
   EXPECT_EQ(rixaTrack_exportSDIF(none, path.c_str()), 0);
   EXPECT_EQ(console(), std::vector<std::string>{"Rixa SDIF export: track has no valid SDIF data"});
   rixaTrack_delete(none);
+}
+
+// Every single-byte change and every truncation of a good file: the readers refuse or read it,
+// never crash, overrun or change the container on failure (the sanitizers watch the rest).
+TEST(RixaSdifFile, EveryDamagedByteIsSurvived) {
+  Containers cs;
+  RixaTrackSt *t = rixaTrack_createEmpty(8, 2, 2, RIXA_NONNUM_LABEL, 1, 1);
+  fill(t, 4, 1.0);
+  rixaContainer_addTrack(cs.a, 0, t, gensym("t"));
+  std::string path = tempPath("mutate.rixa");
+  ASSERT_GT(rixaContainer_export(cs.a, -1, path.c_str()), 0);
+  std::string rixa = readFile(path);
+  sdifTrack(cs.a, "trc", 2, 4, 0, 1, 1, "1TRC", "1TRC", 3, 3);
+  sdifTrack(cs.a, "own", 1, 2, 0, 1, 0, "1TRC", "XABC", 3, 2);
+  sdifTrack(cs.a, "lab", 1, 0, RIXA_NONNUM_LABEL, 1, 0, "1MRK", "1LAB", -1, 3);
+  ASSERT_EQ(rixaContainer_exportSDIF(cs.a, 0, path.c_str()), 3);
+  std::string plain = readFile(path);
+  std::string probe = tempPath("mutated.rixa");
+  // The library's notices about damaged chunks would flood the test log.
+  FILE *quiet = std::fopen("/dev/null", "w"), *loud = SdifStdErr;
+  ASSERT_TRUE(quiet);
+  SdifStdErr = quiet;
+  auto attempt = [&](const std::string &bytes, const std::string &what) {
+    SCOPED_TRACE(what);
+    writeFile(probe, bytes);
+    Containers target;
+    int tracks = rixaContainer_import(target.b, 0, probe.c_str());
+    EXPECT_EQ(tracks, target.b->numTracks) << "a failed import changes nothing";
+    EXPECT_GE(rixaContainer_importSDIF(target.b, 0, "p", probe.c_str(), "", nullptr), 0);
+    RixaTrackSt *one = rixaTrack_createEmpty(4, 2, 2, 0, 1, 0);
+    EXPECT_GE(rixaTrack_importSDIF(one, probe.c_str(), "", nullptr), 0);
+    rixaTrack_delete(one);
+    console();
+  };
+  for (const std::string *good : {&rixa, &plain}) {
+    for (size_t n = 0; n < good->size(); n += 3) attempt(good->substr(0, n), "cut at " + std::to_string(n));
+    for (size_t at = 0; at < good->size(); at++)
+      for (unsigned char v : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+        std::string bytes = *good;
+        if ((unsigned char)bytes[at] == v) continue;
+        bytes[at] = (char)v;
+        attempt(bytes, "byte " + std::to_string(at) + " = " + std::to_string(v));
+      }
+  }
+  SdifStdErr = loud;
+  std::fclose(quiet);
 }
 
 }  // namespace

@@ -28,16 +28,22 @@ struct ValueSlot {
   RixaTrackSt *track = nullptr;
 };
 
-// One MIDI track with a number of 0 or more. Owns nothing: its tracks are owned by the import's
-// list of made tracks until they are handed to the container.
+// Per channel and key (or controller number): 32 KB, so a record only gets one once such an event
+// comes; a file of many short tracks would otherwise cost that much per track.
+struct KeySlots {
+  ValueSlot slot[kChannels][kKeys];
+};
+
+// One MIDI track with a number of 0 or more. Owns its key slot tables; its tracks are owned by the
+// import's list of made tracks until they are handed to the container.
 struct TrackRecord {
   int number = 0;
   int32_t noteCount = 0;
   int32_t textCount = 0;
   RixaTrackSt *noteTrack = nullptr;
   RixaTrackSt *textTrack = nullptr;
-  ValueSlot pressure[kChannels][kKeys];
-  ValueSlot controller[kChannels][kKeys];
+  std::unique_ptr<KeySlots> pressure;    // null until a key pressure event is counted
+  std::unique_ptr<KeySlots> controller;  // null until a control change is counted
   ValueSlot program[kChannels];
   ValueSlot channelPressure[kChannels];
   ValueSlot pitchBend[kChannels];
@@ -176,13 +182,13 @@ void createTracks(ImportContext &ctx, TrackRecord &r) {
   if (!ok) ctx.outOfMemory = true;
   for (int ch = 0; ch < kChannels; ++ch) {
     char type[16];
-    for (int k = 0; k < kKeys; ++k) {
+    for (int k = 0; r.pressure && k < kKeys; ++k) {
       snprintf(type, sizeof type, "pp%d", k);
-      createValueTrack(ctx, r, r.pressure[ch][k], ch + 1, k, type, "bpf");
+      createValueTrack(ctx, r, r.pressure->slot[ch][k], ch + 1, k, type, "bpf");
     }
-    for (int k = 0; k < kKeys; ++k) {
+    for (int k = 0; r.controller && k < kKeys; ++k) {
       snprintf(type, sizeof type, "cc%d", k);
-      createValueTrack(ctx, r, r.controller[ch][k], ch + 1, k, type, "bpf");
+      createValueTrack(ctx, r, r.controller->slot[ch][k], ch + 1, k, type, "bpf");
     }
     createValueTrack(ctx, r, r.program[ch], ch + 1, -1, "pc", "markers");
     createValueTrack(ctx, r, r.channelPressure[ch], ch + 1, -1, "cp", "bpf");
@@ -226,6 +232,15 @@ void appendValue(RixaTrackSt *t, double time, float value) {
   t->timeTags[i] = time;
 }
 
+// The slot of (channel, key) in a table made on the first count; null while filling without a table.
+ValueSlot *keySlot(ImportContext &ctx, std::unique_ptr<KeySlots> &table, int ch, int key) {
+  if (!table) {
+    if (ctx.pass != 0) return nullptr;
+    table = std::make_unique<KeySlots>();
+  }
+  return &table->slot[ch][key];
+}
+
 void read_channel_message(MidiFileSt *f, int kind, int channel, int data1, int data2) {
   ImportContext &ctx = *contextOf(f);
   TrackRecord *r = ctx.current;
@@ -266,10 +281,10 @@ void read_channel_message(MidiFileSt *f, int kind, int channel, int data1, int d
   float value;
   switch (kind) {
     case 1:
-      slot = &r->pressure[ch][data1], value = static_cast<float>(data2);
+      slot = keySlot(ctx, r->pressure, ch, data1), value = static_cast<float>(data2);
       break;
     case 2:
-      slot = &r->controller[ch][data1], value = static_cast<float>(data2);
+      slot = keySlot(ctx, r->controller, ch, data1), value = static_cast<float>(data2);
       break;
     case 3:
       slot = &r->program[ch], value = static_cast<float>(data1);
@@ -281,6 +296,7 @@ void read_channel_message(MidiFileSt *f, int kind, int channel, int data1, int d
       slot = &r->pitchBend[ch], value = static_cast<float>(data2 * 128 + data1);
       break;
   }
+  if (!slot) return;
   if (ctx.pass == 0)
     ++slot->count;
   else

@@ -94,6 +94,7 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
     std::string name;  // empty: unnamed
   };
 
+  void resetPart();
   void startPart(const xmlelement &part);
   void endPart(const xmlelement &part);
   void advance(double quarters);
@@ -172,22 +173,22 @@ rixavisitor::~rixavisitor() {
 
 void rixavisitor::initilaize() {
   nameText_.clear();
-  currentTrack_ = nullptr;
-  noteCount_ = 0;
-  position_ = previousPosition_ = furthestPosition_ = measureStart_ = 0.0;
-  ties_.clear();
-  divisions_ = 1;
-  transposition_ = 0;
+  resetPart();
   inBackup_ = inForward_ = false;
 }
 
-void rixavisitor::startPart(const xmlelement &part) {
+// The state each part starts from; the tempo is not part of it.
+void rixavisitor::resetPart() {
   currentTrack_ = nullptr;
   noteCount_ = 0;
   position_ = previousPosition_ = furthestPosition_ = measureStart_ = 0.0;
   ties_.clear();
   divisions_ = 1;
   transposition_ = 0;
+}
+
+void rixavisitor::startPart(const xmlelement &part) {
+  resetPart();
   if (filling_) {
     std::string id(part.attribute("id"));
     auto it = partTracks_.find(id);

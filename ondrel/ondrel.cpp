@@ -13,6 +13,11 @@
 
 using namespace ondrel_detail;
 
+// The audio thread reads the shared fields on every grain: they must never hide a lock.
+static_assert(std::atomic<double>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free &&
+                  std::atomic<const float *>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free,
+              "the engine's shared fields must be lock-free atomics");
+
 namespace {
 
 constexpr double kDbToLin = 0.11512925465;      // ln(10) / 20

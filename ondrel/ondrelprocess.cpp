@@ -127,8 +127,12 @@ void outputBlock(OndrelSt *e, float **outs, int32_t at, int32_t n) {
   ringCopyToOutput(e, outs, at, n);
 }
 
-// Longest piece rendered in one pass: grains placed within it stay inside the ring's horizon.
-int32_t pieceLength(const OndrelSt *e, int32_t n) { return e->ring && e->vectorSize > 0 ? e->vectorSize : n; }
+// Longest piece rendered in one pass: grains placed within it stay inside the ring's horizon, and
+// without a vector size a piece is still never longer than the ring it is copied out of.
+int32_t pieceLength(const OndrelSt *e, int32_t n) {
+  if (!e->ring || e->ringLength <= 0) return n;
+  return e->vectorSize > 0 ? std::min(e->vectorSize, e->ringLength) : e->ringLength;
+}
 
 // Upper bound of the onsets in a piece: they fall within n + advance samples, at least 2 apart.
 int64_t onsetCap(int32_t n, double advance) { return static_cast<int64_t>((n + advance) / kMinPeriod) + 2; }

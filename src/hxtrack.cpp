@@ -2,6 +2,7 @@
 #include "hxtrack.h"
 
 #include "rixaparams.h"
+#include "rixasdif.h"
 
 #include "hostaux.h"
 #include "rixatext.h"
@@ -86,6 +87,19 @@ bool atomTime(const t_atom *a, double *t) {
   if (v != v) return false;
   *t = v;
   return true;
+}
+
+// One end of a sampling range: the value there and the fixed value its reciprocal setting takes.
+struct SamplingBound {
+  double value, other;
+};
+
+// Stores v clamped into [lo, hi] and its reciprocal (1000 / v, the bound's own value at a bound):
+// rate and period are two views of one setting.
+void setClampedReciprocal(double v, SamplingBound lo, SamplingBound hi, double *value, double *other) {
+  SamplingBound b = v <= lo.value ? lo : v >= hi.value ? hi : SamplingBound{v, 1000.0 / v};
+  *value = b.value;
+  *other = b.other;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,27 +192,41 @@ int32_t framesFor(long n, int32_t p) {
   return f > INT32_MAX ? INT32_MAX : int32_t(f);
 }
 
+// The highest tag frames written up to end - 1 may take: the tag of the first frame after them,
+// read once before writing; no bound when the writing reaches the last frame.
+double upperTimeBound(const RixaTrackSt *t, int32_t end) {
+  return t->timeTags && end < t->size ? t->timeTags[end] : HUGE_VAL;
+}
+
+// Writes frame f's tag from the atom (a non-number keeps it), raised to the previous frame's tag
+// and lowered to the bound, so that the tags stay in order.
+void writeTime(RixaTrackSt *t, int32_t f, const t_atom *a, double upper) {
+  double time = t->timeTags[f];
+  atomTime(a, &time);
+  if (f > 0 && time < t->timeTags[f - 1]) time = t->timeTags[f - 1];
+  if (time > upper) time = upper;
+  t->timeTags[f] = time;
+}
+
+// Writes one frame's values and then, on a label track, its label (a non-symbol is skipped).
+// Returns the atoms taken.
+long writeValuesAndLabel(RixaTrackSt *t, int32_t f, int row, int col, const t_atom *av, long ac) {
+  long pos = writeValues(t, f, row, col, av, ac);
+  if (hasLabels(t) && pos < ac) {
+    if (isSymbol(&av[pos])) t->nonNumData[f] = av[pos].a_w.w_sym;
+    pos++;
+  }
+  return pos;
+}
+
 // Fills frames first .. first + n - 1 from the atoms, frame after frame: time, values, label.
 void fillFrames(RixaTrackSt *t, int row, int col, int32_t first, int32_t n, const t_atom *av, long ac) {
   int32_t end = first + n;
-  bool bounded = end < t->size;
-  double upper = bounded && t->timeTags ? t->timeTags[end] : 0;
-  bool labels = hasLabels(t);
+  double upper = upperTimeBound(t, end);
   long pos = 0;
   for (int32_t f = first; f < end && pos < ac; f++) {
-    if (t->timeTags && pos < ac) {
-      double time = t->timeTags[f];
-      atomTime(&av[pos], &time);
-      pos++;
-      if (f > 0 && time < t->timeTags[f - 1]) time = t->timeTags[f - 1];
-      if (bounded && time > upper) time = upper;
-      t->timeTags[f] = time;
-    }
-    if (pos < ac) pos += writeValues(t, f, row, col, av + pos, ac - pos);
-    if (labels && pos < ac) {
-      if (isSymbol(&av[pos])) t->nonNumData[f] = av[pos].a_w.w_sym;
-      pos++;
-    }
+    if (t->timeTags) writeTime(t, f, &av[pos++], upper);
+    pos += writeValuesAndLabel(t, f, row, col, av + pos, ac - pos);
   }
 }
 
@@ -260,14 +288,6 @@ class AtomList {
   bool failed_ = false;
 };
 
-// Starts a result list with the prefix; false when even the prefix does not fit.
-bool startList(AtomList &list, long prefixc, const t_atom *prefixv) {
-  if (prefixc < 0) prefixc = 0;
-  if (!list.reserve(prefixc)) return false;
-  for (long i = 0; i < prefixc; i++) list.addAtom(prefixv[i]);
-  return true;
-}
-
 // Says on the console why a result was cut.
 void reportCut(AtomList &list, const char *message) {
   if (list.memoryFailed())
@@ -276,13 +296,25 @@ void reportCut(AtomList &list, const char *message) {
     error("output of message %s cut to %d values", message, RIXA_QUERY_MAX_ATOMS);
 }
 
+// Starts a result list with the prefix; false, said on the console, when even the prefix does
+// not fit, for results without their prefix would reach the wrong receiver.
+bool startList(AtomList &list, long prefixc, const t_atom *prefixv, const char *message) {
+  if (prefixc < 0) prefixc = 0;
+  if (!list.reserve(prefixc)) {
+    reportCut(list, message);
+    return false;
+  }
+  for (long i = 0; i < prefixc; i++) list.addAtom(prefixv[i]);
+  return true;
+}
+
 // Sends prefix + results: a symbol first makes a message of it, anything else goes as a list.
 // Nothing goes out when there are no results.
 void sendList(void *outlet, AtomList &list, long prefixc) {
   if (!outlet || list.count() <= (prefixc > 0 ? prefixc : 0)) return;
   t_atom *a = list.atoms();
   long n = list.count();
-  if (a[0].a_type == A_SYM)
+  if (isSymbol(&a[0]))
     outlet_anything(outlet, a[0].a_w.w_sym, short(n - 1), a + 1);
   else
     outlet_list(outlet, nullptr, short(n), a);
@@ -326,10 +358,7 @@ void sendFrames(RixaTrackSt *t, int row, int col, bool times, bool values, bool 
   int32_t first, count;
   if (!frameRange(t, ac, av, &first, &count)) return;
   AtomList list;
-  if (!startList(list, prefixc, prefixv)) {
-    reportCut(list, message);
-    return;
-  }
+  if (!startList(list, prefixc, prefixv, message)) return;
   for (int32_t f = first; f < first + count; f++) {
     long mark = list.count();
     bool fits = true;
@@ -370,7 +399,8 @@ void sendStatistic(RixaTrackSt *t, int row, int col, Statistic which, void *outl
   if (s.count < 1) return;
   AtomList list;
   int32_t n = s.count;
-  if (!startList(list, prefixc, prefixv) || !list.reserve(n)) {
+  if (!startList(list, prefixc, prefixv, message)) return;
+  if (!list.reserve(n)) {
     // The widest results are cut to what fits after the prefix.
     long room = RIXA_QUERY_MAX_ATOMS - list.count();
     if (list.memoryFailed() || room < 1 || !list.reserve(room)) {
@@ -466,28 +496,14 @@ int maxrixaTrack_setProp(RixaTrackSt *track, int prop, long ac, const t_atom *av
     }
     case RIXA_PROP_SAMPLERATE:
       if (!given) break;
-      if (v <= 3.1709791983764586e-11) {
-        track->sampleRate = 3.1709791983764586e-11;
-        track->samplePeriod = 3.1536e13;
-      } else if (v >= 9.6e10) {
-        track->sampleRate = 9.6e10;
-        track->samplePeriod = 1.0416666666666667e-8;
-      } else {
-        rixaTrack_setSampleRate(track, v);
-      }
+      setClampedReciprocal(v, {3.1709791983764586e-11, 3.1536e13}, {9.6e10, 1.0416666666666667e-8},
+                           &track->sampleRate, &track->samplePeriod);
       rixaTrack_changed(track, RIXA_TRACK_SAMPLING);
       break;
     case RIXA_PROP_SAMPLEPERIOD:
       if (!given) break;
-      if (v <= 1.0416666666666666e-11) {
-        track->samplePeriod = 1.0416666666666666e-11;
-        track->sampleRate = 9.6e13;
-      } else if (v >= 3.1536e10) {
-        track->samplePeriod = 3.1536e10;
-        track->sampleRate = 3.1709791983764586e-8;
-      } else {
-        rixaTrack_setSamplePeriod(track, v);
-      }
+      setClampedReciprocal(v, {1.0416666666666666e-11, 9.6e13}, {3.1536e10, 3.1709791983764586e-8},
+                           &track->samplePeriod, &track->sampleRate);
       rixaTrack_changed(track, RIXA_TRACK_SAMPLING);
       break;
     case RIXA_PROP_SAMPLEOFFSET:
@@ -637,7 +653,6 @@ void maxrixaTrack_insertpoints(RixaTrackSt *track, int row, int col, long ac, co
 
 void maxrixaTrack_appendpoints(RixaTrackSt *track, int row, int col, long ac, const t_atom *av) {
   if (!track || badSelection(row, col) || !track->timeTags) return;
-  bool labels = hasLabels(track);
   bool changed = false;
   long pos = 0;
   while (pos < ac) {
@@ -648,11 +663,7 @@ void maxrixaTrack_appendpoints(RixaTrackSt *track, int row, int col, long ac, co
     double time = frame > 0 ? track->timeTags[frame - 1] : 0;
     if (rixaTrack_append(track, 1, 1, 1) < 1) break;
     track->timeTags[frame] = stepped ? time + step : time;
-    if (pos < ac) pos += writeValues(track, frame, row, col, av + pos, ac - pos);
-    if (labels && pos < ac) {
-      if (isSymbol(&av[pos])) track->nonNumData[frame] = av[pos].a_w.w_sym;
-      pos++;
-    }
+    pos += writeValuesAndLabel(track, frame, row, col, av + pos, ac - pos);
     changed = true;
   }
   if (changed) rixaTrack_changed(track, RIXA_TRACK_DATA);
@@ -704,15 +715,8 @@ void maxrixaTrack_settime(RixaTrackSt *track, long ac, const t_atom *av) {
   int64_t n = ac - 1;
   if (n > track->size - index) n = track->size - index;
   int32_t end = index + int32_t(n);
-  bool bounded = end < track->size;
-  double upper = bounded ? track->timeTags[end] : 0;
-  for (int32_t f = index; f < end; f++) {
-    double time = track->timeTags[f];
-    atomTime(&av[1 + f - index], &time);
-    if (f > 0 && time < track->timeTags[f - 1]) time = track->timeTags[f - 1];
-    if (bounded && time > upper) time = upper;
-    track->timeTags[f] = time;
-  }
+  double upper = upperTimeBound(track, end);
+  for (int32_t f = index; f < end; f++) writeTime(track, f, &av[1 + f - index], upper);
   rixaTrack_changed(track, RIXA_TRACK_DATA);
 }
 
@@ -827,17 +831,13 @@ namespace {
   } while (0)
 
 // Imports one track's frames from an SDIF file; the track's frame count, 0 when nothing was read.
-int importSdifTrack(RixaTrackSt *track, const char *path, RixaTrackParamsSt *params, t_object *obj) {
-  // The SDIF track reader is not part of this build yet: report and read nothing.
-  HX_ERROR(obj, "cannot read SDIF file '%s': SDIF track import is not available", path);
-  return 0;
+// The reader reports its own problems on the console.
+int importSdifTrack(RixaTrackSt *track, const char *path, RixaTrackParamsSt *params, t_object *) {
+  return rixaTrack_importSDIF(track, path, params->selection, &params->desc);
 }
 
 // Exports the track to an SDIF file; the frames written, 0 when nothing was written.
-int exportSdifTrack(RixaTrackSt *track, const char *path, t_object *obj) {
-  HX_ERROR(obj, "cannot write SDIF file '%s': SDIF track export is not available", path);
-  return 0;
-}
+int exportSdifTrack(RixaTrackSt *track, const char *path, t_object *) { return rixaTrack_exportSDIF(track, path); }
 
 }  // namespace
 
@@ -995,7 +995,7 @@ void maxrixaTrack_getsampled(RixaTrackSt *track, int row, int col, long ac, cons
 
   AtomList list;
   int32_t perSample = writeSelection(track, row, col).count;
-  if (perSample < 1 || !startList(list, prefixc, prefixv)) return;
+  if (perSample < 1 || !startList(list, prefixc, prefixv, "sample")) return;
   int64_t fits = (RIXA_QUERY_MAX_ATOMS - list.count()) / perSample;
   bool cut = count > fits;
   if (cut) count = fits;

@@ -6,45 +6,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "importtestsupport.h"
+
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-std::string tempPath(const std::string &name) { return std::string(::testing::TempDir()) + name; }
-
-Bytes readBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const std::string &path, const Bytes &bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Writes a file with the project's writer; each track is a function writing its events.
-using TrackWriter = std::function<void(MidiFileSt *)>;
-void writeMidi(const std::string &path, int format, int division, const std::vector<TrackWriter> &tracks) {
-  MidiFileSt *f = midifile_open_write(path.c_str());
-  ASSERT_NE(f, nullptr);
-  midifile_write_header(f, format, static_cast<int>(tracks.size()), division);
-  for (const TrackWriter &t : tracks) {
-    midifile_write_track_begin(f);
-    t(f);
-    ASSERT_EQ(midifile_write_track_end(f), 1);
-  }
-  ASSERT_EQ(midifile_close(f), 1);
-}
-
-void raw(MidiFileSt *f, double ms, Bytes bytes) {
-  midifile_write_event_bytes(f, ms, bytes.data(), static_cast<int>(bytes.size()));
-}
+using namespace importtest;
 
 // Reads a file and logs every callback as one line with the time in ms.
 struct Log {
@@ -100,9 +69,6 @@ int readLog(const std::string &path, Log &log, int trackToRead = -1, int channel
   midifile_close(f);
   return ok;
 }
-
-// Division 500 at the default tempo makes one tick one millisecond.
-const int kMsDivision = 500;
 
 }  // namespace
 

@@ -6,37 +6,20 @@
 
 #include <cstdio>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
+#include "importtestsupport.h"
 #include "midifile.h"
 #include "rixacontainer.h"
 #include "rixatrack.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-using TrackWriter = std::function<void(MidiFileSt *)>;
+using namespace importtest;
 
-std::string tempPath(const std::string &name) { return std::string(::testing::TempDir()) + name; }
-
-void writeMidi(const std::string &path, int format, int division, const std::vector<TrackWriter> &tracks) {
-  MidiFileSt *f = midifile_open_write(path.c_str());
-  ASSERT_NE(f, nullptr);
-  midifile_write_header(f, format, static_cast<int>(tracks.size()), division);
-  for (const TrackWriter &t : tracks) {
-    midifile_write_track_begin(f);
-    t(f);
-    midifile_write_track_end(f);
-  }
-  ASSERT_EQ(midifile_close(f), 1);
-}
-
-void raw(MidiFileSt *f, double ms, Bytes bytes) {
-  midifile_write_event_bytes(f, ms, bytes.data(), static_cast<int>(bytes.size()));
-}
 void note(MidiFileSt *f, double ms, int channel, int key, int velocity) {
   midifile_write_channel_message(f, ms, 0, channel, key, velocity);
 }
@@ -45,38 +28,8 @@ void meta(MidiFileSt *f, double ms, int type, const std::string &text) {
                             static_cast<int>(text.size()));
 }
 
-const int kMsDivision = 500;  // one tick per ms at the default tempo
-
-// Listener that counts notifications by code.
-struct Notices {
-  std::vector<int> codes;
-  static void callback(void *user, RixaContainerSt *, int32_t code, int32_t, t_atom *) {
-    static_cast<Notices *>(user)->codes.push_back(code);
-  }
-};
-
-struct ContainerFixture : ::testing::Test {
-  RixaContainerSt *c = nullptr;
-  Notices notices;
-  std::string path = tempPath("rixamidi_case.mid");
-  void SetUp() override {
-    c = rixaContainer_new();
-    ASSERT_NE(c, nullptr);
-    rixaContainer_addListener(c, &notices, Notices::callback);
-  }
-  void TearDown() override {
-    rixaContainer_removeListener(c, &notices);
-    rixaContainer_delete(c);
-    std::remove(path.c_str());
-  }
-  std::vector<std::string> names() const {
-    std::vector<std::string> n;
-    for (int32_t i = 0; i < c->numTracks; ++i) {
-      t_symbol *s = rixaContainer_getTrackName(c, i);
-      n.push_back(s ? s->s_name : "<unnamed>");
-    }
-    return n;
-  }
+struct MidiImport : ImportFixture {
+  MidiImport() : ImportFixture("rixamidi_case.mid") {}
   RixaTrackSt *track(const char *name) { return rixaContainer_getTrackByName(c, 0, gensym(name)); }
 };
 
@@ -106,8 +59,6 @@ std::string infoText(RixaTrackSt *t, const char *key) {
 }
 
 }  // namespace
-
-using MidiImport = ContainerFixture;
 
 TEST_F(MidiImport, FramesTable) {
   struct Case {
@@ -336,14 +287,8 @@ TEST_F(MidiImport, NotMidiOrDamagedLeavesTheContainerUnchanged) {
                midifile_write_channel_message(f, 300, 2, 1, 64, 127);
                midifile_write_channel_message(f, 310, 5, 1, 0, 64);
              }});
-  std::ifstream in(path, std::ios::binary);
-  const Bytes good((std::istreambuf_iterator<char>(in)), {});
-  in.close();
+  const Bytes good = readBytes(path);
   ASSERT_GT(good.size(), 100u);
-  auto writeBytes = [&](const Bytes &b) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
-  };
   // Truncations at every length, lengths made too long, status bytes put where data is due.
   std::vector<Bytes> damaged;
   for (size_t n = 0; n < good.size(); ++n)
@@ -356,7 +301,7 @@ TEST_F(MidiImport, NotMidiOrDamagedLeavesTheContainerUnchanged) {
     }
   int unchanged = 0;
   for (const Bytes &b : damaged) {
-    writeBytes(b);
+    writeBytes(path, b);
     int r = rixaContainer_importMIDI(c, 0, "m", path.c_str(), "");
     if (r == 0) {
       ++unchanged;
@@ -372,6 +317,24 @@ TEST_F(MidiImport, NotMidiOrDamagedLeavesTheContainerUnchanged) {
   }
   EXPECT_GE(unchanged, static_cast<int>(good.size())) << "every truncated file fails";
   EXPECT_TRUE(notices.codes.empty()) << "a failed import tells no listener";
+}
+
+TEST_F(MidiImport, ManyShortTracksCostLittleMemory) {
+  // 20000 empty tracks make a file of 160 KB; a record that sized every per-key table up front
+  // would take over a gigabyte for it.
+  const int kTracks = 20000;
+  std::vector<TrackWriter> tracks(kTracks, [](MidiFileSt *) {});
+  tracks.front() = [](MidiFileSt *f) { midifile_write_tempo(f, 0, 500000); };
+  tracks.back() = [](MidiFileSt *f) { midifile_write_channel_message(f, 5, 2, 1, 7, 100); };
+  writeMidi(path, 1, kMsDivision, tracks);
+  struct rusage before;
+  getrusage(RUSAGE_SELF, &before);
+  EXPECT_EQ(rixaContainer_importMIDI(c, 0, "m", path.c_str(), ""), (kTracks - 1) + 1)
+      << "the declared music tracks and one value track";
+  struct rusage after;
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(names(), (std::vector<std::string>{"m-19999-19999-ch1-cc7"}));
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "peak memory grows by less than 256 MB";
 }
 
 TEST_F(MidiImport, ExampleFile) {

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "importtestsupport.h"
 #include "rixacontainer.h"
 #include "rixatrack.h"
 
 namespace {
 
-std::string tempPath(const std::string &name) { return std::string(::testing::TempDir()) + name; }
+using namespace importtest;
 
 // <note> with a pitch like "C4", "F#5", "Bb3", or "rest"; extra child elements go inside.
 std::string n(const std::string &pitch, int duration, const std::string &extra = "") {
@@ -71,40 +72,13 @@ std::string score(const std::vector<Part> &parts) {
   return xml + "</score-partwise>";
 }
 
-struct Notices {
-  std::vector<int> codes;
-  static void callback(void *user, RixaContainerSt *, int32_t code, int32_t, t_atom *) {
-    static_cast<Notices *>(user)->codes.push_back(code);
-  }
-};
-
-class MusicXmlImport : public ::testing::Test {
+class MusicXmlImport : public ImportFixture {
  protected:
-  RixaContainerSt *c = nullptr;
-  Notices notices;
-  std::string path = tempPath("rixamusicxml_case.musicxml");
+  MusicXmlImport() : ImportFixture("rixamusicxml_case.musicxml") {}
 
-  void SetUp() override {
-    c = rixaContainer_new();
-    ASSERT_NE(c, nullptr);
-    rixaContainer_addListener(c, &notices, Notices::callback);
-  }
-  void TearDown() override {
-    rixaContainer_removeListener(c, &notices);
-    rixaContainer_delete(c);
-    std::remove(path.c_str());
-  }
   int import(const std::string &text, const char *prefix = "s") {
     std::ofstream(path, std::ios::binary) << text;
     return rixaContainer_importMusicXML(c, 0, prefix, path.c_str(), "");
-  }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < c->numTracks; ++i) {
-      t_symbol *s = rixaContainer_getTrackName(c, i);
-      out.push_back(s ? s->s_name : "<unnamed>");
-    }
-    return out;
   }
 };
 

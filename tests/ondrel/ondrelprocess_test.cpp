@@ -288,6 +288,32 @@ TEST_F(Schedule, LongBlocksRenderAsTheirPieces) {
   EXPECT_EQ(a, b) << "with the same onsets";
 }
 
+TEST(ScheduleModes, BlocksLongerThanTheRingWithoutAVectorSize) {
+  // Buffers sized for a vector size of 0: the ring is only a few frames long, yet every mode must
+  // render any block length without reading or writing past it.
+  TestEngine u{4, 1, 2, 1.0, 0};
+  u.setSource(100, 1, [](int, int) { return 1.0f; });
+  ondrel_setDuration(&u.e, 3);
+  ondrel_setPeriod(&u.e, 5);
+  ondrel_syncGrainTime(&u.e);
+  auto cb = [](void *user, double onset) {
+    return ondrel_synthGrainUnsegmented(static_cast<OndrelSt *>(user), onset, 10);
+  };
+  for (int n : {1, 7, 64, 300}) {
+    u.render(n, cb, &u.e);
+    std::vector<std::vector<float>> block(2, std::vector<float>(static_cast<size_t>(n), -7.0f));
+    float *outs[2] = {block[0].data(), block[1].data()};
+    ondrel_processIdle(&u.e, outs, n);
+    ondrel_processSingleGranular(&u.e, outs, n);
+    ondrel_processSingleSynchronous(&u.e, outs, n);
+    for (float v : block[1])
+      ASSERT_NE(v, -7.0f) << "every output sample of a " << n << "-sample block is written";
+  }
+  double sum = 0;
+  for (float v : u.recorded[0]) sum += v;
+  EXPECT_GT(sum, 0) << "the grains still sound";
+}
+
 TEST(ScheduleModes, CallbackFreeRendering) {
   {
     TestEngine u{1000, 1, 1, 4.0, 64};

@@ -702,6 +702,21 @@ TEST(TrackQueries, GetOfAHugeTrackSendsWholeFramesUpToTheCap) {
   rixaTrack_release(t);
 }
 
+TEST(TrackQueries, APrefixBeyondTheCapSendsNothing) {
+  RixaTrackSt *t = makeTrack(kSampled1, kRamp);
+  std::vector<t_atom> prefix(RIXA_QUERY_MAX_ATOMS + 1);
+  for (t_atom &a : prefix) atom_setsym(&a, gensym("p"));
+  for (const char *name : {"get", "sample", "getmean"}) {
+    Outlet out;
+    hosttest::takeConsole();
+    queryFor(name)(t, ALL, ALL, 0, nullptr, out.outlet(), long(prefix.size()), prefix.data());
+    EXPECT_TRUE(out.take().empty()) << name << ": results without their prefix would go to the wrong receiver";
+    EXPECT_EQ(consoleTexts(), std::vector<std::string>{std::string("output of message ") + name + " cut to 32767 values"})
+        << name;
+  }
+  rixaTrack_release(t);
+}
+
 // ---- File messages
 
 class TrackFiles : public ::testing::Test {

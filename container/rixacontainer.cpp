@@ -216,16 +216,7 @@ int rixaContainer_addListener(RixaContainerSt *c, void *user, RixaContainerListe
 }
 
 void rixaContainer_removeListener(RixaContainerSt *c, void *user) {
-  RixaListenerNode **p = &c->listeners;
-  while (*p) {
-    RixaListenerNode *node = *p;
-    if (node->user == user) {
-      *p = node->next;
-      rixaListenerPool_give(RIXA_POOL_CONTAINER, node);
-    } else {
-      p = &node->next;
-    }
-  }
+  rixaListenerPool_removeUser(RIXA_POOL_CONTAINER, &c->listeners, user);
 }
 
 void rixaContainer_callListeners(RixaContainerSt *c, int32_t code, int32_t trackIndex, t_atom *subject) {

@@ -37,6 +37,10 @@ void grow(RixaHashSt *table) {
       threshold = (int32_t)(count * 0.75);
       break;
     }
+  if (count == table->numBuckets) {  // at the last prime: rehashing into the same size gains nothing
+    table->growThreshold = threshold;
+    return;
+  }
   RixaHashEntrySt **nb = allocBuckets(count);
   if (!nb) return;  // keep the old chains: slower, still correct
   for (uint32_t b = 0; b < table->numBuckets; b++) {
@@ -172,6 +176,9 @@ void rixaHash_clear(RixaHashSt *table) {
 }
 
 int rixaHash_insertFromHash(RixaHashSt *dst, const RixaHashSt *src) {
+  // Into itself every key is already there, except keys that never compare equal, which would
+  // be appended behind the walk for ever.
+  if (dst == src) return src->numEntries;
   int n = 0;
   for (const RixaHashEntrySt *e = src->first.nextInOrder; e != &src->last; e = e->nextInOrder) {
     if (rixaHash_insert(dst, &e->key, &e->value) < 0) return -1;

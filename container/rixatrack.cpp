@@ -71,14 +71,18 @@ void clearFrames(RixaTrackSt *t, int32_t at, int32_t count) {
   if (t->mxData && fv && count > 0) std::memset(t->mxData + (size_t)at * fv, 0, (size_t)count * fv * sizeof(float));
 }
 
-// New frames' row counts 0, labels the empty symbol (opaque items null), time tags `tag`.
+// New extra items: the empty symbol on a label track, null opaque items otherwise.
+void initItems(RixaTrackSt *t, int32_t at, int32_t count) {
+  if (!t->nonNumData) return;
+  static t_symbol *const emptyLabel = gensym("");
+  void *item = t->nonNumType == RIXA_NONNUM_LABEL ? (void *)emptyLabel : nullptr;
+  std::fill(t->nonNumData + at, t->nonNumData + at + count, item);
+}
+
+// New frames' row counts 0, new extra items, time tags `tag`.
 void initFrames(RixaTrackSt *t, int32_t at, int32_t count, double tag) {
   if (t->mxVarRows) std::fill(t->mxVarRows + at, t->mxVarRows + at + count, 0);
-  if (t->nonNumData) {
-    static t_symbol *const emptyLabel = gensym("");
-    void *item = t->nonNumType == RIXA_NONNUM_LABEL ? (void *)emptyLabel : nullptr;
-    std::fill(t->nonNumData + at, t->nonNumData + at + count, item);
-  }
+  initItems(t, at, count);
   if (t->timeTags) std::fill(t->timeTags + at, t->timeTags + at + count, tag);
 }
 
@@ -182,7 +186,14 @@ RixaTrackSt *rixaTrack_cloneModified(const RixaTrackSt *src, int32_t capacity, i
     for (int32_t i = 0; i < s; i++)
       t->mxVarRows[i] = src->mxVarRows ? std::min(src->mxVarRows[i], t->mxRows) : t->mxRows;
   }
-  if (t->nonNumData && src->nonNumData) std::memcpy(t->nonNumData, src->nonNumData, (size_t)s * sizeof(void *));
+  if (t->nonNumData) {
+    // Labels must stay symbols: a label track never takes opaque items, and frames without a
+    // source label get the empty label.
+    if (src->nonNumData && (t->nonNumType != RIXA_NONNUM_LABEL || src->nonNumType == RIXA_NONNUM_LABEL))
+      std::memcpy(t->nonNumData, src->nonNumData, (size_t)s * sizeof(void *));
+    else
+      initItems(t, 0, s);
+  }
   if (t->timeTags && src->timeTags) std::memcpy(t->timeTags, src->timeTags, (size_t)s * sizeof(double));
   t->sampleRate = src->sampleRate;
   t->samplePeriod = src->samplePeriod;

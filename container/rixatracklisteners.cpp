@@ -46,6 +46,18 @@ void rixaListenerPool_give(RixaListenerPoolE kind, RixaListenerNode *node) {
   pthread_mutex_unlock(&p.mutex);
 }
 
+void rixaListenerPool_removeUser(RixaListenerPoolE kind, RixaListenerNode **head, void *user) {
+  while (*head) {
+    RixaListenerNode *node = *head;
+    if (node->user == user) {
+      *head = node->next;
+      rixaListenerPool_give(kind, node);
+    } else {
+      head = &node->next;
+    }
+  }
+}
+
 int rixaTrack_addListener(RixaTrackSt *track, void *user, RixaTrackListenerFn callback) {
   RixaListenerNode *node = rixaListenerPool_take(RIXA_POOL_TRACK);
   if (!node) return 0;
@@ -57,16 +69,7 @@ int rixaTrack_addListener(RixaTrackSt *track, void *user, RixaTrackListenerFn ca
 }
 
 void rixaTrack_removeListener(RixaTrackSt *track, void *user) {
-  RixaListenerNode **p = &track->listeners;
-  while (*p) {
-    RixaListenerNode *node = *p;
-    if (node->user == user) {
-      *p = node->next;
-      rixaListenerPool_give(RIXA_POOL_TRACK, node);
-    } else {
-      p = &node->next;
-    }
-  }
+  rixaListenerPool_removeUser(RIXA_POOL_TRACK, &track->listeners, user);
 }
 
 void rixaTrack_callListeners(RixaTrackSt *track, int32_t code, t_atom *subject) {

@@ -107,17 +107,12 @@ void applyKeyword(RixaTrackParamsSt *p, int keyword, const t_atom &word, long n,
       }
     break;
   case RIXA_PARAM_SAMPLERATE:
-    if (n >= 1 && positiveOf(args[0], &v)) {
-      d->sampleRate = v;
-      d->samplePeriod = 1000.0 / v;
-    } else {
-      reportInvalid(obj, kw);
-    }
-    break;
   case RIXA_PARAM_SAMPLEPERIOD:
+    // Rate (Hz) and period (ms) are set together: each is 1000 over the other.
     if (n >= 1 && positiveOf(args[0], &v)) {
-      d->samplePeriod = v;
-      d->sampleRate = 1000.0 / v;
+      bool rate = keyword == RIXA_PARAM_SAMPLERATE;
+      d->sampleRate = rate ? v : 1000.0 / v;
+      d->samplePeriod = rate ? 1000.0 / v : v;
     } else {
       reportInvalid(obj, kw);
     }

@@ -208,6 +208,15 @@ TEST(RixaHash, CopyMergeClear) {
   rixaHash_get(&merged.h, &seven, &v);
   EXPECT_EQ(v.a_w.w_long, 7) << "merge replaces values of equal keys";
 
+  // Merging a table into itself changes nothing, also with keys that never compare equal.
+  t_atom odd, nan = F(NAN), one = L(1);
+  odd.a_type = A_GIMME;
+  odd.a_w.w_long = 3;
+  rixaHash_insert(&merged.h, &odd, &one);
+  rixaHash_insert(&merged.h, &nan, &one);
+  EXPECT_EQ(rixaHash_insertFromHash(&merged.h, &merged.h), 6) << "self-merge ends";
+  EXPECT_EQ(merged.h.numEntries, 6) << "and adds no entry";
+
   uint32_t buckets = merged.h.numBuckets;
   rixaHash_clear(&merged.h);
   EXPECT_EQ(merged.h.numEntries, 0);

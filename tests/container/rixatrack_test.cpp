@@ -269,6 +269,33 @@ TEST(RixaTrack, CloneModifiedShapes) {
   rixaTrack_delete(src);
 }
 
+TEST(RixaTrack, CloneModifiedKeepsLabelsSymbols) {
+  static int opaque[3];
+  struct Case {
+    const char *what;
+    int32_t srcType, dstType;
+    void *want[2];
+  } cases[] = {
+      {"labels to labels copied", RIXA_NONNUM_LABEL, RIXA_NONNUM_LABEL, {gensym("p"), gensym("q")}},
+      {"none to labels gives empty labels", 0, RIXA_NONNUM_LABEL, {gensym(""), gensym("")}},
+      {"opaque items never become labels", 2, RIXA_NONNUM_LABEL, {gensym(""), gensym("")}},
+      {"opaque to opaque copied", 2, 2, {&opaque[0], &opaque[1]}},
+      {"labels to opaque copied", RIXA_NONNUM_LABEL, 2, {gensym("p"), gensym("q")}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    RixaTrackSt *src = rixaTrack_createEmpty(4, 1, 1, c.srcType, 0, 0);
+    rixaTrack_append(src, 2, 1, 1);
+    for (int i = 0; i < 2 && src->nonNumData; i++)
+      src->nonNumData[i] = c.srcType == RIXA_NONNUM_LABEL ? (void *)gensym(i ? "q" : "p") : (void *)&opaque[i];
+    RixaTrackSt *t = rixaTrack_cloneModified(src, 4, 1, 1, c.dstType, 0, 0);
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < 2; i++) EXPECT_EQ(t->nonNumData[i], c.want[i]) << "item " << i;
+    rixaTrack_delete(t);
+    rixaTrack_delete(src);
+  }
+}
+
 TEST(RixaTrack, CheckKindAndColumns) {
   RixaTrackSt *a = rixaTrack_createEmpty(10, 2, 2, 1, 1, 0);
   RixaTrackSt *b = rixaTrack_createEmpty(3, 2, 2, 1, 1, 1);

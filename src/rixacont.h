@@ -28,6 +28,52 @@ void maxrixaContainer_initGlobalClass(void);
 void *_rixacont_new(void);
 void _rixacont_free(rixacont_st *object);
 
+// Most track slots (buffers times tracks, an empty container counting one track) a container may
+// grow to through a number of buffers: beyond it the request is refused before anything is made.
+#define RIXACONT_MAX_TRACK_SLOTS (1L << 20)
+
+// Sets the number of buffers to n (at least 1). The caller holds the container's exclusive lock.
+// Returns the new number, or -1 with an error on reporter (the console when null) when so many
+// buffers are too many or cannot be allocated; the container then keeps its buffers.
+int32_t rixacont_setNumBuffersLocked(rixacont_st *object, t_atom_long n, t_object *reporter);
+
+// ---------------------------------------------------------------------------------------------
+// Handlers. Each takes its lock for its whole run and releases it on every path; errors go to
+// the object's console. File names are resolved (search path or dialog) before the lock is
+// taken, and nothing is sent out of an outlet, so a handler never waits on a dialog or a patch
+// while it holds the container. Main thread only.
+// ---------------------------------------------------------------------------------------------
+
 // "numBuffers": a first atom that is a number n sets the number of buffers to n (at least 1) under
 // the container's exclusive lock; other lists change nothing and take no lock.
 void rixacont_set_num_buffers(rixacont_st *object, long bufferIndex, long count, t_atom *atoms);
+// "print": lists the buffer's tracks on the console, one bounded line per track (shared lock).
+void rixacont_print(rixacont_st *object, long bufferIndex, long count, t_atom *atoms);
+// "addTrack": [name] [max size [columns [rows]]] [@keywords...].
+void rixacont_add_track(rixacont_st *object, long bufferIndex, long count, t_atom *atoms);
+// "replaceTrack": track id, then as addTrack without the name; the new track keeps the old name.
+void rixacont_replace_track(rixacont_st *object, long bufferIndex, long count, t_atom *atoms);
+// Holders' "modifytrack": track id, then changes to the track's own shape and settings.
+void rixacont_modify_track(rixacont_st *object, long bufferIndex, long count, t_atom *atoms);
+// "removeTrack": track id; removed from every buffer.
+void rixacont_remove_track(rixacont_st *object, long bufferIndex, long count, t_atom *atoms);
+// "renameTrack": track id and a name no other track has.
+void rixacont_rename_track(rixacont_st *object, long bufferIndex, long count, t_atom *atoms);
+// "clear": no atoms removes every track; a track id empties that track of the buffer.
+void rixacont_clear(rixacont_st *object, long bufferIndex, long count, t_atom *atoms);
+// "merge": [first track [count]]; checks the range (merging itself changes nothing yet).
+void rixacont_merge(rixacont_st *object, long bufferIndex, long count, t_atom *atoms);
+// "read": [file] [@keywords...]; tries the container, SDIF, MusicXML, MIDI and text readers.
+void rixacont_read(rixacont_st *object, long bufferIndex, long count, t_atom *atoms);
+// "write": [file]; the buffer as a container file or SDIF, by extension.
+void rixacont_write(rixacont_st *object, long bufferIndex, long count, t_atom *atoms);
+// "readAll": [file]; replaces the content by a container file (".rixa" appended when missing).
+void rixacont_readall(rixacont_st *object, long bufferIndex, long count, t_atom *atoms);
+// "writeAll": [file]; every buffer as a container file (".rixa" appended when missing).
+void rixacont_writeall(rixacont_st *object, long bufferIndex, long count, t_atom *atoms);
+
+// The track a handler's list names (number from 1, or name looked up in buffer 0), from the
+// buffer; null with "missing track id"/"invalid track ..." posted on the object, the message
+// name quoted. *index gets the 0-based index, also when no track was found. Caller holds the lock.
+RixaTrackSt *getTrackFromArgs(rixacont_st *object, long count, const t_atom *atoms, int32_t buffer, int32_t *index,
+                              const char *message);

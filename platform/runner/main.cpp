@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/patcher.h"
 #include "host/testing.h"
 
 namespace {
@@ -114,8 +115,8 @@ class Runner {
       if (n < 3 || !isSym(a[1]) || !isSym(a[2])) return fail("usage: %s <name> <class> [arguments...]", kw);
       std::string name = a[1].a_w.w_sym->s_name;
       if (objects_.count(name)) return fail("object name '%s' is taken", name);
-      void *x = object_new_typed(kw == "new" ? CLASS_BOX : CLASS_NOBOX, a[2].a_w.w_sym, long(n - 3),
-                                 n > 3 ? &a[3] : nullptr);
+      void *x = hostpatch::newObject(kw == "new" ? CLASS_BOX : CLASS_NOBOX, a[2].a_w.w_sym, long(n - 3),
+                                     n > 3 ? &a[3] : nullptr);
       if (!x) return fail("cannot create '%s' of class '%s'", name, a[2].a_w.w_sym->s_name);
       objects_[name] = static_cast<t_object *>(x);
     } else if (kw == "connect") {
@@ -209,6 +210,26 @@ class Runner {
       }
       std::printf("%s\n", line.c_str());
       std::fflush(stdout);
+    } else if (kw == "save" || kw == "open") {
+      if (n != 2 || !isSym(a[1])) return fail("usage: %s <patch file>", kw);
+      std::string file = a[1].a_w.w_sym->s_name, why;
+      if (file[0] != '/') file = folder_ + "/" + file;
+      std::vector<hostpatch::NamedObject> named, made;
+      std::vector<std::string> taken;
+      for (auto &entry : objects_) named.push_back({entry.first, entry.second}), taken.push_back(entry.first);
+      bool ok = kw == "save" ? hostpatch::savePatch(file, named, &why) : hostpatch::openPatch(file, taken, &made, &why);
+      for (auto &m : made) objects_[m.name] = m.object;
+      if (!ok) fail("%s", why);
+    } else if (kw == "close") {
+      if (n != 1) return fail("usage: close");
+      freeAll();
+    } else if (kw == "drop") {
+      if (n != 3 || !isSym(a[2])) return fail("usage: drop <name> <file>");
+      t_object *x = object(a[1]);
+      if (!x) return;
+      std::string file = a[2].a_w.w_sym->s_name;
+      if (file[0] != '/') file = folder_ + "/" + file;
+      if (!hostpatch::dropFile(x, file)) fail("'%s' does not take the file '%s'", nameOf(x), file);
     } else {
       fail("unknown statement '%s'", kw);
     }

@@ -1,0 +1,598 @@
+// Container holders: construction from saved attributes, switching and naming containers, the
+// holder messages moved to the main thread, their replies, the track message and the attributes.
+#include "maxrixaholder.h"
+
+#include "hxtrack.h"
+#include "maxrixa.h"
+
+#include "hostaux.h"
+#include "host/patcher.h"
+
+#include <limits.h>
+#include <pthread.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+template <class F>
+method asMethod(F f) {
+  return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
+}
+
+bool isNumber(const t_atom *a) { return a->a_type == A_LONG || a->a_type == A_FLOAT; }
+bool isSymbol(const t_atom *a) { return a->a_type == A_SYM && a->a_w.w_sym; }
+bool isKeyword(const t_atom *a) { return isSymbol(a) && a->a_w.w_sym->s_name[0] == '@'; }
+
+t_object *ob(RixaHolderSt *h) { return &h->header; }
+
+// The empty symbol and "<unnamed>" stand for no name.
+bool meansNoName(t_symbol *name) { return !name || name == gensym("") || name == gensym("<unnamed>"); }
+
+// A number atom as an int64 truncated toward zero, held inside what int32 holds.
+t_atom_long clampedLong(const t_atom *a) {
+  double v = a->a_type == A_LONG ? double(a->a_w.w_long) : a->a_w.w_float;
+  if (!(v == v)) return 0;
+  if (v >= double(INT32_MAX)) return INT32_MAX;
+  if (v <= double(INT32_MIN)) return INT32_MIN;
+  return t_atom_long(v);
+}
+
+int32_t numBuffersOf(const RixaHolderSt *h) { return h->containerObject ? h->containerObject->container.numBuffers : 0; }
+
+void clampBufferIndex(RixaHolderSt *h) {
+  int32_t n = numBuffersOf(h);
+  if (h->bufferIndex >= n) h->bufferIndex = n > 0 ? n - 1 : 0;
+  if (h->bufferIndex < 0) h->bufferIndex = 0;
+}
+
+// A new unnamed container held by nobody yet; null with an error when it cannot be made.
+rixacont_st *newUnnamed(RixaHolderSt *h) {
+  rixacont_st *c = maxrixaContainer_create(nullptr);
+  if (!c) object_error(ob(h), "out of memory");
+  return c;
+}
+
+// Makes h hold c (already retained for it) and lets the old container go.
+void holdInstead(RixaHolderSt *h, rixacont_st *c) {
+  rixacont_st *old = h->containerObject;
+  h->containerObject = c;
+  if (old && old != c) maxrixaContainer_release(old);
+  clampBufferIndex(h);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moving messages to the main thread. A container handler gets the buffer index where the host
+// puts the message symbol; the container object and index are those of the message's arrival.
+// ---------------------------------------------------------------------------------------------
+
+typedef void (*deferred_fn)(void *, t_symbol *, long, t_atom *);
+
+void runDeferred(void *target, deferred_fn fn, t_symbol *s, long ac, t_atom *av, t_object *reporter) {
+  if (systhread_ismainthread()) {
+    fn(target, s, ac, av);
+    return;
+  }
+  if (ac > SHRT_MAX) {
+    object_error(reporter, "too many arguments for a message to a Rixa container");
+    return;
+  }
+  defer_medium(target, asMethod(fn), s, short(ac), av);
+}
+
+template <rixacont_handler H>
+void runHandler(void *container, t_symbol *index, long ac, t_atom *av) {
+  H(static_cast<rixacont_st *>(container), long(reinterpret_cast<intptr_t>(index)), ac, av);
+}
+
+template <rixacont_handler H>
+void holderMessage(RixaHolderSt *h, t_symbol *s, long ac, t_atom *av) {
+  if (!h->containerObject) return;
+  t_symbol *index = reinterpret_cast<t_symbol *>(intptr_t(h->bufferIndex));
+  runDeferred(h->containerObject, runHandler<H>, index, ac, av, ob(h));
+}
+
+template <void (*F)(RixaHolderSt *)>
+void runReply(void *h, t_symbol *, long, t_atom *) {
+  F(static_cast<RixaHolderSt *>(h));
+}
+
+template <void (*F)(RixaHolderSt *)>
+void holderReply(RixaHolderSt *h, t_symbol *s, long, t_atom *) {
+  runDeferred(h, runReply<F>, s, 0, nullptr, ob(h));
+}
+
+void runTrack(void *h, t_symbol *s, long ac, t_atom *av) { _maxrixa_track(static_cast<RixaHolderSt *>(h), s, ac, av); }
+
+void trackMessage(RixaHolderSt *h, t_symbol *s, long ac, t_atom *av) { runDeferred(h, runTrack, s, ac, av, ob(h)); }
+
+// ---------------------------------------------------------------------------------------------
+// The track message
+// ---------------------------------------------------------------------------------------------
+
+// Replies collected under the container's lock and sent once it is released, so that a patch
+// that answers a reply with another message to this holder finds the container free.
+class Replies {
+ public:
+  void add(int32_t index, t_symbol *what, long ac, const t_atom *av) {
+    std::vector<t_atom> r(2);
+    atom_setlong(&r[0], index + 1);
+    atom_setsym(&r[1], what);
+    r.insert(r.end(), av, av + ac);
+    list_.push_back(std::move(r));
+  }
+  void send(void *outlet) {
+    for (std::vector<t_atom> &r : list_) outlet_anything(outlet, gensym("track"), short(r.size()), r.data());
+  }
+
+ private:
+  std::vector<std::vector<t_atom>> list_;
+};
+
+struct InfoPairs {
+  int32_t index;
+  Replies *replies;
+};
+
+void collectInfo(t_atom *key, t_atom *value, void *user) {
+  auto *p = static_cast<InfoPairs *>(user);
+  t_atom pair[2] = {*key, *value};
+  p->replies->add(p->index, gensym("info"), 2, pair);
+}
+
+void getInfo(RixaTrackSt *t, int32_t index, long ac, const t_atom *av, Replies &replies) {
+  pthread_rwlock_rdlock(&t->infoLock);
+  if (ac > 0 && isSymbol(av)) {
+    t_atom pair[2];
+    pair[0] = av[0];
+    if (rixaTrack_getInfo(t, av[0].a_w.w_sym, &pair[1])) replies.add(index, gensym("info"), 2, pair);
+  } else {
+    InfoPairs p{index, &replies};
+    rixaHash_apply(&t->info, collectInfo, &p);
+  }
+  pthread_rwlock_unlock(&t->infoLock);
+}
+
+// Runs one sub-message on one track; 0 for a message no track takes.
+int executeTrackMessage(RixaHolderSt *h, RixaTrackSt *t, int32_t index, t_symbol *msg, long ac, const t_atom *av,
+                        Replies &replies) {
+  const char *m = msg->s_name;
+  auto is = [m](const char *word) { return strcmp(m, word) == 0; };
+  if (is("set")) maxrixaTrack_set(t, RIXA_ALL, RIXA_ALL, ac, av);
+  else if (is("insert")) maxrixaTrack_insert(t, RIXA_ALL, RIXA_ALL, ac, av);
+  else if (is("append")) maxrixaTrack_append(t, RIXA_ALL, RIXA_ALL, ac, av);
+  else if (is("insertpoints")) maxrixaTrack_insertpoints(t, RIXA_ALL, RIXA_ALL, ac, av);
+  else if (is("appendpoints")) maxrixaTrack_appendpoints(t, RIXA_ALL, RIXA_ALL, ac, av);
+  else if (is("remove")) maxrixaTrack_remove(t, ac, av);
+  else if (is("removepoints")) maxrixaTrack_removepoints(t, ac, av);
+  else if (is("clear")) maxrixaTrack_clear(t);
+  else if (is("info")) maxrixaTrack_setInfo(t, ac, av);
+  else if (is("read")) maxrixaTrack_read(t, ac, av, ob(h));
+  else if (is("write")) maxrixaTrack_write(t, ac, av, ob(h));
+  else if (is("getinfo")) getInfo(t, index, ac, av, replies);
+  else {
+    int prop = maxrixaTrack_getPropId(msg);
+    if (prop > 0) {
+      if (maxrixaTrack_setProp(t, prop, ac, av)) return 1;
+    } else if (prop < 0) {
+      t_atom values[RIXA_PROP_MAX_ATOMS];
+      int n = maxrixaTrack_getProp(t, values, -prop, ac, av);
+      replies.add(index, maxrixaTrack_getPropName(-prop), n, values);
+      return 1;
+    }
+    object_error(ob(h), "invalid track message '%s'", m);
+    return 0;
+  }
+  return 1;
+}
+
+// "read" and "write" of a track find their file here, before the lock: a name on the search path
+// or in the default folder, else through the dialog; the full path goes in front of the arguments.
+// False when the file is not found (reported) or the dialog was cancelled.
+bool resolveTrackFile(RixaHolderSt *h, t_symbol *msg, std::vector<t_atom> &args) {
+  bool reading = msg == gensym("read"), writing = msg == gensym("write");
+  if (!reading && !writing) return true;
+  char path[HXFILE_PATH_MAX];
+  bool named = !args.empty() && isSymbol(&args[0]) && !isKeyword(&args[0]);
+  if (named) {
+    const char *name = args[0].a_w.w_sym->s_name;
+    if (reading && !hxFile_findInMaxPath(name, path, sizeof path)) {
+      object_error(ob(h), "cannot find file '%s'", name);
+      return false;
+    }
+    if (writing && !hxFile_extendNameWithMaxPath(name, path, sizeof path)) return true;  // reported by the body
+    atom_setsym(&args[0], gensym(path));
+    return true;
+  }
+  // A read with something else first (a number) is refused by the body without a dialog.
+  if (reading && !args.empty() && !isKeyword(&args[0])) return true;
+  if (!(reading ? hxFile_getPathFromOpenPanel(path, sizeof path) : hxFile_getPathFromSavePanel(path, sizeof path)))
+    return false;
+  t_atom file;
+  atom_setsym(&file, gensym(path));
+  args.insert(args.begin(), file);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saved attributes at construction
+// ---------------------------------------------------------------------------------------------
+
+bool savedAtoms(t_dictionary *d, const char *key, long *ac, t_atom **av) {
+  return d && dictionary_getatoms(d, gensym(key), ac, av) == MAX_ERR_NONE && *ac > 0 && *av;
+}
+
+t_dictionary *savedAttributes(t_dictionary *d) {
+  t_object *saved = nullptr;
+  if (!d || dictionary_getdictionary(d, gensym("saved_object_attributes"), &saved) != MAX_ERR_NONE) return nullptr;
+  return reinterpret_cast<t_dictionary *>(saved);
+}
+
+// Holds the container of the saved name: the one bound to it, else a new one of that name,
+// else (a name that cannot be had) a new unnamed one.
+rixacont_st *containerForName(RixaHolderSt *h, t_symbol *name) {
+  if (!meansNoName(name)) {
+    if (maxrixaContainer_getByName(name)) {
+      if (rixacont_st *c = maxrixaContainer_replace(nullptr, name, 0, ob(h))) return c;
+      object_error(ob(h), "cannot find Rixa container '%s'", name->s_name);
+    } else if (rixacont_st *c = maxrixaContainer_create(name)) {
+      maxrixaContainer_retain(c);
+      return c;
+    }
+  }
+  rixacont_st *c = newUnnamed(h);
+  if (c) maxrixaContainer_retain(c);
+  return c;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Holder lifetime and containers
+// ---------------------------------------------------------------------------------------------
+
+int maxrixa_init(RixaHolderSt *h, t_symbol *defaultName, t_dictionary *d) {
+  h->containerObject = nullptr;
+  h->bufferIndex = 0;
+  h->embed = 0;
+  h->loading = 0;
+  t_dictionary *saved = savedAttributes(d);
+  long ac = 0;
+  t_atom *av = nullptr;
+  t_symbol *name = defaultName;
+  if (savedAtoms(saved, "name", &ac, &av)) name = isSymbol(av) ? av->a_w.w_sym : nullptr;
+  h->containerObject = containerForName(h, name);
+  if (!h->containerObject) return 0;
+  if (saved) {
+    if (savedAtoms(saved, "numbuffers", &ac, &av) && isNumber(av)) {
+      rixacont_st *c = h->containerObject;
+      rixaContainer_lockExclusive(&c->container);
+      rixacont_setNumBuffersLocked(c, clampedLong(av), ob(h));
+      rixaContainer_unlock(&c->container);
+    }
+    if (savedAtoms(saved, "embed", &ac, &av) && isNumber(av)) h->embed = int32_t(clampedLong(av));
+    if (savedAtoms(saved, "content", &ac, &av)) {
+      std::vector<t_atom> content(av, av + ac);  // the entry goes below; its arrays stay the host's
+      maxrixa_set_content_attribute(h, nullptr, long(content.size()), content.data());
+    }
+    for (const char *key : {"name", "numbuffers", "embed", "content"}) dictionary_deleteentry(saved, gensym(key));
+  }
+  h->outlet = outlet_new(h, nullptr);
+  return 1;
+}
+
+void maxrixa_delete(RixaHolderSt *h) {
+  if (!h->containerObject) return;
+  maxrixaContainer_release(h->containerObject);
+  h->containerObject = nullptr;
+}
+
+void maxrixa_refer(RixaHolderSt *h, t_symbol *name, int keep) {
+  rixacont_st *c = maxrixaContainer_replace(h->containerObject, name, keep, ob(h));
+  if (!c) {
+    object_error(ob(h), "cannot find Rixa container '%s'", name ? name->s_name : "");
+    return;
+  }
+  // The old container was released or parked by the switch; only the pointer changes here.
+  h->containerObject = c;
+  clampBufferIndex(h);
+}
+
+void maxrixa_derefer(RixaHolderSt *h) {
+  if (h->containerObject && !h->containerObject->container.name) return;
+  // The new container first: when it cannot be made the holder keeps the old one.
+  rixacont_st *c = newUnnamed(h);
+  if (!c) return;
+  maxrixaContainer_retain(c);
+  holdInstead(h, c);
+}
+
+void maxrixa_rename(RixaHolderSt *h, t_symbol *name) {
+  if (meansNoName(name)) name = nullptr;
+  if (!h->containerObject || h->containerObject->container.name == name) return;
+  if (name && maxrixaContainer_getByName(name)) {
+    object_error(ob(h), "name %s is already taken", name->s_name);
+    return;
+  }
+  int32_t holders = __atomic_load_n(&h->containerObject->container.refCount, __ATOMIC_SEQ_CST);
+  if (holders > 1) {
+    // The others keep the data under the old name; this holder starts afresh.
+    rixacont_st *c = newUnnamed(h);
+    if (!c) return;
+    maxrixaContainer_retain(c);
+    holdInstead(h, c);
+  }
+  maxrixaContainer_setName(h->containerObject, name);
+}
+
+void maxrixa_refer_or_rename(RixaHolderSt *h, t_symbol *name) {
+  if (!name) return;
+  if (!meansNoName(name) && maxrixaContainer_getByName(name))
+    maxrixa_refer(h, name, 1);
+  else
+    maxrixa_rename(h, name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attributes
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// One atom for a getter: the caller's array when it has room, else a new one (the host's rule).
+t_atom *oneAtom(long *count, t_atom **atoms) {
+  if (!*atoms || *count < 1) {
+    *atoms = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
+    if (!*atoms) {
+      *count = 0;
+      return nullptr;
+    }
+  }
+  *count = 1;
+  return *atoms;
+}
+
+}  // namespace
+
+t_max_err maxrixa_get_name_attribute(RixaHolderSt *h, t_object *, long *count, t_atom **atoms) {
+  if (!count || !atoms) return MAX_ERR_GENERIC;
+  t_symbol *name = h->containerObject ? h->containerObject->container.name : nullptr;
+  if (meansNoName(name)) {
+    *count = 0;
+    return MAX_ERR_NONE;
+  }
+  t_atom *a = oneAtom(count, atoms);
+  if (!a) return MAX_ERR_GENERIC;
+  atom_setsym(a, name);
+  return MAX_ERR_NONE;
+}
+
+t_max_err maxrixa_set_name_attribute(RixaHolderSt *h, t_object *, long count, t_atom *atoms) {
+  if (count < 1 || !atoms || !isSymbol(atoms)) {
+    maxrixa_derefer(h);
+    return MAX_ERR_NONE;
+  }
+  t_symbol *name = atoms->a_w.w_sym;
+  if (meansNoName(name)) return MAX_ERR_NONE;
+  if (maxrixaContainer_getByName(name))
+    maxrixa_refer(h, name, 1);
+  else
+    maxrixa_rename(h, name);
+  return MAX_ERR_NONE;
+}
+
+t_max_err maxrixa_get_numbuffers_attribute(RixaHolderSt *h, t_object *, long *count, t_atom **atoms) {
+  if (!count || !atoms) return MAX_ERR_GENERIC;
+  t_atom *a = oneAtom(count, atoms);
+  if (!a) return MAX_ERR_GENERIC;
+  atom_setlong(a, numBuffersOf(h));
+  return MAX_ERR_NONE;
+}
+
+t_max_err maxrixa_set_numbuffers_attribute(RixaHolderSt *h, t_object *, long count, t_atom *atoms) {
+  if (count < 1 || !atoms || !isNumber(atoms) || !h->containerObject) return MAX_ERR_NONE;
+  rixacont_st *c = h->containerObject;
+  rixaContainer_lockExclusive(&c->container);
+  rixacont_setNumBuffersLocked(c, clampedLong(atoms), ob(h));
+  rixaContainer_unlock(&c->container);
+  clampBufferIndex(h);
+  return MAX_ERR_NONE;
+}
+
+t_max_err maxrixa_get_bufferindex_attribute(RixaHolderSt *h, t_object *, long *count, t_atom **atoms) {
+  if (!count || !atoms) return MAX_ERR_GENERIC;
+  t_atom *a = oneAtom(count, atoms);
+  if (!a) return MAX_ERR_GENERIC;
+  int32_t last = numBuffersOf(h) - 1;
+  atom_setlong(a, (h->bufferIndex < last ? h->bufferIndex : last) + 1);
+  return MAX_ERR_NONE;
+}
+
+t_max_err maxrixa_set_bufferindex_attribute(RixaHolderSt *h, t_object *, long count, t_atom *atoms) {
+  if (count < 1 || !atoms || !isNumber(atoms)) return MAX_ERR_NONE;
+  t_atom_long n = clampedLong(atoms) - 1;
+  int32_t last = numBuffersOf(h) - 1;
+  if (n > last) n = last;
+  h->bufferIndex = n < 0 ? 0 : int32_t(n);
+  return MAX_ERR_NONE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replies and the track message
+// ---------------------------------------------------------------------------------------------
+
+void maxrixa_output_name(RixaHolderSt *h) {
+  t_symbol *name = h->containerObject ? h->containerObject->container.name : nullptr;
+  if (!name) return;
+  t_atom a;
+  atom_setsym(&a, name);
+  outlet_anything(h->outlet, gensym("name"), 1, &a);
+}
+
+void maxrixa_output_numbuffers(RixaHolderSt *h) {
+  t_atom a;
+  atom_setlong(&a, numBuffersOf(h));
+  outlet_anything(h->outlet, gensym("numbuffers"), 1, &a);
+}
+
+void maxrixa_output_numtracks(RixaHolderSt *h) {
+  t_atom a;
+  atom_setlong(&a, h->containerObject ? h->containerObject->container.numTracks : 0);
+  outlet_anything(h->outlet, gensym("numtracks"), 1, &a);
+}
+
+void _maxrixa_track(RixaHolderSt *h, t_symbol *, long count, t_atom *atoms) {
+  if (count < 1 || !atoms) {
+    object_error(ob(h), "missing track id in message %s", "track");
+    return;
+  }
+  rixacont_st *x = h->containerObject;
+  if (!x) return;
+  t_symbol *msg = count > 1 && isSymbol(&atoms[1]) ? atoms[1].a_w.w_sym : nullptr;
+  std::vector<t_atom> args;
+  if (msg) args.assign(atoms + 2, atoms + count);
+  if (msg && !resolveTrackFile(h, msg, args)) return;
+
+  Replies replies;
+  {
+    RixaContainerSt *c = &x->container;
+    rixaContainer_lockExclusive(c);
+    int32_t buffer = h->bufferIndex;
+    bool every = false;
+    int32_t index = -1;
+    RixaTrackSt *track = nullptr;
+    bool found = true;
+    if (isNumber(&atoms[0])) {
+      t_atom_long n = clampedLong(&atoms[0]);
+      if (n < 1) {
+        every = true;
+      } else {
+        index = int32_t(n - 1);
+        track = index < c->numTracks ? rixaContainer_getTrackByIndex(c, buffer, index) : nullptr;
+        if (!track) {
+          object_error(ob(h), "invalid track index %lld in message %s", (long long)n, "track");
+          found = false;
+        }
+      }
+    } else if (isSymbol(&atoms[0])) {
+      index = rixaContainer_getTrackIndexByName(c, atoms[0].a_w.w_sym);
+      track = index >= 0 ? rixaContainer_getTrackByIndex(c, buffer, index) : nullptr;
+      if (!track) {
+        object_error(ob(h), "invalid track name '%s' in message %s", atoms[0].a_w.w_sym->s_name, "track");
+        found = false;
+      }
+    } else {
+      object_error(ob(h), "invalid track id in message %s", "track");
+      found = false;
+    }
+
+    long ac = long(args.size());
+    const t_atom *av = args.empty() ? nullptr : args.data();
+    if (!found || !msg) {
+      // a bad track id is reported above; without a sub-message nothing happens
+    } else if (msg == gensym("name")) {
+      if (every) {
+        object_error(ob(h), "invalid track id for track name");
+      } else if (ac == 0) {
+        rixaContainer_renameTrack(c, index, nullptr);
+      } else if (isSymbol(av)) {
+        int32_t holder = rixaContainer_getTrackIndexByName(c, av->a_w.w_sym);
+        if (holder >= 0 && holder != index)
+          object_error(ob(h), "cannot rename track to name of existing track: %s", av->a_w.w_sym->s_name);
+        else
+          rixaContainer_renameTrack(c, index, av->a_w.w_sym);
+      } else {
+        object_error(ob(h), "invalid argument for track name");
+      }
+    } else if (every) {
+      for (int32_t t = 0; t < c->numTracks; t++)
+        if (!executeTrackMessage(h, rixaContainer_getTrackByIndex(c, buffer, t), t, msg, ac, av, replies)) break;
+    } else {
+      executeTrackMessage(h, track, index, msg, ac, av, replies);
+    }
+    rixaContainer_unlock(c);
+  }
+  replies.send(h->outlet);
+}
+
+long _maxrixa_acceptsdrag(RixaHolderSt *h, t_object *drag, t_object *) {
+  if (!drag || !jdrag_matchdragrole(drag, gensym("file"), 0)) return 0;
+  jdrag_object_add(drag, ob(h), gensym("read"));
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Class set-up
+// ---------------------------------------------------------------------------------------------
+
+void maxrixa_class_init(t_class *c) {
+  maxrixaContainer_initGlobalClass();
+  maxrixaTrack_init();
+  for (const char *word : {"rixacont", "", "<unnamed>", "<undefined>", "name", "track", "info", "read", "write", "set",
+                           "append", "insert", "remove", "insertpoints", "appendpoints", "removepoints", "clear",
+                           "getinfo", "numbuffers", "numtracks", "embed", "content", "saved_object_attributes"})
+    gensym(word);
+  if (!c) return;
+
+  struct Message {
+    const char *name;
+    void (*fn)(RixaHolderSt *, t_symbol *, long, t_atom *);
+  };
+  const Message messages[] = {
+      {"getname", holderReply<maxrixa_output_name>},
+      {"getnumbuffers", holderReply<maxrixa_output_numbuffers>},
+      {"getnumtracks", holderReply<maxrixa_output_numtracks>},
+      {"print", holderMessage<rixacont_print>},
+      {"addtrack", holderMessage<rixacont_add_track>},
+      {"replacetrack", holderMessage<rixacont_replace_track>},
+      {"modifytrack", holderMessage<rixacont_modify_track>},
+      {"removetrack", holderMessage<rixacont_remove_track>},
+      {"deltrack", holderMessage<rixacont_remove_track>},
+      {"renametrack", holderMessage<rixacont_rename_track>},
+      {"clear", holderMessage<rixacont_clear>},
+      {"merge", holderMessage<rixacont_merge>},
+      {"read", holderMessage<rixacont_read>},
+      {"write", holderMessage<rixacont_write>},
+      {"readall", holderMessage<rixacont_readall>},
+      {"writeall", holderMessage<rixacont_writeall>},
+      {"track", trackMessage},
+  };
+  for (const Message &m : messages) class_addmethod(c, asMethod(m.fn), m.name, A_GIMME, 0);
+  class_addmethod(c, asMethod(_maxrixa_acceptsdrag), "acceptsdrag_unlocked", A_CANT, 0);
+  class_addmethod(c, asMethod(_maxrixa_acceptsdrag), "acceptsdrag_locked", A_CANT, 0);
+
+  // The attributes, declared once and registered by one loop.
+  struct Attribute {
+    const char *name;
+    const char *type;
+    long flags;
+    method get, set;
+    long offset;
+    const char *label;
+    const char *order;
+  };
+  const long contentFlags = ATTR_GET_OPAQUE_USER | ATTR_SET_OPAQUE_USER | ATTR_SET_DEFER_LOW;
+  const Attribute attributes[] = {
+      {"name", "symbol", 0, asMethod(maxrixa_get_name_attribute), asMethod(maxrixa_set_name_attribute), -1,
+       "Rixa Container Name", "1"},
+      {"numbuffers", "long", 0, asMethod(maxrixa_get_numbuffers_attribute),
+       asMethod(maxrixa_set_numbuffers_attribute), -1, "Number of Buffers", "2"},
+      {"bufferindex", "long", 0, asMethod(maxrixa_get_bufferindex_attribute),
+       asMethod(maxrixa_set_bufferindex_attribute), -1, "Buffer Index", "3"},
+      {"embed", "int32", 0, nullptr, nullptr, calcoffset(RixaHolderSt, embed), "Save Content With Patcher", "4"},
+      {"content", "atom", contentFlags, asMethod(maxrixa_get_content_attribute),
+       asMethod(maxrixa_set_content_attribute), -1, nullptr, "999"},
+  };
+  for (const Attribute &a : attributes) {
+    class_addattr(c, attr_offset_new(a.name, gensym(a.type), a.flags, a.get, a.set, a.offset));
+    if (a.label) CLASS_ATTR_LABEL(c, a.name, 0, a.label);
+    CLASS_ATTR_ORDER(c, a.name, 0, a.order);
+  }
+  CLASS_ATTR_ENUMINDEX(c, "embed", 0, "no yes layout");
+  CLASS_ATTR_SAVE(c, "embed", 0);
+  CLASS_ATTR_INVISIBLE(c, "content", 0);
+  CLASS_ATTR_SAVE(c, "content", 0);
+}

@@ -1,0 +1,2 @@
+// Only a bang function: every other message has nowhere to go.
+function bang() { outlet(0, "minimal"); }

@@ -26,11 +26,6 @@ int bindingText(t_symbol *name, char (&text)[256]) {
   return 1;
 }
 
-void postTooLong(t_symbol *name) {
-  error("name '%s' is too long for a Rixa container (at most %d characters)", name->s_name,
-        MAXRIXA_MAX_NAME_LENGTH);
-}
-
 // Unbinds the object's name, telling the name's clients, and clears it. A slot that meanwhile
 // holds another object is left to that object and its clients are not disturbed.
 void unbindName(rixacont_st *x) {
@@ -113,13 +108,17 @@ rixacont_st *maxrixaContainer_getByName(t_symbol *name) {
   return reinterpret_cast<rixacont_st *>(bound);
 }
 
+int maxrixaContainer_nameFits(t_symbol *name) {
+  name = normalName(name);
+  if (!name || strlen(name->s_name) <= MAXRIXA_MAX_NAME_LENGTH) return 1;
+  error("name '%s' is too long for a Rixa container (at most %d characters)", name->s_name,
+        MAXRIXA_MAX_NAME_LENGTH);
+  return 0;
+}
+
 rixacont_st *maxrixaContainer_create(t_symbol *name) {
   name = normalName(name);
-  char text[256];
-  if (name && !bindingText(name, text)) {
-    postTooLong(name);
-    return nullptr;
-  }
+  if (!maxrixaContainer_nameFits(name)) return nullptr;
   auto *x = static_cast<rixacont_st *>(object_new_typed(CLASS_NOBOX, gensym("rixacont"), 0, nullptr));
   if (x && name) maxrixaContainer_setName(x, name);
   return x;
@@ -128,10 +127,7 @@ rixacont_st *maxrixaContainer_create(t_symbol *name) {
 int maxrixaContainer_setName(rixacont_st *x, t_symbol *name) {
   name = normalName(name);
   char text[256];
-  if (name && !bindingText(name, text)) {
-    postTooLong(name);
-    return 0;
-  }
+  if (!maxrixaContainer_nameFits(name) || (name && !bindingText(name, text))) return 0;
   if (name && name == x->container.name && gensym(text)->s_thing == &x->header) return 1;
   if (x->container.name) unbindName(x);
   if (name) {

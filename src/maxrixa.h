@@ -7,6 +7,10 @@
 // Longest name that can carry the "-rixacont" suffix inside the 255-character binding text.
 #define MAXRIXA_MAX_NAME_LENGTH 246
 
+// 1 when the name can be bound (null, the empty symbol and "<unnamed>" included); 0, with an
+// error, when it is too long to carry the "-rixacont" suffix.
+int maxrixaContainer_nameFits(t_symbol *name);
+
 // A new container object with count 0, bound under name when one is given (the empty symbol and
 // "<unnamed>" mean none). Null, with an error, when the name is too long or the object cannot be
 // made. The caller retains it. A name another object holds is taken over: look it up first.

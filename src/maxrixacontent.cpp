@@ -30,15 +30,6 @@ bool isSymbol(const t_atom *a) { return a->a_type == A_SYM && a->a_w.w_sym; }
 
 double numberOf(const t_atom *a) { return a->a_type == A_LONG ? double(a->a_w.w_long) : a->a_w.w_float; }
 
-// A number atom as an int32 truncated toward zero and held inside int32's range.
-int32_t int32Of(const t_atom *a) {
-  double v = numberOf(a);
-  if (!(v == v)) return 0;
-  if (v >= double(INT32_MAX)) return INT32_MAX;
-  if (v <= double(INT32_MIN)) return INT32_MIN;
-  return int32_t(v);
-}
-
 // The atoms of an atom-array object atom, or false when it is not one.
 bool arrayAtoms(const t_atom *a, long *ac, t_atom **av) {
   if (a->a_type != A_OBJ || !a->a_w.w_obj) return false;
@@ -194,7 +185,7 @@ const char *fillFrames(RixaTrackSt *t, long n, const t_atom *l) {
     } else {
       for (long f = 0; f < ac && f < size; f++)
         if (isNumber(&av[f])) {
-          int32_t r = int32Of(&av[f]);
+          int32_t r = rixacont_atomInt32(&av[f]);
           t->mxVarRows[f] = r < 0 ? 0 : r > t->mxRows ? t->mxRows : r;
         }
     }
@@ -269,10 +260,10 @@ int64_t maxrixaContent_countValues(const RixaContainerSt *c) {
 const char *makeTrackFromSavedData(RixaContainerSt *c, int32_t buffer, int32_t *index, t_symbol *name, int32_t rows,
                                    int32_t cols, int32_t nonNumType, int timeTagged, int varRows,
                                    const t_atom *colNames, long nameCount, long n, const t_atom *l) {
-  if (n < 1 || !isNumber(&l[0]) || int32Of(&l[0]) < 0) return "maximum size";
-  if (n < 2 || !isNumber(&l[1]) || int32Of(&l[1]) < 0) return "size";
-  int32_t capacity = int32Of(&l[0]);
-  int32_t size = int32Of(&l[1]);
+  if (n < 1 || !isNumber(&l[0]) || rixacont_atomInt32(&l[0]) < 0) return "maximum size";
+  if (n < 2 || !isNumber(&l[1]) || rixacont_atomInt32(&l[1]) < 0) return "size";
+  int32_t capacity = rixacont_atomInt32(&l[0]);
+  int32_t size = rixacont_atomInt32(&l[1]);
   if (size > capacity) size = capacity;
   if (!storageFits(capacity, rows, cols)) return "maximum size";
   if (n < 3 || !isNumber(&l[2])) return "sample rate";
@@ -380,8 +371,8 @@ t_max_err maxrixa_set_content_attribute(RixaHolderSt *h, t_object *, long count,
     long names = 0;
     t_atom *nameAtoms = nullptr;
     long p = 4;
-    if (n < 2 || !isNumber(&l[1]) || (rows = int32Of(&l[1])) < 1) bad = "number of matrix rows";
-    else if (n < 3 || !isNumber(&l[2]) || (cols = int32Of(&l[2])) < 0) bad = "number of matrix columns";
+    if (n < 2 || !isNumber(&l[1]) || (rows = rixacont_atomInt32(&l[1])) < 1) bad = "number of matrix rows";
+    else if (n < 3 || !isNumber(&l[2]) || (cols = rixacont_atomInt32(&l[2])) < 0) bad = "number of matrix columns";
     else if (n < 4 || !isNumber(&l[3])) bad = "flag whether track has variable matrix rows";
     if (!bad) {
       varRows = numberOf(&l[3]) != 0;
@@ -432,6 +423,8 @@ t_max_err maxrixa_set_content_attribute(RixaHolderSt *h, t_object *, long count,
   }
   // Told even when the restoring stopped part way: what was restored is there.
   rixaContainer_callListeners(c, RIXA_CONTAINER_REPLACED, -1, nullptr);
+  // The saved buffers may be fewer than the holder's index had room for.
+  if (h->bufferIndex >= c->numBuffers) h->bufferIndex = c->numBuffers - 1;
   rixaContainer_unlock(c);
   return MAX_ERR_NONE;
 }

@@ -32,14 +32,8 @@ t_object *ob(RixaHolderSt *h) { return &h->header; }
 // The empty symbol and "<unnamed>" stand for no name.
 bool meansNoName(t_symbol *name) { return !name || name == gensym("") || name == gensym("<unnamed>"); }
 
-// A number atom as an int64 truncated toward zero, held inside what int32 holds.
-t_atom_long clampedLong(const t_atom *a) {
-  double v = a->a_type == A_LONG ? double(a->a_w.w_long) : a->a_w.w_float;
-  if (!(v == v)) return 0;
-  if (v >= double(INT32_MAX)) return INT32_MAX;
-  if (v <= double(INT32_MIN)) return INT32_MIN;
-  return t_atom_long(v);
-}
+// A number atom widened, so that counting from 1 down to 0 cannot overflow.
+t_atom_long clampedLong(const t_atom *a) { return rixacont_atomInt32(a); }
 
 int32_t numBuffersOf(const RixaHolderSt *h) { return h->containerObject ? h->containerObject->container.numBuffers : 0; }
 
@@ -313,6 +307,8 @@ void maxrixa_derefer(RixaHolderSt *h) {
 void maxrixa_rename(RixaHolderSt *h, t_symbol *name) {
   if (meansNoName(name)) name = nullptr;
   if (!h->containerObject || h->containerObject->container.name == name) return;
+  // Refused before anything moves: a shared holder would otherwise leave its container for nothing.
+  if (!maxrixaContainer_nameFits(name)) return;
   if (name && maxrixaContainer_getByName(name)) {
     object_error(ob(h), "name %s is already taken", name->s_name);
     return;

@@ -52,15 +52,6 @@ bool isNumber(const t_atom *a) { return a->a_type == A_LONG || a->a_type == A_FL
 bool isSymbol(const t_atom *a) { return a->a_type == A_SYM && a->a_w.w_sym; }
 bool isKeyword(const t_atom *a) { return isSymbol(a) && a->a_w.w_sym->s_name[0] == '@'; }
 
-// A number atom as an integer, truncated toward zero and held inside what int32 holds.
-int32_t clampedInt(const t_atom *a) {
-  double v = a->a_type == A_LONG ? double(a->a_w.w_long) : a->a_w.w_float;
-  if (!(v == v)) return 0;
-  if (v >= double(INT32_MAX)) return INT32_MAX;
-  if (v <= double(INT32_MIN)) return INT32_MIN;
-  return int32_t(v);
-}
-
 t_object *ob(rixacont_st *x) { return &x->header; }
 
 // Holds the container's lock for one scope and lets go on every path.
@@ -178,7 +169,7 @@ RixaTrackSt *makeOrModifyTrack(rixacont_st *x, const RixaTrackSt *existing, Rixa
   long leading = getNextKeyWord(count, atoms, &keyword);
   for (long i = 0; i < leading && i < 3; i++) {
     if (!isNumber(&atoms[i])) continue;
-    int32_t v = clampedInt(&atoms[i]);
+    int32_t v = rixacont_atomInt32(&atoms[i]);
     // Values that no track can have leave the setting as it was.
     if (i == 0 && v >= 0) s.maxSize = v;
     if (i == 1 && v >= 0) s.cols = v;
@@ -277,7 +268,40 @@ void describeTrack(Line &line, int32_t index, const RixaTrackSt *t) {
     line.add(" elements");
 }
 
+// Puts a track made from the atoms after the track id in place of the identified track of the
+// buffer, any kind allowed: from that track's own shape and settings when modifying, else from the
+// defaults. The index replaced, or -1 (reported). The caller holds the exclusive lock.
+int32_t rebuildTrack(rixacont_st *x, int32_t buffer, RixaTrackParamsSt *params, long count, t_atom *atoms,
+                     bool modify) {
+  int32_t index;
+  RixaTrackSt *old = getTrackFromArgs(x, count, atoms, buffer, &index, modify ? "modifytrack" : "replacetrack");
+  if (!old) return -1;
+  RixaTrackSt *t = makeOrModifyTrack(x, modify ? old : nullptr, params, count - 1, atoms + 1);
+  if (t && rixaContainer_replaceTrack(&x->container, buffer, index, t, 0) >= 0) return index;
+  if (t) rixaTrack_delete(t);
+  object_error(ob(x), "out of memory");
+  return -1;
+}
+
+// Renames the track in every buffer unless another track has the name (its own name is no
+// clash: nothing changes then). The caller holds the exclusive lock.
+void renameUnlessTaken(rixacont_st *x, int32_t index, t_symbol *name) {
+  int32_t holder = rixaContainer_getTrackIndexByName(&x->container, name);
+  if (holder >= 0 && holder != index)
+    object_error(ob(x), "cannot rename track to name of existing track: %s", name->s_name);
+  else
+    rixaContainer_renameTrack(&x->container, index, name);
+}
+
 }  // namespace
+
+int32_t rixacont_atomInt32(const t_atom *a) {
+  double v = a->a_type == A_LONG ? double(a->a_w.w_long) : a->a_w.w_float;
+  if (!(v == v)) return 0;
+  if (v >= double(INT32_MAX)) return INT32_MAX;
+  if (v <= double(INT32_MIN)) return INT32_MIN;
+  return int32_t(v);
+}
 
 RixaTrackSt *getTrackFromArgs(rixacont_st *x, long count, const t_atom *atoms, int32_t buffer, int32_t *index,
                               const char *message) {
@@ -288,7 +312,7 @@ RixaTrackSt *getTrackFromArgs(rixacont_st *x, long count, const t_atom *atoms, i
     return nullptr;
   }
   if (isNumber(atoms)) {
-    int32_t n = clampedInt(atoms);
+    int32_t n = rixacont_atomInt32(atoms);
     *index = n - 1;
     RixaTrackSt *t = n >= 1 && n <= c->numTracks ? rixaContainer_getTrackByIndex(c, buffer, n - 1) : nullptr;
     if (!t) object_error(ob(x), "invalid track index %d in message %s", n, message);
@@ -330,7 +354,11 @@ void *_rixacont_new(void) {
   return x;
 }
 
-void _rixacont_free(rixacont_st *x) { rixaContainer_deinit(&x->container); }
+void _rixacont_free(rixacont_st *x) {
+  rixaContainer_deinit(&x->container);
+  // A listener still attached would keep its node for ever: the object owns its list.
+  while (RixaListenerNode *node = x->container.listeners) rixaContainer_removeListener(&x->container, node->user);
+}
 
 void rixacont_set_num_buffers(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
   if (!x || count < 1 || !atoms || !isNumber(atoms)) return;
@@ -385,14 +413,7 @@ void rixacont_replace_track(rixacont_st *x, long bufferIndex, long count, t_atom
   Params params;
   if (!params.ok()) return object_error(ob(x), "out of memory");
   Locked lock(x, true);
-  int32_t index;
-  if (!getTrackFromArgs(x, count, atoms, int32_t(bufferIndex), &index, "replacetrack")) return;
-  RixaTrackSt *t = makeOrModifyTrack(x, nullptr, params.get(), count - 1, atoms + 1);
-  if (!t) return object_error(ob(x), "out of memory");
-  if (rixaContainer_replaceTrack(&x->container, int32_t(bufferIndex), index, t, 0) < 0) {
-    rixaTrack_delete(t);
-    object_error(ob(x), "out of memory");
-  }
+  rebuildTrack(x, int32_t(bufferIndex), params.get(), count, atoms, false);
 }
 
 void rixacont_modify_track(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
@@ -400,21 +421,8 @@ void rixacont_modify_track(rixacont_st *x, long bufferIndex, long count, t_atom 
   Params params;
   if (!params.ok()) return object_error(ob(x), "out of memory");
   Locked lock(x, true);
-  int32_t index;
-  RixaTrackSt *old = getTrackFromArgs(x, count, atoms, int32_t(bufferIndex), &index, "modifytrack");
-  if (!old) return;
-  RixaTrackSt *t = makeOrModifyTrack(x, old, params.get(), count - 1, atoms + 1);
-  if (!t) return object_error(ob(x), "out of memory");
-  if (rixaContainer_replaceTrack(&x->container, int32_t(bufferIndex), index, t, 0) < 0) {
-    rixaTrack_delete(t);
-    return object_error(ob(x), "out of memory");
-  }
-  if (t_symbol *name = params.get()->desc.name) {
-    if (rixaContainer_getTrackIndexByName(&x->container, name) >= 0)
-      object_error(ob(x), "cannot rename track to name of existing track: %s", name->s_name);
-    else
-      rixaContainer_renameTrack(&x->container, index, name);
-  }
+  int32_t index = rebuildTrack(x, int32_t(bufferIndex), params.get(), count, atoms, true);
+  if (t_symbol *name = params.get()->desc.name; name && index >= 0) renameUnlessTaken(x, index, name);
 }
 
 void rixacont_remove_track(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
@@ -430,12 +438,7 @@ void rixacont_rename_track(rixacont_st *x, long bufferIndex, long count, t_atom 
   Locked lock(x, true);
   int32_t index;
   if (!getTrackFromArgs(x, count, atoms, int32_t(bufferIndex), &index, "renametrack")) return;
-  if (count < 2 || !isSymbol(&atoms[1])) return;
-  t_symbol *name = atoms[1].a_w.w_sym;
-  if (rixaContainer_getTrackIndexByName(&x->container, name) >= 0)
-    object_error(ob(x), "cannot rename track to name of existing track: %s", name->s_name);
-  else
-    rixaContainer_renameTrack(&x->container, index, name);
+  if (count >= 2 && isSymbol(&atoms[1])) renameUnlessTaken(x, index, atoms[1].a_w.w_sym);
 }
 
 void rixacont_clear(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
@@ -455,9 +458,9 @@ void rixacont_merge(rixacont_st *x, long bufferIndex, long count, t_atom *atoms)
   {
     Locked lock(x, true);
     int32_t tracks = x->container.numTracks;
-    first = count > 0 && isNumber(&atoms[0]) ? clampedInt(&atoms[0]) : 1;
+    first = count > 0 && isNumber(&atoms[0]) ? rixacont_atomInt32(&atoms[0]) : 1;
     if (first < 1) first = 1;
-    n = count > 1 && isNumber(&atoms[1]) ? clampedInt(&atoms[1]) : tracks;
+    n = count > 1 && isNumber(&atoms[1]) ? rixacont_atomInt32(&atoms[1]) : tracks;
     int64_t available = int64_t(tracks) - first + 1;
     if (n > available) n = int32_t(available < 0 ? 0 : available);
     if (first <= tracks && n >= 2) {

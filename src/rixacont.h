@@ -28,6 +28,10 @@ void maxrixaContainer_initGlobalClass(void);
 void *_rixacont_new(void);
 void _rixacont_free(rixacont_st *object);
 
+// A number atom (long or float) as an int32: truncated toward zero, held inside int32's range, and
+// 0 for a float that is not a number. Shared by everything that reads counts and indexes from atoms.
+int32_t rixacont_atomInt32(const t_atom *a);
+
 // Most track slots (buffers times tracks, an empty container counting one track) a container may
 // grow to through a number of buffers: beyond it the request is refused before anything is made.
 #define RIXACONT_MAX_TRACK_SLOTS (1L << 20)

@@ -9,20 +9,9 @@
 #include "host/host.h"
 #include "host/testing.h"
 #include "maxrixa.h"
+#include "testmoduleglue.h"
 
 namespace {
-
-struct TestModuleGlue {
-  rixacont_st *(*create)(t_symbol *);
-  rixacont_st *(*getByName)(t_symbol *);
-  void (*retain)(rixacont_st *);
-  void (*release)(rixacont_st *);
-  rixacont_st *(*replace)(rixacont_st *, t_symbol *, int, t_object *);
-  RixaHashSt *(*orphans)(void);
-  void (*numBuffers)(rixacont_st *, long, long, t_atom *);
-  int32_t (*addTrack)(rixacont_st *);
-  int (*isParked)(t_symbol *);
-};
 
 // Loads the module through the host (once per process) and returns its own copy of the glue.
 const TestModuleGlue *load(const char *path) {

@@ -3,21 +3,9 @@
 #include "host/host.h"
 #include "maxrixa.h"
 #include "rixashared.h"
+#include "testmoduleglue.h"
 
 HOST_EXPORT void ext_main(void *) { maxrixaContainer_initGlobalClass(); }
-
-// This module's copies, for the test to call as this module would.
-struct TestModuleGlue {
-  rixacont_st *(*create)(t_symbol *);
-  rixacont_st *(*getByName)(t_symbol *);
-  void (*retain)(rixacont_st *);
-  void (*release)(rixacont_st *);
-  rixacont_st *(*replace)(rixacont_st *, t_symbol *, int, t_object *);
-  RixaHashSt *(*orphans)(void);
-  void (*numBuffers)(rixacont_st *, long, long, t_atom *);
-  int32_t (*addTrack)(rixacont_st *);
-  int (*isParked)(t_symbol *);
-};
 
 namespace {
 int32_t addTrack(rixacont_st *x) {
@@ -35,6 +23,7 @@ int isParked(t_symbol *name) {
 }
 }  // namespace
 
+// This module's copies, for the test to call as this module would.
 HOST_EXPORT const TestModuleGlue *testmodule_glue(void) {
   static const TestModuleGlue glue = {maxrixaContainer_create,
                                       maxrixaContainer_getByName,

@@ -27,7 +27,11 @@ method asMethod(F f) {
 inline void *holderNew(t_symbol *, long ac, t_atom *av) {
   t_dictionary *d = object_dictionaryarg(ac, av);
   auto *x = static_cast<RixaHolderSt *>(object_alloc(class_findbyname(CLASS_BOX, gensym("rixatestholder"))));
-  if (!x || !maxrixa_init(x, nullptr, d)) return nullptr;
+  if (!x) return nullptr;
+  if (!maxrixa_init(x, nullptr, d)) {
+    object_free(x);
+    return nullptr;
+  }
   x->loading = 1;
   if (d) attr_dictionary_process(x, d);
   x->loading = 0;

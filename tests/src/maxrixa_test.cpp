@@ -115,6 +115,19 @@ TEST_F(NamedContainer, HoldersOfOneNameShareOneObjectUntilTheLastLeaves) {
   EXPECT_TRUE(consoleTexts().empty()) << "sharing and leaving are silent";
 }
 
+TEST_F(NamedContainer, FreeingTheObjectLetsGoOfListenersStillAttached) {
+  rixacont_st *x = maxrixaContainer_create(nullptr);
+  maxrixaContainer_retain(x);
+  addTracks(x, 1);
+  int heard[2] = {0, 0};
+  auto listener = [](void *user, RixaContainerSt *, int32_t, int32_t, t_atom *) { ++*static_cast<int *>(user); };
+  ASSERT_TRUE(rixaContainer_addListener(&x->container, &heard[0], listener));
+  ASSERT_TRUE(rixaContainer_addListener(&x->container, &heard[1], listener));
+  maxrixaContainer_release(x);
+  EXPECT_EQ(heard[0] + heard[1], 2) << "listeners left attached hear the container cleared, once each";
+  // The leak checker of the sanitised build fails this binary when the listener nodes are lost.
+}
+
 TEST_F(NamedContainer, ClientReferencingTheNameEarlyHearsTheBinding) {
   Client client("late1");
   EXPECT_EQ(client.reference(), nullptr) << "nothing is bound yet";

@@ -211,6 +211,16 @@ TEST_F(HolderTest, RestoringRebuildsBuffersInPlace) {
   EXPECT_EQ(second->name, gensym("pts"));
 }
 
+TEST_F(HolderTest, RestoringFewerBuffersBringsTheHoldersIndexAlong) {
+  RixaHolderSt *h = holder();
+  send(h, "numbuffers 3");
+  send(h, "bufferindex 3");
+  Made m;
+  restore(h, m.atoms({V{"one", 1, 1, 0, V{}, 0, "none", V{buffer(4, 1, V{5}, 0, 0, 0)}}}));
+  ASSERT_EQ(container(h)->numBuffers, 1) << "the saved buffers replace the three";
+  EXPECT_EQ(h->bufferIndex, 0) << "the holder's buffer stays one the container has";
+}
+
 TEST_F(HolderTest, RestoringIntoAContainerWithTracksIsRefused) {
   RixaHolderSt *h = holder();
   send(h, "addtrack kept");

@@ -71,6 +71,8 @@ TEST_F(HolderTest, MessagesReplyAndReportAsTheConsoleShows) {
        {"track 1 size 2", "track 2 size 2"}},
       {"a name another track has", {"addtrack a", "addtrack drums"}, "renametrack 1 drums",
        {"error: cannot rename track to name of existing track: drums"}, {}},
+      {"renaming a track to its own name", {"addtrack a"}, "renametrack a a", {}, {}},
+      {"modifying a track under its own name", {"addtrack a"}, "modifytrack a @name a", {}, {}},
       {"a track name another track has", {"addtrack a", "addtrack drums"}, "track 1 name drums",
        {"error: cannot rename track to name of existing track: drums"}, {}},
       {"naming every track", {"addtrack a"}, "track 0 name x", {"error: invalid track id for track name"}, {}},
@@ -377,6 +379,20 @@ TEST_F(HolderTest, NameAttributeJoinsRenamesOrLeaves) {
   RixaHolderSt *c = holder("@name third");
   maxrixa_rename(c, gensym("shared"));
   EXPECT_EQ(console(), std::vector<std::string>{"error: name shared is already taken"});
+}
+
+TEST_F(HolderTest, ANameTooLongIsRefusedBeforeASharedHolderLetsGo) {
+  RixaHolderSt *a = holder("@name longshared");
+  RixaHolderSt *b = holder("@name longshared");
+  send(a, "addtrack data");
+  console();
+  std::string tooLong(MAXRIXA_MAX_NAME_LENGTH + 1, 'n');
+  object_attr_setsym(b, gensym("name"), gensym(tooLong.c_str()));
+  EXPECT_EQ(console().size(), 1u) << "the name is refused with an error";
+  EXPECT_EQ(b->containerObject, a->containerObject) << "the holder stays on the container it shared";
+  EXPECT_EQ(container(a)->refCount, 2);
+  maxrixa_rename(a, gensym(tooLong.c_str()));
+  EXPECT_EQ(container(a)->name, gensym("longshared")) << "a refused rename keeps the name";
 }
 
 TEST_F(HolderTest, DereferLeavesANamedContainerOnly) {

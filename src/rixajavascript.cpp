@@ -22,8 +22,10 @@ struct JsRixaContainer {
 
 enum { kBufferIndexId = 1, kNumBuffersId = 2, kNumTracksId = 3 };
 
-// Atoms converted on the stack; longer argument lists take a heap block for the call.
+// Atoms converted on the stack; longer argument lists take a heap block for the call, up to the
+// most arguments the engine passes to one call (a sparse array can claim billions of elements).
 constexpr long kLocalAtoms = 256;
+constexpr long kMaxAtoms = 1L << 20;
 
 t_class *s_extension_class = nullptr;
 
@@ -198,7 +200,7 @@ long callMaxMethod(t_jscontext *cx, t_jscall *call) {
   t_atom local[kLocalAtoms];
   t_atom *atoms = local;
   if (capacity > kLocalAtoms) {
-    atoms = static_cast<t_atom *>(sysmem_newptr(long(sizeof(t_atom)) * capacity));
+    atoms = capacity <= kMaxAtoms ? static_cast<t_atom *>(sysmem_newptr(long(sizeof(t_atom)) * capacity)) : nullptr;
     if (!atoms) {
       jsext_error(cx, "RixaContainer: too many arguments for '%s'", name);
       return 0;
@@ -214,9 +216,11 @@ long callMaxMethod(t_jscontext *cx, t_jscall *call) {
     }
     if (toAtom(v, &atoms[count])) ++count;
   }
-  handler(r->container, r->bufferIndex, count, atoms);
+  // Element getters are script code: one may have finalised this very object by hand.
+  r = instanceOf(cx, jsext_this(call), name);
+  if (r) handler(r->container, r->bufferIndex, count, atoms);
   if (atoms != local) sysmem_freeptr(atoms);
-  return 1;
+  return r ? 1 : 0;
 }
 
 long funnyFunction(t_jscontext *cx, t_jscall *call) { return 1; }

@@ -180,19 +180,11 @@ class Runner {
       if (n != 3 || !isSym(a[2])) return fail("usage: get <name> <attribute>");
       t_object *x = object(a[1]);
       if (!x) return;
-      long ac = 0;
-      t_atom *av = nullptr;
-      if (object_attr_getvalueof(x, a[2].a_w.w_sym, &ac, &av) != MAX_ERR_NONE) {
-        sysmem_freeptr(av);
+      std::string text;
+      if (!hostpatch::attributeText(x, a[2].a_w.w_sym, &text))
         return fail("'%s' has no attribute '%s'", nameOf(x), a[2].a_w.w_sym->s_name);
-      }
-      long size = 0;
-      char *text = nullptr;
-      atom_gettext(ac, av, &size, &text, 0);
-      std::printf("%s %s: %s\n", nameOf(x).c_str(), a[2].a_w.w_sym->s_name, text ? text : "");
+      std::printf("%s %s: %s\n", nameOf(x).c_str(), a[2].a_w.w_sym->s_name, text.c_str());
       std::fflush(stdout);
-      sysmem_freeptr(text);
-      sysmem_freeptr(av);
     } else if (kw == "print") {
       // Words as they are, without the quotes that grouped them.
       std::string line;
@@ -299,12 +291,17 @@ int main(int argc, char **argv) {
         std::string added;
         auto diff = [&](const std::vector<std::string> &before, const char *ns) {
           for (const std::string &c : hosttest::registeredClasses(ns))
-            if (std::find(before.begin(), before.end(), c) == before.end()) added += " " + std::string(ns) + ":" + c;
+            if (std::find(before.begin(), before.end(), c) == before.end()) {
+              added += ' ';
+              added += ns;
+              added += ':';
+              added += c;
+            }
         };
         diff(box, "box");
         diff(nobox, "nobox");
-        std::printf("rixahost: loaded module '%s' (%s)\n", name.c_str(),
-                    added.empty() ? "no classes" : ("classes" + added).c_str());
+        std::printf("rixahost: loaded module '%s' (%s%s)\n", name.c_str(),
+                    added.empty() ? "no classes" : "classes", added.c_str());
       }
     }
     std::fflush(stdout);

@@ -151,7 +151,29 @@ void deferredSet(t_object *x, t_symbol *s, long ac, t_atom *av) {
   if (host_attr *a = findAttr(c, s)) attrSetNow(x, a, ac, av);
 }
 
+// An enumindex attribute takes one of its enum values by name, as the inspector sets it: each such
+// symbol becomes its index. Anything else is left for the setter to judge.
+bool mapEnumNames(const host_attr *a, long ac, const t_atom *av, std::vector<t_atom> *out) {
+  const std::vector<t_atom> *style = metaOf(a, sym("style")), *vals = metaOf(a, sym("enumvals"));
+  if (!style || style->empty() || atom_getsym(&(*style)[0]) != sym("enumindex") || !vals || ac < 1 || !av)
+    return false;
+  bool mapped = false;
+  out->assign(av, av + ac);
+  for (t_atom &v : *out) {
+    if (v.a_type != A_SYM) continue;
+    for (size_t i = 0; i < vals->size(); ++i)
+      if ((*vals)[i].a_type == A_SYM && (*vals)[i].a_w.w_sym == v.a_w.w_sym) {
+        atom_setlong(&v, t_atom_long(i));
+        mapped = true;
+        break;
+      }
+  }
+  return mapped;
+}
+
 t_max_err attrSet(t_object *x, host_attr *a, long ac, t_atom *av) {
+  std::vector<t_atom> byIndex;
+  if (mapEnumNames(a, ac, av, &byIndex)) av = byIndex.data();
   if (a->flags & (ATTR_SET_DEFER | ATTR_SET_DEFER_LOW)) {
     short n = short(ac > 32767 ? 32767 : ac);
     if (a->flags & ATTR_SET_DEFER_LOW)

@@ -87,7 +87,8 @@ t_max_err globalsymbol_bind(t_object *x, const char *name, long flags) {
 void globalsymbol_unbind(t_object *x, const char *name, long flags) {
   if (!name) return;
   t_symbol *s = gensym(name);
-  announce(s, gensym("globalsymbol_unbinding"), x);
+  // Only the bound object unbinds the name: another object bound there since stays, unannounced.
+  if (s->s_thing == x) announce(s, gensym("globalsymbol_unbinding"), x);
   std::lock_guard<std::recursive_mutex> guard(registry().lock);
   if (s->s_thing == x) s->s_thing = nullptr;
   auto it = links().boundNames.find(x);

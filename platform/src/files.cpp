@@ -57,7 +57,10 @@ bool copyOut(const std::string &s, char *out, size_t size) {
 }
 
 std::string join(const std::string &folder, const char *name) {
-  return folder == "/" ? "/" + std::string(name) : folder + "/" + name;
+  std::string full = folder;
+  if (full != "/") full += '/';
+  full += name;
+  return full;
 }
 
 // Takes the next dialog answer: the file name into name, its folder's id into *vol.

@@ -154,13 +154,25 @@ struct ErrorText {
 
 // Posts the error on top of the stack and pops it.
 void reportError(t_jsbox *x, duk_context *ctx) {
+  duk_idx_t below = duk_get_top(ctx) - 1;
   ErrorText e{{0}, 0};
-  if (!hostjs::protectedCall(ctx, e)) std::snprintf(e.text, sizeof e.text, "unknown error");
-  duk_pop_2(ctx);
+  if (!hostjs::protectedRun(ctx, e)) std::snprintf(e.text, sizeof e.text, "unknown error");
+  duk_set_top(ctx, below < 0 ? 0 : below);
   if (e.line > 0)
     object_error(&x->ob, "%s: line %d: %s", x->state->file.c_str(), e.line, e.text);
   else
     object_error(&x->ob, "%s: %s", x->state->file.c_str(), e.text);
+}
+
+// Runs f as a protected call and posts its error, if any; the stack is left as it was.
+template <class F>
+bool runReporting(t_jsbox *x, duk_context *ctx, F &f) {
+  duk_idx_t top = duk_get_top(ctx);
+  bool ok = hostjs::protectedCall(ctx, f);
+  if (!ok && duk_get_top(ctx) > top) reportError(x, ctx);
+  else if (!ok) object_error(&x->ob, "%s: out of memory", x->state->file.c_str());
+  duk_set_top(ctx, top);
+  return ok;
 }
 
 // Compiles and runs text as the file's program code.
@@ -304,24 +316,15 @@ bool loadScript(t_jsbox *x) {
   duk_pop(ctx);
   RunProgram prelude{"prelude", kPrelude, std::strlen(kPrelude)};
   SetArguments args{s->file.c_str(), s->args.data(), s->args.size()};
-  if (!jsext_definefunctions(cx, global, natives) || !hostjs::protectedCall(ctx, prelude)) {
-    duk_pop(ctx);
+  if (!jsext_definefunctions(cx, global, natives) || !hostjs::protectedRun(ctx, prelude) ||
+      !hostjs::protectedRun(ctx, args)) {
     object_error(&x->ob, "cannot set up the JavaScript context for '%s'", s->file.c_str());
     return false;
   }
-  duk_pop(ctx);
-  if (!hostjs::protectedCall(ctx, args)) {
-    duk_pop(ctx);
-    object_error(&x->ob, "cannot set up the JavaScript context for '%s'", s->file.c_str());
-    return false;
-  }
-  duk_pop(ctx);
   ++s->depth;
   hostjs::callExtensions(cx);
   RunProgram program{s->file.c_str(), text.c_str(), text.size()};
-  bool ok = hostjs::protectedCall(ctx, program);
-  if (ok) duk_pop(ctx);
-  else reportError(x, ctx);
+  bool ok = runReporting(x, ctx, program);
   --s->depth;
   flushPosts(s, true);
   return ok;
@@ -339,9 +342,7 @@ void callScript(t_jsbox *x, t_symbol *s, std::initializer_list<const char *> nam
   ++st->depth;
   for (const char *name : names) {
     CallFunction call{name, s->s_name, proxy_getinlet(&x->ob), ac, av, false};
-    bool ok = hostjs::protectedCall(ctx, call);
-    if (!ok) reportError(x, ctx);
-    else duk_pop(ctx);
+    bool ok = runReporting(x, ctx, call);
     if (call.found || !ok) {
       found = true;
       break;
@@ -412,10 +413,8 @@ void *js_new(t_symbol *s, long ac, t_atom *av) {
   long inlets = 1, outlets = 1;
   if (st->cx) {
     ReadCount in{"inlets", 1, kMaxPorts, 1}, out{"outlets", 0, kMaxPorts, 1};
-    if (hostjs::protectedCall(st->cx->duk, in)) inlets = in.value;
-    duk_pop(st->cx->duk);
-    if (hostjs::protectedCall(st->cx->duk, out)) outlets = out.value;
-    duk_pop(st->cx->duk);
+    if (hostjs::protectedRun(st->cx->duk, in)) inlets = in.value;
+    if (hostjs::protectedRun(st->cx->duk, out)) outlets = out.value;
   }
   for (long i = 1; i < inlets; ++i) inlet_new(x, nullptr);
   // Made right to left: the last one made is the leftmost.

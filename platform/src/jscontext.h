@@ -18,10 +18,13 @@ struct JsNativeEntry {
   t_jsfinalizer finalize = nullptr;
   long id = 0;
   void *data = nullptr;
+  long cls = -1;  // entry index of the class's constructor for class members, else -1
 };
 
 // One JavaScript context. Owns its Duktape heap and the native entries, which outlive the heap's
-// finalisers. Main thread only: one heap is never entered by two threads.
+// finalisers; entry 0 runs nothing (magic 0 is also what non-native activations report). Main
+// thread only: one heap is never entered by two threads, and it has no coroutines (Duktape
+// threads): everything runs on the heap's own thread.
 struct host_jscontext {
   duk_context *duk = nullptr;
   t_object *owner = nullptr;
@@ -41,8 +44,9 @@ void contextFree(t_jscontext *cx);
 void callExtensions(t_jscontext *cx);
 
 // Runs f(ctx) as a protected call with no arguments and one result left on the stack (the value f
-// returned, undefined, or the error). f must hold only trivially destructible locals: a Duktape
-// error leaves it by a long jump. True when f finished without an error.
+// returned, undefined, or the error), or nothing at all when the stack cannot grow. f must hold
+// only trivially destructible locals: a Duktape error leaves it by a long jump. True when f
+// finished without an error.
 template <class F>
 bool protectedCall(duk_context *ctx, F &f) {
   if (!duk_check_stack(ctx, 8)) return false;
@@ -50,6 +54,16 @@ bool protectedCall(duk_context *ctx, F &f) {
     static duk_ret_t run(duk_context *c, void *udata) { return (*static_cast<F *>(udata))(c); }
   };
   return duk_safe_call(ctx, &Thunk::run, &f, 0, 1) == DUK_EXEC_SUCCESS;
+}
+
+// Runs f as protectedCall does and drops whatever it left (nothing when the stack could not grow),
+// so that the caller's stack is as it was. True when f finished without an error.
+template <class F>
+bool protectedRun(duk_context *ctx, F &f) {
+  duk_idx_t top = duk_get_top(ctx);
+  bool ok = protectedCall(ctx, f);
+  duk_set_top(ctx, top);
+  return ok;
 }
 
 // The value at idx as natives see it; strings are borrowed from the stack. Never throws.

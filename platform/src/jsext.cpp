@@ -20,10 +20,13 @@ constexpr size_t kMaxNatives = 32767;
 const char *const kPrivateKey = "\xFF" "jsextPrivate";
 
 // The private slot, kept in a plain buffer on the object. owner tells the object's own slot from
-// one inherited from its prototype.
+// one inherited from its prototype; cls is the class whose natives may read and change the data
+// (its constructor's entry index, -1 when data was attached outside any class), so that one
+// class's native called on another class's object never takes that object's data for its own.
 struct PrivateSlot {
   void *owner;
   void *data;
+  long cls;
 };
 
 t_jscontext *contextOf(duk_context *ctx) {
@@ -32,10 +35,18 @@ t_jscontext *contextOf(duk_context *ctx) {
   return static_cast<t_jscontext *>(f.udata);
 }
 
-JsNativeEntry *entryOf(t_jscontext *cx) {
-  duk_int_t magic = duk_get_current_magic(cx->duk);
-  if (magic < 0 || size_t(magic) >= cx->natives.size()) return nullptr;
+// The entry of the native running on thread ctx; null for activations of no native of ours.
+JsNativeEntry *entryOf(t_jscontext *cx, duk_context *ctx) {
+  duk_int_t magic = duk_get_current_magic(ctx);
+  if (magic <= 0 || size_t(magic) >= cx->natives.size()) return nullptr;
   return &cx->natives[size_t(magic)];
+}
+
+// The class of the running native, -1 outside class members (a plain function, or no native at
+// all: the host setting up a context).
+long runningClass(t_jscontext *cx) {
+  const JsNativeEntry *e = entryOf(cx, cx->duk);
+  return e ? e->cls : -1;
 }
 
 // Index of a new entry, or -1 when the context holds as many as it can.
@@ -88,6 +99,7 @@ duk_ret_t throwFailure(duk_context *ctx, t_jscontext *cx, const JsNativeEntry *e
 
 struct host_jscall {
   t_jscontext *cx;
+  duk_context *ctx;  // the heap's thread, where the call runs
   duk_idx_t argc;
   t_jsobject *self;
   const JsNativeEntry *entry;
@@ -96,12 +108,23 @@ struct host_jscall {
 
 namespace {
 
-duk_ret_t functionTrampoline(duk_context *ctx) {
-  t_jscontext *cx = contextOf(ctx);
-  JsNativeEntry *e = entryOf(cx);
-  if (!e || !e->fn) return DUK_RET_ERROR;
-  host_jscall call{cx, duk_get_top(ctx), thisObject(ctx), e, -1};
+// The context and entry of the native a trampoline runs, with no error pending. Throws instead
+// of returning when the native was called on another Duktape thread, or its entry lacks the
+// routine. Contexts make no coroutines (see contextNew); the check keeps natives off any other.
+template <class Routine>
+JsNativeEntry *enterNative(duk_context *ctx, t_jscontext *&cx, Routine JsNativeEntry::*routine) {
+  cx = contextOf(ctx);
+  if (cx->duk != ctx) (void)duk_error(ctx, DUK_ERR_ERROR, "native functions cannot run in a coroutine");
+  JsNativeEntry *e = entryOf(cx, ctx);
+  if (!e || !(e->*routine)) (void)duk_error(ctx, DUK_ERR_ERROR, "native function without its routine");
   cx->hasError = false;
+  return e;
+}
+
+duk_ret_t functionTrampoline(duk_context *ctx) {
+  t_jscontext *cx;
+  JsNativeEntry *e = enterNative(ctx, cx, &JsNativeEntry::fn);
+  host_jscall call{cx, ctx, duk_get_top(ctx), thisObject(ctx), e, -1};
   if (!e->fn(cx, &call)) return throwFailure(ctx, cx, e);
   if (call.result < 0) return 0;
   duk_dup(ctx, call.result);
@@ -110,9 +133,8 @@ duk_ret_t functionTrampoline(duk_context *ctx) {
 
 // Runs as `new Name(...)` or as a plain call, which makes the instance itself.
 duk_ret_t constructorTrampoline(duk_context *ctx) {
-  t_jscontext *cx = contextOf(ctx);
-  JsNativeEntry *e = entryOf(cx);
-  if (!e || !e->fn) return DUK_RET_ERROR;
+  t_jscontext *cx;
+  JsNativeEntry *e = enterNative(ctx, cx, &JsNativeEntry::fn);
   duk_idx_t argc = duk_get_top(ctx);
   bool constructing = duk_is_constructor_call(ctx) != 0;
   if (constructing) {
@@ -125,8 +147,7 @@ duk_ret_t constructorTrampoline(duk_context *ctx) {
     else duk_pop(ctx);
     duk_pop(ctx);
   }
-  host_jscall call{cx, argc, heapObject(ctx, argc), e, -1};
-  cx->hasError = false;
+  host_jscall call{cx, ctx, argc, heapObject(ctx, argc), e, -1};
   if (!e->fn(cx, &call)) return throwFailure(ctx, cx, e);
   if (call.result >= 0 && duk_is_object(ctx, call.result)) {
     duk_dup(ctx, call.result);
@@ -138,34 +159,30 @@ duk_ret_t constructorTrampoline(duk_context *ctx) {
 }
 
 duk_ret_t getterTrampoline(duk_context *ctx) {
-  t_jscontext *cx = contextOf(ctx);
-  JsNativeEntry *e = entryOf(cx);
-  if (!e || !e->get) return DUK_RET_ERROR;
+  t_jscontext *cx;
+  JsNativeEntry *e = enterNative(ctx, cx, &JsNativeEntry::get);
   t_jsvalue value;
   value.type = JSEXT_UNDEFINED;
   value.v.o = nullptr;
-  cx->hasError = false;
   if (!e->get(cx, thisObject(ctx), e->id, &value)) return throwFailure(ctx, cx, e);
   pushValue(ctx, value);
   return 1;
 }
 
 duk_ret_t setterTrampoline(duk_context *ctx) {
-  t_jscontext *cx = contextOf(ctx);
-  JsNativeEntry *e = entryOf(cx);
-  if (!e || !e->set) return DUK_RET_ERROR;
+  t_jscontext *cx;
+  JsNativeEntry *e = enterNative(ctx, cx, &JsNativeEntry::set);
   t_jsvalue value = hostjs::readValue(ctx, 0);
-  cx->hasError = false;
   if (!e->set(cx, thisObject(ctx), e->id, &value)) return throwFailure(ctx, cx, e);
   return 0;
 }
 
 // Called by Duktape with the object (and whether the heap is ending); errors are ignored there.
 duk_ret_t finalizerTrampoline(duk_context *ctx) {
-  t_jscontext *cx = contextOf(ctx);
-  JsNativeEntry *e = entryOf(cx);
+  t_jscontext *cx;
+  JsNativeEntry *e = enterNative(ctx, cx, &JsNativeEntry::finalize);
   t_jsobject *self = heapObject(ctx, 0);
-  if (e && e->finalize && self) e->finalize(cx, self);
+  if (self) e->finalize(cx, self);
   return 0;
 }
 
@@ -194,13 +211,14 @@ void defineMethod(duk_context *ctx, duk_idx_t objIdx, const char *name) {
 }
 
 // Entries of a function table, added to the context; false when they do not fit.
-bool addFunctionEntries(t_jscontext *cx, const t_jsfunction *fns, std::vector<long> &indexes) {
+bool addFunctionEntries(t_jscontext *cx, const t_jsfunction *fns, long cls, std::vector<long> &indexes) {
   for (const t_jsfunction *f = fns; f && f->name; ++f) {
     if (!f->fn) return false;
     JsNativeEntry e;
     e.name = f->name;
     e.fn = f->fn;
     e.data = f->data;
+    e.cls = cls;
     long index = addEntry(cx, std::move(e));
     if (index < 0) return false;
     indexes.push_back(index);
@@ -271,6 +289,21 @@ t_jscontext *hostjs::contextNew(t_object *owner) {
     delete cx;
     return nullptr;
   }
+  cx->natives.emplace_back();  // entry 0: what activations of no native of ours report
+  // No coroutines: the engine loses the finalisers of objects collected while one runs, and a
+  // class's data would then never be given back.
+  struct NoThreads {
+    duk_ret_t operator()(duk_context *ctx) {
+      duk_get_global_string(ctx, "Duktape");
+      if (duk_is_object(ctx, -1)) duk_del_prop_string(ctx, -1, "Thread");
+      return 0;
+    }
+  } noThreads;
+  if (!hostjs::protectedRun(cx->duk, noThreads)) {
+    duk_destroy_heap(cx->duk);
+    delete cx;
+    return nullptr;
+  }
   return cx;
 }
 
@@ -324,6 +357,7 @@ t_jsobject *jsext_defineclass(t_jscontext *cx, t_jsobject *target, const t_jscla
   ctorEntry.finalize = cls->finalize;
   long ctorIndex = addEntry(cx, std::move(ctorEntry));
   if (ctorIndex < 0) return nullptr;
+  cx->natives[size_t(ctorIndex)].cls = ctorIndex;
   struct Accessors {
     const t_jsproperty *p;
     long get, set;  // entry indexes, -1 when absent
@@ -337,6 +371,7 @@ t_jsobject *jsext_defineclass(t_jscontext *cx, t_jsobject *target, const t_jscla
       JsNativeEntry e;
       e.name = p->name;
       e.id = p->id;
+      e.cls = ctorIndex;
       (which == 0 ? e.get : e.set) = fn;
       long index = addEntry(cx, std::move(e));
       if (index < 0) return nullptr;
@@ -345,7 +380,7 @@ t_jsobject *jsext_defineclass(t_jscontext *cx, t_jsobject *target, const t_jscla
     props.push_back(a);
   }
   std::vector<long> methodIndexes;
-  if (!addFunctionEntries(cx, methods, methodIndexes)) return nullptr;
+  if (!addFunctionEntries(cx, methods, ctorIndex, methodIndexes)) return nullptr;
 
   struct Define {
     t_jscontext *cx;
@@ -364,6 +399,15 @@ t_jsobject *jsext_defineclass(t_jscontext *cx, t_jsobject *target, const t_jscla
       duk_idx_t ctorIdx = duk_get_top_index(ctx);
       duk_push_object(ctx);
       duk_idx_t protoIdx = duk_get_top_index(ctx);
+      // The prototype's slot exists from the start, empty, so that the host may fill it for the
+      // class before any native of the class runs.
+      duk_push_string(ctx, kPrivateKey);
+      auto *slot = static_cast<PrivateSlot *>(duk_push_fixed_buffer(ctx, sizeof(PrivateSlot)));
+      slot->owner = duk_get_heapptr(ctx, protoIdx);
+      slot->data = nullptr;
+      slot->cls = ctorIndex;
+      duk_def_prop(ctx, protoIdx, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
+                                      DUK_DEFPROP_CLEAR_CONFIGURABLE);
       for (size_t i = 0; i < numProps; ++i) {
         const t_jsproperty *p = props[i].p;
         duk_uint_t flags = (p->flags & JSEXT_PROP_ENUMERATE) ? DUK_DEFPROP_SET_ENUMERABLE : DUK_DEFPROP_CLEAR_ENUMERABLE;
@@ -408,15 +452,14 @@ t_jsobject *jsext_defineclass(t_jscontext *cx, t_jsobject *target, const t_jscla
       return 0;
     }
   } define{cx, target, cls, props.data(), props.size(), methods, methodIndexes.data(), ctorIndex, nullptr};
-  bool ok = hostjs::protectedCall(cx->duk, define);
-  duk_pop(cx->duk);
+  bool ok = hostjs::protectedRun(cx->duk, define);
   return ok ? define.prototype : nullptr;
 }
 
 long jsext_definefunctions(t_jscontext *cx, t_jsobject *target, const t_jsfunction *functions) {
   if (!cx || !target) return 0;
   std::vector<long> indexes;
-  if (!addFunctionEntries(cx, functions, indexes)) return 0;
+  if (!addFunctionEntries(cx, functions, -1, indexes)) return 0;
   struct Define {
     t_jsobject *target;
     const t_jsfunction *functions;
@@ -432,9 +475,7 @@ long jsext_definefunctions(t_jscontext *cx, t_jsobject *target, const t_jsfuncti
       return 0;
     }
   } define{target, functions, indexes.data()};
-  bool ok = hostjs::protectedCall(cx->duk, define);
-  duk_pop(cx->duk);
-  return ok ? 1 : 0;
+  return hostjs::protectedRun(cx->duk, define) ? 1 : 0;
 }
 
 // ---- objects ---------------------------------------------------------------------------------
@@ -450,34 +491,32 @@ t_jsobject *jsext_getprototype(t_jscontext *cx, t_jsobject *obj) {
       return 0;
     }
   } get{obj, nullptr};
-  bool ok = hostjs::protectedCall(cx->duk, get);
-  duk_pop(cx->duk);
-  return ok ? get.proto : nullptr;
+  return hostjs::protectedRun(cx->duk, get) ? get.proto : nullptr;
 }
 
 void *jsext_getprivate(t_jscontext *cx, t_jsobject *obj) {
   if (!cx || !obj) return nullptr;
   struct Get {
     t_jsobject *obj;
+    long cls;
     void *data;
     duk_ret_t operator()(duk_context *ctx) {
       duk_push_heapptr(ctx, obj);
       duk_get_prop_string(ctx, -1, kPrivateKey);
       duk_size_t size = 0;
       auto *slot = static_cast<PrivateSlot *>(duk_get_buffer(ctx, -1, &size));
-      if (slot && size == sizeof(PrivateSlot) && slot->owner == obj) data = slot->data;
+      if (slot && size == sizeof(PrivateSlot) && slot->owner == obj && (cls < 0 || slot->cls == cls)) data = slot->data;
       return 0;
     }
-  } get{obj, nullptr};
-  bool ok = hostjs::protectedCall(cx->duk, get);
-  duk_pop(cx->duk);
-  return ok ? get.data : nullptr;
+  } get{obj, runningClass(cx), nullptr};
+  return hostjs::protectedRun(cx->duk, get) ? get.data : nullptr;
 }
 
 long jsext_setprivate(t_jscontext *cx, t_jsobject *obj, void *data) {
   if (!cx || !obj) return 0;
   struct Set {
     t_jsobject *obj;
+    long cls;
     void *data;
     duk_ret_t operator()(duk_context *ctx) {
       duk_push_heapptr(ctx, obj);
@@ -486,6 +525,8 @@ long jsext_setprivate(t_jscontext *cx, t_jsobject *obj, void *data) {
       duk_size_t size = 0;
       auto *slot = static_cast<PrivateSlot *>(duk_get_buffer(ctx, -1, &size));
       if (slot && size == sizeof(PrivateSlot) && slot->owner == obj) {
+        // Another class's object keeps its data.
+        if (cls >= 0 && slot->cls != cls) return DUK_RET_TYPE_ERROR;
         slot->data = data;
         return 0;
       }
@@ -495,15 +536,14 @@ long jsext_setprivate(t_jscontext *cx, t_jsobject *obj, void *data) {
       slot = static_cast<PrivateSlot *>(duk_push_fixed_buffer(ctx, sizeof(PrivateSlot)));
       slot->owner = obj;
       slot->data = data;
+      slot->cls = cls;
       // Fails (throws) on an object that takes no new properties.
       duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
                                 DUK_DEFPROP_CLEAR_CONFIGURABLE);
       return 0;
     }
-  } set{obj, data};
-  bool ok = hostjs::protectedCall(cx->duk, set);
-  duk_pop(cx->duk);
-  return ok ? 1 : 0;
+  } set{obj, runningClass(cx), data};
+  return hostjs::protectedRun(cx->duk, set) ? 1 : 0;
 }
 
 long jsext_isarray(t_jscontext *cx, t_jsobject *obj) { return jsext_arraylength(cx, obj) >= 0 ? 1 : 0; }
@@ -519,9 +559,7 @@ long jsext_arraylength(t_jscontext *cx, t_jsobject *obj) {
       return 0;
     }
   } length{obj, -1};
-  bool ok = hostjs::protectedCall(cx->duk, length);
-  duk_pop(cx->duk);
-  return ok ? length.length : -1;
+  return hostjs::protectedRun(cx->duk, length) ? length.length : -1;
 }
 
 long jsext_getelement(t_jscontext *cx, t_jsobject *obj, long index, t_jsvalue *value) {
@@ -539,15 +577,17 @@ long jsext_getelement(t_jscontext *cx, t_jsobject *obj, long index, t_jsvalue *v
       return 1;
     }
   } get{obj, duk_uarridx_t(index)};
-  bool ok = hostjs::protectedCall(cx->duk, get);
+  duk_context *ctx = cx->duk;
+  duk_idx_t top = duk_get_top(ctx);
+  bool ok = hostjs::protectedCall(ctx, get);
   if (ok) {
-    *value = hostjs::readValue(cx->duk, -1);
+    *value = hostjs::readValue(ctx, -1);
     if (value->type == JSEXT_STRING) {
       cx->elementText = value->v.s;
       value->v.s = cx->elementText.c_str();
     }
   }
-  duk_pop(cx->duk);
+  duk_set_top(ctx, top);
   return ok ? 1 : 0;
 }
 
@@ -562,7 +602,7 @@ t_jsvalue jsext_arg(t_jscall *call, long index) {
     v.v.o = nullptr;
     return v;
   }
-  return hostjs::readValue(call->cx->duk, duk_idx_t(index));
+  return hostjs::readValue(call->ctx, duk_idx_t(index));
 }
 
 t_jsobject *jsext_this(t_jscall *call) { return call ? call->self : nullptr; }
@@ -580,9 +620,10 @@ long jsext_return(t_jscall *call, const t_jsvalue *value) {
       return 1;
     }
   } push{value};
-  duk_context *ctx = call->cx->duk;
+  duk_context *ctx = call->ctx;
+  duk_idx_t top = duk_get_top(ctx);
   if (!hostjs::protectedCall(ctx, push)) {
-    duk_pop(ctx);
+    duk_set_top(ctx, top);
     return 0;
   }
   call->result = duk_get_top_index(ctx);  // stays on the call's stack until the trampoline returns

@@ -45,6 +45,8 @@ t_max_err module_load(const char *path) {
   auto entry = reinterpret_cast<host_ext_main>(dlsym(handle, "ext_main"));
   if (!entry) {
     error("module '%s' has no entry point 'ext_main'", path);
+    std::lock_guard<std::mutex> g(modules().lock);
+    modules().loaded.erase(key);  // loading it again fails again rather than passing as done
     return MAX_ERR_GENERIC;
   }
   entry(nullptr);

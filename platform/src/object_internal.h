@@ -100,7 +100,7 @@ host_class *internalClass(const char *name, long size, method mfree);
 
 // Hooks of object_free into the other units.
 void cancelScheduled(t_object *x);      // clocks, queue elements, deferred tasks of x
-void freeOwnedScheduled(t_object *x);   // clocks and queue elements x left behind
+void freeOwnedScheduled(t_object *x);   // after the destructor: what it queued, clocks and qelems left
 void forgetBindings(t_object *x);       // attachments, references and bindings of x
 
 // Sends a message that left an outlet with no connection to the capture or hook.

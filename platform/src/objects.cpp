@@ -216,8 +216,11 @@ int dispatch(t_object *x, host_class *c, t_symbol *s, long ac, t_atom *av, t_ato
   return 1;
 }
 
-// Each thread counts how deep its sends are nested, so that a feedback loop fails loudly.
+// Each thread counts how deep its sends are nested, so that a feedback loop fails loudly. Once the
+// limit is hit the whole chain of sends stops until it has unwound: a loop that fans out would
+// otherwise retry at every level and never end.
 thread_local int sendDepth = 0;
+thread_local bool sendOverflow = false;
 constexpr int kMaxSendDepth = 256;
 
 // Hands a message from an outlet to every connection, or to the host when there is none.
@@ -235,7 +238,9 @@ void *sendOut(void *o, t_symbol *s, long ac, t_atom *av) {
     for (size_t i = 0; i < outs.size(); ++i)
       if (outs[i] == out) index = long(i);
   }
+  if (sendOverflow) return nullptr;
   if (sendDepth >= kMaxSendDepth) {
+    sendOverflow = true;
     object_error(out->owner, "stack overflow: message '%s' out of outlet %ld not sent (feedback loop?)",
                  s->s_name, index);
     return nullptr;
@@ -246,10 +251,11 @@ void *sendOut(void *o, t_symbol *s, long ac, t_atom *av) {
   }
   ++sendDepth;
   for (const HostConnection &c : targets) {
+    if (sendOverflow) break;
     if (!isLive(c.dst)) continue;  // freed by an earlier receiver of this message
     inlet_typedmess(c.dst, c.inlet, s, ac, av);
   }
-  --sendDepth;
+  if (--sendDepth == 0) sendOverflow = false;
   return nullptr;
 }
 

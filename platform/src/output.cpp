@@ -23,7 +23,10 @@ void unconnectedOutput(t_object *owner, long outlet, t_symbol *s, long ac, const
   hosttest::OutletMessage m{owner, outlet, s->s_name, {}, {}};
   if (ac > 0 && av) m.atoms.assign(av, av + ac);
   m.text = m.selector;
-  if (ac > 0) m.text += " " + atomsToText(ac, av);
+  if (ac > 0) {
+    m.text += ' ';
+    m.text += atomsToText(ac, av);
+  }
   std::function<void(const hosttest::OutletMessage &)> hook;
   {
     Output &o = output();

@@ -91,6 +91,20 @@ Value valueOf(const t_atom &a) {
   return v;
 }
 
+// Text of a value as the console shows atoms, arrays in brackets.
+void appendText(std::string *out, const Value &v) {
+  if (!v.isArray) {
+    *out += hostimpl::atomsToText(1, &v.atom);
+    return;
+  }
+  *out += '[';
+  for (const Value &item : v.items) {
+    *out += ' ';
+    appendText(out, item);
+  }
+  *out += " ]";
+}
+
 void writeSymbol(std::ostream &out, const char *s) {
   out << '"';
   for (; *s; ++s) {
@@ -161,6 +175,8 @@ class Tokens {
     *text = s_.substr(pos_, end == std::string::npos ? std::string::npos : end - pos_);
     pos_ = end == std::string::npos ? s_.size() : end;
     char f = (*text)[0];
+    // A float saved as infinite or not a number is written "inf" or "nan" and reads back as one.
+    if (*text == "inf" || *text == "nan") return Number;
     return (f >= '0' && f <= '9') || f == '-' || f == '+' || f == '.' ? Number : Word;
   }
 
@@ -491,6 +507,26 @@ bool openPatch(const std::string &path, const std::vector<std::string> &taken, s
   for (t_atomarray *a : arrays) object_free(a);
   if (!ok && why) *why = problems;
   return ok;
+}
+
+bool attributeText(t_object *x, t_symbol *attr, std::string *text) {
+  long ac = 0;
+  t_atom *av = nullptr;
+  if (!object_isvalid(x) || !attr || object_attr_getvalueof(x, attr, &ac, &av) != MAX_ERR_NONE) {
+    sysmem_freeptr(av);
+    return false;
+  }
+  std::string line;
+  for (long i = 0; i < ac && av; ++i) {
+    if (i) line += ' ';
+    if (av[i].a_type == A_OBJ && !isAtomArray(av[i]))
+      line += hostimpl::atomsToText(1, &av[i]);  // shown for what it is, though never saved
+    else
+      appendText(&line, valueOf(av[i]));
+  }
+  sysmem_freeptr(av);
+  if (text) *text = std::move(line);
+  return true;
 }
 
 bool dropFile(t_object *x, const std::string &path) {

@@ -249,6 +249,8 @@ void cancelScheduled(t_object *x) {
 }
 
 void freeOwnedScheduled(t_object *x) {
+  // The destructor may have deferred work on x or set its clocks again: none of it may run now.
+  cancelScheduled(x);
   std::vector<t_object *> left;
   {
     Scheduler &s = sched();
@@ -306,6 +308,8 @@ void advanceClock(double ms, bool runMain) {
   }
   for (;;) {
     t_clock *due = nullptr;
+    method fn = nullptr;
+    void *obj = nullptr;
     {
       std::lock_guard<std::mutex> g(s.lock);
       for (t_clock *c : s.clocks)
@@ -318,10 +322,12 @@ void advanceClock(double ms, bool runMain) {
       }
       due->set = false;
       if (due->when > s.now) s.now = due->when;
+      fn = due->fn;  // taken under the lock: another thread may free the clock once it is released
+      obj = due->obj;
     }
     bool was = inScheduler;
     inScheduler = true;
-    if (due->fn) reinterpret_cast<void (*)(void *)>(due->fn)(due->obj);
+    if (fn) reinterpret_cast<void (*)(void *)>(fn)(obj);
     inScheduler = was;
     if (runMain) runMainQueue();
   }

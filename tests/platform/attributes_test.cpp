@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "atom_text.h"
 #include "example_counter.h"
 #include "host/host.h"
 #include "host/testing.h"
@@ -24,11 +25,7 @@ std::string meta(const char *attr, const char *name) {
   long ac = 0;
   t_atom *av = nullptr;
   if (class_attr_attr_getvalueof(c, gensym(attr), gensym(name), &ac, &av) != MAX_ERR_NONE) return "<none>";
-  long size = 0;
-  char *text = nullptr;
-  atom_gettext(ac, av, &size, &text, 0);
-  std::string s = text;
-  sysmem_freeptr(text);
+  std::string s = atomsText(ac, av);
   sysmem_freeptr(av);
   return s;
 }
@@ -119,6 +116,39 @@ TEST(Attributes, DefaultsArgumentsMessagesAndClipping) {
   EXPECT_FALSE(object_attr_getdisabled(y, gensym("wrap"))) << "not for other objects of the class";
   object_free(y);
   object_free(x);
+}
+
+TEST(Attributes, EnumIndexTakesItsValuesByName) {
+  struct Case {
+    const char *args;  // creation arguments, then one message
+    const char *selector, *value;
+    t_atom_long direction;
+    const char *label;
+    bool accepted;
+  } cases[] = {
+      {"@direction down", nullptr, nullptr, 1, "count", true},  // an enum value by name is its index
+      {"@direction 1", "direction", "up", 0, "count", true},     // so is a message's
+      {"", "direction", "1", 1, "count", true},                  // the index itself still works
+      {"", "direction", "sideways", 0, "count", false},          // not one of the values: refused
+      {"", "label", "down", 0, "down", true},                    // other attributes keep the symbol
+  };
+  for (const Case &c : cases) {
+    t_object *x = newCounter(c.args);
+    ASSERT_NE(x, nullptr);
+    hosttest::takeConsole();
+    if (c.selector) {
+      long ac = 0;
+      t_atom *av = nullptr;
+      atom_setparse(&ac, &av, c.value);
+      EXPECT_EQ(object_method_typed(x, gensym(c.selector), ac, av, nullptr) == MAX_ERR_NONE, c.accepted)
+          << c.selector << " " << c.value;
+      sysmem_freeptr(av);
+    }
+    EXPECT_EQ(object_attr_getlong(x, gensym("direction")), c.direction) << c.args << " / " << c.value;
+    EXPECT_EQ(object_attr_getsym(x, gensym("label")), gensym(c.label)) << c.args << " / " << c.value;
+    EXPECT_EQ(hosttest::takeConsole().empty(), c.accepted) << "only a refused value is reported";
+    object_free(x);
+  }
 }
 
 TEST(Attributes, AccessorsReadOnlyAndDeferredSetting) {

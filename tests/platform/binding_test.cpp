@@ -92,3 +92,25 @@ TEST(Attach, NotifyReachesAttachedClientsAndFreeIsAnnounced) {
   EXPECT_EQ(notices, expected) << "notices follow attachments; a freed server says 'free'";
   object_free(a);
 }
+
+TEST(GlobalBinding, OnlyTheBoundObjectUnbindsTheName) {
+  t_symbol *name = gensym("box-test-rebinding");
+  t_watcher *client = newWatcher("client");
+  client->watched = name;
+  t_watcher *first = newWatcher("first", "test.server");
+  t_watcher *second = newWatcher("second", "test.server");
+  globalsymbol_reference(&client->ob, name->s_name, "test.server");
+  globalsymbol_bind(&first->ob, name->s_name, 0);
+  globalsymbol_bind(&second->ob, name->s_name, 0);
+  notices.clear();
+  globalsymbol_unbind(&first->ob, name->s_name, 0);
+  EXPECT_EQ(name->s_thing, &second->ob)
+      << "an object no longer bound there leaves the name to the one that is";
+  EXPECT_TRUE(notices.empty()) << "clients are not told the name went away while it still holds an object";
+  object_free(first);
+  EXPECT_EQ(name->s_thing, &second->ob) << "freeing the first object does not unbind the second";
+  object_free(second);
+  EXPECT_EQ(name->s_thing, nullptr);
+  EXPECT_EQ(notices, std::vector<std::string>{"client globalsymbol_unbinding bound"});
+  object_free(client);
+}

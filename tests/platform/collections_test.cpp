@@ -3,19 +3,9 @@
 
 #include <string>
 
+#include "atom_text.h"
 #include "host/host.h"
 #include "host/testing.h"
-
-namespace {
-std::string text(long ac, const t_atom *av) {
-  long size = 0;
-  char *t = nullptr;
-  atom_gettext(ac, av, &size, &t, 0);
-  std::string s = t ? t : "";
-  sysmem_freeptr(t);
-  return s;
-}
-}  // namespace
 
 TEST(Atoms, ParseAndPrintFollowTheHostRules) {
   struct Case {
@@ -36,7 +26,7 @@ TEST(Atoms, ParseAndPrintFollowTheHostRules) {
     std::string types;
     for (long i = 0; i < ac; ++i) types += av[i].a_type == A_LONG ? 'L' : av[i].a_type == A_FLOAT ? 'F' : 'S';
     EXPECT_EQ(types, c.types) << "atom types of '" << c.in << "'";
-    EXPECT_EQ(text(ac, av), c.out) << "text of '" << c.in << "'";
+    EXPECT_EQ(atomsText(ac, av), c.out) << "text of '" << c.in << "'";
     sysmem_freeptr(av);
   }
   t_atom two[2];
@@ -85,7 +75,7 @@ TEST(Dictionary, TypedEntriesOrderAndOwnership) {
   long ac = 0;
   t_atom *av = nullptr;
   EXPECT_EQ(dictionary_getatoms(d, gensym("l"), &ac, &av), MAX_ERR_NONE);
-  EXPECT_EQ(text(ac, av), "1 y");
+  EXPECT_EQ(atomsText(ac, av), "1 y");
   EXPECT_TRUE(dictionary_entryisdictionary(d, gensym("child")));
   EXPECT_FALSE(dictionary_hasentry(d, gensym("missing")));
 
@@ -143,7 +133,7 @@ TEST(Atomarray, CopiesAndGrows) {
   long ac = 0;
   t_atom *av = nullptr;
   atomarray_copyatoms(x, &ac, &av);
-  EXPECT_EQ(text(ac, av), "1 2.5 2.5");
+  EXPECT_EQ(atomsText(ac, av), "1 2.5 2.5");
   sysmem_freeptr(av);
   t_atomarray *y = atomarray_duplicate(x);
   atomarray_clear(x);

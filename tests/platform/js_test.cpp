@@ -17,10 +17,11 @@ namespace {
 std::vector<std::string> events;
 int extensionCalls = 0;
 
-// Private record of a Probe instance; the prototype's has value -1.
+// Private record of a Probe or OtherProbe instance; the prototypes' have value -1 and -2.
 struct ProbeRecord {
   int32_t value;
 };
+constexpr int32_t kOtherPrototype = -2;
 
 ProbeRecord *recordOf(t_jscontext *cx, t_jsobject *self) {
   return static_cast<ProbeRecord *>(jsext_getprivate(cx, self));
@@ -46,6 +47,10 @@ void probe_finalize(t_jscontext *cx, t_jsobject *self) {
   ProbeRecord *r = recordOf(cx, self);
   jsext_setprivate(cx, self, nullptr);
   if (!r) return;
+  if (r->value == kOtherPrototype) {  // only Probe's own prototype is logged
+    delete r;
+    return;
+  }
   events.push_back(r->value < 0 ? "final prototype" : "final " + std::to_string(r->value));
   delete r;
 }
@@ -138,6 +143,10 @@ void probe_extension(t_object *self, t_jscontext *cx, t_jsobject *global) {
   if (!proto) return;
   jsext_setprivate(cx, proto, new ProbeRecord{-1});
   jsext_definefunctions(cx, global, globals);
+  // The same natives and record layout under another class: neither class reads the other's data.
+  static const t_jsclass other = {"OtherProbe", JSEXT_CLASS_PRIVATE, probe_construct, 1, probe_finalize};
+  if (t_jsobject *otherProto = jsext_defineclass(cx, global, &other, props, methods))
+    jsext_setprivate(cx, otherProto, new ProbeRecord{kOtherPrototype});
 }
 
 // The test's extension module, as a module's entry point would register it.
@@ -361,6 +370,8 @@ TEST_F(JsTest, ExtensionClassesBehaveAsScriptsExpect) {
       {"keys", "0: keys value,label"},
       {"permanent", "0: deleted 0 number"},
       {"hidden", "0: own 0"},
+      {"foreign", "0: threw \"Probe: not an instance\" 4"},  // nor does Probe's finaliser free it
+      {"coroutine", "0: coroutines undefined"},  // the engine would lose finalisers in them
   };
   // Booleans go out as 1 and 0; messages with blanks are quoted symbols.
   for (const auto &c : cases) {

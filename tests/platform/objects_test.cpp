@@ -1,9 +1,11 @@
 // Classes, objects, message dispatch with its conversions, inlets, outlets and the feedback guard.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "atom_text.h"
 #include "example_counter.h"
 #include "host/host.h"
 #include "host/testing.h"
@@ -17,20 +19,13 @@ struct t_probe {
   void *out;
 };
 
-std::string text(long ac, t_atom *av) {
-  long size = 0;
-  char *t = nullptr;
-  atom_gettext(ac, av, &size, &t, 0);
-  std::string s = t ? t : "";
-  sysmem_freeptr(t);
-  return s;
-}
-
 void probe_int(t_probe *x, t_atom_long n) { calls.push_back("int " + std::to_string(n)); }
 void probe_float(t_probe *x, double f) { calls.push_back("float " + std::to_string(f)); }
-void probe_list(t_probe *x, t_symbol *s, long ac, t_atom *av) { calls.push_back("list " + text(ac, av)); }
+void probe_list(t_probe *x, t_symbol *s, long ac, t_atom *av) {
+  calls.push_back("list " + atomsText(ac, av));
+}
 void probe_anything(t_probe *x, t_symbol *s, long ac, t_atom *av) {
-  calls.push_back("anything " + std::string(s->s_name) + (ac ? " " + text(ac, av) : ""));
+  calls.push_back("anything " + std::string(s->s_name) + (ac ? " " + atomsText(ac, av) : ""));
 }
 void probe_set(t_probe *x, t_atom_long a, double b, t_symbol *c) {
   calls.push_back("set " + std::to_string(a) + " " + std::to_string(b) + " " + c->s_name);
@@ -242,5 +237,27 @@ TEST(Outlets, FeedbackFailsLoudly) {
   ASSERT_EQ(lines.size(), 1u) << "the loop is cut once, at the depth limit";
   EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Error);
   EXPECT_NE(lines[0].text.find("stack overflow"), std::string::npos) << lines[0].text;
+
+  // Fanning out into the loop twice per level must stop the whole chain, not retry at every level.
+  inlet_new(x, nullptr);
+  ASSERT_EQ(object_connect(&x->ob, 0, &x->ob, 1), MAX_ERR_NONE);
+  object_method_typed(x, gensym("bang"), 0, nullptr, nullptr);
+  EXPECT_EQ(hosttest::takeConsole().size(), 1u) << "one overflow report for a fanned-out loop";
+  ASSERT_EQ(object_disconnect(&x->ob, 0, &x->ob, 0), MAX_ERR_NONE);
+  ASSERT_EQ(object_disconnect(&x->ob, 0, &x->ob, 1), MAX_ERR_NONE);
+  hosttest::takeOutput();
+  object_method_typed(x, gensym("bang"), 0, nullptr, nullptr);
+  EXPECT_EQ(hosttest::takeOutput().size(), 1u) << "sending works again once the overflowed chain has unwound";
   object_free(x);
+}
+
+TEST(Modules, ALibraryWithoutEntryPointFailsEveryTime) {
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void *>(&gensym), &info), 0);
+  ASSERT_NE(info.dli_fname, nullptr);
+  hosttest::takeConsole();
+  EXPECT_NE(module_load(info.dli_fname), MAX_ERR_NONE) << "the host library has no entry point";
+  EXPECT_NE(module_load(info.dli_fname), MAX_ERR_NONE) << "a failed load is not remembered as done";
+  EXPECT_NE(module_load("/nonexistent/module.so"), MAX_ERR_NONE);
+  EXPECT_EQ(hosttest::takeConsole().size(), 3u) << "each failure is reported";
 }

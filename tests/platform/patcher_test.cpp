@@ -35,6 +35,9 @@ struct PatchBox {
   void *outlet;
 };
 
+// The arrays the tree getter made last, to see that whoever took them freed them.
+std::vector<t_atomarray *> treeArrays;
+
 std::string textOf(long ac, const t_atom *av) {
   std::string out;
   for (long i = 0; i < ac; ++i) {
@@ -89,6 +92,7 @@ t_class *boxClass() {
       t_atom inner;
       atom_setobj(&inner, atomarray_new(3, leaf));
       t_atomarray *outer = atomarray_new(1, &inner);
+      treeArrays = {reinterpret_cast<t_atomarray *>(inner.a_w.w_obj), outer};
       *av = static_cast<t_atom *>(sysmem_newptr(2 * sizeof(t_atom)));
       atom_setobj(&(*av)[0], outer);
       atom_setfloat(&(*av)[1], 0.1);
@@ -247,6 +251,17 @@ TEST_F(PatcherTest, BadPatchFilesAreRefusedWithTheLine) {
   EXPECT_NE(why.find("cannot open patch file"), std::string::npos);
 }
 
+TEST_F(PatcherTest, FloatsSavedAsInfiniteOrNotANumberReadBack) {
+  writeFile("rixapatch 1\nobject \"a\" \"box\" \"patchtest.box\"\nattr \"a\" \"tree\" inf -inf nan 2.5\n");
+  std::vector<hostpatch::NamedObject> made;
+  std::string why;
+  ASSERT_TRUE(hostpatch::openPatch(file_, {}, &made, &why))
+      << "the writer's own text for such floats: " << why;
+  ASSERT_EQ(made.size(), 1u);
+  objects_.push_back(made[0].object);
+  EXPECT_EQ(*reinterpret_cast<PatchBox *>(made[0].object)->tree, "inff -inff nanf 2.500000f");
+}
+
 TEST_F(PatcherTest, ABoxMadeByHandHasNoDictionaryUnlessGivenOne) {
   PatchBox *byHand = keep(makeBox({}));
   EXPECT_FALSE(byHand->hadDictionary);
@@ -273,3 +288,18 @@ TEST_F(PatcherTest, DroppedFilesGoToTheMessageTheBoxRegistered) {
 }
 
 }  // namespace
+
+TEST_F(PatcherTest, AttributeTextShowsNestedArraysAndFreesThem) {
+  PatchBox *x = keep(makeBox({}));
+  *x->tree = "set";
+  std::string text;
+  ASSERT_TRUE(hostpatch::attributeText(&x->header, gensym("tree"), &text));
+  EXPECT_EQ(text, "[ [ \"a \\\"quoted\\\" word\nnext\" 1. -7 ] ] 0.1")
+      << "arrays in brackets, atoms as the console shows them";
+  ASSERT_EQ(treeArrays.size(), 2u);
+  for (t_atomarray *a : treeArrays)
+    EXPECT_FALSE(object_isvalid(a)) << "the arrays the getter handed over are freed";
+  EXPECT_TRUE(hostpatch::attributeText(&x->header, gensym("level"), &text));
+  EXPECT_EQ(text, "0");
+  EXPECT_FALSE(hostpatch::attributeText(&x->header, gensym("nothing"), &text)) << "no such attribute";
+}

@@ -127,6 +127,30 @@ TEST(Free, CancelsClocksQueueElementsAndDeferredTasks) {
   EXPECT_EQ(hosttest::pendingClocks(), 0);
 }
 
+namespace {
+// An object whose destructor defers work on itself and sets its clock again.
+void lateOwner_free(t_owner *x) {
+  defer(x, (method)task, gensym("from-destructor"), 0, nullptr);
+  clock_delay(x->clock, 1);
+}
+}  // namespace
+
+TEST(Free, CancelsWhatTheDestructorQueues) {
+  static t_class *c = [] {
+    t_class *k = class_new("test.lateowner", nullptr, (method)lateOwner_free, sizeof(t_owner), nullptr, 0, 0);
+    class_register(CLASS_NOBOX, k);
+    return k;
+  }();
+  auto *x = static_cast<t_owner *>(object_alloc(c));
+  x->clock = clock_new(x, (method)owner_tick);
+  ran.clear();
+  object_free(x);
+  hosttest::runMainQueue();
+  hosttest::advanceClock(5);
+  EXPECT_TRUE(ran.empty()) << "work queued on an object while it is freed must not run on freed memory";
+  EXPECT_EQ(hosttest::pendingClocks(), 0);
+}
+
 TEST(Critical, TryEnterFailsWhileAnotherThreadHoldsIt) {
   t_critical region = nullptr;
   critical_new(&region);

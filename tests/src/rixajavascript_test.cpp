@@ -286,6 +286,37 @@ TEST_F(RixaJavascriptTest, ContainerMessagesReachTheHandlers) {
   EXPECT_EQ(errors().size(), 1u) << "the handler reports its own error";
 }
 
+TEST_F(RixaJavascriptTest, FinalisingByHandReleasesOnce) {
+  t_object *x = box();
+  send(x, "make", {sym("a"), sym("js-fin")});
+  send(x, "make", {sym("b"), sym("js-fin")});
+  rixacont_st *c = maxrixaContainer_getByName(gensym("js-fin"));
+  ASSERT_EQ(holders(c), 2);
+  {
+    MergeProbe probe(c);
+    EXPECT_EQ(send(x, "finDuringCall", {sym("a")}), Lines{"threw \"RixaContainer: 'merge' needs a RixaContainer object\""})
+        << "an element getter finalised the object: the call must not reach its freed record";
+    EXPECT_TRUE(probeCalls.empty()) << "the handler was not called for a finalised object";
+  }
+  EXPECT_EQ(holders(c), 1) << "the hand-made finalisation gave its count back";
+  send(x, "drop", {sym("a")});
+  EXPECT_EQ(holders(c), 1) << "collecting the finalised object gives nothing back a second time";
+
+  EXPECT_EQ(send(x, "finByHand", {sym("b")}), Lines{"threw \"RixaContainer: 'numTracks' needs a RixaContainer object\""});
+  EXPECT_EQ(maxrixaContainer_getByName(gensym("js-fin")), nullptr) << "two finalisations released the last count once";
+  send(x, "drop", {sym("b")});
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(RixaJavascriptTest, HugeSparseArrayIsRefused) {
+  t_object *x = box();
+  send(x, "make", {sym("a"), sym("js-sparse")});
+  MergeProbe probe(maxrixaContainer_getByName(gensym("js-sparse")));
+  EXPECT_EQ(send(x, "sparse", {sym("a")}), Lines{"threw \"RixaContainer: too many arguments for 'merge'\""})
+      << "an array claiming four billion elements is refused, not walked";
+  EXPECT_TRUE(probeCalls.empty());
+}
+
 TEST_F(RixaJavascriptTest, MisuseThrowsAndNothingBreaks) {
   t_object *x = box();
   Lines out = send(x, "misuse");

@@ -54,7 +54,8 @@ typedef struct jsvalue {
 // ---------------------------------------------------------------------------------------------
 
 /// A function, method or constructor. Returns 1, or 0 to throw a JavaScript error: the message
-/// set with jsext_error, else a generic one naming the function.
+/// set with jsext_error, else a generic one naming the function. Contexts offer scripts no
+/// coroutines (Duktape.Thread), so natives and finalisers always run on the context's own thread.
 typedef long (*t_jsnative)(t_jscontext *cx, t_jscall *call);
 /// A property accessor: the getter fills *value (undefined when left alone), the setter reads it.
 /// self is null when `this` is not an object. Returns 1, or 0 to throw as a native does.
@@ -114,9 +115,12 @@ HOST_API long jsext_definefunctions(t_jscontext *cx, t_jsobject *target, const t
 /// The object's prototype, or null.
 HOST_API t_jsobject *jsext_getprototype(t_jscontext *cx, t_jsobject *obj);
 /// Private data of the object itself (never inherited from its prototype); null when none. The
-/// data is the caller's: the context never frees it (a finaliser does).
+/// data is the caller's: the context never frees it (a finaliser does). Data belongs to the class
+/// whose native attached it (a class's prototype: to that class): the natives of another class
+/// see none, so a method called on a foreign object never reads that object's data as its own.
 HOST_API void *jsext_getprivate(t_jscontext *cx, t_jsobject *obj);
-/// Attaches private data to the object (null detaches). 1, or 0 when the object takes none.
+/// Attaches private data to the object (null detaches). 1, or 0 when the object takes none or
+/// its data belongs to another class.
 HOST_API long jsext_setprivate(t_jscontext *cx, t_jsobject *obj, void *data);
 /// 1 when the object is an array.
 HOST_API long jsext_isarray(t_jscontext *cx, t_jsobject *obj);

@@ -57,6 +57,11 @@ HOSTPATCH_API bool savePatch(const std::string &path, const std::vector<NamedObj
 HOSTPATCH_API bool openPatch(const std::string &path, const std::vector<std::string> &taken,
                              std::vector<NamedObject> *made, std::string *why);
 
+/// Reads an attribute as one line of text: atoms as the console shows them, nested atom arrays (saved
+/// content) as "[ ... ]". The arrays a getter hands over are freed. False when x has no readable
+/// attribute of that name.
+HOSTPATCH_API bool attributeText(t_object *x, t_symbol *attr, std::string *text);
+
 /// Drops a file on a box: asks its "acceptsdrag_unlocked" method and, when it accepts, sends it
 /// the registered message with the file's full path (a relative path is taken from the current
 /// folder). True when the box took the file.

@@ -23,3 +23,9 @@ function collect() { var p = new Probe(42); p = null; gc(); outlet(0, "collected
 function keys() { var p = new Probe(1), ks = []; for (var k in p) ks.push(k); outlet(0, "keys", ks.join(",")); }
 function permanent() { var ok = delete Probe.prototype.value; outlet(0, "deleted", ok, typeof new Probe(2).value); }
 function hidden() { var p = new Probe(5), n = Object.getOwnPropertyNames(p).length; outlet(0, "own", n); }
+function foreign() {
+  var o = new OtherProbe(4), get = Object.getOwnPropertyDescriptor(Probe.prototype, "value").get;
+  Duktape.fin(Probe.prototype)(o);
+  try { outlet(0, "no-throw", get.call(o)); } catch (e) { outlet(0, "threw", e.message, o.value); }
+}
+function coroutine() { outlet(0, "coroutines", typeof Duktape.Thread); }

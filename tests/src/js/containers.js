@@ -51,3 +51,18 @@ function misuse() {
 function noNew(key, name) { held[key] = RixaContainer(name); report(key); }
 function funnyCall() { outlet(0, "funny", typeof funny(), typeof funny(1, "a", [2]), funny.length); }
 function keys(key) { var ks = []; for (var k in held[key]) ks.push(k); outlet(0, "keys", ks.join(",")); }
+function finDuringCall(key) {
+  var c = held[key], a = [];
+  Object.defineProperty(a, 0, { get: function () { Duktape.fin(RixaContainer.prototype)(c); return "x"; } });
+  try { c.merge(a); outlet(0, "no-throw"); } catch (e) { outlet(0, "threw", e.message); }
+}
+function finByHand(key) {
+  var fin = Duktape.fin(RixaContainer.prototype), c = held[key];
+  fin(c); fin(c); fin({});
+  try { outlet(0, "no-throw", c.numTracks); } catch (e) { outlet(0, "threw", e.message); }
+}
+function sparse(key) {
+  var a = [];
+  a.length = 4294967295;
+  try { held[key].merge(a); outlet(0, "no-throw"); } catch (e) { outlet(0, "threw", e.message); }
+}

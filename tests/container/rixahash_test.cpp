@@ -1,6 +1,8 @@
 // Tests of the atom-keyed hash table: growth, order, key equality, walks that remove.
 #include "rixahash.h"
 
+#include "host/testing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,21 +11,10 @@
 
 namespace {
 
-t_atom L(t_atom_long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  return a;
-}
-t_atom F(double v) {
-  t_atom a;
-  atom_setfloat(&a, v);
-  return a;
-}
-t_atom S(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
+using hosttest::longAtom;
+using hosttest::floatAtom;
+using hosttest::symAtom;
+
 t_atom Str(const char *const *ref) {
   t_atom a;
   a.a_type = RIXA_HASH_STRING_REF;
@@ -57,7 +48,7 @@ TEST(RixaHash, GrowthThroughPrimesKeepsInsertionOrder) {
   const uint32_t primes[] = {7, 17, 31, 67, 127, 257, 521, 1031, 2053, 4099};
   size_t step = 0;
   for (t_atom_long i = 0; i < 3000; i++) {
-    t_atom k = L(i * 7919 % 100003), v = L(i);
+    t_atom k = longAtom(i * 7919 % 100003), v = longAtom(i);
     ASSERT_EQ(rixaHash_insert(&t.h, &k, &v), 0) << "new key";
     expected.push_back(k.a_w.w_long);
     if (i == 3) {
@@ -74,7 +65,7 @@ TEST(RixaHash, GrowthThroughPrimesKeepsInsertionOrder) {
   }
   EXPECT_EQ(t.keysInOrder(), expected) << "walk order is insertion order after every growth";
   for (t_atom_long i = 0; i < 3000; i++) {
-    t_atom k = L(i * 7919 % 100003), v;
+    t_atom k = longAtom(i * 7919 % 100003), v;
     ASSERT_EQ(rixaHash_get(&t.h, &k, &v), 1) << "every key still found after rehashing";
     EXPECT_EQ(v.a_w.w_long, i);
   }
@@ -83,10 +74,10 @@ TEST(RixaHash, GrowthThroughPrimesKeepsInsertionOrder) {
 TEST(RixaHash, ReplaceKeepsPositionReinsertMovesToEnd) {
   Table t(1);
   for (t_atom_long i = 1; i <= 3; i++) {
-    t_atom k = L(i), v = L(i * 10);
+    t_atom k = longAtom(i), v = longAtom(i * 10);
     rixaHash_insert(&t.h, &k, &v);
   }
-  t_atom k = L(1), v = L(99), out;
+  t_atom k = longAtom(1), v = longAtom(99), out;
   EXPECT_EQ(rixaHash_insert(&t.h, &k, &v), 1) << "existing key reports replacement";
   EXPECT_EQ(t.keysInOrder(), (std::vector<t_atom_long>{1, 2, 3})) << "replacement keeps the position";
   ASSERT_EQ(rixaHash_get(&t.h, &k, &out), 1);
@@ -113,14 +104,14 @@ TEST(RixaHash, KeyEquality) {
     t_atom a, b;
     int equal;
   } cases[] = {
-      {"long 3 vs float 3.0", L(3), F(3.0), 0},
-      {"long 3 vs long 3", L(3), L(3), 1},
-      {"float 2.0 vs 2.5 share a bucket but differ", F(2.0), F(2.5), 0},
-      {"NaN never equals NaN", F(NAN), F(NAN), 0},
-      {"negative floats by value", F(-1.5), F(-1.5), 1},
-      {"negative floats differ", F(-1.5), F(-2.5), 0},
-      {"same symbol", S("x"), S("x"), 1},
-      {"different symbols", S("x"), S("y"), 0},
+      {"long 3 vs float 3.0", longAtom(3), floatAtom(3.0), 0},
+      {"long 3 vs long 3", longAtom(3), longAtom(3), 1},
+      {"float 2.0 vs 2.5 share a bucket but differ", floatAtom(2.0), floatAtom(2.5), 0},
+      {"NaN never equals NaN", floatAtom(NAN), floatAtom(NAN), 0},
+      {"negative floats by value", floatAtom(-1.5), floatAtom(-1.5), 1},
+      {"negative floats differ", floatAtom(-1.5), floatAtom(-2.5), 0},
+      {"same symbol", symAtom("x"), symAtom("x"), 1},
+      {"different symbols", symAtom("x"), symAtom("y"), 0},
       {"strings compare by text", Str(&abc), Str(&abc2), 1},
       {"different strings", Str(&abc), Str(&abd), 0},
       {"empty string", Str(&empty), Str(&empty), 1},
@@ -128,14 +119,14 @@ TEST(RixaHash, KeyEquality) {
       {"objects by pointer", obj1, obj1, 1},
       {"different objects", obj1, obj2, 0},
       {"other types never equal", odd1, odd2, 0},
-      {"long 64-bit values beyond 32 bits", L(1LL << 33), L(0), 0},
+      {"long 64-bit values beyond 32 bits", longAtom(1LL << 33), longAtom(0), 0},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(rixaHash_keysEqual(&c.a, &c.b), c.equal) << c.what;
   }
 
   EXPECT_EQ(rixaHash_keyHash(&cases[2].a), rixaHash_keyHash(&cases[2].b)) << "2.0 and 2.5 truncate alike";
-  t_atom neg = F(-7.0), nan = F(NAN), huge = F(1e12);
+  t_atom neg = floatAtom(-7.0), nan = floatAtom(NAN), huge = floatAtom(1e12);
   EXPECT_EQ(rixaHash_keyHash(&neg), 0u) << "negative floats hash as 0";
   EXPECT_EQ(rixaHash_keyHash(&nan), 0u) << "NaN hashes as 0";
   EXPECT_EQ(rixaHash_keyHash(&huge), 4294967295u) << "floats past 2^32 saturate";
@@ -145,12 +136,12 @@ TEST(RixaHash, KeyEquality) {
 
   // In a table: NaN keys and unknown types add a new entry on every insert.
   Table t(2);
-  t_atom v = L(0);
+  t_atom v = longAtom(0);
   EXPECT_EQ(rixaHash_insert(&t.h, &nan, &v), 0);
   EXPECT_EQ(rixaHash_insert(&t.h, &nan, &v), 0) << "NaN is never found again";
   EXPECT_EQ(rixaHash_insert(&t.h, &odd1, &v), 0);
   EXPECT_EQ(rixaHash_insert(&t.h, &odd1, &v), 0);
-  t_atom three = L(3), threeF = F(3.0), sA = Str(&abc), sB = Str(&abc2);
+  t_atom three = longAtom(3), threeF = floatAtom(3.0), sA = Str(&abc), sB = Str(&abc2);
   EXPECT_EQ(rixaHash_insert(&t.h, &three, &v), 0);
   EXPECT_EQ(rixaHash_insert(&t.h, &threeF, &v), 0) << "3 and 3.0 are distinct keys";
   EXPECT_EQ(rixaHash_insert(&t.h, &sA, &v), 0);
@@ -161,7 +152,7 @@ TEST(RixaHash, KeyEquality) {
 TEST(RixaHash, ApplyMayRemoveTheEntryItVisits) {
   Table t(1);
   for (t_atom_long i = 0; i < 40; i++) {
-    t_atom k = L(i), v = L(i);
+    t_atom k = longAtom(i), v = longAtom(i);
     rixaHash_insert(&t.h, &k, &v);
   }
   struct Ctx {
@@ -184,32 +175,32 @@ TEST(RixaHash, ApplyMayRemoveTheEntryItVisits) {
 TEST(RixaHash, CopyMergeClear) {
   Table src(1), dst(2);
   for (t_atom_long i : {5, 6, 7}) {
-    t_atom k = L(i), v = L(i);
+    t_atom k = longAtom(i), v = longAtom(i);
     rixaHash_insert(&src.h, &k, &v);
   }
   for (t_atom_long i : {9, 5}) {
-    t_atom k = L(i), v = L(-i);
+    t_atom k = longAtom(i), v = longAtom(-i);
     rixaHash_insert(&dst.h, &k, &v);
   }
   EXPECT_EQ(rixaHash_copy(&src.h, &dst.h), 3);
   EXPECT_EQ(dst.keysInOrder(), (std::vector<t_atom_long>{5, 6, 7})) << "copy leaves exactly the source, in order";
-  t_atom k = L(5), v;
+  t_atom k = longAtom(5), v;
   rixaHash_get(&dst.h, &k, &v);
   EXPECT_EQ(v.a_w.w_long, 5) << "copied value, not the old one";
 
   Table merged(1);
   for (t_atom_long i : {7, 1}) {
-    t_atom key = L(i), val = L(100);
+    t_atom key = longAtom(i), val = longAtom(100);
     rixaHash_insert(&merged.h, &key, &val);
   }
   EXPECT_EQ(rixaHash_insertFromHash(&merged.h, &src.h), 3);
   EXPECT_EQ(merged.keysInOrder(), (std::vector<t_atom_long>{7, 1, 5, 6})) << "merge keeps existing positions";
-  t_atom seven = L(7);
+  t_atom seven = longAtom(7);
   rixaHash_get(&merged.h, &seven, &v);
   EXPECT_EQ(v.a_w.w_long, 7) << "merge replaces values of equal keys";
 
   // Merging a table into itself changes nothing, also with keys that never compare equal.
-  t_atom odd, nan = F(NAN), one = L(1);
+  t_atom odd, nan = floatAtom(NAN), one = longAtom(1);
   odd.a_type = A_GIMME;
   odd.a_w.w_long = 3;
   rixaHash_insert(&merged.h, &odd, &one);
@@ -221,7 +212,7 @@ TEST(RixaHash, CopyMergeClear) {
   rixaHash_clear(&merged.h);
   EXPECT_EQ(merged.h.numEntries, 0);
   EXPECT_EQ(merged.h.numBuckets, buckets) << "clear keeps the bucket array";
-  t_atom key = L(42), val = L(1);
+  t_atom key = longAtom(42), val = longAtom(1);
   EXPECT_EQ(rixaHash_insert(&merged.h, &key, &val), 0) << "cleared table takes inserts without init";
   EXPECT_EQ(rixaHash_get(&merged.h, &key, nullptr), 1);
 }

@@ -27,6 +27,10 @@
 
 namespace {
 
+using hosttest::longAtom;
+using hosttest::floatAtom;
+using hosttest::symAtom;
+
 std::string tempPath(const std::string &name) {
   return ::testing::TempDir() + "rixasdif_" + std::to_string(getpid()) + "_" + name;
 }
@@ -65,22 +69,6 @@ std::string joined(const std::vector<std::string> &lines) {
 }
 
 void setInfo(RixaTrackSt *t, const char *key, t_atom a) { rixaTrack_setInfo(t, gensym(key), &a); }
-t_atom longAtom(t_atom_long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  return a;
-}
-t_atom floatAtom(double v) {
-  t_atom a;
-  atom_setfloat(&a, v);
-  return a;
-}
-t_atom symAtom(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
-
 // Fills frame values from a formula so that every value differs.
 void fill(RixaTrackSt *t, int32_t frames, double base) {
   ASSERT_EQ(rixaTrack_append(t, frames, 1, 1), frames);

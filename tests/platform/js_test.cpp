@@ -13,6 +13,10 @@
 
 namespace {
 
+using hosttest::longAtom;
+using hosttest::floatAtom;
+using hosttest::symAtom;
+
 // What the test extension's natives saw, in order.
 std::vector<std::string> events;
 int extensionCalls = 0;
@@ -206,22 +210,6 @@ class JsTest : public ::testing::Test {
 
   std::vector<t_object *> boxes_;
 };
-
-t_atom longAtom(t_atom_long n) {
-  t_atom a;
-  atom_setlong(&a, n);
-  return a;
-}
-t_atom floatAtom(double f) {
-  t_atom a;
-  atom_setfloat(&a, f);
-  return a;
-}
-t_atom symAtom(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
 
 TEST_F(JsTest, ScriptSetsItsInletsAndOutlets) {
   t_object *x = box("basic.js");

@@ -16,6 +16,9 @@
 
 namespace {
 
+using hosttest::longAtom;
+using hosttest::symAtom;
+
 template <class F>
 method asMethod(F f) {
   return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
@@ -128,18 +131,6 @@ PatchBox *makeBox(std::vector<t_atom> args) {
   boxClass();
   return reinterpret_cast<PatchBox *>(
       hostpatch::newObject(CLASS_BOX, gensym("patchtest.box"), long(args.size()), args.empty() ? nullptr : args.data()));
-}
-
-t_atom longAtom(t_atom_long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  return a;
-}
-
-t_atom symAtom(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
 }
 
 class PatcherTest : public ::testing::Test {

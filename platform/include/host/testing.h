@@ -12,6 +12,23 @@
 
 namespace hosttest {
 
+/// Atom makers for tests: one atom of each kind by value.
+inline t_atom longAtom(t_atom_long v) {
+  t_atom a;
+  atom_setlong(&a, v);
+  return a;
+}
+inline t_atom floatAtom(double v) {
+  t_atom a;
+  atom_setfloat(&a, v);
+  return a;
+}
+inline t_atom symAtom(const char *s) {
+  t_atom a;
+  atom_setsym(&a, gensym(s));
+  return a;
+}
+
 enum class ConsoleKind { Post = 0, Warning = 1, Error = 2 };
 
 /// One console line as the host printed it; source is the object's class name or empty.

@@ -507,7 +507,8 @@ int maxrixaTrack_setProp(RixaTrackSt *track, int prop, long ac, const t_atom *av
       rixaTrack_changed(track, RIXA_TRACK_SAMPLING);
       break;
     case RIXA_PROP_SAMPLEOFFSET:
-      if (!given || track->timeTags) break;
+      // An infinite offset would put every frame at the same infinite time, as the keyword refuses.
+      if (!given || track->timeTags || !isfinite(v)) break;
       track->sampleOffset = v;
       rixaTrack_changed(track, RIXA_TRACK_SAMPLING);
       break;

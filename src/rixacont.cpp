@@ -313,7 +313,7 @@ RixaTrackSt *getTrackFromArgs(rixacont_st *x, long count, const t_atom *atoms, i
   }
   if (isNumber(atoms)) {
     int32_t n = rixacont_atomInt32(atoms);
-    *index = n - 1;
+    *index = n >= 1 ? n - 1 : -1;  // the lowest number has no index below it
     RixaTrackSt *t = n >= 1 && n <= c->numTracks ? rixaContainer_getTrackByIndex(c, buffer, n - 1) : nullptr;
     if (!t) object_error(ob(x), "invalid track index %d in message %s", n, message);
     return t;

@@ -78,6 +78,7 @@ void rixacont_writeall(rixacont_st *object, long bufferIndex, long count, t_atom
 
 // The track a handler's list names (number from 1, or name looked up in buffer 0), from the
 // buffer; null with "missing track id"/"invalid track ..." posted on the object, the message
-// name quoted. *index gets the 0-based index, also when no track was found. Caller holds the lock.
+// name quoted. *index gets the 0-based index, also when no track was found (-1 for a number
+// below 1). Caller holds the lock.
 RixaTrackSt *getTrackFromArgs(rixacont_st *object, long count, const t_atom *atoms, int32_t buffer, int32_t *index,
                               const char *message);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -374,6 +375,186 @@ TEST(RixaTextExport, RoundTripGivesTheSameTrack) {
     RixaTrackDescription_deinit(&d);
     rixaContainer_deinit(&c);
     rixaTrack_delete(src);
+  }
+}
+
+
+// ---- Sweeps of damaged and random files: each import adds one sound track or says why and leaves
+// the container as it was.
+
+// What is wrong with a track's shape and per-frame vectors; empty when nothing is.
+std::string trackFaults(const RixaTrackSt *t) {
+  std::ostringstream out;
+  if (t->size < 0 || t->size > t->capacity) out << "size " << t->size << " of " << t->capacity << "; ";
+  if (t->mxRows < 1 || t->mxCols < 0) out << "shape " << t->mxRows << "x" << t->mxCols << "; ";
+  if (t->capacity > 0 && t->mxCols > 0 && !t->mxData) out << "no data; ";
+  for (int32_t i = 0; i < t->size && i < t->capacity; i++) {
+    if (t->mxVarRows && (t->mxVarRows[i] < 0 || t->mxVarRows[i] > t->mxRows))
+      out << "rows " << t->mxVarRows[i] << " at " << i << "; ";
+    if (t->nonNumType == RIXA_NONNUM_LABEL && (!t->nonNumData || !t->nonNumData[i])) out << "no label at " << i << "; ";
+    if (t->timeTags && std::isnan(t->timeTags[i])) out << "NaN tag at " << i << "; ";
+  }
+  return out.str();
+}
+
+// Telling tokens and bytes for the damaged and random files.
+const char *const kSoupWords[] = {"0",      "-1",        "1.5",    "-.5",    ".",       "+",       "-",        "e",
+                                  "1e5",    "1.5e",      "1.0e999", "-1.0e999", "1e-999", "9999999999999999999999",
+                                  "-9223372036854775809", "2147483648", "()",  "(",       ")",       "nan",    "-nan",
+                                  "inf",    "-inf",      "NaN",    "x",      "label",   "\"q s\"", "\"",       "\\",
+                                  "\\\"",   "\\ ",       "$",      "'",      ",",       ";",       "a,b",     "\"\\\"\"",
+                                  "\"\"",   "@name",     "1.5.5",  "--3",    "0x1p3",   "\xff\xfe", "\xc3\xa9"};
+const char kSoupBlanks[] = {' ', ' ', ' ', '\n', '\n', '\t', '\r', '\0'};
+const char kTellingBytes[] = {'\0', '"', '\\', '\n', '\r', '\t', ' ', '$', ',', ';', '\'', '9', '-', '+', '.', 'e', '(', ')', 'x', '\xff'};
+
+std::string soup(std::mt19937 &rng) {
+  std::string s;
+  int tokens = std::uniform_int_distribution<int>(0, 60)(rng);
+  for (int i = 0; i < tokens; i++) {
+    switch (rng() % 4) {
+    case 0: s += std::to_string((int32_t)rng()); break;
+    case 1: s += std::to_string(std::uniform_real_distribution<double>(-1e6, 1e6)(rng)); break;
+    default: s += kSoupWords[rng() % (sizeof kSoupWords / sizeof *kSoupWords)];
+    }
+    if (rng() % 5) s += kSoupBlanks[rng() % sizeof kSoupBlanks];
+  }
+  return s;
+}
+
+// A small exported track of every column kind: time, two rows of three values, label.
+std::string goodExport() {
+  RixaTrackSt *t = rixaTrack_createEmpty(8, 2, 3, RIXA_NONNUM_LABEL, 1, 1);
+  rixaTrack_append(t, 5, 1, 1);
+  const char *labels[] = {"a", "with space", "q\"uote", "()", ""};
+  for (int32_t i = 0; i < 5; i++) {
+    t->timeTags[i] = i * 12.5;
+    t->mxVarRows[i] = 1 + i % 2;
+    for (int32_t k = 0; k < 6; k++) t->mxData[i * 6 + k] = (float)(i * 10 + k) / 3;
+    t->nonNumData[i] = gensym(labels[i]);
+  }
+  std::string path = tempPath("good.txt");
+  rixaTrack_exportPlainText(t, path.c_str());
+  rixaTrack_delete(t);
+  return readFile(path);
+}
+
+struct ImportSweep : Import {
+  RixaTrackSt *keep = nullptr;
+  // Descriptions the files go through: none, unset, and a few that override the guess.
+  struct Desc {
+    const char *what;
+    bool given;
+    int32_t timeTagged, nonNumType, rows, cols, varRows;
+  };
+  static constexpr Desc kDescs[] = {{"no description", false, -1, -1, -1, -1, -1},
+                                    {"unset description", true, -1, -1, -1, -1, -1},
+                                    {"tags and labels", true, 1, 1, -1, 3, 1},
+                                    {"two rows, no labels", true, 0, 0, 2, -1, 0},
+                                    {"zero columns", true, 1, -1, -1, 0, 1},
+                                    {"shape too large", true, -1, -1, INT32_MAX, INT32_MAX, -1}};
+
+  void SetUp() override {
+    Import::SetUp();
+    keep = rixaTrack_createEmpty(4, 1, 1, 0, 0, 0);
+    ASSERT_GE(rixaContainer_addTrack(&c, 0, keep, gensym("keep")), 0);
+  }
+  // Imports the content under every description and checks the outcome.
+  void importAll(const std::string &content, const std::string &what) {
+    std::string path = writeFile("sweep.txt", content);
+    for (const Desc &ds : kDescs) {
+      RixaTrackDescription_deinit(&d);
+      RixaTrackDescription_init(&d);
+      d.timeTagged = ds.timeTagged;
+      d.nonNumType = ds.nonNumType;
+      d.mxRows = ds.rows;
+      d.mxCols = ds.cols;
+      d.mxVarRows = ds.varRows;
+      int r = rixaContainer_importPlainText(&c, 0, "t", path.c_str(), "", ds.given ? &d : nullptr);
+      auto lines = hosttest::takeConsole();
+      RixaTrackSt *t = rixaContainer_getTrackByName(&c, 0, gensym("t"));
+      ASSERT_EQ(rixaContainer_getTrackByName(&c, 0, gensym("keep")), keep) << what << ", " << ds.what;
+      if (r == 1) {
+        ASSERT_NE(t, nullptr) << what << ", " << ds.what << ": a success adds the track";
+        EXPECT_EQ(c.numTracks, 2) << what << ", " << ds.what;
+        EXPECT_EQ(trackFaults(t), "") << what << ", " << ds.what;
+        rixaContainer_removeTrack(&c, rixaContainer_getTrackIndexByName(&c, gensym("t")));
+      } else {
+        ASSERT_EQ(r, 0) << what << ", " << ds.what;
+        EXPECT_EQ(t, nullptr) << what << ", " << ds.what << ": a failure adds nothing";
+        EXPECT_EQ(c.numTracks, 1) << what << ", " << ds.what << ": the container stays as it was";
+        // A file too binary to try is the caller's to report; every other failure says why here.
+        if (lines.empty()) {
+          EXPECT_GT(content.size(), 256u) << what << ", " << ds.what << ": a failed text import says why";
+        } else {
+          EXPECT_EQ(lines.size(), 1u) << what << ", " << ds.what << ": one line per failure";
+          EXPECT_NE(lines[0].text.find("text file import error"), std::string::npos) << lines[0].text;
+        }
+      }
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+};
+
+TEST_F(ImportSweep, EveryCutOfAGoodFile) {
+  const std::string good = goodExport();
+  ASSERT_GT(good.size(), 50u);
+  for (size_t n = 0; n <= good.size() && !HasFatalFailure(); n++) importAll(good.substr(0, n), "cut at " + std::to_string(n));
+}
+
+TEST_F(ImportSweep, EveryByteOfAGoodFileReplacedByATellingOne) {
+  const std::string good = goodExport();
+  std::mt19937 rng(1106);
+  for (size_t i = 0; i < good.size() && !HasFatalFailure(); i++) {
+    std::string bad = good;
+    bad[i] = kTellingBytes[rng() % sizeof kTellingBytes];
+    importAll(bad, "byte " + std::to_string(i) + " replaced");
+  }
+}
+
+TEST_F(ImportSweep, RandomTokenSoups) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 300 && !HasFatalFailure(); round++) {
+    std::string s;
+    int lines = std::uniform_int_distribution<int>(0, 6)(rng);
+    for (int l = 0; l < lines; l++) s += soup(rng) + (rng() % 4 ? "\n" : "");
+    importAll(s, "soup " + std::to_string(round) + " '" + s + "'");
+  }
+}
+
+TEST_F(ImportSweep, LongLinesTokensAndNulBytes) {
+  std::mt19937 rng(42);
+  const struct {
+    const char *what;
+    std::string content;
+  } cases[] = {
+      {"one line of 5000 numbers", [] {
+         std::string s;
+         for (int i = 0; i < 5000; i++) s += std::to_string(i) + ' ';
+         return s + "\n";
+       }()},
+      {"a 5000-character token", std::string(5000, '7') + " 1\n"},
+      {"a 5000-character quoted token", "\"" + std::string(5000, 'q') + "\" 1\n"},
+      {"an unterminated quote", "1 2 \"abc def\n3 4\n"},
+      {"a trailing backslash", "1 2\\"},
+      {"NUL bytes between numbers", std::string("1\0002\0003\n4\0\0\0005\n", 12)},
+      {"only NUL bytes", std::string(100, '\0')},
+      {"many short lines then a long one", [] {
+         std::string s;
+         for (int i = 0; i < 300; i++) s += "1\n";
+         for (int i = 0; i < 300; i++) s += "2 ";
+         return s;
+       }()},
+      {"separators only", "$ ' , ;\n,,,;;;$$$'''\n"},
+      {"blank-poor text of 600 bytes", std::string(300, 'a') + " " + std::string(299, 'b')},
+      {"random bytes", [&rng] {
+         std::string s(2000, ' ');
+         for (char &ch : s) ch = (char)(rng() % 256);
+         return s;
+       }()},
+  };
+  for (const auto &cs : cases) {
+    importAll(cs.content, cs.what);
+    if (HasFatalFailure()) return;
   }
 }
 

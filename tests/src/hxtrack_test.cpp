@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -409,6 +410,8 @@ TEST(TrackProperties, SamplingSettersClampAndAnnounce) {
       {"sampleperiod", "4", false, "250 4 0", {3}},
       {"sampleoffset", "25.5", false, "1000 1 25.5", {3}},
       {"sampleoffset", "25.5", true, "1000 1 0", {}},
+      {"sampleoffset", "1e999", false, "1000 1 0", {}},
+      {"sampleoffset", "-inf", false, "1000 1 0", {}},
   };
   for (const Case &c : cases) {
     RixaTrackSt *t = makeTrack({8, 1, 1, false, c.timeTagged, false});
@@ -819,6 +822,172 @@ TEST_F(TrackFiles, ErrorsGoToTheObject) {
   EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Error);
   EXPECT_EQ(lines[0].source, "hxtrack.sink") << "errors are the object's";
   rixaTrack_release(t);
+}
+
+// ---- Sweep: every message and property name with random atoms on small tracks of each kind.
+
+t_atom randomTrackAtom(std::mt19937 &rng) {
+  static const t_atom_long longs[] = {0, 1, -1, 2, 3, 7, 100, INT32_MAX, INT32_MIN, (t_atom_long)INT32_MAX + 1,
+                                      LLONG_MAX, LLONG_MIN};
+  static const double floats[] = {0.5, -0.5, 2.5, 1e10, -1e10, 1e300, -1e300, 1e-320, 2147483647.5, -2147483648.5,
+                                  DBL_MAX, -DBL_MAX, NAN, INFINITY, -INFINITY};
+  static const char *const words[] = {"x", "", "repeatedtimes", "a", "@name", "yes", "gui", "nan"};
+  t_atom a;
+  switch (rng() % 10) {
+  case 0:
+  case 1:
+  case 2:
+  case 3: atom_setlong(&a, longs[rng() % (sizeof longs / sizeof *longs)]); break;
+  case 4:
+  case 5:
+  case 6: atom_setfloat(&a, floats[rng() % (sizeof floats / sizeof *floats)]); break;
+  case 7:
+  case 8: atom_setsym(&a, gensym(words[rng() % (sizeof words / sizeof *words)])); break;
+  default:
+    a.a_type = A_NOTHING;
+    a.a_w.w_long = 0;
+  }
+  return a;
+}
+
+// What a message may have broken in a track; empty when nothing.
+std::string trackFaults(const RixaTrackSt *t) {
+  std::ostringstream out;
+  if (t->size < 0 || t->size > t->capacity) out << "size " << t->size << " of " << t->capacity << "; ";
+  for (int32_t i = 0; i < t->size && i < t->capacity; i++) {
+    if (t->mxVarRows && (t->mxVarRows[i] < 0 || t->mxVarRows[i] > t->mxRows)) out << "rows at " << i << "; ";
+    if (t->nonNumType == RIXA_NONNUM_LABEL && !t->nonNumData[i]) out << "no label at " << i << "; ";
+    if (t->timeTags && std::isnan(t->timeTags[i])) out << "NaN tag at " << i << "; ";
+    if (t->timeTags && i > 0 && t->timeTags[i] < t->timeTags[i - 1]) out << "tags out of order at " << i << "; ";
+  }
+  if (!(std::isfinite(t->sampleRate) && t->sampleRate > 0 && std::isfinite(t->samplePeriod) && t->samplePeriod > 0))
+    out << "sampling " << t->sampleRate << " " << t->samplePeriod << "; ";
+  if (!std::isfinite(t->sampleOffset)) out << "offset " << t->sampleOffset << "; ";
+  return out.str();
+}
+
+TEST(TrackSweep, EveryMessageWithRandomAtomsKeepsTheTrackSound) {
+  maxrixaTrack_init();
+  using Body = std::function<void(RixaTrackSt *, int, int, long, const t_atom *, Outlet &)>;
+  std::vector<std::pair<std::string, Body>> messages;
+  for (const char *name : {"set", "insert", "append", "remove", "insertpoints", "appendpoints", "removepoints",
+                           "setmatrix", "settime", "setlabel", "fill", "filltime", "fillmatrix", "filllabel", "clear",
+                           "info"}) {
+    messages.push_back({name, [name](RixaTrackSt *t, int row, int col, long ac, const t_atom *av, Outlet &) {
+                          std::string m = name;
+                          if (m == "set") maxrixaTrack_set(t, row, col, ac, av);
+                          else if (m == "insert") maxrixaTrack_insert(t, row, col, ac, av);
+                          else if (m == "append") maxrixaTrack_append(t, row, col, ac, av);
+                          else if (m == "remove") maxrixaTrack_remove(t, ac, av);
+                          else if (m == "insertpoints") maxrixaTrack_insertpoints(t, row, col, ac, av);
+                          else if (m == "appendpoints") maxrixaTrack_appendpoints(t, row, col, ac, av);
+                          else if (m == "removepoints") maxrixaTrack_removepoints(t, ac, av);
+                          else if (m == "setmatrix") maxrixaTrack_setmatrix(t, row, col, ac, av);
+                          else if (m == "settime") maxrixaTrack_settime(t, ac, av);
+                          else if (m == "setlabel") maxrixaTrack_setlabel(t, ac, av);
+                          else if (m == "fill") maxrixaTrack_fill(t, row, col, ac, av);
+                          else if (m == "filltime") maxrixaTrack_filltime(t, ac, av);
+                          else if (m == "fillmatrix") maxrixaTrack_fillmatrix(t, row, col, ac, av);
+                          else if (m == "filllabel") maxrixaTrack_filllabel(t, ac, av);
+                          else if (m == "clear") maxrixaTrack_clear(t);
+                          else maxrixaTrack_setInfo(t, ac, av);
+                        }});
+  }
+  // Every property name and its "get" form, set or read.
+  for (int prop = 0; prop < RIXA_PROP_COUNT; prop++) {
+    std::string name = maxrixaTrack_getPropName(prop)->s_name;
+    for (const std::string &n : {name, "get" + name}) {
+      messages.push_back({n, [n](RixaTrackSt *t, int, int, long ac, const t_atom *av, Outlet &) {
+                            int id = maxrixaTrack_getPropId(gensym(n.c_str()));
+                            if (id > 0) {
+                              maxrixaTrack_setProp(t, id, ac, av);
+                            } else {
+                              t_atom out[RIXA_PROP_MAX_ATOMS];
+                              int got = maxrixaTrack_getProp(t, out, id, ac, av);
+                              ASSERT_GE(got, 0);
+                              ASSERT_LE(got, RIXA_PROP_MAX_ATOMS) << n;
+                            }
+                          }});
+    }
+  }
+  for (const char *name : {"get", "getmatrix", "gettime", "getlabel", "sample", "getmin", "getmax", "getmean",
+                           "getstddev"}) {
+    Query q = queryFor(name);
+    messages.push_back({name, [q](RixaTrackSt *t, int row, int col, long ac, const t_atom *av, Outlet &out) {
+                          // The first atoms double as the prefix, so that prefixes of every kind go out too.
+                          long prefixc = ac < 3 ? ac : 3;
+                          q(t, row, col, ac, av, out.outlet(), prefixc, av);
+                        }});
+  }
+  const Shape shapes[] = {kSampled22, kTimed1, kTimedLabel2, kLabel1, {8, 3, 2, false, true, true}, kVar32,
+                          {6, 1, 0, true, true, false}, {0, 1, 1, true, true, true}, {3, 2, 2, false, false, false}};
+  const int rowsCols[] = {ALL, ALL, 0, 1, 2, 5, -1, INT32_MIN};
+  std::mt19937 rng(2102);
+  Outlet out;
+  for (const Shape &shape : shapes) {
+    for (const auto &[name, body] : messages) {
+      for (int round = 0; round < 40; round++) {
+        // Each round starts from a track holding some frames in order, or none.
+        std::vector<Frame> frames;
+        int n = std::uniform_int_distribution<int>(0, shape.capacity)(rng);
+        for (int i = 0; i < n; i++) frames.push_back({i * 10.0, {float(i), float(-i), 0.5f, 2}, "l", i % 3});
+        RixaTrackSt *t = makeTrack(shape, frames);
+        std::vector<t_atom> av(std::uniform_int_distribution<size_t>(0, 40)(rng));
+        for (t_atom &a : av) a = randomTrackAtom(rng);
+        int row = rowsCols[rng() % 8], col = rowsCols[rng() % 8];
+        body(t, row, col, long(av.size()), av.empty() ? nullptr : av.data(), out);
+        ASSERT_EQ(trackFaults(t), "") << name << " on shape " << shape.capacity << "/" << shape.rows << "x"
+                                      << shape.cols << ", round " << round;
+        hosttest::takeConsole();
+        hosttest::takeOutput();
+        rixaTrack_release(t);
+      }
+    }
+  }
+}
+
+// Messages in a row on one track: later messages meet what earlier ones left.
+TEST(TrackSweep, MessageChainsKeepTheTrackSound) {
+  maxrixaTrack_init();
+  const char *names[] = {"set", "insert", "append", "remove", "insertpoints", "appendpoints", "removepoints",
+                         "setmatrix", "settime", "setlabel", "fill", "filltime", "fillmatrix", "filllabel", "clear",
+                         "info", "size", "matrixrows", "samplerate", "sampleperiod", "sampleoffset", "silent"};
+  const Shape shapes[] = {kTimedLabel2, {8, 3, 2, false, true, true}, kSampled22, {0, 1, 1, true, true, true}};
+  std::mt19937 rng(77);
+  for (const Shape &shape : shapes) {
+    for (int chain = 0; chain < 150; chain++) {
+      RixaTrackSt *t = makeTrack(shape, tags({0, 10, 20}));
+      for (int step = 0; step < 30; step++) {
+        const char *name = names[rng() % (sizeof names / sizeof *names)];
+        std::vector<t_atom> av(std::uniform_int_distribution<size_t>(0, 12)(rng));
+        for (t_atom &a : av) a = randomTrackAtom(rng);
+        long ac = long(av.size());
+        const t_atom *a = av.empty() ? nullptr : av.data();
+        std::string m = name;
+        int row = rng() % 3 ? ALL : int(rng() % 3), col = rng() % 3 ? ALL : int(rng() % 3);
+        if (m == "set") maxrixaTrack_set(t, row, col, ac, a);
+        else if (m == "insert") maxrixaTrack_insert(t, row, col, ac, a);
+        else if (m == "append") maxrixaTrack_append(t, row, col, ac, a);
+        else if (m == "remove") maxrixaTrack_remove(t, ac, a);
+        else if (m == "insertpoints") maxrixaTrack_insertpoints(t, row, col, ac, a);
+        else if (m == "appendpoints") maxrixaTrack_appendpoints(t, row, col, ac, a);
+        else if (m == "removepoints") maxrixaTrack_removepoints(t, ac, a);
+        else if (m == "setmatrix") maxrixaTrack_setmatrix(t, row, col, ac, a);
+        else if (m == "settime") maxrixaTrack_settime(t, ac, a);
+        else if (m == "setlabel") maxrixaTrack_setlabel(t, ac, a);
+        else if (m == "fill") maxrixaTrack_fill(t, row, col, ac, a);
+        else if (m == "filltime") maxrixaTrack_filltime(t, ac, a);
+        else if (m == "fillmatrix") maxrixaTrack_fillmatrix(t, row, col, ac, a);
+        else if (m == "filllabel") maxrixaTrack_filllabel(t, ac, a);
+        else if (m == "clear") maxrixaTrack_clear(t);
+        else if (m == "info") maxrixaTrack_setInfo(t, ac, a);
+        else maxrixaTrack_setProp(t, maxrixaTrack_getPropId(gensym(name)), ac, a);
+        ASSERT_EQ(trackFaults(t), "") << "chain " << chain << ", step " << step << ": " << name;
+      }
+      hosttest::takeConsole();
+      rixaTrack_release(t);
+    }
+  }
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "holderfixture.h"
@@ -17,6 +21,8 @@ using holdertest::HolderTest;
 using holdertest::output;
 using holdertest::send;
 using holdertest::TempFolder;
+
+bool isSymbolAtom(const t_atom &a) { return a.a_type == A_SYM && a.a_w.w_sym; }
 
 bool exists(const std::string &path) {
   struct stat st;
@@ -76,6 +82,10 @@ TEST_F(HolderTest, MessagesReplyAndReportAsTheConsoleShows) {
       {"a track name another track has", {"addtrack a", "addtrack drums"}, "track 1 name drums",
        {"error: cannot rename track to name of existing track: drums"}, {}},
       {"naming every track", {"addtrack a"}, "track 0 name x", {"error: invalid track id for track name"}, {}},
+      {"the lowest track number", {"addtrack a"}, "removetrack -2147483648",
+       {"error: invalid track index -2147483648 in message removetrack"}, {}},
+      {"a track number below every int", {"addtrack a"}, "renametrack -1e300 b",
+       {"error: invalid track index -2147483648 in message renametrack"}, {}},
       {"a bad argument to track name", {"addtrack a"}, "track 1 name 3", {"error: invalid argument for track name"}, {}},
       {"a track number past the last", {"addtrack a"}, "track 4 getsize",
        {"error: invalid track index 4 in message track"}, {}},
@@ -489,6 +499,114 @@ TEST_F(HolderTest, SavedNameJoinsAnExistingContainerAndSetsItsBuffers) {
   object_free(d);
   EXPECT_EQ(container(alone)->name, gensym("y")) << "a new container of the saved name";
   EXPECT_EQ(container(alone)->numBuffers, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sweep: the holder messages with random atoms, no files
+// ---------------------------------------------------------------------------------------------
+
+// One random atom. Messages that make tracks get sizes that stay small: a size no track may have
+// is refused by the keywords, while a size that fits is the user's and is allocated as asked.
+t_atom randomHolderAtom(std::mt19937 &rng, bool makesTracks) {
+  static const t_atom_long longs[] = {0, 1, -1, 2, 3, 4, 7, INT32_MAX, INT32_MIN, (t_atom_long)INT32_MAX + 1,
+                                      LLONG_MAX, LLONG_MIN};
+  static const t_atom_long smallLongs[] = {0, 1, -1, 2, 3, 4, 7, 100, -5, INT32_MIN, LLONG_MIN};
+  static const double floats[] = {0.5, -0.5, 1.9, 1e300, -1e300, 2147483647.5, -2147483648.5, NAN, INFINITY,
+                                  -INFINITY, 1e-320};
+  static const double smallFloats[] = {0.5, -0.5, 1.9, 3.7, -1e300, NAN, -INFINITY, 1e-320};
+  static const char *const words[] = {"a", "b", "", "<unnamed>", "@name", "@maxsize", "@matrixcols", "@matrixrows",
+                                      "@timetagged", "@extradata", "label", "yes", "@info", "@samplerate",
+                                      "@matrixcolnames", "@bogus", "size", "getsize", "set", "append", "insertpoints",
+                                      "info", "getinfo", "name", "samplerate", "matrixrows", "getmatrixcolnames",
+                                      "clear", "bogus"};
+  t_atom x;
+  switch (rng() % 10) {
+  case 0:
+  case 1:
+  case 2:
+    if (makesTracks) atom_setlong(&x, smallLongs[rng() % (sizeof smallLongs / sizeof *smallLongs)]);
+    else atom_setlong(&x, longs[rng() % (sizeof longs / sizeof *longs)]);
+    break;
+  case 3:
+  case 4:
+    if (makesTracks) atom_setfloat(&x, smallFloats[rng() % (sizeof smallFloats / sizeof *smallFloats)]);
+    else atom_setfloat(&x, floats[rng() % (sizeof floats / sizeof *floats)]);
+    break;
+  case 5:
+  case 6:
+  case 7:
+  case 8: atom_setsym(&x, gensym(words[rng() % (sizeof words / sizeof *words)])); break;
+  default:
+    x.a_type = A_NOTHING;
+    x.a_w.w_long = 0;
+  }
+  return x;
+}
+
+// What a message may have broken in the holder or its container; empty when nothing.
+std::string holderFaults(RixaHolderSt *h) {
+  std::ostringstream out;
+  RixaContainerSt *c = &h->containerObject->container;
+  if (pthread_rwlock_trywrlock(&c->lock) != 0) return "the container's lock is still held";
+  pthread_rwlock_unlock(&c->lock);
+  if (c->numBuffers < 1 || c->numBuffers > c->bufferCapacity) out << "buffers " << c->numBuffers << "; ";
+  if (c->numTracks < 0 || c->numTracks > c->trackCapacity) out << "tracks " << c->numTracks << "; ";
+  if (h->bufferIndex < 0 || h->bufferIndex >= c->numBuffers) out << "buffer index " << h->bufferIndex << "; ";
+  for (int32_t b = 0; b < c->numBuffers; b++)
+    for (int32_t t = 0; t < c->numTracks; t++) {
+      const RixaTrackSt *k = c->buffers[b][t];
+      if (!k) {
+        out << "no track " << t << " in buffer " << b << "; ";
+        continue;
+      }
+      if (k->size < 0 || k->size > k->capacity) out << "size of track " << t << "; ";
+      if (k->name != c->buffers[0][t]->name) out << "names differ for track " << t << "; ";
+      if (k->timeTags)
+        for (int32_t i = 1; i < k->size; i++)
+          if (!(k->timeTags[i] >= k->timeTags[i - 1])) out << "tags of track " << t << "; ";
+    }
+  return out.str();
+}
+
+TEST_F(HolderTest, RandomMessagesKeepTheContainerSoundAndItsLockFree) {
+  RixaHolderSt *h = holder("@name sweep");
+  ASSERT_NE(h, nullptr);
+  const char *const messages[] = {"addtrack", "replacetrack", "modifytrack", "removetrack", "deltrack",
+                                  "renametrack", "clear", "merge", "track", "getname", "getnumbuffers",
+                                  "getnumtracks", "print", "numbuffers", "bufferindex"};
+  std::mt19937 rng(2112);
+  for (int round = 0; round < 6000; round++) {
+    if (round % 100 == 0) {  // a fresh start now and then, with a few tracks to work on
+      send(h, "clear");
+      send(h, "numbuffers 2");
+      send(h, "addtrack a 8 2 @timetagged yes @extradata label");
+      send(h, "addtrack b 6 1 2 @matrixrowsvar yes");
+      send(h, "addtrack 5 0");
+    }
+    const char *m = messages[rng() % (sizeof messages / sizeof *messages)];
+    bool makesTracks = !strcmp(m, "addtrack") || !strcmp(m, "replacetrack") || !strcmp(m, "modifytrack");
+    std::vector<t_atom> av(std::uniform_int_distribution<size_t>(0, 40)(rng));
+    for (t_atom &a : av) a = randomHolderAtom(rng, makesTracks);
+    // The track message names a track and a sub-message most of the time; never a file one.
+    if (!strcmp(m, "track") && !av.empty() && rng() % 4) {
+      const t_atom ids[] = {hosttest::longAtom(0), hosttest::longAtom(1), hosttest::longAtom(2),
+                            hosttest::longAtom(3), hosttest::symAtom("a"), hosttest::symAtom("b")};
+      av[0] = ids[rng() % 6];
+    }
+    if (!strcmp(m, "track") && av.size() >= 2 && rng() % 4) {
+      const char *subs[] = {"set", "insert", "append", "insertpoints", "appendpoints", "remove", "removepoints",
+                            "clear", "info", "getinfo", "size", "getsize", "matrixrows", "samplerate", "name",
+                            "getmatrixcolnames", "getname", "silent", "bogus"};
+      atom_setsym(&av[1], gensym(subs[rng() % (sizeof subs / sizeof *subs)]));
+    }
+    if (!strcmp(m, "track") && av.size() >= 2 && isSymbolAtom(av[1]) &&
+        (av[1].a_w.w_sym == gensym("read") || av[1].a_w.w_sym == gensym("write")))
+      continue;
+    object_method_typed(h, gensym(m), long(av.size()), av.empty() ? nullptr : av.data(), nullptr);
+    ASSERT_EQ(holderFaults(h), "") << "round " << round << ": " << m;
+    console();
+    output();
+  }
 }
 
 }  // namespace

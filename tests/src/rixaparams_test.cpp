@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,76 @@ TEST(RixaParamsKeyword, NextKeyword) {
   EXPECT_EQ(kw, RIXA_PARAM_UNKNOWN) << "unknown words beginning with @";
   EXPECT_EQ(getNextKeyWord(2, a.data(), &kw), 2) << "none: the count";
   EXPECT_EQ(kw, -1);
+}
+
+// ---- Sweep: random keyword lists never leave a field out of its range.
+
+// One atom of a random list: keywords known and unknown, telling symbols, extreme numbers.
+t_atom randomParamAtom(std::mt19937 &rng) {
+  static const char *const words[] = {"@name", "@maxsize", "@matrixrows", "@matrixcols", "@matrixrowsvar",
+                                      "@matrixcolnames", "@timetagged", "@samplerate", "@sampleperiod",
+                                      "@sampleoffset", "@extradata", "@info", "@selection", "@", "@@@", "@bogus",
+                                      "@MAXSIZE", "yes", "no", "label", "none", "x", "", "nan", "inf"};
+  static const t_atom_long longs[] = {0, 1, -1, 2, 3, 255, 256, 257, INT32_MAX, INT32_MIN, (t_atom_long)INT32_MAX + 1,
+                                      LLONG_MAX, LLONG_MIN, 1 << 20, 46341};
+  static const double floats[] = {0.0, -0.0, 0.5, -0.5, 1.5, 2147483647.9, 2147483648.0, -2147483649.0, 1e300,
+                                  -1e300, 1e-300, 1e-320, 4.9e-324, DBL_MAX, -DBL_MAX, NAN, -NAN, INFINITY, -INFINITY};
+  t_atom a;
+  switch (rng() % 8) {
+  case 0:
+  case 1:
+  case 2: atom_setsym(&a, gensym(words[rng() % (sizeof words / sizeof *words)])); break;
+  case 3:
+  case 4: atom_setlong(&a, longs[rng() % (sizeof longs / sizeof *longs)]); break;
+  case 5:
+  case 6: atom_setfloat(&a, floats[rng() % (sizeof floats / sizeof *floats)]); break;
+  default:
+    a.a_type = A_NOTHING;
+    a.a_w.w_long = 0;
+  }
+  return a;
+}
+
+// What is out of range in a parsed set; empty when nothing is.
+std::string paramFaults(const RixaTrackParamsSt &p) {
+  const RixaTrackDescriptionSt &d = p.desc;
+  std::string out;
+  auto check = [&out](bool ok, const char *what) {
+    if (!ok) out += std::string(what) + "; ";
+  };
+  for (int32_t v : {d.maxSize, d.mxRows, d.mxCols}) check(v >= -1, "a size below -1");
+  for (int32_t v : {d.mxVarRows, d.timeTagged, d.nonNumType}) check(v >= -1 && v <= 1, "a switch out of range");
+  bool unset = d.sampleRate == -DBL_MAX && d.samplePeriod == -DBL_MAX;
+  bool set = std::isfinite(d.sampleRate) && d.sampleRate > 0 && std::isfinite(d.samplePeriod) && d.samplePeriod > 0 &&
+             (d.samplePeriod == 1000.0 / d.sampleRate || d.sampleRate == 1000.0 / d.samplePeriod);
+  check(unset || set, "rate and period not one setting");
+  check(d.sampleOffset == -DBL_MAX || std::isfinite(d.sampleOffset), "offset not finite");
+  if (d.maxSize > 0) {
+    double bytes = double(d.maxSize) * (d.mxRows > 0 ? d.mxRows : 1) * (d.mxCols > 0 ? d.mxCols : 1) * sizeof(float);
+    check(bytes <= double(LONG_MAX), "sizes too large together");
+  }
+  check(d.numMxColNames >= 0 && d.numMxColNames <= d.mxColNamesRoom, "column names beyond their room");
+  for (int32_t i = 0; i < d.numMxColNames && i < d.mxColNamesRoom; i++) check(d.mxColNames[i] != nullptr, "null column name");
+  check(p.selection != nullptr, "no selection text");
+  return out;
+}
+
+TEST_F(Params, RandomListsKeepEveryFieldInRange) {
+  std::mt19937 rng(2101);
+  for (int round = 0; round < 3000; round++) {
+    if (round % 20 == 0) {  // settings accumulate over a few messages, then start afresh
+      maxrixaTrackParams_deinit(&p);
+      ASSERT_EQ(maxrixaTrackParams_init(&p), 1);
+    }
+    std::vector<t_atom> a(std::uniform_int_distribution<size_t>(0, 40)(rng));
+    for (t_atom &x : a) x = randomParamAtom(rng);
+    long taken = maxrixaTrackParams_parse(&p, (long)a.size(), a.data(), nullptr);
+    EXPECT_GE(taken, 0) << "round " << round;
+    EXPECT_LE(taken, (long)a.size()) << "round " << round << ": only atoms that are there";
+    ASSERT_EQ(paramFaults(p), "") << "round " << round;
+    for (const hosttest::ConsoleLine &l : hosttest::takeConsole())
+      ASSERT_EQ(l.kind, hosttest::ConsoleKind::Error) << "round " << round << ": " << l.text;
+  }
 }
 
 }  // namespace

@@ -20,9 +20,7 @@ static_assert(std::atomic<double>::is_always_lock_free && std::atomic<int32_t>::
 
 namespace {
 
-constexpr double kDbToLin = 0.11512925465;      // ln(10) / 20
-constexpr double kCentsToLin = 0.000577622650467;  // ln(2) / 1200
-constexpr double kLinToCents = 1731.23404906676;   // 1200 / ln(2)
+constexpr double kLinToCents = 1731.23404906676;  // 1200 / ln(2)
 constexpr double kTwo32 = 4294967296.0;
 constexpr int kPasteChunk = 256;
 
@@ -203,6 +201,9 @@ void applyWindow(OndrelSt *e, int n, int ch, double d, double frac, double attac
   }
 }
 
+// Widest resampling in cents either way; -infinity without buffers.
+double maxResamplingCents(const OndrelSt *e) { return std::log(e->maxResampling) * kLinToCents; }
+
 void clearBuffers(OndrelSt *e) {
   e->grainData = nullptr;
   e->ring = nullptr;
@@ -211,7 +212,6 @@ void clearBuffers(OndrelSt *e) {
   e->maxGrainFrames = 0;
   e->maxGrainChannels = 0;
   e->maxResampling = 0;
-  e->maxResamplingCents = -HUGE_VAL;
   e->vectorSize = 0;
 }
 
@@ -242,68 +242,23 @@ int64_t ondrel_ringSize(int32_t maxGrainFrames, double maxResampling, int32_t ve
 int ondrel_init(OndrelSt *e, float *grainBuffer, float *ring, int32_t maxGrainFrames, int32_t maxGrainChannels,
                 int32_t ringChannels, double maxResampling, int32_t vectorSize, double sampleRate) {
   interpol_init();
+  // Value-initialised: every field not set here or by ondrel_setBuffers starts at zero or null.
   ::new (static_cast<void *>(e)) OndrelSt();
-  e->srcSamples = nullptr;
-  e->srcFrames = 0;
-  e->srcChannels = 0;
-  e->srcSampleRate = 0;
-  e->markerTimes = nullptr;
-  e->markerStride = 0;
-  e->markerCount = 0;
-  e->markerTimeScale = 0;
-  e->voicedTable = nullptr;
-  e->voicedStride = 0;
   e->syncMarkerIndex = -1;
-  e->grainDuration = 0;
-  st(e->playMode, 0);
-  st(e->pendingPosition, 0.0);
-  st(e->pendingSpeed, 0.0);
-  st(e->segmentBegin, 0.0);
-  st(e->segmentEnd, 0.0);
   st(e->duration, -1.0);
-  st(e->offset, 0.0);
   st(e->attack, -0.5);
   st(e->release, -0.5);
-  st(e->period, 0.0);
   st(e->resampling, 1.0);
   st(e->level, 1.0);
-  st(e->positionVar, 0.0);
-  st(e->periodVar, 0.0);
-  st(e->durationVar, 0.0);
-  st(e->resamplingVar, 0.0);
-  st(e->levelVar, 0.0);
   st(e->unvoicedPhaseVar, 0.2);
   st(e->unvoicedOverlap, 2.0);
   st(e->unvoicedLevel, 0.5);
   st(e->timeDomainInterpolation, 1);
-  st(e->filterMode, 0);
-  st(e->filterDirty, 0);
   st(e->filterFreq, 0.5);
-  st(e->filterFreqVar, 0.0);
   st(e->filterQ, 1.0);
-  st(e->filterQVar, 0.0);
   st(e->filterGain, 1.0);
-  e->filterA[0] = e->filterA[1] = 0.0f;
   e->filterB[0] = 1.0f;
-  e->filterB[1] = e->filterB[2] = 0.0f;
-  std::memset(e->filterState, 0, sizeof e->filterState);
-  st(e->attackTable, nullptr);
-  st(e->releaseTable, nullptr);
-  st(e->tableBits, 0);
-  st(e->windowSeq, 0u);
-  st(e->distributionMode, 0);
-  st(e->distributionChannel, 0);
-  st(e->distributionGains, nullptr);
-  e->time = 0;
-  st(e->playPosition, 0.0);
-  st(e->playSpeed, 0.0);
-  st(e->positionSets, 0);
-  st(e->speedSets, 0);
-  st(e->triggerSets, 0);
   e->nextOnset = DBL_MAX;
-  e->playTime = 0;
-  st(e->resetOutputsFlag, 0);
-  st(e->debugLevel, 0);
   random_init(&e->random);
   return ondrel_setBuffers(e, grainBuffer, ring, maxGrainFrames, maxGrainChannels, ringChannels, maxResampling,
                            vectorSize, sampleRate);
@@ -329,7 +284,6 @@ int ondrel_setBuffers(OndrelSt *e, float *grainBuffer, float *ring, int32_t maxG
   e->maxGrainFrames = maxGrainFrames;
   e->maxGrainChannels = maxGrainChannels;
   e->maxResampling = maxResampling;
-  e->maxResamplingCents = std::log(maxResampling) * kLinToCents;
   e->vectorSize = vectorSize;
   e->ringLength = ringLength;
   e->ringChannels = ringChannels;
@@ -361,7 +315,7 @@ void ondrel_setAttack(OndrelSt *e, double a) { st(e->attack, a); }
 void ondrel_setRelease(OndrelSt *e, double r) { st(e->release, r); }
 
 void ondrel_setResampling(OndrelSt *e, double cents) {
-  const double maxCents = e->maxResamplingCents;
+  const double maxCents = maxResamplingCents(e);
   double r;
   if (cents > maxCents) {
     r = e->maxResampling;
@@ -374,7 +328,7 @@ void ondrel_setResampling(OndrelSt *e, double cents) {
 }
 
 void ondrel_setResamplingVar(OndrelSt *e, double cents) {
-  const double maxCents = e->maxResamplingCents;
+  const double maxCents = maxResamplingCents(e);
   if (cents < -maxCents) cents = -maxCents;
   if (cents > maxCents) cents = maxCents;
   st(e->resamplingVar, cents);
@@ -520,11 +474,11 @@ int ondrel_makeGrain(OndrelSt *e, int vary, double delay, double position, doubl
   // 8. Per-grain filter, from a cleared state for each channel.
   if (filterMode != 0) {
     for (int j = 0; j < ch; ++j) {
-      std::memset(e->filterState, 0, sizeof e->filterState);
+      float state[2] = {};
       if (ch == 1) {
-        biquad_calcDF2t(g, g, n, e->filterB, e->filterA, e->filterState);
+        biquad_calcDF2t(g, g, n, e->filterB, e->filterA, state);
       } else {
-        biquad_calcDF2tStride(g + j, ch, g + j, ch, n, e->filterB, e->filterA, e->filterState);
+        biquad_calcDF2tStride(g + j, ch, g + j, ch, n, e->filterB, e->filterA, state);
       }
     }
   }

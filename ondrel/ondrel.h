@@ -60,7 +60,6 @@ struct OndrelSt {
   int32_t maxGrainFrames;
   int32_t maxGrainChannels;
   double maxResampling;
-  double maxResamplingCents;
   Shared<double> advance;
   Shared<int32_t> wrapPoint;
   double sampleRate;
@@ -101,7 +100,6 @@ struct OndrelSt {
   Shared<double> filterGain;
   float filterA[2];
   float filterB[3];
-  float filterState[4];
 
   // Windows: the three fields change together under windowSeq (odd while a setter writes).
   Shared<const float *> attackTable;

@@ -9,6 +9,9 @@
 
 namespace ondrel_detail {
 
+constexpr double kDbToLin = 0.11512925465;         // ln(10) / 20
+constexpr double kCentsToLin = 0.000577622650467;  // ln(2) / 1200
+
 template <class T>
 inline T ld(const std::atomic<T> &a) {
   return a.load(std::memory_order_relaxed);

@@ -11,8 +11,6 @@ using namespace ondrel_detail;
 
 namespace {
 
-constexpr double kCentsToLin = 0.000577622650467;
-constexpr double kDbToLin = 0.11512925465;
 constexpr double kMinPeriod = 2.0;
 
 double markerTime(const OndrelSt *e, int32_t i) { return e->markerTimes[static_cast<ptrdiff_t>(i) * e->markerStride]; }
@@ -25,35 +23,48 @@ void takeTrigger(OndrelSt *e, double &onset) {
   }
 }
 
-// Play-head changes asked for since the last block: the last position, then one pending speed.
-void takePlayHead(OndrelSt *e, double &pos, double &speed) {
-  if (e->positionSets.exchange(0, std::memory_order_acquire) > 0) pos = ld(e->pendingPosition);
+// The play head during one piece: taken from the engine at its start, published by finishPiece.
+struct Head {
+  double pos;
+  double speed;
+  double time;  // time the head was last moved to (the callback mode moves it by periods instead)
+};
+
+// The published head with the changes asked for since the last block: the last position, then one
+// pending speed.
+Head takeHead(OndrelSt *e) {
+  Head h{ld(e->playPosition), ld(e->playSpeed), std::max(e->playTime, e->time)};
+  if (e->positionSets.exchange(0, std::memory_order_acquire) > 0) h.pos = ld(e->pendingPosition);
   int32_t sets = e->speedSets.load(std::memory_order_acquire);
   while (sets > 0 && !e->speedSets.compare_exchange_weak(sets, sets - 1, std::memory_order_acquire)) {
   }
-  if (sets > 0) speed = ld(e->pendingSpeed);
+  if (sets > 0) h.speed = ld(e->pendingSpeed);
+  return h;
 }
 
 // Moves the head by dt samples at its speed and applies the play mode at the segment bounds.
-// Returns 1 when it stopped at a bound, 0 after any other move, -1 when it did not move.
-int moveHead(OndrelSt *e, double &pos, double &speed, double dt) {
-  if (speed == 0) return -1;
+// A head that moves sets result: 1 when it stopped at a bound, else 0.
+void moveHead(OndrelSt *e, Head &h, double dt, int &result) {
+  double &pos = h.pos, &speed = h.speed;
+  if (speed == 0) return;
   const double begin = ld(e->segmentBegin), end = ld(e->segmentEnd);
   if (!(begin < end)) {
     pos = begin;
     speed = 0;
-    return -1;
+    return;
   }
   pos += dt * speed;
   const bool below = speed < 0 && pos < begin;
   const bool above = speed > 0 && pos >= end;
-  if (!below && !above) return 0;
+  result = 0;
+  if (!below && !above) return;
   const double L = end - begin;
   switch (ld(e->playMode)) {
     case 0:
       pos = below ? begin : end;
       speed = 0;
-      return 1;
+      result = 1;
+      return;
     case 1:
       // A remainder, not a loop of subtractions: any step lands inside at once.
       if (!std::isfinite(pos) || !std::isfinite(L)) {
@@ -65,13 +76,13 @@ int moveHead(OndrelSt *e, double &pos, double &speed, double dt) {
         pos = r == 0 ? begin : end - r;
       }
       if (!(pos >= begin && pos < end)) pos = begin;
-      return 0;
+      return;
     case 2: {
       // Back and forth: fold the path into the segment, however many bounds a long step crosses.
       if (!std::isfinite(pos) || !std::isfinite(L) || !std::isfinite(2 * L)) {
         pos = below ? begin : end;
         speed = -speed;
-        return 0;
+        return;
       }
       double m = std::fmod(pos - begin, 2 * L);
       if (m < 0) m += 2 * L;
@@ -82,11 +93,18 @@ int moveHead(OndrelSt *e, double &pos, double &speed, double dt) {
         pos = begin + (2 * L - m);
         speed = -speed;
       }
-      return 0;
+      return;
     }
     default:
-      return 0;
+      return;
   }
+}
+
+// Moves the head on to time t, when t is later than where it is.
+void moveHeadTo(OndrelSt *e, Head &h, double t, int &result) {
+  if (t <= h.time) return;
+  moveHead(e, h, t - h.time, result);
+  h.time = t;
 }
 
 void clearOutputs(float **outs, int32_t channels, int32_t at, int32_t n) {
@@ -127,6 +145,18 @@ void outputBlock(OndrelSt *e, float **outs, int32_t at, int32_t n) {
   ringCopyToOutput(e, outs, at, n);
 }
 
+// End of a piece in every scheduling mode: the engine takes the piece's onset and head, and the block
+// goes out.
+void finishPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, double nextOnset, const Head &h,
+                 double playTime) {
+  e->nextOnset = nextOnset;
+  e->time += n;
+  e->playTime = playTime;
+  st(e->playPosition, h.pos);
+  st(e->playSpeed, h.speed);
+  outputBlock(e, outs, at, n);
+}
+
 // Longest piece rendered in one pass: grains placed within it stay inside the ring's horizon, and
 // without a vector size a piece is still never longer than the ring it is copied out of.
 int32_t pieceLength(const OndrelSt *e, int32_t n) {
@@ -148,12 +178,11 @@ void renderCallbackPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, Ondre
   const double blockEnd = e->time + n;
   double onset = e->nextOnset;
   takeTrigger(e, onset);
-  double pos = ld(e->playPosition), speed = ld(e->playSpeed);
-  takePlayHead(e, pos, speed);
+  Head h = takeHead(e);
   const double advance = ld(e->advance);
 
   for (int64_t guard = onsetCap(n, advance); blockEnd + advance > onset && guard > 0; --guard) {
-    st(e->playPosition, pos);
+    st(e->playPosition, h.pos);
     const double len = callback ? callback(user, onset) : 0.0;
     double p = ld(e->period);
     if (p < 0) p = -p * len;
@@ -165,17 +194,11 @@ void renderCallbackPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, Ondre
       onset = DBL_MAX;
       p = 0;
     }
-    const int moved = moveHead(e, pos, speed, p);
-    if (moved >= 0) result = moved;
+    moveHead(e, h, p, result);
   }
   // Only reached when the cap stopped the loop: never leave an onset behind for the next block.
   if (blockEnd + advance > onset) onset = blockEnd + advance;
-  e->nextOnset = ld(e->period) == 0 ? DBL_MAX : onset;
-  e->time = blockEnd;
-  e->playTime = blockEnd;
-  st(e->playPosition, pos);
-  st(e->playSpeed, speed);
-  outputBlock(e, outs, at, n);
+  finishPiece(e, outs, at, n, ld(e->period) == 0 ? DBL_MAX : onset, h, blockEnd);
 }
 
 template <class Piece>
@@ -203,33 +226,19 @@ void renderGranularPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, int &
   double onset = e->nextOnset;
   takeTrigger(e, onset);
   if (onset == DBL_MAX || onset < e->time) onset = e->time;
-  double pos = ld(e->playPosition), speed = ld(e->playSpeed);
-  takePlayHead(e, pos, speed);
-  double headTime = std::max(e->playTime, e->time);
+  Head h = takeHead(e);
 
   for (int64_t guard = onsetCap(n, 0); onset < blockEnd && guard > 0; --guard) {
-    if (onset > headTime) {
-      const int moved = moveHead(e, pos, speed, onset - headTime);
-      if (moved >= 0) result = moved;
-      headTime = onset;
-    }
+    moveHeadTo(e, h, onset, result);
     const double period = ld(e->period);
     double d = ld(e->duration);
     if (d < 0) d = -d * period;
-    ondrel_makeGrain(e, 1, onset - e->time, pos - d / 2, 0.0, d, ld(e->attack), ld(e->release), ld(e->level),
-                     ld(e->resampling));
+    ondrel_makeGrain(e, 1, onset - e->time, h.pos - d / 2, 0.0, d, ld(e->attack), ld(e->release),
+                     ld(e->level), ld(e->resampling));
     onset += limitedPeriod(e, variedPeriod(e, period));
   }
-  if (blockEnd > headTime) {
-    const int moved = moveHead(e, pos, speed, blockEnd - headTime);
-    if (moved >= 0) result = moved;
-  }
-  e->nextOnset = std::max(onset, blockEnd);
-  e->time = blockEnd;
-  e->playTime = blockEnd;
-  st(e->playPosition, pos);
-  st(e->playSpeed, speed);
-  outputBlock(e, outs, at, n);
+  moveHeadTo(e, h, blockEnd, result);
+  finishPiece(e, outs, at, n, std::max(onset, blockEnd), h, blockEnd);
 }
 
 // Pitch-synchronous grains around the marker under the play head.
@@ -263,18 +272,12 @@ void renderSynchronousPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, in
   } else if (onset == DBL_MAX || onset < e->time) {
     onset = e->time;
   }
-  double pos = ld(e->playPosition), speed = ld(e->playSpeed);
-  takePlayHead(e, pos, speed);
-  double headTime = std::max(e->playTime, e->time);
+  Head h = takeHead(e);
   const double advance = ld(e->advance);
 
   for (int64_t guard = onsetCap(n, advance); blockEnd + advance > onset && guard > 0; --guard) {
-    if (onset > headTime) {
-      const int moved = moveHead(e, pos, speed, onset - headTime);
-      if (moved >= 0) result = moved;
-      headTime = onset;
-    }
-    const double tHead = pos / marks.scale;
+    moveHeadTo(e, h, onset, result);
+    const double tHead = h.pos / marks.scale;
     int32_t i = ondrel_getMarkerIndex(e, e->syncMarkerIndex, tHead);
     e->syncMarkerIndex = i;
     i = count >= 3 ? std::clamp(i, 1, count - 2) : 0;
@@ -302,17 +305,8 @@ void renderSynchronousPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, in
     if (jitter != 0) p += drawUniform(e) * jitter * p;
     onset += limitedPeriod(e, p);
   }
-  if (blockEnd > headTime) {
-    const int moved = moveHead(e, pos, speed, blockEnd - headTime);
-    if (moved >= 0) result = moved;
-    headTime = blockEnd;
-  }
-  e->nextOnset = blockEnd + advance > onset ? blockEnd + advance : onset;
-  e->time = blockEnd;
-  e->playTime = headTime;
-  st(e->playPosition, pos);
-  st(e->playSpeed, speed);
-  outputBlock(e, outs, at, n);
+  moveHeadTo(e, h, blockEnd, result);
+  finishPiece(e, outs, at, n, std::max(onset, blockEnd + advance), h, h.time);
 }
 
 }  // namespace

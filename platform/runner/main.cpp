@@ -91,6 +91,9 @@ class Runner {
     failed_ = true;
   }
 
+  // A path of the script: a relative one is taken from the script's folder.
+  std::string inScriptFolder(const std::string &path) const { return path[0] == '/' ? path : folder_ + "/" + path; }
+
   static bool isSym(const t_atom &a) { return a.a_type == A_SYM; }
   static bool isNum(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
 
@@ -170,11 +173,10 @@ class Runner {
       if (n != 2 || !isSym(a[1])) return fail("usage: dialog <path> | dialog cancel");
       std::string path = a[1].a_w.w_sym->s_name;
       if (path == "cancel") return hosttest::cancelNextDialog();
-      hosttest::answerNextDialog(path[0] == '/' ? path : folder_ + "/" + path);
+      hosttest::answerNextDialog(inScriptFolder(path));
     } else if (kw == "path") {
       if (n != 2 || !isSym(a[1])) return fail("usage: path <folder>");
-      std::string f = a[1].a_w.w_sym->s_name;
-      if (f[0] != '/') f = folder_ + "/" + f;
+      std::string f = inScriptFolder(a[1].a_w.w_sym->s_name);
       if (!path_addsearchfolder(f.c_str())) fail("bad folder '%s'", f);
     } else if (kw == "get") {
       if (n != 3 || !isSym(a[2])) return fail("usage: get <name> <attribute>");
@@ -204,8 +206,7 @@ class Runner {
       std::fflush(stdout);
     } else if (kw == "save" || kw == "open") {
       if (n != 2 || !isSym(a[1])) return fail("usage: %s <patch file>", kw);
-      std::string file = a[1].a_w.w_sym->s_name, why;
-      if (file[0] != '/') file = folder_ + "/" + file;
+      std::string file = inScriptFolder(a[1].a_w.w_sym->s_name), why;
       std::vector<hostpatch::NamedObject> named, made;
       std::vector<std::string> taken;
       for (auto &entry : objects_) named.push_back({entry.first, entry.second}), taken.push_back(entry.first);
@@ -219,8 +220,7 @@ class Runner {
       if (n != 3 || !isSym(a[2])) return fail("usage: drop <name> <file>");
       t_object *x = object(a[1]);
       if (!x) return;
-      std::string file = a[2].a_w.w_sym->s_name;
-      if (file[0] != '/') file = folder_ + "/" + file;
+      std::string file = inScriptFolder(a[2].a_w.w_sym->s_name);
       if (!hostpatch::dropFile(x, file)) fail("'%s' does not take the file '%s'", nameOf(x), file);
     } else {
       fail("unknown statement '%s'", kw);

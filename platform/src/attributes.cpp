@@ -81,6 +81,17 @@ bool storeElement(char *p, t_symbol *type, const t_atom &a) {
   return true;
 }
 
+// Readies the caller's array for n atoms: allocated (sysmem, zeroed) when *ac or *av is 0, else
+// n is cut to the *ac it has room for. False when out of memory.
+bool sizeAtomsOut(long *ac, t_atom **av, long *n) {
+  if (*ac && *av) {
+    if (*ac < *n) *n = *ac;
+    return true;
+  }
+  *av = static_cast<t_atom *>(sysmem_newptrclear(long(sizeof(t_atom)) * (*n > 0 ? *n : 1)));
+  return *av != nullptr;
+}
+
 t_max_err plainGet(t_object *x, host_attr *a, long *ac, t_atom **av) {
   char *base = reinterpret_cast<char *>(x);
   long n = 1;
@@ -90,12 +101,7 @@ t_max_err plainGet(t_object *x, host_attr *a, long *ac, t_atom **av) {
     if (n < 0) n = 0;
     if (n > a->size) n = a->size;
   }
-  if (!*ac || !*av) {
-    *av = static_cast<t_atom *>(sysmem_newptrclear(long(sizeof(t_atom)) * (n > 0 ? n : 1)));
-    if (!*av) return MAX_ERR_GENERIC;
-  } else if (*ac < n) {
-    n = *ac;
-  }
+  if (!sizeAtomsOut(ac, av, &n)) return MAX_ERR_GENERIC;
   for (long i = 0; i < n; ++i) loadElement(base + a->offset + size_t(i) * elementSize(a->type), a->type, *av + i);
   *ac = n;
   return MAX_ERR_NONE;
@@ -318,12 +324,7 @@ t_max_err class_attr_attr_getvalueof(t_class *c, t_symbol *attrname, t_symbol *m
   const std::vector<t_atom> *m = metaOf(a, metaname);
   if (!m) return MAX_ERR_GENERIC;
   long n = long(m->size());
-  if (!*ac || !*av) {
-    *av = static_cast<t_atom *>(sysmem_newptrclear(long(sizeof(t_atom)) * (n > 0 ? n : 1)));
-    if (!*av) return MAX_ERR_GENERIC;
-  } else if (*ac < n) {
-    n = *ac;
-  }
+  if (!sizeAtomsOut(ac, av, &n)) return MAX_ERR_GENERIC;
   std::memcpy(*av, m->data(), sizeof(t_atom) * size_t(n));
   *ac = n;
   return MAX_ERR_NONE;
@@ -418,6 +419,17 @@ long object_attr_getdisabled(void *p, t_symbol *s) {
 
 namespace {
 bool isAttrKey(const t_atom &a) { return a.a_type == A_SYM && a.a_w.w_sym->s_name[0] == '@'; }
+
+// Calls f(name, count, values) for each "@name values..." group of an argument list.
+template <class F>
+void forEachAttrArg(short ac, t_atom *av, F f) {
+  for (long i = attr_args_offset(ac, av); i < ac;) {
+    long j = i + 1;
+    while (j < ac && !isAttrKey(av[j])) ++j;
+    f(gensym(av[i].a_w.w_sym->s_name + 1), j - i - 1, av + i + 1);
+    i = j;
+  }
+}
 }  // namespace
 
 long attr_args_offset(short ac, t_atom *av) {
@@ -430,28 +442,17 @@ long attr_args_offset(short ac, t_atom *av) {
 void attr_args_process(void *x, short ac, t_atom *av) {
   host_class *c = classOf(x);
   if (!c || !av) return;
-  for (long i = attr_args_offset(ac, av); i < ac;) {
-    t_symbol *name = gensym(av[i].a_w.w_sym->s_name + 1);
-    long j = i + 1;
-    while (j < ac && !isAttrKey(av[j])) ++j;
-    host_attr *a = findAttr(c, name);
-    if (!a)
-      object_error(static_cast<t_object *>(x), "no attribute '%s'", name->s_name);
+  forEachAttrArg(ac, av, [&](t_symbol *name, long n, t_atom *values) {
+    if (host_attr *a = findAttr(c, name))
+      attrSet(static_cast<t_object *>(x), a, n, values);
     else
-      attrSet(static_cast<t_object *>(x), a, j - i - 1, av + i + 1);
-    i = j;
-  }
+      object_error(static_cast<t_object *>(x), "no attribute '%s'", name->s_name);
+  });
 }
 
 t_max_err attr_args_dictionary(t_dictionary *d, short ac, t_atom *av) {
   if (!d || (ac > 0 && !av)) return MAX_ERR_GENERIC;
-  for (long i = attr_args_offset(ac, av); i < ac;) {
-    t_symbol *name = gensym(av[i].a_w.w_sym->s_name + 1);
-    long j = i + 1;
-    while (j < ac && !isAttrKey(av[j])) ++j;
-    dictionary_appendatoms(d, name, j - i - 1, av + i + 1);
-    i = j;
-  }
+  forEachAttrArg(ac, av, [d](t_symbol *name, long n, t_atom *values) { dictionary_appendatoms(d, name, n, values); });
   return MAX_ERR_NONE;
 }
 

@@ -20,8 +20,6 @@ Links &links() {
   return *l;
 }
 
-void eraseOne(std::vector<t_object *> &v, t_object *x) { v.erase(std::remove(v.begin(), v.end(), x), v.end()); }
-
 using NotifyFn = t_max_err (*)(t_object *, t_symbol *, t_symbol *, void *, void *);
 
 // Calls the client's notify method when it is still alive and still listening.
@@ -68,7 +66,7 @@ void globalsymbol_dereference(t_object *x, const char *name, const char *classna
   if (!name) return;
   std::lock_guard<std::recursive_mutex> guard(registry().lock);
   auto it = links().referencers.find(gensym(name));
-  if (it != links().referencers.end()) eraseOne(it->second, x);
+  if (it != links().referencers.end()) std::erase(it->second, x);
 }
 
 t_max_err globalsymbol_bind(t_object *x, const char *name, long flags) {
@@ -94,7 +92,7 @@ void globalsymbol_unbind(t_object *x, const char *name, long flags) {
   auto it = links().boundNames.find(x);
   if (it != links().boundNames.end()) {
     auto &names = it->second;
-    names.erase(std::remove(names.begin(), names.end(), s), names.end());
+    std::erase(names, s);
     if (names.empty()) links().boundNames.erase(it);
   }
 }
@@ -113,7 +111,7 @@ t_max_err object_detach_byptr(void *client, void *server) {
   std::lock_guard<std::recursive_mutex> guard(registry().lock);
   auto it = links().attached.find(s);
   if (it == links().attached.end()) return MAX_ERR_GENERIC;
-  eraseOne(it->second, c);
+  std::erase(it->second, c);
   if (it->second.empty()) links().attached.erase(it);
   return MAX_ERR_NONE;
 }
@@ -151,8 +149,8 @@ void forgetBindings(t_object *x) {
   std::lock_guard<std::recursive_mutex> guard(registry().lock);
   links().boundNames.erase(x);
   links().attached.erase(x);
-  for (auto &entry : links().attached) eraseOne(entry.second, x);
-  for (auto &entry : links().referencers) eraseOne(entry.second, x);
+  for (auto &entry : links().attached) std::erase(entry.second, x);
+  for (auto &entry : links().referencers) std::erase(entry.second, x);
 }
 
 }  // namespace hostimpl

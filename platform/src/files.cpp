@@ -63,11 +63,13 @@ std::string join(const std::string &folder, const char *name) {
   return full;
 }
 
-// Takes the next dialog answer: the file name into name, its folder's id into *vol.
-short answerDialog(const std::string &prompt, char *name, short *vol) {
+// Shows the dialog with its prompt (which is for one dialog only) and takes the next answer: the
+// file name into name, its folder's id into *vol.
+short answerDialog(std::string Files::*prompt, char *name, short *vol) {
   Files &f = files();
   std::lock_guard<std::mutex> g(f.lock);
-  f.lastPrompt = prompt;
+  f.lastPrompt = f.*prompt;
+  (f.*prompt).clear();
   if (f.answers.empty()) return 1;
   auto answer = f.answers.front();
   f.answers.pop_front();
@@ -192,27 +194,13 @@ void saveas_promptset(const char *prompt) {
 }
 
 short open_dialog(char *name, short *volptr, t_fourcc *typeptr, t_fourcc *types, short ntypes) {
-  std::string prompt;
-  {
-    Files &f = files();
-    std::lock_guard<std::mutex> g(f.lock);
-    prompt = f.openPrompt;
-    f.openPrompt.clear();  // a prompt is for one dialog
-  }
   if (typeptr) *typeptr = 0;
-  return answerDialog(prompt, name, volptr);
+  return answerDialog(&Files::openPrompt, name, volptr);
 }
 
 short saveasdialog_extended(char *name, short *volptr, t_fourcc *typeptr, t_fourcc *types, short ntypes) {
-  std::string prompt;
-  {
-    Files &f = files();
-    std::lock_guard<std::mutex> g(f.lock);
-    prompt = f.savePrompt;
-    f.savePrompt.clear();
-  }
   if (typeptr) *typeptr = 0;
-  return answerDialog(prompt, name, volptr);
+  return answerDialog(&Files::savePrompt, name, volptr);
 }
 
 namespace hosttest {

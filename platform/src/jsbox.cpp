@@ -175,6 +175,14 @@ bool runReporting(t_jsbox *x, duk_context *ctx, F &f) {
   return ok;
 }
 
+// Pushes an atom as the script sees it: a number, a string, or undefined for anything else.
+void pushAtom(duk_context *ctx, const t_atom &a) {
+  if (a.a_type == A_LONG) duk_push_number(ctx, double(a.a_w.w_long));
+  else if (a.a_type == A_FLOAT) duk_push_number(ctx, a.a_w.w_float);
+  else if (a.a_type == A_SYM) duk_push_string(ctx, a.a_w.w_sym->s_name);
+  else duk_push_undefined(ctx);
+}
+
 // Compiles and runs text as the file's program code.
 struct RunProgram {
   const char *file;
@@ -199,10 +207,7 @@ struct SetArguments {
     duk_push_string(ctx, file);
     duk_put_prop_index(ctx, -2, 0);
     for (size_t i = 0; i < ac; ++i) {
-      if (av[i].a_type == A_LONG) duk_push_number(ctx, double(av[i].a_w.w_long));
-      else if (av[i].a_type == A_FLOAT) duk_push_number(ctx, av[i].a_w.w_float);
-      else if (av[i].a_type == A_SYM) duk_push_string(ctx, av[i].a_w.w_sym->s_name);
-      else duk_push_undefined(ctx);
+      pushAtom(ctx, av[i]);
       duk_put_prop_index(ctx, -2, duk_uarridx_t(i + 1));
     }
     duk_put_prop_string(ctx, -2, "jsarguments");
@@ -244,12 +249,7 @@ struct CallFunction {
     duk_put_prop_string(ctx, -3, "inlet");
     duk_dup(ctx, -2);  // `this` is the global object
     duk_require_stack(ctx, duk_idx_t(ac));
-    for (long i = 0; i < ac; ++i) {
-      if (av[i].a_type == A_LONG) duk_push_number(ctx, double(av[i].a_w.w_long));
-      else if (av[i].a_type == A_FLOAT) duk_push_number(ctx, av[i].a_w.w_float);
-      else if (av[i].a_type == A_SYM) duk_push_string(ctx, av[i].a_w.w_sym->s_name);
-      else duk_push_undefined(ctx);
-    }
+    for (long i = 0; i < ac; ++i) pushAtom(ctx, av[i]);
     duk_call_method(ctx, duk_idx_t(ac));
     return 0;
   }

@@ -186,6 +186,28 @@ duk_ret_t finalizerTrampoline(duk_context *ctx) {
   return 0;
 }
 
+// Gives the object at objIdx its own private slot. May throw (an object that takes no new
+// properties, out of memory).
+void addPrivateSlot(duk_context *ctx, duk_idx_t objIdx, void *data, long cls) {
+  objIdx = duk_normalize_index(ctx, objIdx);
+  duk_push_string(ctx, kPrivateKey);
+  auto *slot = static_cast<PrivateSlot *>(duk_push_fixed_buffer(ctx, sizeof(PrivateSlot)));
+  slot->owner = duk_get_heapptr(ctx, objIdx);
+  slot->data = data;
+  slot->cls = cls;
+  duk_def_prop(ctx, objIdx, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
+                                DUK_DEFPROP_CLEAR_CONFIGURABLE);
+}
+
+// The private slot of obj, on top of the stack, itself (one inherited from its prototype does not
+// count), or null. Pushes the slot's value, which the caller leaves to the protected call to drop.
+PrivateSlot *ownPrivateSlot(duk_context *ctx, t_jsobject *obj) {
+  duk_get_prop_string(ctx, -1, kPrivateKey);
+  duk_size_t size = 0;
+  auto *slot = static_cast<PrivateSlot *>(duk_get_buffer(ctx, -1, &size));
+  return slot && size == sizeof(PrivateSlot) && slot->owner == obj ? slot : nullptr;
+}
+
 // Pushes a native function whose trampoline reaches entry index, with its name and length.
 void pushNative(duk_context *ctx, duk_c_function trampoline, duk_idx_t nargs, long index, const char *name,
                 long length) {
@@ -401,13 +423,7 @@ t_jsobject *jsext_defineclass(t_jscontext *cx, t_jsobject *target, const t_jscla
       duk_idx_t protoIdx = duk_get_top_index(ctx);
       // The prototype's slot exists from the start, empty, so that the host may fill it for the
       // class before any native of the class runs.
-      duk_push_string(ctx, kPrivateKey);
-      auto *slot = static_cast<PrivateSlot *>(duk_push_fixed_buffer(ctx, sizeof(PrivateSlot)));
-      slot->owner = duk_get_heapptr(ctx, protoIdx);
-      slot->data = nullptr;
-      slot->cls = ctorIndex;
-      duk_def_prop(ctx, protoIdx, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
-                                      DUK_DEFPROP_CLEAR_CONFIGURABLE);
+      addPrivateSlot(ctx, protoIdx, nullptr, ctorIndex);
       for (size_t i = 0; i < numProps; ++i) {
         const t_jsproperty *p = props[i].p;
         duk_uint_t flags = (p->flags & JSEXT_PROP_ENUMERATE) ? DUK_DEFPROP_SET_ENUMERABLE : DUK_DEFPROP_CLEAR_ENUMERABLE;
@@ -502,10 +518,8 @@ void *jsext_getprivate(t_jscontext *cx, t_jsobject *obj) {
     void *data;
     duk_ret_t operator()(duk_context *ctx) {
       duk_push_heapptr(ctx, obj);
-      duk_get_prop_string(ctx, -1, kPrivateKey);
-      duk_size_t size = 0;
-      auto *slot = static_cast<PrivateSlot *>(duk_get_buffer(ctx, -1, &size));
-      if (slot && size == sizeof(PrivateSlot) && slot->owner == obj && (cls < 0 || slot->cls == cls)) data = slot->data;
+      PrivateSlot *slot = ownPrivateSlot(ctx, obj);
+      if (slot && (cls < 0 || slot->cls == cls)) data = slot->data;
       return 0;
     }
   } get{obj, runningClass(cx), nullptr};
@@ -521,25 +535,13 @@ long jsext_setprivate(t_jscontext *cx, t_jsobject *obj, void *data) {
     duk_ret_t operator()(duk_context *ctx) {
       duk_push_heapptr(ctx, obj);
       if (!duk_is_object(ctx, -1)) return DUK_RET_TYPE_ERROR;
-      duk_get_prop_string(ctx, -1, kPrivateKey);
-      duk_size_t size = 0;
-      auto *slot = static_cast<PrivateSlot *>(duk_get_buffer(ctx, -1, &size));
-      if (slot && size == sizeof(PrivateSlot) && slot->owner == obj) {
+      if (PrivateSlot *slot = ownPrivateSlot(ctx, obj)) {
         // Another class's object keeps its data.
         if (cls >= 0 && slot->cls != cls) return DUK_RET_TYPE_ERROR;
         slot->data = data;
         return 0;
       }
-      duk_pop(ctx);
-      if (!data) return 0;
-      duk_push_string(ctx, kPrivateKey);
-      slot = static_cast<PrivateSlot *>(duk_push_fixed_buffer(ctx, sizeof(PrivateSlot)));
-      slot->owner = obj;
-      slot->data = data;
-      slot->cls = cls;
-      // Fails (throws) on an object that takes no new properties.
-      duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
-                                DUK_DEFPROP_CLEAR_CONFIGURABLE);
+      if (data) addPrivateSlot(ctx, -2, data, cls);  // throws on an object that takes no new properties
       return 0;
     }
   } set{obj, runningClass(cx), data};

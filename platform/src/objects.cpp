@@ -100,42 +100,25 @@ Convert convertArgs(const std::vector<short> &types, long ac, const t_atom *av, 
     short t = types[i];
     const t_atom *a = long(i) < ac ? av + i : nullptr;
     *bad = i;
+    if (!a && (t == A_LONG || t == A_FLOAT || t == A_SYM || t == A_OBJ)) return Convert::Missing;
+    bool number = !a || a->a_type == A_LONG || a->a_type == A_FLOAT;  // the getters read null as 0
     switch (t) {
       case A_LONG:
       case A_DEFLONG:
-        if (!a) {
-          if (t == A_LONG) return Convert::Missing;
-          out.push_back({TypedArg::Long, 0, 0, nullptr});
-        } else if (a->a_type == A_LONG || a->a_type == A_FLOAT) {
-          out.push_back({TypedArg::Long, atom_getlong(a), 0, nullptr});
-        } else {
-          return Convert::Bad;
-        }
+        if (!number) return Convert::Bad;
+        out.push_back({TypedArg::Long, atom_getlong(a), 0, nullptr});
         break;
       case A_FLOAT:
       case A_DEFFLOAT:
-        if (!a) {
-          if (t == A_FLOAT) return Convert::Missing;
-          out.push_back({TypedArg::Float, 0, 0.0, nullptr});
-        } else if (a->a_type == A_LONG || a->a_type == A_FLOAT) {
-          out.push_back({TypedArg::Float, 0, atom_getfloat(a), nullptr});
-        } else {
-          return Convert::Bad;
-        }
+        if (!number) return Convert::Bad;
+        out.push_back({TypedArg::Float, 0, atom_getfloat(a), nullptr});
         break;
       case A_SYM:
       case A_DEFSYM:
-        if (!a) {
-          if (t == A_SYM) return Convert::Missing;
-          out.push_back({TypedArg::Ptr, 0, 0, gensym("")});
-        } else if (a->a_type == A_SYM) {
-          out.push_back({TypedArg::Ptr, 0, 0, a->a_w.w_sym});
-        } else {
-          return Convert::Bad;
-        }
+        if (a && a->a_type != A_SYM) return Convert::Bad;
+        out.push_back({TypedArg::Ptr, 0, 0, a ? a->a_w.w_sym : gensym("")});
         break;
       case A_OBJ:
-        if (!a) return Convert::Missing;
         if (a->a_type != A_OBJ) return Convert::Bad;
         out.push_back({TypedArg::Ptr, 0, 0, a->a_w.w_obj});
         break;
@@ -417,17 +400,10 @@ t_max_err object_free(void *p) {
   {
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     // Cut connections both ways.
-    for (host_outlet *in : h->incoming) {
-      auto &conns = in->connections;
-      for (size_t i = 0; i < conns.size();)
-        if (conns[i].dst == x) conns.erase(conns.begin() + long(i)); else ++i;
-    }
+    for (host_outlet *in : h->incoming)
+      std::erase_if(in->connections, [x](const HostConnection &conn) { return conn.dst == x; });
     for (host_outlet *out : h->outlets) {
-      for (const HostConnection &conn : out->connections) {
-        auto &inc = conn.dst->o_host->incoming;
-        for (size_t i = 0; i < inc.size();)
-          if (inc[i] == out) inc.erase(inc.begin() + long(i)); else ++i;
-      }
+      for (const HostConnection &conn : out->connections) std::erase(conn.dst->o_host->incoming, out);
       delete out;
     }
     r.live.erase(x);

@@ -68,15 +68,14 @@ struct MainThreadInit {
 void clockFree(t_clock *c) {
   Scheduler &s = sched();
   std::lock_guard<std::mutex> g(s.lock);
-  s.clocks.erase(std::remove(s.clocks.begin(), s.clocks.end(), c), s.clocks.end());
+  std::erase(s.clocks, c);
 }
 
 void qelemFree(t_qelem *q) {
   Scheduler &s = sched();
   std::lock_guard<std::mutex> g(s.lock);
-  s.qelems.erase(std::remove(s.qelems.begin(), s.qelems.end(), q), s.qelems.end());
-  for (auto it = s.mainQueue.begin(); it != s.mainQueue.end();)
-    it = it->q == q ? s.mainQueue.erase(it) : it + 1;
+  std::erase(s.qelems, q);
+  std::erase_if(s.mainQueue, [q](const Task &t) { return t.q == q; });
 }
 
 host_class *clockClass() {
@@ -204,8 +203,7 @@ void qelem_unset(t_qelem *q) {
   std::lock_guard<std::mutex> g(s.lock);
   if (std::find(s.qelems.begin(), s.qelems.end(), q) == s.qelems.end()) return;
   q->queued = false;
-  for (auto it = s.mainQueue.begin(); it != s.mainQueue.end();)
-    it = it->q == q ? s.mainQueue.erase(it) : it + 1;
+  std::erase_if(s.mainQueue, [q](const Task &t) { return t.q == q; });
 }
 
 void qelem_free(t_qelem *q) { object_free(q); }

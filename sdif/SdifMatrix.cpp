@@ -34,6 +34,19 @@ int64_t truncToInt64(double value) {
 
 int32_t lowBits32(double value) { return (int32_t)(uint32_t)(uint64_t)truncToInt64(value); }
 
+// Element `index` of a packed array of T; memcpy because matrix data need not be aligned for T.
+template <class T>
+SdifFloat8 load(const unsigned char* at, size_t index) {
+  T v;
+  memcpy(&v, at + index * sizeof(T), sizeof(T));
+  return (SdifFloat8)v;
+}
+
+template <class T>
+void store(unsigned char* at, size_t index, T v) {
+  memcpy(at + index * sizeof(T), &v, sizeof(T));
+}
+
 }  // namespace
 
 // ---- element conversions ----
@@ -41,33 +54,26 @@ int32_t lowBits32(double value) { return (int32_t)(uint32_t)(uint64_t)truncToInt
 void SdifPutElement(void* elements, SdifUInt4 dataType, size_t index, SdifFloat8 value) {
   unsigned char* at = static_cast<unsigned char*>(elements);
   switch (dataType) {
-    case Float8: {
-      memcpy(at + index * 8, &value, 8);
+    case Float8:
+      store<double>(at, index, value);
       return;
-    }
     case Int1:
     case UInt1:
-    case Char: {
-      uint8_t v = (uint8_t)lowBits32(value);
-      memcpy(at + index, &v, 1);
+    case Char:
+      store<uint8_t>(at, index, (uint8_t)lowBits32(value));
       return;
-    }
     case Int2:
-    case UInt2: {
-      uint16_t v = (uint16_t)lowBits32(value);
-      memcpy(at + index * 2, &v, 2);
+    case UInt2:
+      store<uint16_t>(at, index, (uint16_t)lowBits32(value));
       return;
-    }
     case Int4: {
       int64_t t = truncToInt64(value);
-      int32_t v = t > INT32_MAX ? INT32_MAX : t < INT32_MIN ? INT32_MIN : (int32_t)t;
-      memcpy(at + index * 4, &v, 4);
+      store<int32_t>(at, index, t > INT32_MAX ? INT32_MAX : t < INT32_MIN ? INT32_MIN : (int32_t)t);
       return;
     }
     case UInt4: {
       int64_t t = truncToInt64(value);
-      uint32_t v = t < 0 ? 0u : t > (int64_t)UINT32_MAX ? UINT32_MAX : (uint32_t)t;
-      memcpy(at + index * 4, &v, 4);
+      store<uint32_t>(at, index, t < 0 ? 0u : t > (int64_t)UINT32_MAX ? UINT32_MAX : (uint32_t)t);
       return;
     }
     default: {
@@ -84,39 +90,21 @@ void SdifPutElement(void* elements, SdifUInt4 dataType, size_t index, SdifFloat8
 SdifFloat8 SdifGetElement(const void* elements, SdifUInt4 dataType, size_t index) {
   const unsigned char* at = static_cast<const unsigned char*>(elements);
   switch (dataType) {
-    case Float8: {
-      double v;
-      memcpy(&v, at + index * 8, 8);
-      return v;
-    }
+    case Float8:
+      return load<double>(at, index);
     case Int1:
-    case Char: {
-      int8_t v;
-      memcpy(&v, at + index, 1);
-      return v;
-    }
+    case Char:
+      return load<int8_t>(at, index);
     case UInt1:
-      return at[index];
-    case Int2: {
-      int16_t v;
-      memcpy(&v, at + index * 2, 2);
-      return v;
-    }
-    case UInt2: {
-      uint16_t v;
-      memcpy(&v, at + index * 2, 2);
-      return v;
-    }
-    case Int4: {
-      int32_t v;
-      memcpy(&v, at + index * 4, 4);
-      return v;
-    }
-    case UInt4: {
-      uint32_t v;
-      memcpy(&v, at + index * 4, 4);
-      return v;
-    }
+      return load<uint8_t>(at, index);
+    case Int2:
+      return load<int16_t>(at, index);
+    case UInt2:
+      return load<uint16_t>(at, index);
+    case Int4:
+      return load<int32_t>(at, index);
+    case UInt4:
+      return load<uint32_t>(at, index);
     default: {
       size_t size = dataType == Float4 ? 4 : SdifSizeofDataType(dataType);
       if (size < 4) return _SdifGetFailed;

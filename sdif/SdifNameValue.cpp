@@ -1,6 +1,8 @@
 // Name-value tables of a file: entries by name, tables by number, the current table.
 #include "sdif/sdif.h"
 
+#include "sdif/SdifFGet.h"
+
 #include "SdifPrivate.h"
 
 #include <cstdlib>
@@ -182,13 +184,7 @@ SdifNameValueP SdifNameValuesLPutCurrNVTTranslate(SdifNameValuesLP list, const c
   char* n = SdifDupStr(name);
   char* v = SdifDupStr(value);
   SdifNameValueP entry = nullptr;
-  if (n && v) {
-    for (char* p = n; *p; p++)
-      if (*p == '\t' || *p == '\n') *p = ' ';
-    for (char* p = v; *p; p++)
-      if (*p == '\t' || *p == '\n') *p = ' ';
-    entry = SdifNameValuesLPutCurrNVT(list, n, v);
-  }
+  if (n && v) entry = SdifNameValuesLPutCurrNVT(list, SdifStringToNV(n), SdifStringToNV(v));
   free(n);
   free(v);
   return entry;

@@ -58,6 +58,17 @@ size_t writeArray(const void* values, size_t size, size_t count, SdifFileP file,
   return total;
 }
 
+// Typed arrays in the file's order: the element size comes from the type.
+template <class T>
+size_t readTyped(T* values, size_t count, SdifFileP file) {
+  return readArray(values, sizeof(T), count, file, SdifSwapNeeded());
+}
+
+template <class T>
+size_t writeTyped(const T* values, size_t count, SdifFileP file) {
+  return writeArray(values, sizeof(T), count, file, SdifSwapNeeded());
+}
+
 }  // namespace
 
 size_t Sdiffread(void* buffer, size_t size, size_t count, SdifFileP file) {
@@ -68,28 +79,30 @@ size_t Sdiffwrite(const void* data, size_t size, size_t count, SdifFileP file) {
   return writeArray(data, size, count, file, false);
 }
 
-size_t SdiffReadChar(char* values, size_t count, SdifFileP file) { return readArray(values, 1, count, file, false); }
-size_t SdiffReadInt1(SdifInt1* values, size_t count, SdifFileP file) { return readArray(values, 1, count, file, false); }
+size_t SdiffReadChar(char* values, size_t count, SdifFileP file) { return readTyped(values, count, file); }
+size_t SdiffReadInt1(SdifInt1* values, size_t count, SdifFileP file) {
+  return readTyped(values, count, file);
+}
 size_t SdiffReadUInt1(SdifUInt1* values, size_t count, SdifFileP file) {
-  return readArray(values, 1, count, file, false);
+  return readTyped(values, count, file);
 }
 size_t SdiffReadInt2(SdifInt2* values, size_t count, SdifFileP file) {
-  return readArray(values, 2, count, file, SdifSwapNeeded());
+  return readTyped(values, count, file);
 }
 size_t SdiffReadUInt2(SdifUInt2* values, size_t count, SdifFileP file) {
-  return readArray(values, 2, count, file, SdifSwapNeeded());
+  return readTyped(values, count, file);
 }
 size_t SdiffReadInt4(SdifInt4* values, size_t count, SdifFileP file) {
-  return readArray(values, 4, count, file, SdifSwapNeeded());
+  return readTyped(values, count, file);
 }
 size_t SdiffReadUInt4(SdifUInt4* values, size_t count, SdifFileP file) {
-  return readArray(values, 4, count, file, SdifSwapNeeded());
+  return readTyped(values, count, file);
 }
 size_t SdiffReadFloat4(SdifFloat4* values, size_t count, SdifFileP file) {
-  return readArray(values, 4, count, file, SdifSwapNeeded());
+  return readTyped(values, count, file);
 }
 size_t SdiffReadFloat8(SdifFloat8* values, size_t count, SdifFileP file) {
-  return readArray(values, 8, count, file, SdifSwapNeeded());
+  return readTyped(values, count, file);
 }
 size_t SdiffreadLittleEndian2(void* values, size_t count, SdifFileP file) {
   return readArray(values, 2, count, file, true);
@@ -102,31 +115,31 @@ size_t SdiffreadLittleEndian8(void* values, size_t count, SdifFileP file) {
 }
 
 size_t SdiffWriteChar(const char* values, size_t count, SdifFileP file) {
-  return writeArray(values, 1, count, file, false);
+  return writeTyped(values, count, file);
 }
 size_t SdiffWriteInt1(const SdifInt1* values, size_t count, SdifFileP file) {
-  return writeArray(values, 1, count, file, false);
+  return writeTyped(values, count, file);
 }
 size_t SdiffWriteUInt1(const SdifUInt1* values, size_t count, SdifFileP file) {
-  return writeArray(values, 1, count, file, false);
+  return writeTyped(values, count, file);
 }
 size_t SdiffWriteInt2(const SdifInt2* values, size_t count, SdifFileP file) {
-  return writeArray(values, 2, count, file, SdifSwapNeeded());
+  return writeTyped(values, count, file);
 }
 size_t SdiffWriteUInt2(const SdifUInt2* values, size_t count, SdifFileP file) {
-  return writeArray(values, 2, count, file, SdifSwapNeeded());
+  return writeTyped(values, count, file);
 }
 size_t SdiffWriteInt4(const SdifInt4* values, size_t count, SdifFileP file) {
-  return writeArray(values, 4, count, file, SdifSwapNeeded());
+  return writeTyped(values, count, file);
 }
 size_t SdiffWriteUInt4(const SdifUInt4* values, size_t count, SdifFileP file) {
-  return writeArray(values, 4, count, file, SdifSwapNeeded());
+  return writeTyped(values, count, file);
 }
 size_t SdiffWriteFloat4(const SdifFloat4* values, size_t count, SdifFileP file) {
-  return writeArray(values, 4, count, file, SdifSwapNeeded());
+  return writeTyped(values, count, file);
 }
 size_t SdiffWriteFloat8(const SdifFloat8* values, size_t count, SdifFileP file) {
-  return writeArray(values, 8, count, file, SdifSwapNeeded());
+  return writeTyped(values, count, file);
 }
 size_t SdiffwriteLittleEndian2(const void* values, size_t count, SdifFileP file) {
   return writeArray(values, 2, count, file, true);

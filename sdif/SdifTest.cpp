@@ -1,16 +1,13 @@
 // Checks of types, signatures and headers against a file's type tables, reported on the file.
 #include "sdif/sdif.h"
 
+#include "sdif/SdifTextScan.h"
+
 #include "SdifPrivate.h"
 
 #include <cstring>
 
 namespace {
-
-bool isReservedOrSpace(int c) {
-  return c == ',' || c == ';' || c == '{' || c == '}' || c == ':' || c == ' ' || c == '\t' || c == '\n' ||
-         c == '\v' || c == '\f' || c == '\r';
-}
 
 SdifHashTableP predefinedMatrixTypes() {
   return gSdifPredefinedTypes ? gSdifPredefinedTypes->MatrixTypesTable : nullptr;
@@ -86,7 +83,7 @@ int SdifTestSignature(SdifFileP file, int lastChar, SdifSignature signature, con
     _SdifFError(file, eNameLength, "Empty Signature (probably there are two consecutive reserved characters ,;{}: )");
     return 0;
   }
-  if (isReservedOrSpace(lastChar)) {
+  if (SdifIsAReservedChar(lastChar) || SdifIsASpaceChar(lastChar)) {
     _SdifFErrorf(file, eNameLength, "%s Invalid character in signature : '%s'. Last char read : '%c' (hex: %x)",
                  kind ? kind : "", SdifSignatureToString(signature), lastChar, (unsigned)lastChar);
     return 0;

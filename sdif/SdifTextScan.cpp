@@ -81,8 +81,10 @@ size_t readSpace(Src& src) {
   return n;
 }
 
+// Reads up to one of `delimiters`. A word (`spaceEnds`) also ends at white space, then tells
+// whether a delimiter or something else follows it; a weak string keeps its spaces.
 template <class Src>
-int getWordUntil(Src& src, char* buffer, size_t size, const char* delimiters) {
+int readUntil(Src& src, char* buffer, size_t size, const char* delimiters, bool spaceEnds) {
   size_t n = 0;
   for (;;) {
     int c = src.get();
@@ -98,7 +100,7 @@ int getWordUntil(Src& src, char* buffer, size_t size, const char* delimiters) {
       terminate(buffer, size, n);
       return c;
     }
-    if (SdifIsASpaceChar(c)) {
+    if (spaceEnds && SdifIsASpaceChar(c)) {
       terminate(buffer, size, n);
       unsigned int mark = SdifFatalMark();
       readSpace(src);
@@ -116,30 +118,16 @@ int getWordUntil(Src& src, char* buffer, size_t size, const char* delimiters) {
   }
 }
 
+// A word after leading white space.
 template <class Src>
-int getStringWeakUntil(Src& src, char* buffer, size_t size, const char* delimiters) {
-  size_t n = 0;
-  for (;;) {
-    int c = src.get();
-    if (c == EOF) {
-      terminate(buffer, size, n);
-      return _SdifScanEnd;
-    }
-    if (c == 0) {
-      terminate(buffer, size, n);
-      return _SdifScanZero;
-    }
-    if (isDelimiter(c, delimiters)) {
-      terminate(buffer, size, n);
-      return c;
-    }
-    if (size == 0 || n + 1 >= size) {
-      terminate(buffer, size, n);
-      _SdifError(eTokenLength, buffer ? buffer : "");
-      return _SdifScanTooLong;
-    }
-    buffer[n++] = (char)c;
+int getStringUntil(Src& src, char* buffer, size_t size, const char* delimiters) {
+  unsigned int mark = SdifFatalMark();
+  readSpace(src);
+  if (SdifFatalSince(mark)) {
+    terminate(buffer, size, 0);
+    return _SdifScanEnd;
   }
+  return readUntil(src, buffer, size, delimiters, true);
 }
 
 SdifSignature signatureOf(const unsigned char chars[4]) {
@@ -169,23 +157,17 @@ size_t SdiffReadSpace(FILE* stream) {
 
 int SdiffGetWordUntil(FILE* stream, char* buffer, size_t size, size_t* byteCounter, const char* delimiters) {
   StreamSource src{stream, byteCounter};
-  return getWordUntil(src, buffer, size, delimiters);
+  return readUntil(src, buffer, size, delimiters, true);
 }
 
 int SdiffGetStringUntil(FILE* stream, char* buffer, size_t size, size_t* byteCounter, const char* delimiters) {
   StreamSource src{stream, byteCounter};
-  unsigned int mark = SdifFatalMark();
-  readSpace(src);
-  if (SdifFatalSince(mark)) {
-    terminate(buffer, size, 0);
-    return _SdifScanEnd;
-  }
-  return getWordUntil(src, buffer, size, delimiters);
+  return getStringUntil(src, buffer, size, delimiters);
 }
 
 int SdiffGetStringWeakUntil(FILE* stream, char* buffer, size_t size, size_t* byteCounter, const char* delimiters) {
   StreamSource src{stream, byteCounter};
-  return getStringWeakUntil(src, buffer, size, delimiters);
+  return readUntil(src, buffer, size, delimiters, false);
 }
 
 int SdiffGetSignature(FILE* stream, SdifSignature* signature, size_t* byteCounter) {
@@ -259,23 +241,17 @@ size_t SdiffReadSpacefromSdifString(SdifStringP string) {
 
 int SdiffGetWordUntilfromSdifString(SdifStringP string, char* buffer, size_t size, const char* delimiters) {
   StringSource src{string, nullptr};
-  return getWordUntil(src, buffer, size, delimiters);
+  return readUntil(src, buffer, size, delimiters, true);
 }
 
 int SdiffGetStringUntilfromSdifString(SdifStringP string, char* buffer, size_t size, const char* delimiters) {
   StringSource src{string, nullptr};
-  unsigned int mark = SdifFatalMark();
-  readSpace(src);
-  if (SdifFatalSince(mark)) {
-    terminate(buffer, size, 0);
-    return _SdifScanEnd;
-  }
-  return getWordUntil(src, buffer, size, delimiters);
+  return getStringUntil(src, buffer, size, delimiters);
 }
 
 int SdiffGetStringWeakUntilfromSdifString(SdifStringP string, char* buffer, size_t size, const char* delimiters) {
   StringSource src{string, nullptr};
-  return getStringWeakUntil(src, buffer, size, delimiters);
+  return readUntil(src, buffer, size, delimiters, false);
 }
 
 int SdiffGetSignaturefromSdifString(SdifStringP string, SdifSignature* signature) {

@@ -1,6 +1,7 @@
 // Track message bodies, properties and data queries, shared by the holders' "track" message and rixa.track.
 #include "hxtrack.h"
 
+#include "rixacont.h"
 #include "rixaparams.h"
 #include "rixasdif.h"
 
@@ -63,17 +64,6 @@ void buildTables() {
 
 bool isNumber(const t_atom *a) { return a->a_type == A_LONG || a->a_type == A_FLOAT; }
 bool isSymbol(const t_atom *a) { return a->a_type == A_SYM && a->a_w.w_sym; }
-
-// A frame index or count from a number atom: floats truncated toward zero, clamped into int32.
-int32_t atomIndex(const t_atom *a) {
-  if (a->a_type == A_LONG) {
-    t_atom_long v = a->a_w.w_long;
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
-  }
-  double v = a->a_w.w_float;
-  if (v != v) return 0;
-  return v >= 2147483647.0 ? INT32_MAX : v <= -2147483648.0 ? INT32_MIN : int32_t(v);
-}
 
 double atomDouble(const t_atom *a) {
   return a->a_type == A_LONG ? double(a->a_w.w_long) : a->a_w.w_float;
@@ -232,7 +222,7 @@ void fillFrames(RixaTrackSt *t, int row, int col, int32_t first, int32_t n, cons
 
 // The frame index atom of "set", "insert", "setmatrix", "settime" and "setlabel": a non-number
 // counts as 0 and is skipped all the same.
-int32_t leadingIndex(const t_atom *av) { return isNumber(&av[0]) ? atomIndex(&av[0]) : 0; }
+int32_t leadingIndex(const t_atom *av) { return isNumber(&av[0]) ? rixacont_atomInt32(&av[0]) : 0; }
 
 // ---------------------------------------------------------------------------------------------
 // Query output
@@ -328,11 +318,11 @@ bool frameRange(const RixaTrackSt *t, long ac, const t_atom *av, int32_t *first,
   int32_t start = 0;
   int64_t n = size;
   if (ac > 0 && isNumber(&av[0])) {
-    start = rixaTrack_clipIndex(t, atomIndex(&av[0]));
+    start = rixaTrack_clipIndex(t, rixacont_atomInt32(&av[0]));
     n = 1;
   }
   if (ac > 1 && isNumber(&av[1])) {
-    n = atomIndex(&av[1]);
+    n = rixacont_atomInt32(&av[1]);
     if (n < 1) n = int64_t(size) + n;
     if (n < 0) n = 0;
   }
@@ -469,7 +459,7 @@ int maxrixaTrack_setProp(RixaTrackSt *track, int prop, long ac, const t_atom *av
   bool given = ac > 0 && atomTime(&av[0], &v);
   switch (prop) {
     case RIXA_PROP_SIZE: {
-      int32_t n = ac > 0 && isNumber(&av[0]) ? atomIndex(&av[0]) : 0;
+      int32_t n = ac > 0 && isNumber(&av[0]) ? rixacont_atomInt32(&av[0]) : 0;
       if (n < 0) n = 0;
       if (n > track->capacity) n = track->capacity;
       if (n > track->size)
@@ -481,8 +471,8 @@ int maxrixaTrack_setProp(RixaTrackSt *track, int prop, long ac, const t_atom *av
     }
     case RIXA_PROP_MATRIXROWS: {
       if (ac < 2 || !isNumber(&av[0]) || !isNumber(&av[1]) || track->size < 1) break;
-      int32_t frame = rixaTrack_clipIndex(track, atomIndex(&av[0]));
-      int32_t rows = atomIndex(&av[1]);
+      int32_t frame = rixaTrack_clipIndex(track, rixacont_atomInt32(&av[0]));
+      int32_t rows = rixacont_atomInt32(&av[1]);
       if (rows < 0) rows = 0;
       if (rows > track->mxRows) rows = track->mxRows;
       // Switching to variable rows needs memory; without it the track stays as it was.
@@ -514,7 +504,7 @@ int maxrixaTrack_setProp(RixaTrackSt *track, int prop, long ac, const t_atom *av
       break;
     case RIXA_PROP_SILENT:
       if (ac < 1 || !isNumber(&av[0])) break;
-      track->silent = atomIndex(&av[0]);
+      track->silent = rixacont_atomInt32(&av[0]);
       rixaTrack_changed(track, RIXA_TRACK_SILENT);
       break;
   }
@@ -535,7 +525,7 @@ int maxrixaTrack_getProp(RixaTrackSt *track, t_atom *out, int prop, long ac, con
     case RIXA_PROP_MATRIXROWS: {
       int32_t rows = track->mxRows;
       if (track->mxVarRows && ac > 0 && isNumber(&av[0])) {
-        int32_t frame = rixaTrack_clipIndex(track, atomIndex(&av[0]));
+        int32_t frame = rixaTrack_clipIndex(track, rixacont_atomInt32(&av[0]));
         if (frame >= 0) rows = track->mxVarRows[frame];
       }
       atom_setlong(out, rows);
@@ -616,9 +606,9 @@ void maxrixaTrack_append(RixaTrackSt *track, int row, int col, long ac, const t_
 void maxrixaTrack_remove(RixaTrackSt *track, long ac, const t_atom *av) {
   if (!track) return;
   bool indexGiven = ac > 0 && isNumber(&av[0]);
-  int32_t index = indexGiven ? atomIndex(&av[0]) : 0;
+  int32_t index = indexGiven ? rixacont_atomInt32(&av[0]) : 0;
   if (index < 0) index = 0;
-  int32_t count = ac > 1 && isNumber(&av[1]) ? atomIndex(&av[1]) : indexGiven ? 1 : 0;
+  int32_t count = ac > 1 && isNumber(&av[1]) ? rixacont_atomInt32(&av[1]) : indexGiven ? 1 : 0;
   if (count < 1) return;
   if (rixaTrack_remove(track, index, count) > 0) rixaTrack_changed(track, RIXA_TRACK_DATA);
 }
@@ -822,15 +812,6 @@ void maxrixaTrack_setInfo(RixaTrackSt *track, long ac, const t_atom *av) {
 
 namespace {
 
-// Posts on the object when there is one, else on the plain console.
-#define HX_ERROR(obj, ...)          \
-  do {                              \
-    if (obj)                        \
-      object_error(obj, __VA_ARGS__); \
-    else                            \
-      error(__VA_ARGS__);           \
-  } while (0)
-
 // Imports one track's frames from an SDIF file; the track's frame count, 0 when nothing was read.
 // The reader reports its own problems on the console.
 int importSdifTrack(RixaTrackSt *track, const char *path, RixaTrackParamsSt *params, t_object *) {
@@ -849,7 +830,7 @@ int maxrixaTrack_read(RixaTrackSt *track, long ac, const t_atom *av, t_object *o
   bool keywordFirst = ac > 0 && isSymbol(&av[0]) && !named;
   if (named) {
     if (!hxFile_findInMaxPath(av[0].a_w.w_sym->s_name, path, sizeof path)) {
-      HX_ERROR(obj, "cannot find file '%s'", av[0].a_w.w_sym->s_name);
+      object_error(obj, "cannot find file '%s'", av[0].a_w.w_sym->s_name);
       return 0;
     }
     av++;
@@ -858,19 +839,19 @@ int maxrixaTrack_read(RixaTrackSt *track, long ac, const t_atom *av, t_object *o
     // A cancelled dialog ends the message silently.
     if (!hxFile_getPathFromOpenPanel(path, sizeof path)) return 0;
   } else {
-    HX_ERROR(obj, "empty Rixa container in message read");
+    object_error(obj, "empty Rixa container in message read");
     return 0;
   }
   hxFile_fixMacosxVolume(path, sizeof path);
   RixaTrackParamsSt params;
   if (!maxrixaTrackParams_init(&params)) {
-    HX_ERROR(obj, "out of memory");
+    object_error(obj, "out of memory");
     return 0;
   }
   maxrixaTrackParams_parse(&params, ac, av, obj);
   int frames = importSdifTrack(track, path, &params, obj);
   maxrixaTrackParams_deinit(&params);
-  if (frames < 1) HX_ERROR(obj, "cannot read track data from file '%s'", path);
+  if (frames < 1) object_error(obj, "cannot read track data from file '%s'", path);
   return frames > 0 ? frames : 0;
 }
 
@@ -884,24 +865,24 @@ int maxrixaTrack_write(RixaTrackSt *track, long ac, const t_atom *av, t_object *
   else if (!(found = hxFile_getPathFromSavePanel(path, sizeof path)))
     return 0;  // cancelled
   if (!found) {
-    HX_ERROR(obj, "empty Rixa container in message write");
+    object_error(obj, "empty Rixa container in message write");
     return 0;
   }
   t_symbol *extension = hxFile_getExtension(path);
   hxFile_fixMacosxVolume(path, sizeof path);
   int frames;
   if (!extension) {
-    HX_ERROR(obj, "missing file extension in message write");
+    object_error(obj, "missing file extension in message write");
     return 0;
   } else if (extension == gWords.sdif) {
     frames = exportSdifTrack(track, path, obj);
   } else if (extension == gWords.txt) {
     frames = rixaTrack_exportPlainText(track, path);
   } else {
-    HX_ERROR(obj, "invalid file extension '%s' in message write", extension->s_name);
+    object_error(obj, "invalid file extension '%s' in message write", extension->s_name);
     return 0;
   }
-  if (frames < 1) HX_ERROR(obj, "cannot write track data into file '%s'", path);
+  if (frames < 1) object_error(obj, "cannot write track data into file '%s'", path);
   return frames > 0 ? frames : 0;
 }
 
@@ -979,7 +960,7 @@ void maxrixaTrack_getsampled(RixaTrackSt *track, int row, int col, long ac, cons
     }
     if (atomTime(&av[1], &t)) step = t;
     if (ac > 2 && isNumber(&av[2])) {
-      count = atomIndex(&av[2]);
+      count = rixacont_atomInt32(&av[2]);
       if (count < 1) count = -1;
     }
   }

@@ -36,13 +36,6 @@ void unbindName(rixacont_st *x) {
   x->container.name = nullptr;
 }
 
-void warnOn(t_object *holder, const char *format, t_symbol *name) {
-  if (holder)
-    object_warn(holder, format, name->s_name);
-  else
-    warning(format, name->s_name);
-}
-
 int32_t holders(rixacont_st *x) {
   return std::atomic_ref<int32_t>(x->container.refCount).load(std::memory_order_seq_cst);
 }
@@ -89,10 +82,10 @@ int park(RixaHashSt *orphans, rixacont_st *old, t_object *holder) {
   }
   // An entry left under this name can no longer be reached by it: let its count go.
   if (stale && stale != old) maxrixaContainer_release(stale);
-  warnOn(holder,
-         unnamed ? "saved data of unreferred Rixa container under '%s'"
-                 : "saved data of unreferred Rixa container '%s'",
-         name);
+  object_warn(holder,
+              unnamed ? "saved data of unreferred Rixa container under '%s'"
+                      : "saved data of unreferred Rixa container '%s'",
+              name->s_name);
   return 1;
 }
 
@@ -170,10 +163,10 @@ rixacont_st *maxrixaContainer_replace(rixacont_st *old, t_symbol *name, int keep
   }
   bool wasUnnamed = parked && strncmp(name->s_name, kGarbagePrefix, sizeof kGarbagePrefix - 1) == 0;
   if (parked)
-    warnOn(holder,
-           wasUnnamed ? "recovered data of unreferred Rixa container '%s'"
-                      : "recovered unreferred Rixa container data from '%s'",
-           name);
+    object_warn(holder,
+                wasUnnamed ? "recovered data of unreferred Rixa container '%s'"
+                           : "recovered unreferred Rixa container data from '%s'",
+                name->s_name);
 
   if (old) {
     bool lastHolderWithData = keep && orphans && holders(old) == 1 && old->container.numTracks > 0;

@@ -261,12 +261,7 @@ int maxrixa_init(RixaHolderSt *h, t_symbol *defaultName, t_dictionary *d) {
   h->containerObject = containerForName(h, name);
   if (!h->containerObject) return 0;
   if (saved) {
-    if (savedAtoms(saved, "numbuffers", &ac, &av) && isNumber(av)) {
-      rixacont_st *c = h->containerObject;
-      rixaContainer_lockExclusive(&c->container);
-      rixacont_setNumBuffersLocked(c, clampedLong(av), ob(h));
-      rixaContainer_unlock(&c->container);
-    }
+    if (savedAtoms(saved, "numbuffers", &ac, &av)) maxrixa_set_numbuffers_attribute(h, nullptr, ac, av);
     if (savedAtoms(saved, "embed", &ac, &av) && isNumber(av)) h->embed = int32_t(clampedLong(av));
     if (savedAtoms(saved, "content", &ac, &av)) {
       std::vector<t_atom> content(av, av + ac);  // the entry goes below; its arrays stay the host's
@@ -371,12 +366,7 @@ t_max_err maxrixa_set_name_attribute(RixaHolderSt *h, t_object *, long count, t_
     maxrixa_derefer(h);
     return MAX_ERR_NONE;
   }
-  t_symbol *name = atoms->a_w.w_sym;
-  if (meansNoName(name)) return MAX_ERR_NONE;
-  if (maxrixaContainer_getByName(name))
-    maxrixa_refer(h, name, 1);
-  else
-    maxrixa_rename(h, name);
+  if (!meansNoName(atoms->a_w.w_sym)) maxrixa_refer_or_rename(h, atoms->a_w.w_sym);
   return MAX_ERR_NONE;
 }
 
@@ -457,33 +447,11 @@ void _maxrixa_track(RixaHolderSt *h, t_symbol *, long count, t_atom *atoms) {
     RixaContainerSt *c = &x->container;
     rixaContainer_lockExclusive(c);
     int32_t buffer = h->bufferIndex;
-    bool every = false;
+    // A number below 1 names every track.
+    bool every = isNumber(&atoms[0]) && clampedLong(&atoms[0]) < 1;
     int32_t index = -1;
-    RixaTrackSt *track = nullptr;
-    bool found = true;
-    if (isNumber(&atoms[0])) {
-      t_atom_long n = clampedLong(&atoms[0]);
-      if (n < 1) {
-        every = true;
-      } else {
-        index = int32_t(n - 1);
-        track = index < c->numTracks ? rixaContainer_getTrackByIndex(c, buffer, index) : nullptr;
-        if (!track) {
-          object_error(ob(h), "invalid track index %lld in message %s", (long long)n, "track");
-          found = false;
-        }
-      }
-    } else if (isSymbol(&atoms[0])) {
-      index = rixaContainer_getTrackIndexByName(c, atoms[0].a_w.w_sym);
-      track = index >= 0 ? rixaContainer_getTrackByIndex(c, buffer, index) : nullptr;
-      if (!track) {
-        object_error(ob(h), "invalid track name '%s' in message %s", atoms[0].a_w.w_sym->s_name, "track");
-        found = false;
-      }
-    } else {
-      object_error(ob(h), "invalid track id in message %s", "track");
-      found = false;
-    }
+    RixaTrackSt *track = every ? nullptr : rixacont_trackById(c, &atoms[0], buffer, &index, ob(h), "track");
+    bool found = every || track;
 
     long ac = long(args.size());
     const t_atom *av = args.empty() ? nullptr : args.data();
@@ -495,11 +463,7 @@ void _maxrixa_track(RixaHolderSt *h, t_symbol *, long count, t_atom *atoms) {
       } else if (ac == 0) {
         rixaContainer_renameTrack(c, index, nullptr);
       } else if (isSymbol(av)) {
-        int32_t holder = rixaContainer_getTrackIndexByName(c, av->a_w.w_sym);
-        if (holder >= 0 && holder != index)
-          object_error(ob(h), "cannot rename track to name of existing track: %s", av->a_w.w_sym->s_name);
-        else
-          rixaContainer_renameTrack(c, index, av->a_w.w_sym);
+        rixacont_renameTrackUnlessTaken(c, index, av->a_w.w_sym, ob(h));
       } else {
         object_error(ob(h), "invalid argument for track name");
       }

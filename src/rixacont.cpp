@@ -283,14 +283,9 @@ int32_t rebuildTrack(rixacont_st *x, int32_t buffer, RixaTrackParamsSt *params, 
   return -1;
 }
 
-// Renames the track in every buffer unless another track has the name (its own name is no
-// clash: nothing changes then). The caller holds the exclusive lock.
-void renameUnlessTaken(rixacont_st *x, int32_t index, t_symbol *name) {
-  int32_t holder = rixaContainer_getTrackIndexByName(&x->container, name);
-  if (holder >= 0 && holder != index)
-    object_error(ob(x), "cannot rename track to name of existing track: %s", name->s_name);
-  else
-    rixaContainer_renameTrack(&x->container, index, name);
+// The buffer a handler works on: the given index held inside the container's buffers.
+int32_t bufferOf(const RixaContainerSt *c, long bufferIndex) {
+  return bufferIndex < 0 ? 0 : bufferIndex >= c->numBuffers ? c->numBuffers - 1 : int32_t(bufferIndex);
 }
 
 }  // namespace
@@ -303,29 +298,42 @@ int32_t rixacont_atomInt32(const t_atom *a) {
   return int32_t(v);
 }
 
+RixaTrackSt *rixacont_trackById(RixaContainerSt *c, const t_atom *id, int32_t buffer, int32_t *index,
+                                t_object *reporter, const char *message) {
+  *index = -1;
+  if (isNumber(id)) {
+    int32_t n = rixacont_atomInt32(id);
+    *index = n >= 1 ? n - 1 : -1;  // the lowest number has no index below it
+    RixaTrackSt *t = n >= 1 && n <= c->numTracks ? rixaContainer_getTrackByIndex(c, buffer, n - 1) : nullptr;
+    if (!t) object_error(reporter, "invalid track index %d in message %s", n, message);
+    return t;
+  }
+  if (isSymbol(id)) {
+    *index = rixaContainer_getTrackIndexByName(c, id->a_w.w_sym);
+    RixaTrackSt *t = *index >= 0 ? rixaContainer_getTrackByIndex(c, buffer, *index) : nullptr;
+    if (!t) object_error(reporter, "invalid track name '%s' in message %s", id->a_w.w_sym->s_name, message);
+    return t;
+  }
+  object_error(reporter, "invalid track id in message %s", message);
+  return nullptr;
+}
+
 RixaTrackSt *getTrackFromArgs(rixacont_st *x, long count, const t_atom *atoms, int32_t buffer, int32_t *index,
                               const char *message) {
-  RixaContainerSt *c = &x->container;
-  *index = -1;
   if (count < 1 || !atoms || isKeyword(atoms)) {
+    *index = -1;
     object_error(ob(x), "missing track id in message %s", message);
     return nullptr;
   }
-  if (isNumber(atoms)) {
-    int32_t n = rixacont_atomInt32(atoms);
-    *index = n >= 1 ? n - 1 : -1;  // the lowest number has no index below it
-    RixaTrackSt *t = n >= 1 && n <= c->numTracks ? rixaContainer_getTrackByIndex(c, buffer, n - 1) : nullptr;
-    if (!t) object_error(ob(x), "invalid track index %d in message %s", n, message);
-    return t;
-  }
-  if (isSymbol(atoms)) {
-    *index = rixaContainer_getTrackIndexByName(c, atoms->a_w.w_sym);
-    RixaTrackSt *t = *index >= 0 ? rixaContainer_getTrackByIndex(c, buffer, *index) : nullptr;
-    if (!t) object_error(ob(x), "invalid track name '%s' in message %s", atoms->a_w.w_sym->s_name, message);
-    return t;
-  }
-  object_error(ob(x), "invalid track id in message %s", message);
-  return nullptr;
+  return rixacont_trackById(&x->container, atoms, buffer, index, ob(x), message);
+}
+
+void rixacont_renameTrackUnlessTaken(RixaContainerSt *c, int32_t index, t_symbol *name, t_object *reporter) {
+  int32_t holder = rixaContainer_getTrackIndexByName(c, name);
+  if (holder >= 0 && holder != index)
+    object_error(reporter, "cannot rename track to name of existing track: %s", name->s_name);
+  else
+    rixaContainer_renameTrack(c, index, name);
 }
 
 int32_t rixacont_setNumBuffersLocked(rixacont_st *x, t_atom_long n, t_object *reporter) {
@@ -335,12 +343,7 @@ int32_t rixacont_setNumBuffersLocked(rixacont_st *x, t_atom_long n, t_object *re
   int32_t result = -1;
   if (n <= INT32_MAX && n * tracks <= RIXACONT_MAX_TRACK_SLOTS)
     result = rixaContainer_setNumBuffers(c, int32_t(n));
-  if (result < 0) {
-    if (reporter)
-      object_error(reporter, "cannot make %lld buffers for Rixa container", (long long)n);
-    else
-      error("cannot make %lld buffers for Rixa container", (long long)n);
-  }
+  if (result < 0) object_error(reporter, "cannot make %lld buffers for Rixa container", (long long)n);
   return result;
 }
 
@@ -371,7 +374,7 @@ void rixacont_print(rixacont_st *x, long bufferIndex, long count, t_atom *atoms)
   if (!x) return;
   Locked lock(x, false);
   RixaContainerSt *c = &x->container;
-  int32_t b = bufferIndex < 0 ? 0 : bufferIndex >= c->numBuffers ? c->numBuffers - 1 : int32_t(bufferIndex);
+  int32_t b = bufferOf(c, bufferIndex);
   const char *name = c->name ? c->name->s_name : "unnamed";
   if (c->numTracks < 1) {
     object_post(ob(x), "empty Rixa container '%.900s' (buffer %d/%d)", name, b + 1, c->numBuffers);
@@ -422,7 +425,8 @@ void rixacont_modify_track(rixacont_st *x, long bufferIndex, long count, t_atom 
   if (!params.ok()) return object_error(ob(x), "out of memory");
   Locked lock(x, true);
   int32_t index = rebuildTrack(x, int32_t(bufferIndex), params.get(), count, atoms, true);
-  if (t_symbol *name = params.get()->desc.name; name && index >= 0) renameUnlessTaken(x, index, name);
+  if (t_symbol *name = params.get()->desc.name; name && index >= 0)
+    rixacont_renameTrackUnlessTaken(&x->container, index, name, ob(x));
 }
 
 void rixacont_remove_track(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
@@ -438,7 +442,8 @@ void rixacont_rename_track(rixacont_st *x, long bufferIndex, long count, t_atom 
   Locked lock(x, true);
   int32_t index;
   if (!getTrackFromArgs(x, count, atoms, int32_t(bufferIndex), &index, "renametrack")) return;
-  if (count >= 2 && isSymbol(&atoms[1])) renameUnlessTaken(x, index, atoms[1].a_w.w_sym);
+  if (count >= 2 && isSymbol(&atoms[1]))
+    rixacont_renameTrackUnlessTaken(&x->container, index, atoms[1].a_w.w_sym, ob(x));
 }
 
 void rixacont_clear(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
@@ -505,7 +510,7 @@ void rixacont_write(rixacont_st *x, long bufferIndex, long count, t_atom *atoms)
   RixaContainerSt *c = &x->container;
   if (c->numTracks < 1) return object_error(ob(x), "empty Rixa container");
   hxFile_fixMacosxVolume(path, sizeof path);
-  int32_t b = bufferIndex < 0 ? 0 : bufferIndex >= c->numBuffers ? c->numBuffers - 1 : int32_t(bufferIndex);
+  int32_t b = bufferOf(c, bufferIndex);
   int result;
   if (extension == extensionRixa())
     result = rixaContainer_export(c, b, path);

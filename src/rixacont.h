@@ -82,3 +82,10 @@ void rixacont_writeall(rixacont_st *object, long bufferIndex, long count, t_atom
 // below 1). Caller holds the lock.
 RixaTrackSt *getTrackFromArgs(rixacont_st *object, long count, const t_atom *atoms, int32_t buffer, int32_t *index,
                               const char *message);
+// The same lookup for one track id atom (a keyword is taken as a name), with "invalid track ..."
+// posted on reporter. Caller holds the lock.
+RixaTrackSt *rixacont_trackById(RixaContainerSt *container, const t_atom *id, int32_t buffer, int32_t *index,
+                                t_object *reporter, const char *message);
+// Renames the track in every buffer unless another track has the name (its own name is no clash:
+// nothing changes then); a clash is posted on reporter. Caller holds the exclusive lock.
+void rixacont_renameTrackUnlessTaken(RixaContainerSt *container, int32_t index, t_symbol *name, t_object *reporter);

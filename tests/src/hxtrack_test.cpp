@@ -146,13 +146,9 @@ std::vector<std::string> consoleTexts() {
   return out;
 }
 
-// Sends a message the way the "track" dispatcher and the track access object do: bodies by
-// name, then settable properties.
-void runMessage(RixaTrackSt *t, const std::string &msg, const std::string &args, int row, int col,
-                t_object *obj = nullptr) {
-  std::vector<t_atom> av = atoms(args);
-  long ac = long(av.size());
-  t_atom *a = av.data();
+// Runs the message body of that name on the track; false when the name is no body.
+bool runBody(RixaTrackSt *t, const std::string &msg, int row, int col, long ac, const t_atom *a,
+             t_object *obj = nullptr) {
   if (msg == "set") maxrixaTrack_set(t, row, col, ac, a);
   else if (msg == "insert") maxrixaTrack_insert(t, row, col, ac, a);
   else if (msg == "append") maxrixaTrack_append(t, row, col, ac, a);
@@ -171,8 +167,21 @@ void runMessage(RixaTrackSt *t, const std::string &msg, const std::string &args,
   else if (msg == "info") maxrixaTrack_setInfo(t, ac, a);
   else if (msg == "read") maxrixaTrack_read(t, ac, a, obj);
   else if (msg == "write") maxrixaTrack_write(t, ac, a, obj);
-  else ASSERT_EQ(maxrixaTrack_setProp(t, maxrixaTrack_getPropId(gensym(msg.c_str())), ac, a), 1)
-      << msg << " must be a settable property";
+  else return false;
+  return true;
+}
+
+// Sends a message the way the "track" dispatcher and the track access object do: bodies by
+// name, then settable properties.
+void runMessage(RixaTrackSt *t, const std::string &msg, const std::string &args, int row, int col,
+                t_object *obj = nullptr) {
+  std::vector<t_atom> av = atoms(args);
+  long ac = long(av.size());
+  t_atom *a = av.data();
+  if (!runBody(t, msg, row, col, ac, a, obj)) {
+    ASSERT_EQ(maxrixaTrack_setProp(t, maxrixaTrack_getPropId(gensym(msg.c_str())), ac, a), 1)
+        << msg << " must be a settable property";
+  }
 }
 
 const int ALL = RIXA_ALL;
@@ -874,23 +883,7 @@ TEST(TrackSweep, EveryMessageWithRandomAtomsKeepsTheTrackSound) {
                            "setmatrix", "settime", "setlabel", "fill", "filltime", "fillmatrix", "filllabel", "clear",
                            "info"}) {
     messages.push_back({name, [name](RixaTrackSt *t, int row, int col, long ac, const t_atom *av, Outlet &) {
-                          std::string m = name;
-                          if (m == "set") maxrixaTrack_set(t, row, col, ac, av);
-                          else if (m == "insert") maxrixaTrack_insert(t, row, col, ac, av);
-                          else if (m == "append") maxrixaTrack_append(t, row, col, ac, av);
-                          else if (m == "remove") maxrixaTrack_remove(t, ac, av);
-                          else if (m == "insertpoints") maxrixaTrack_insertpoints(t, row, col, ac, av);
-                          else if (m == "appendpoints") maxrixaTrack_appendpoints(t, row, col, ac, av);
-                          else if (m == "removepoints") maxrixaTrack_removepoints(t, ac, av);
-                          else if (m == "setmatrix") maxrixaTrack_setmatrix(t, row, col, ac, av);
-                          else if (m == "settime") maxrixaTrack_settime(t, ac, av);
-                          else if (m == "setlabel") maxrixaTrack_setlabel(t, ac, av);
-                          else if (m == "fill") maxrixaTrack_fill(t, row, col, ac, av);
-                          else if (m == "filltime") maxrixaTrack_filltime(t, ac, av);
-                          else if (m == "fillmatrix") maxrixaTrack_fillmatrix(t, row, col, ac, av);
-                          else if (m == "filllabel") maxrixaTrack_filllabel(t, ac, av);
-                          else if (m == "clear") maxrixaTrack_clear(t);
-                          else maxrixaTrack_setInfo(t, ac, av);
+                          runBody(t, name, row, col, ac, av);
                         }});
   }
   // Every property name and its "get" form, set or read.
@@ -963,25 +956,8 @@ TEST(TrackSweep, MessageChainsKeepTheTrackSound) {
         for (t_atom &a : av) a = randomTrackAtom(rng);
         long ac = long(av.size());
         const t_atom *a = av.empty() ? nullptr : av.data();
-        std::string m = name;
         int row = rng() % 3 ? ALL : int(rng() % 3), col = rng() % 3 ? ALL : int(rng() % 3);
-        if (m == "set") maxrixaTrack_set(t, row, col, ac, a);
-        else if (m == "insert") maxrixaTrack_insert(t, row, col, ac, a);
-        else if (m == "append") maxrixaTrack_append(t, row, col, ac, a);
-        else if (m == "remove") maxrixaTrack_remove(t, ac, a);
-        else if (m == "insertpoints") maxrixaTrack_insertpoints(t, row, col, ac, a);
-        else if (m == "appendpoints") maxrixaTrack_appendpoints(t, row, col, ac, a);
-        else if (m == "removepoints") maxrixaTrack_removepoints(t, ac, a);
-        else if (m == "setmatrix") maxrixaTrack_setmatrix(t, row, col, ac, a);
-        else if (m == "settime") maxrixaTrack_settime(t, ac, a);
-        else if (m == "setlabel") maxrixaTrack_setlabel(t, ac, a);
-        else if (m == "fill") maxrixaTrack_fill(t, row, col, ac, a);
-        else if (m == "filltime") maxrixaTrack_filltime(t, ac, a);
-        else if (m == "fillmatrix") maxrixaTrack_fillmatrix(t, row, col, ac, a);
-        else if (m == "filllabel") maxrixaTrack_filllabel(t, ac, a);
-        else if (m == "clear") maxrixaTrack_clear(t);
-        else if (m == "info") maxrixaTrack_setInfo(t, ac, a);
-        else maxrixaTrack_setProp(t, maxrixaTrack_getPropId(gensym(name)), ac, a);
+        if (!runBody(t, name, row, col, ac, a)) maxrixaTrack_setProp(t, maxrixaTrack_getPropId(gensym(name)), ac, a);
         ASSERT_EQ(trackFaults(t), "") << "chain " << chain << ", step " << step << ": " << name;
       }
       hosttest::takeConsole();

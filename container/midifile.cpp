@@ -295,9 +295,16 @@ void resetDefaults(MidiFileSt *f) {
   f->error = nullptr;
 }
 
-MidiFileSt *newRecord(FILE *file) {
+// A record on the file opened in `mode`; null when either cannot be had.
+MidiFileSt *openRecord(const char *path, const char *mode) {
+  if (!path) return nullptr;
+  FILE *file = fopen(path, mode);
+  if (!file) return nullptr;
   MidiFileSt *f = static_cast<MidiFileSt *>(calloc(1, sizeof(MidiFileSt)));
-  if (!f) return nullptr;
+  if (!f) {
+    fclose(file);
+    return nullptr;
+  }
   f->file = file;
   f->fileSize = -1;
   resetDefaults(f);
@@ -367,32 +374,19 @@ void midifile_read_functions_init(MidiFileReadFunctionsSt *functions) {
 }
 
 MidiFileSt *midifile_open_read(const char *path) {
-  if (!path) return nullptr;
-  FILE *file = fopen(path, "rb");
-  if (!file) return nullptr;
-  MidiFileSt *f = newRecord(file);
-  if (!f) {
-    fclose(file);
-    return nullptr;
-  }
-  if (fseek(file, 0, SEEK_END) == 0) {
-    long size = ftell(file);
+  MidiFileSt *f = openRecord(path, "rb");
+  if (!f) return nullptr;
+  if (fseek(f->file, 0, SEEK_END) == 0) {
+    long size = ftell(f->file);
     if (size >= 0) f->fileSize = size;
   }
-  rewind(file);
+  rewind(f->file);
   return f;
 }
 
 MidiFileSt *midifile_open_write(const char *path) {
-  if (!path) return nullptr;
-  FILE *file = fopen(path, "wb");
-  if (!file) return nullptr;
-  MidiFileSt *f = newRecord(file);
-  if (!f) {
-    fclose(file);
-    return nullptr;
-  }
-  f->writing = 1;
+  MidiFileSt *f = openRecord(path, "wb");
+  if (f) f->writing = 1;
   return f;
 }
 

@@ -297,15 +297,9 @@ void rixavisitor::addTracks(int32_t buffer) {
   // A name given to an earlier track of this import leaves the later one unnamed; a name of a
   // track from before the import replaces that track.
   std::set<std::string> used;
-  std::vector<t_symbol *> names;
-  for (auto &p : partTracks_) {
-    const std::string &n = p.second.name;
-    names.push_back(!n.empty() && used.insert(n).second ? gensym(n.c_str()) : nullptr);
-  }
-  size_t i = 0;
   for (auto &p : partTracks_) {
     PartTrack &pt = p.second;
-    t_symbol *name = names[i++];
+    t_symbol *name = !pt.name.empty() && used.insert(pt.name).second ? gensym(pt.name.c_str()) : nullptr;
     if (rixaContainer_addTrackSilently(container_, buffer, pt.track, name) < 0) {
       error("musicxml import: out of memory adding track '%s'", pt.name.c_str());
       continue;  // the destructor frees it

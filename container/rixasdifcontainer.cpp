@@ -19,6 +19,7 @@
 #include <cinttypes>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,7 +34,6 @@ namespace {
 constexpr int32_t kMaxTracks = 1000;           // three digits in the type signatures
 constexpr int32_t kMaxBuffers = 429496;        // stream ids 10000 * b + i stay 32-bit
 constexpr int64_t kMaxSlots = 1000000;         // buffers x tracks a file may ask for
-constexpr int64_t kMaxTrackBytes = 1LL << 30;  // storage a file may ask for one track
 constexpr int kMaxWarnings = 100;              // per import: a damaged file must not flood the console
 
 // ---------------------------------------------------------------------------------------------
@@ -122,10 +122,13 @@ struct RixaImport : ImportBase {
   int warnings = 0;
 };
 
-void warn(RixaImport *ctx, const char *format, double value, int32_t track, int32_t buffer) {
+__attribute__((format(printf, 2, 3))) void warn(RixaImport *ctx, const char *format, ...) {
   if (ctx->warnings++ >= kMaxWarnings) return;
   char text[256];
-  std::snprintf(text, sizeof text, format, value, track, buffer);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
   post("%s", text);
 }
 
@@ -167,6 +170,22 @@ void store(RixaImport *ctx, int32_t buffer, int32_t track, RixaTrackSt *t) {
   if (old) rixaTrack_release(old);
 }
 
+// The table's index under `key` when it lies in [0, limit); else a warning and false.
+bool tableIndex(RixaImport *ctx, SdifNameValueTableP table, const char *key, const char *what, int32_t limit,
+                int32_t *index) {
+  long long v;
+  if (!nvLong(table, key, &v)) {
+    warn(ctx, "Rixa container import error: missing %s index %d", what, INT_MIN);
+    return false;
+  }
+  if (v < 0 || v >= limit) {
+    warn(ctx, "Rixa container import error: found invalid %s index %lld", what, v);
+    return false;
+  }
+  *index = (int32_t)v;
+  return true;
+}
+
 bool clampInt32(long long v, int32_t *out) {
   if (v < INT32_MIN || v > INT32_MAX) return false;
   *out = (int32_t)v;
@@ -175,25 +194,10 @@ bool clampInt32(long long v, int32_t *out) {
 
 // Makes the track one table describes. False only when the import must fail.
 bool readTrackTable(RixaImport *ctx, SdifFileP file, SdifNameValueTableP table) {
-  long long b, i;
-  if (!nvLong(table, "Rixa.Track.BufferIndex", &b)) {
-    if (ctx->warnings++ < kMaxWarnings) post("Rixa container import error: missing buffer index %d", INT_MIN);
+  int32_t buffer, index;
+  if (!tableIndex(ctx, table, "Rixa.Track.BufferIndex", "buffer", ctx->fileBuffers, &buffer) ||
+      !tableIndex(ctx, table, "Rixa.Track.Index", "track", ctx->numTracks, &index) || slot(ctx, buffer, index))
     return true;
-  }
-  if (b < 0 || b >= ctx->fileBuffers) {
-    if (ctx->warnings++ < kMaxWarnings) post("Rixa container import error: found invalid buffer index %lld", b);
-    return true;
-  }
-  if (!nvLong(table, "Rixa.Track.Index", &i)) {
-    if (ctx->warnings++ < kMaxWarnings) post("Rixa container import error: missing track index %d", INT_MIN);
-    return true;
-  }
-  if (i < 0 || i >= ctx->numTracks) {
-    if (ctx->warnings++ < kMaxWarnings) post("Rixa container import error: found invalid track index %lld", i);
-    return true;
-  }
-  int32_t buffer = (int32_t)b, index = (int32_t)i;
-  if (slot(ctx, buffer, index)) return true;
 
   int32_t rows = 1, cols = 1, tags = 0, nonNum = 0, capacity = 256;
   const RixaTrackSt *ref = buffer > 0 ? reference(ctx, index) : nullptr;
@@ -222,9 +226,7 @@ bool readTrackTable(RixaImport *ctx, SdifFileP file, SdifNameValueTableP table) 
   }
   if (rows < 1) rows = 1;
   if (cols < 0) cols = 0;
-  // Storage is checked before it is asked for: a damaged file must not exhaust memory.
-  int64_t perFrame = 4 + 8 + 8 + (int64_t)rows * cols * 4;
-  if (capacity > 0 && (perFrame > kMaxTrackBytes || (int64_t)capacity > kMaxTrackBytes / perFrame)) {
+  if (!trackStorageOk(capacity, rows, cols)) {
     failImport(ctx, "track too large");
     return false;
   }
@@ -365,6 +367,8 @@ int32_t frameFor(RixaImport *ctx, RixaTrackSt *track, int32_t buffer, int32_t in
     warn(ctx, "Rixa container import warning: time missmatch (%g) for track %d of buffer %d", ms, index, buffer);
     return -1;
   }
+  double mismatch = 0.0;  // the distance from the track's last frame
+  bool late = false;
   if (track->size == 0) {
     // Compared as the writer wrote it, so that an exact offset gives no warning.
     if (!track->timeTags && seconds != track->sampleOffset / 1000.0) {
@@ -374,22 +378,17 @@ int32_t frameFor(RixaImport *ctx, RixaTrackSt *track, int32_t buffer, int32_t in
     }
   } else {
     double last = rixaTrack_getTime(track, track->size - 1);
-    if (seconds < last / 1000.0 || rixaTrack_append(track, 1, 1, 1) < 1) {
-      warn(ctx, "Rixa container import warning: time missmatch (%g) for track %d of buffer %d", ms - last, index,
-           buffer);
-      return -1;
-    }
-    made = ctx->frameSerial;
-    if (track->timeTags) rixaTrack_setTimeTag(track, track->size - 1, ms);
-    return track->size - 1;
+    mismatch = ms - last;
+    late = seconds < last / 1000.0;
   }
-  if (rixaTrack_append(track, 1, 1, 1) < 1) {
-    warn(ctx, "Rixa container import warning: time missmatch (%g) for track %d of buffer %d", 0.0, index, buffer);
+  if (late || rixaTrack_append(track, 1, 1, 1) < 1) {
+    warn(ctx, "Rixa container import warning: time missmatch (%g) for track %d of buffer %d", mismatch, index,
+         buffer);
     return -1;
   }
   made = ctx->frameSerial;
-  if (track->timeTags) rixaTrack_setTimeTag(track, 0, ms);
-  return 0;
+  if (track->timeTags) rixaTrack_setTimeTag(track, track->size - 1, ms);
+  return track->size - 1;
 }
 
 int frameCallback(SdifFileP file, void *user) {
@@ -425,9 +424,8 @@ int matrixDataCallback(SdifFileP file, int matrixIndex, void *user) {
     return 1;
   }
   if (rows > (SdifUInt4)track->mxRows || cols > (SdifUInt4)track->mxCols) {
-    if (ctx->warnings++ < kMaxWarnings)
-      post("Rixa container import warning: matrix dimensions missmatch (%+lld x %+lld) for track %d of buffer %d",
-           (long long)rows - track->mxRows, (long long)cols - track->mxCols, index, buffer);
+    warn(ctx, "Rixa container import warning: matrix dimensions missmatch (%+lld x %+lld) for track %d of buffer %d",
+         (long long)rows - track->mxRows, (long long)cols - track->mxCols, index, buffer);
     return 1;
   }
   float *frame = rixaTrack_getFrameData(track, f);
@@ -493,20 +491,10 @@ int rixaContainer_export(RixaContainerSt *container, int32_t bufferIndex, const 
     return 0;
   }
 
-  beginExport(&context);
   FileReplacer replacer;
-  if (!fileReplacer_begin(&replacer, path)) {
-    endOperation();
-    return 0;
-  }
-  unsigned mark = SdifFatalMark();
-  SdifFileP file = SdifFOpen(replacer.temp.c_str(), eWriteFile);
-  if (!file) {
-    fileReplacer_abandon(&replacer);
-    endOperation();
-    return 0;
-  }
-  SdifFAddUserData(file, &context);
+  unsigned mark;
+  SdifFileP file = exportFile_open(&context, &replacer, path, &mark);
+  if (!file) return 0;
   SdifNameValuesLP nvl = SdifFNameValueList(file);
 
   bool ok = SdifNameValuesLNewTable(nvl, _SdifNVTStreamID) != nullptr;
@@ -555,21 +543,7 @@ int rixaContainer_export(RixaContainerSt *container, int32_t bufferIndex, const 
     if (context.state != EXPORT_FAILED && !SdifFatalSince(mark)) result = writeExportData(file, &context);
   }
   bool failed = !ok || context.state == EXPORT_FAILED || SdifFatalSince(mark);
-  // Buffered bytes that cannot reach the disk make the file incomplete too.
-  if (file->Stream && (std::fflush(file->Stream) != 0 || std::ferror(file->Stream))) failed = true;
-  SdifFClose(file);
-  if (!failed) {
-    if (!fileReplacer_commit(&replacer)) {
-      postExportError(&context, path, "cannot replace the file");
-      failed = true;
-    }
-  } else {
-    postExportError(&context, path, "cannot write the file");
-    fileReplacer_abandon(&replacer);
-  }
-  exportContext_free(&context);
-  endOperation();
-  return failed ? 0 : result;
+  return exportFile_close(file, &context, &replacer, path, failed) ? result : 0;
 }
 
 int rixaContainer_import(RixaContainerSt *container, int append, const char *path) {

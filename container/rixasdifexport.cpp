@@ -50,11 +50,6 @@ ExportKeys readKeys(const RixaTrackSt *track) {
   return k;
 }
 
-std::string sigText(SdifSignature s) {
-  char c[5] = {(char)(s >> 24), (char)(s >> 16), (char)(s >> 8), (char)s, 0};
-  return c;
-}
-
 bool predefinedMatrixType(SdifSignature m) {
   return gSdifPredefinedTypes && SdifGetMatrixType(SdifFGetMatrixTypesTable(gSdifPredefinedTypes), m);
 }
@@ -154,20 +149,10 @@ void defineSdifExportFrameTypes(SdifFileP file, ExportContext *context) {
 int exportTracks(const RixaTrackSt *const *tracks, int32_t count, const char *path, const char *emptyMessage) {
   ExportContext context;
   context.kind = 0;
-  beginExport(&context);
   FileReplacer replacer;
-  if (!fileReplacer_begin(&replacer, path)) {
-    endOperation();
-    return -1;
-  }
-  unsigned mark = SdifFatalMark();
-  SdifFileP file = SdifFOpen(replacer.temp.c_str(), eWriteFile);
-  if (!file) {
-    fileReplacer_abandon(&replacer);
-    endOperation();
-    return -1;
-  }
-  SdifFAddUserData(file, &context);
+  unsigned mark;
+  SdifFileP file = exportFile_open(&context, &replacer, path, &mark);
+  if (!file) return -1;
   bool ok = true;
   for (int32_t i = 0; ok && i < count; i++)
     if (tracks[i]) ok = exportTrack(file, &context, tracks[i]);
@@ -192,18 +177,7 @@ int exportTracks(const RixaTrackSt *const *tracks, int32_t count, const char *pa
     }
   }
   bool failed = !ok || context.state == EXPORT_FAILED || SdifFatalSince(mark);
-  if (file->Stream && (std::fflush(file->Stream) != 0 || std::ferror(file->Stream))) failed = true;
-  SdifFClose(file);
-  if (!failed && !fileReplacer_commit(&replacer)) {
-    postExportError(&context, path, "cannot replace the file");
-    failed = true;
-  } else if (failed) {
-    postExportError(&context, path, "cannot write the file");
-    fileReplacer_abandon(&replacer);
-  }
-  exportContext_free(&context);
-  endOperation();
-  return failed ? -1 : result;
+  return exportFile_close(file, &context, &replacer, path, failed) ? result : -1;
 }
 
 }  // namespace

@@ -25,7 +25,6 @@ using namespace rixasdif;
 namespace {
 
 constexpr int kQueryCapacity = 1024;
-constexpr int64_t kMaxTrackBytes = 1LL << 30;  // storage a file may ask for one track
 
 // One plain import. Owns every track it made until they are handed over, and its tables and
 // query tree; lives on the stack of one import on the main thread.
@@ -45,11 +44,6 @@ struct SdifImport : ImportBase {
   std::set<const RixaTrackSt *> named;                           // tracks whose columns got names
   std::vector<float> scratch;
 };
-
-std::string sigText(SdifSignature s) {
-  char c[5] = {(char)(s >> 24), (char)(s >> 16), (char)(s >> 8), (char)s, 0};
-  return c;
-}
 
 std::string key3(unsigned long long stream, SdifSignature frame, SdifSignature matrix) {
   char buf[128];
@@ -211,13 +205,6 @@ int32_t capacityFor(int count) {
   return c > INT32_MAX ? INT32_MAX : (int32_t)c;
 }
 
-// Storage checked before it is asked for: header counts come from the file.
-bool sizeOk(int32_t capacity, double rows, double cols) {
-  if (!(rows >= 0 && cols >= 0) || rows > INT32_MAX || cols > INT32_MAX) return false;
-  double perFrame = 4 + 8 + 8 + std::max(rows, 1.0) * cols * 4;
-  return perFrame * capacity <= (double)kMaxTrackBytes;
-}
-
 bool setStreamInfo(SdifImport *ctx, RixaTrackSt *track, long long stream, SdifSignature frame) {
   if (ctx->info && rixaHash_insertFromHash(&track->info, ctx->info) < 0) return false;
   return setInfoLong(track, "SDIF.StreamId", (t_atom_long)stream) &&
@@ -244,7 +231,7 @@ bool makeTracks(SdifImport *ctx) {
         if (me.sig == e1LAB) {
           track = rixaTrack_createEmpty(cap, 0, 0, RIXA_NONNUM_LABEL, 1, 0);
         } else {
-          if (!sizeOk(cap, me.nrmax, me.ncmax)) {
+          if (!trackStorageOk(cap, me.nrmax, me.ncmax)) {
             failImport(ctx, "track too large");
             return false;
           }
@@ -423,27 +410,20 @@ int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, co
     postImportError(&ctx, "cannot read the file");
     freeMade(&ctx);
   } else {
+    // Each track leaves the import's lists as it goes to the container, or is freed.
+    auto hand = [&](RixaTrackSt *&made, t_symbol *name) {
+      RixaTrackSt *track = made;
+      made = nullptr;
+      if (rixaContainer_addTrackSilently(container, ctx.bufferIndex, track, name) < 0) {
+        rixaTrack_delete(track);
+        postImportError(&ctx, "out of memory");
+      } else {
+        result++;
+      }
+    };
     size_t total = ctx.tracks.size() + ctx.nvtTracks.size();
-    for (auto &p : ctx.nvtTracks) {
-      RixaTrackSt *track = p.second;
-      p.second = nullptr;
-      if (rixaContainer_addTrackSilently(container, ctx.bufferIndex, track, p.first.empty() ? nullptr : gensym(p.first.c_str())) < 0) {
-        rixaTrack_delete(track);
-        postImportError(&ctx, "out of memory");
-      } else {
-        result++;
-      }
-    }
-    for (auto &p : ctx.tracks) {
-      RixaTrackSt *track = p.second;
-      p.second = nullptr;
-      if (rixaContainer_addTrackSilently(container, ctx.bufferIndex, track, importName(&ctx, p.first, total)) < 0) {
-        rixaTrack_delete(track);
-        postImportError(&ctx, "out of memory");
-      } else {
-        result++;
-      }
-    }
+    for (auto &p : ctx.nvtTracks) hand(p.second, p.first.empty() ? nullptr : gensym(p.first.c_str()));
+    for (auto &p : ctx.tracks) hand(p.second, importName(&ctx, p.first, total));
     if (result > 0) rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
   }
   freeContext(&ctx);

@@ -17,6 +17,8 @@ namespace rixasdif {
 
 // Signature of a track's frame and matrix type in the container format: M and three digits.
 SdifSignature trackSignature(int32_t index);
+// The signature's four characters.
+std::string sigText(SdifSignature signature);
 
 // ---- Export bookkeeping
 
@@ -107,6 +109,10 @@ void postExportError(ExportContext *context, const char *path, const char *reaso
 // 1 when the path opens and starts with an SDIF general header, else 0.
 int sdifPreCheck(const char *path);
 
+// 1 when a track of `capacity` frames of rows x cols values stays within the storage a file may
+// ask for one track, else 0. Checked before the track is made: the counts come from the file.
+int trackStorageOk(double capacity, double rows, double cols);
+
 // ---- Type texts
 
 // A name as a type text can hold it: no blanks, separators or control characters; "unnamed" for
@@ -151,5 +157,14 @@ int fileReplacer_begin(FileReplacer *replacer, const char *path);
 // the temporary file is removed and the target stays as it was.
 int fileReplacer_commit(FileReplacer *replacer);
 void fileReplacer_abandon(FileReplacer *replacer);
+
+// Starts an export: the library set up for it (beginExport), *mark set for SdifFatalSince and a
+// temporary file beside `path` opened with the context attached. Null, with nothing left behind
+// and the operation ended, when the file cannot be made.
+SdifFileP exportFile_open(ExportContext *context, FileReplacer *replacer, const char *path, unsigned *mark);
+// Ends an export: flushes and closes the file, then moves it over the target unless `failed` or
+// its bytes did not all reach the disk; posts why not otherwise. Frees the context's records and
+// ends the operation. Returns 1 when the file is in place.
+int exportFile_close(SdifFileP file, ExportContext *context, FileReplacer *replacer, const char *path, int failed);
 
 }  // namespace rixasdif

@@ -68,6 +68,11 @@ SdifSignature trackSignature(int32_t index) {
          ((SdifSignature)('0' + index / 10 % 10) << 8) | (SdifSignature)('0' + index % 10);
 }
 
+std::string sigText(SdifSignature s) {
+  char c[5] = {(char)(s >> 24), (char)(s >> 16), (char)(s >> 8), (char)s, 0};
+  return c;
+}
+
 // ---- Export bookkeeping
 
 StreamRecord *exportContext_addStream(ExportContext *context, int64_t id, SdifSignature frameSignature) {
@@ -344,6 +349,13 @@ int sdifPreCheck(const char *path) {
          head[12] == 0 && head[13] == 0 && head[14] == 0;
 }
 
+int trackStorageOk(double capacity, double rows, double cols) {
+  constexpr double kMaxTrackBytes = (double)(1LL << 30);
+  if (!(rows >= 0 && cols >= 0) || rows > INT32_MAX || cols > INT32_MAX) return 0;
+  double perFrame = 4 + 8 + 8 + std::max(rows, 1.0) * cols * 4;
+  return perFrame * capacity <= kMaxTrackBytes;
+}
+
 // ---- Type texts
 
 std::string typeWord(const char *name) {
@@ -536,6 +548,39 @@ int fileReplacer_commit(FileReplacer *replacer) {
 void fileReplacer_abandon(FileReplacer *replacer) {
   if (!replacer->temp.empty()) std::remove(replacer->temp.c_str());
   replacer->temp.clear();
+}
+
+SdifFileP exportFile_open(ExportContext *context, FileReplacer *replacer, const char *path, unsigned *mark) {
+  beginExport(context);
+  if (!fileReplacer_begin(replacer, path)) {
+    endOperation();
+    return nullptr;
+  }
+  *mark = SdifFatalMark();
+  SdifFileP file = SdifFOpen(replacer->temp.c_str(), eWriteFile);
+  if (!file) {
+    fileReplacer_abandon(replacer);
+    endOperation();
+    return nullptr;
+  }
+  SdifFAddUserData(file, context);
+  return file;
+}
+
+int exportFile_close(SdifFileP file, ExportContext *context, FileReplacer *replacer, const char *path, int failed) {
+  // Buffered bytes that cannot reach the disk make the file incomplete too.
+  if (file->Stream && (std::fflush(file->Stream) != 0 || std::ferror(file->Stream))) failed = 1;
+  SdifFClose(file);
+  if (!failed && !fileReplacer_commit(replacer)) {
+    postExportError(context, path, "cannot replace the file");
+    failed = 1;
+  } else if (failed) {
+    postExportError(context, path, "cannot write the file");
+    fileReplacer_abandon(replacer);
+  }
+  exportContext_free(context);
+  endOperation();
+  return !failed;
 }
 
 }  // namespace rixasdif

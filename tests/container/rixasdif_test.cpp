@@ -749,6 +749,7 @@ TEST(RixaContainerFile, DamagedSizesAreRefusedBeforeAllocating) {
     std::vector<Table> tables;
     std::vector<CraftFrame> frames;
     const char *expect;  // the error's reason; null: the file loads
+    const char *warnings = "";  // what a file that loads says, line by line
   } cases[] = {
       {"sound", {container, track}, {{0, 0.0, 2, 2}, {0, 0.001, 1, 2}}, nullptr},
       {"huge capacity", {container, with(track, "Rixa.Track.Capacity", "2147483647")}, {}, "track too large"},
@@ -762,12 +763,26 @@ TEST(RixaContainerFile, DamagedSizesAreRefusedBeforeAllocating) {
        {},
        "invalid number"},
       // Readable faults: skipped tables and frames, each with its warning, and the rest loads.
-      {"matrix beyond the track", {container, track}, {{0, 0.0, 3, 2}, {0, 0.001, 2, 3}}, nullptr},
+      {"matrix beyond the track",
+       {container, track},
+       {{0, 0.0, 3, 2}, {0, 0.001, 2, 3}},
+       nullptr,
+       "Rixa container import warning: matrix dimensions missmatch (+1 x +0) for track 0 of buffer 0\n"
+       "Rixa container import warning: matrix dimensions missmatch (+0 x +1) for track 0 of buffer 0\n"},
+      {"frame before the last",
+       {container, track},
+       {{0, 0.0, 2, 2}, {0, -0.001, 2, 2}},
+       nullptr,
+       "Rixa container import warning: time missmatch (-1) for track 0 of buffer 0\n"},
       {"stream of no track", {container, track}, {{7, 0.0, 1, 1}, {1234567, 0.0, 1, 1}}, nullptr},
       {"bad indexes",
-       {container, with(track, "Rixa.Track.Index", "3"), with(track, "Rixa.Track.BufferIndex", "x"), track},
+       {container, with(track, "Rixa.Track.Index", "3"), with(track, "Rixa.Track.BufferIndex", "x"),
+        with(track, "Rixa.Track.BufferIndex", "1"), track},
        {},
-       nullptr},
+       nullptr,
+       "Rixa container import error: found invalid track index 3\n"
+       "Rixa container import error: missing buffer index -2147483648\n"
+       "Rixa container import error: found invalid buffer index 1\n"},
   };
   std::string path = tempPath("crafted.rixa");
   for (const Case &c : cases) {
@@ -784,6 +799,7 @@ TEST(RixaContainerFile, DamagedSizesAreRefusedBeforeAllocating) {
       EXPECT_NE(lines[0].find(c.expect), std::string::npos) << lines[0];
     } else {
       EXPECT_EQ(result, 1) << joined(lines);
+      EXPECT_EQ(joined(lines), c.warnings) << "skipped parts are reported";
       ASSERT_EQ(cs.b->numTracks, 1);
       EXPECT_EQ(cs.b->buffers[0][0]->capacity, 4);
     }

@@ -118,6 +118,16 @@ struct Import : ::testing::Test {
     RixaTrackDescription_deinit(&d);
     rixaContainer_deinit(&c);
   }
+  // Starts the description afresh with this shape; -1 leaves a setting to the file's guess.
+  void describeAs(int32_t timeTagged, int32_t nonNumType, int32_t rows, int32_t cols, int32_t varRows) {
+    RixaTrackDescription_deinit(&d);
+    RixaTrackDescription_init(&d);
+    d.timeTagged = timeTagged;
+    d.nonNumType = nonNumType;
+    d.mxRows = rows;
+    d.mxCols = cols;
+    d.mxVarRows = varRows;
+  }
   RixaTrackSt *import(const std::string &content, int want = 1) {
     std::string path = writeFile("in.txt", content);
     int r = rixaContainer_importPlainText(&c, 0, "t", path.c_str(), "", &d);
@@ -183,13 +193,7 @@ TEST_F(Import, ShapeTable) {
   };
   for (const Case &cs : cases) {
     SCOPED_TRACE(cs.what);
-    RixaTrackDescription_deinit(&d);
-    RixaTrackDescription_init(&d);
-    d.timeTagged = cs.timeTagged;
-    d.nonNumType = cs.nonNumType;
-    d.mxRows = cs.rows;
-    d.mxCols = cs.cols;
-    d.mxVarRows = cs.varRows;
+    describeAs(cs.timeTagged, cs.nonNumType, cs.rows, cs.cols, cs.varRows);
     rixaContainer_clear(&c);
     RixaTrackSt *t = import(cs.in);
     ASSERT_NE(t, nullptr);
@@ -462,13 +466,7 @@ struct ImportSweep : Import {
   void importAll(const std::string &content, const std::string &what) {
     std::string path = writeFile("sweep.txt", content);
     for (const Desc &ds : kDescs) {
-      RixaTrackDescription_deinit(&d);
-      RixaTrackDescription_init(&d);
-      d.timeTagged = ds.timeTagged;
-      d.nonNumType = ds.nonNumType;
-      d.mxRows = ds.rows;
-      d.mxCols = ds.cols;
-      d.mxVarRows = ds.varRows;
+      describeAs(ds.timeTagged, ds.nonNumType, ds.rows, ds.cols, ds.varRows);
       int r = rixaContainer_importPlainText(&c, 0, "t", path.c_str(), "", ds.given ? &d : nullptr);
       auto lines = hosttest::takeConsole();
       RixaTrackSt *t = rixaContainer_getTrackByName(&c, 0, gensym("t"));

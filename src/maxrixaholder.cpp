@@ -4,6 +4,7 @@
 
 #include "hxtrack.h"
 #include "maxrixa.h"
+#include "maxrixaglue.h"
 
 #include "hostaux.h"
 #include "host/patcher.h"
@@ -17,15 +18,6 @@
 #include <vector>
 
 namespace {
-
-template <class F>
-method asMethod(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
-}
-
-bool isNumber(const t_atom *a) { return a->a_type == A_LONG || a->a_type == A_FLOAT; }
-bool isSymbol(const t_atom *a) { return a->a_type == A_SYM && a->a_w.w_sym; }
-bool isKeyword(const t_atom *a) { return isSymbol(a) && a->a_w.w_sym->s_name[0] == '@'; }
 
 t_object *ob(RixaHolderSt *h) { return &h->header; }
 
@@ -139,7 +131,7 @@ void collectInfo(t_atom *key, t_atom *value, void *user) {
 
 void getInfo(RixaTrackSt *t, int32_t index, long ac, const t_atom *av, Replies &replies) {
   pthread_rwlock_rdlock(&t->infoLock);
-  if (ac > 0 && isSymbol(av)) {
+  if (ac > 0 && rixaAtom_isSymbol(av)) {
     t_atom pair[2];
     pair[0] = av[0];
     if (rixaTrack_getInfo(t, av[0].a_w.w_sym, &pair[1])) replies.add(index, gensym("info"), 2, pair);
@@ -190,24 +182,15 @@ bool resolveTrackFile(RixaHolderSt *h, t_symbol *msg, std::vector<t_atom> &args)
   bool reading = msg == gensym("read"), writing = msg == gensym("write");
   if (!reading && !writing) return true;
   char path[HXFILE_PATH_MAX];
-  bool named = !args.empty() && isSymbol(&args[0]) && !isKeyword(&args[0]);
-  if (named) {
-    const char *name = args[0].a_w.w_sym->s_name;
-    if (reading && !hxFile_findInMaxPath(name, path, sizeof path)) {
-      object_error(ob(h), "cannot find file '%s'", name);
-      return false;
-    }
-    if (writing && !hxFile_extendNameWithMaxPath(name, path, sizeof path)) return true;  // reported by the body
-    atom_setsym(&args[0], gensym(path));
-    return true;
-  }
-  // A read with something else first (a number) is refused by the body without a dialog.
-  if (reading && !args.empty() && !isKeyword(&args[0])) return true;
-  if (!(reading ? hxFile_getPathFromOpenPanel(path, sizeof path) : hxFile_getPathFromSavePanel(path, sizeof path)))
+  long ac = long(args.size());
+  const t_atom *av = args.data();
+  if (reading ? !maxrixaGlue_fileToRead(ob(h), ac, av, path, "empty Rixa container in message read")
+              : !maxrixaGlue_fileToWrite(ob(h), ac, av, path, "empty Rixa container in message write"))
     return false;
-  t_atom file;
-  atom_setsym(&file, gensym(path));
-  args.insert(args.begin(), file);
+  std::vector<t_atom> resolved(1);
+  atom_setsym(&resolved[0], gensym(path));
+  if (reading) resolved.insert(resolved.end(), av, av + ac);
+  args.swap(resolved);
   return true;
 }
 
@@ -257,12 +240,12 @@ int maxrixa_init(RixaHolderSt *h, t_symbol *defaultName, t_dictionary *d) {
   long ac = 0;
   t_atom *av = nullptr;
   t_symbol *name = defaultName;
-  if (savedAtoms(saved, "name", &ac, &av)) name = isSymbol(av) ? av->a_w.w_sym : nullptr;
+  if (savedAtoms(saved, "name", &ac, &av)) name = rixaAtom_isSymbol(av) ? av->a_w.w_sym : nullptr;
   h->containerObject = containerForName(h, name);
   if (!h->containerObject) return 0;
   if (saved) {
     if (savedAtoms(saved, "numbuffers", &ac, &av)) maxrixa_set_numbuffers_attribute(h, nullptr, ac, av);
-    if (savedAtoms(saved, "embed", &ac, &av) && isNumber(av)) h->embed = int32_t(clampedLong(av));
+    if (savedAtoms(saved, "embed", &ac, &av) && rixaAtom_isNumber(av)) h->embed = int32_t(clampedLong(av));
     if (savedAtoms(saved, "content", &ac, &av)) {
       std::vector<t_atom> content(av, av + ac);  // the entry goes below; its arrays stay the host's
       maxrixa_set_content_attribute(h, nullptr, long(content.size()), content.data());
@@ -362,7 +345,7 @@ t_max_err maxrixa_get_name_attribute(RixaHolderSt *h, t_object *, long *count, t
 }
 
 t_max_err maxrixa_set_name_attribute(RixaHolderSt *h, t_object *, long count, t_atom *atoms) {
-  if (count < 1 || !atoms || !isSymbol(atoms)) {
+  if (count < 1 || !atoms || !rixaAtom_isSymbol(atoms)) {
     maxrixa_derefer(h);
     return MAX_ERR_NONE;
   }
@@ -379,7 +362,7 @@ t_max_err maxrixa_get_numbuffers_attribute(RixaHolderSt *h, t_object *, long *co
 }
 
 t_max_err maxrixa_set_numbuffers_attribute(RixaHolderSt *h, t_object *, long count, t_atom *atoms) {
-  if (count < 1 || !atoms || !isNumber(atoms) || !h->containerObject) return MAX_ERR_NONE;
+  if (count < 1 || !atoms || !rixaAtom_isNumber(atoms) || !h->containerObject) return MAX_ERR_NONE;
   rixacont_st *c = h->containerObject;
   rixaContainer_lockExclusive(&c->container);
   rixacont_setNumBuffersLocked(c, clampedLong(atoms), ob(h));
@@ -398,7 +381,7 @@ t_max_err maxrixa_get_bufferindex_attribute(RixaHolderSt *h, t_object *, long *c
 }
 
 t_max_err maxrixa_set_bufferindex_attribute(RixaHolderSt *h, t_object *, long count, t_atom *atoms) {
-  if (count < 1 || !atoms || !isNumber(atoms)) return MAX_ERR_NONE;
+  if (count < 1 || !atoms || !rixaAtom_isNumber(atoms)) return MAX_ERR_NONE;
   t_atom_long n = clampedLong(atoms) - 1;
   int32_t last = numBuffersOf(h) - 1;
   if (n > last) n = last;
@@ -437,7 +420,7 @@ void _maxrixa_track(RixaHolderSt *h, t_symbol *, long count, t_atom *atoms) {
   }
   rixacont_st *x = h->containerObject;
   if (!x) return;
-  t_symbol *msg = count > 1 && isSymbol(&atoms[1]) ? atoms[1].a_w.w_sym : nullptr;
+  t_symbol *msg = count > 1 && rixaAtom_isSymbol(&atoms[1]) ? atoms[1].a_w.w_sym : nullptr;
   std::vector<t_atom> args;
   if (msg) args.assign(atoms + 2, atoms + count);
   if (msg && !resolveTrackFile(h, msg, args)) return;
@@ -448,7 +431,7 @@ void _maxrixa_track(RixaHolderSt *h, t_symbol *, long count, t_atom *atoms) {
     rixaContainer_lockExclusive(c);
     int32_t buffer = h->bufferIndex;
     // A number below 1 names every track.
-    bool every = isNumber(&atoms[0]) && clampedLong(&atoms[0]) < 1;
+    bool every = rixaAtom_isNumber(&atoms[0]) && clampedLong(&atoms[0]) < 1;
     int32_t index = -1;
     RixaTrackSt *track = every ? nullptr : rixacont_trackById(c, &atoms[0], buffer, &index, ob(h), "track");
     bool found = every || track;
@@ -462,7 +445,7 @@ void _maxrixa_track(RixaHolderSt *h, t_symbol *, long count, t_atom *atoms) {
         object_error(ob(h), "invalid track id for track name");
       } else if (ac == 0) {
         rixaContainer_renameTrack(c, index, nullptr);
-      } else if (isSymbol(av)) {
+      } else if (rixaAtom_isSymbol(av)) {
         rixacont_renameTrackUnlessTaken(c, index, av->a_w.w_sym, ob(h));
       } else {
         object_error(ob(h), "invalid argument for track name");

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "host/host.h"
+#include "rixaatom.h"
 #include "rixacontainer.h"
+#include "rixacontent.h"
 
 // One container shared by holders of any module. Owns its container record (tracks, buffers,
 // listener nodes). The layout is a contract between modules: the host header, then the container.
@@ -29,17 +31,16 @@ void *_rixacont_new(void);
 void _rixacont_free(rixacont_st *object);
 
 // A number atom (long or float) as an int32: truncated toward zero, held inside int32's range, and
-// 0 for a float that is not a number. Shared by everything that reads counts and indexes from atoms.
-int32_t rixacont_atomInt32(const t_atom *a);
+// 0 for a float that is not a number (rixaAtom_int32).
+inline int32_t rixacont_atomInt32(const t_atom *a) { return rixaAtom_int32(a); }
 
-// Most track slots (buffers times tracks, an empty container counting one track) a container may
-// grow to through a number of buffers: beyond it the request is refused before anything is made.
-#define RIXACONT_MAX_TRACK_SLOTS (1L << 20)
-
-// Sets the number of buffers to n (at least 1). The caller holds the container's exclusive lock.
-// Returns the new number, or -1 with an error on reporter (the console when null) when so many
-// buffers are too many or cannot be allocated; the container then keeps its buffers.
-int32_t rixacont_setNumBuffersLocked(rixacont_st *object, t_atom_long n, t_object *reporter);
+// Sets the number of buffers to n (at least 1) within RIXA_MAX_TRACK_SLOTS. The caller holds the
+// container's exclusive lock. Returns the new number, or -1 with an error on reporter (the console
+// when null) when so many buffers are too many or cannot be allocated; the container then keeps
+// its buffers.
+inline int32_t rixacont_setNumBuffersLocked(rixacont_st *object, t_atom_long n, t_object *reporter) {
+  return rixaContainer_setNumBuffersBounded(&object->container, n, reporter);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Handlers. Each takes its lock for its whole run and releases it on every path; errors go to
@@ -80,12 +81,13 @@ void rixacont_writeall(rixacont_st *object, long bufferIndex, long count, t_atom
 // buffer; null with "missing track id"/"invalid track ..." posted on the object, the message
 // name quoted. *index gets the 0-based index, also when no track was found (-1 for a number
 // below 1). Caller holds the lock.
-RixaTrackSt *getTrackFromArgs(rixacont_st *object, long count, const t_atom *atoms, int32_t buffer, int32_t *index,
-                              const char *message);
+RixaTrackSt *getTrackFromArgs(rixacont_st *object, long count, const t_atom *atoms, int32_t buffer,
+                              int32_t *index, const char *message);
 // The same lookup for one track id atom (a keyword is taken as a name), with "invalid track ..."
 // posted on reporter. Caller holds the lock.
 RixaTrackSt *rixacont_trackById(RixaContainerSt *container, const t_atom *id, int32_t buffer, int32_t *index,
                                 t_object *reporter, const char *message);
 // Renames the track in every buffer unless another track has the name (its own name is no clash:
 // nothing changes then); a clash is posted on reporter. Caller holds the exclusive lock.
-void rixacont_renameTrackUnlessTaken(RixaContainerSt *container, int32_t index, t_symbol *name, t_object *reporter);
+void rixacont_renameTrackUnlessTaken(RixaContainerSt *container, int32_t index, t_symbol *name,
+                                     t_object *reporter);

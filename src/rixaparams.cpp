@@ -9,11 +9,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "rixaatom.h"
+
 namespace {
 
-const char *const keywords[] = {"@@@",         "@name",           "@maxsize",    "@matrixrows", "@matrixcols",
-                                "@matrixrowsvar", "@matrixcolnames", "@timetagged", "@samplerate", "@sampleperiod",
-                                "@sampleoffset", "@extradata",      "@info",       "@selection"};
+const char *const keywords[] = {"@@@",         "@name",          "@maxsize",        "@matrixrows",
+                                "@matrixcols", "@matrixrowsvar", "@matrixcolnames", "@timetagged",
+                                "@samplerate", "@sampleperiod",  "@sampleoffset",   "@extradata",
+                                "@info",       "@selection"};
 
 // Keyword symbol -> number, built once per module and only read afterwards.
 RixaHashSt keywordTable;
@@ -29,10 +32,10 @@ void buildKeywordTable() {
   }
 }
 
-bool isKeyword(const t_atom &a) { return a.a_type == A_SYM && a.a_w.w_sym && a.a_w.w_sym->s_name[0] == '@'; }
-bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
-bool isSymbol(const t_atom &a) { return a.a_type == A_SYM && a.a_w.w_sym; }
-double numberOf(const t_atom &a) { return a.a_type == A_LONG ? (double)a.a_w.w_long : a.a_w.w_float; }
+bool isKeyword(const t_atom &a) { return rixaAtom_isKeyword(&a); }
+bool isNumber(const t_atom &a) { return rixaAtom_isNumber(&a); }
+bool isSymbol(const t_atom &a) { return rixaAtom_isSymbol(&a); }
+double numberOf(const t_atom &a) { return rixaAtom_number(&a); }
 
 // A count or size: a number truncated toward zero, from 0 to what an int32 holds.
 bool countOf(const t_atom &a, int32_t *out) {
@@ -71,9 +74,12 @@ void parseYesNo(t_object *obj, const char *keyword, long n, const t_atom *args, 
   if (isNumber(a) && std::isfinite(numberOf(a))) {
     *field = std::trunc(numberOf(a)) != 0 ? 1 : 0;
   } else if (isSymbol(a)) {
-    if (a.a_w.w_sym == gensym("yes")) *field = 1;
-    else if (a.a_w.w_sym == gensym("no")) *field = 0;
-    else object_error(obj, "invalid argument for track attribute %s '%s'", keyword, a.a_w.w_sym->s_name);
+    if (a.a_w.w_sym == gensym("yes"))
+      *field = 1;
+    else if (a.a_w.w_sym == gensym("no"))
+      *field = 0;
+    else
+      object_error(obj, "invalid argument for track attribute %s '%s'", keyword, a.a_w.w_sym->s_name);
   } else {
     object_error(obj, "invalid argument for track attribute %s", keyword);
   }
@@ -86,63 +92,82 @@ void applyKeyword(RixaTrackParamsSt *p, int keyword, const t_atom &word, long n,
   int32_t count;
   double v;
   switch (keyword) {
-  case RIXA_PARAM_NAME:
-    if (n >= 1 && isSymbol(args[0])) d->name = args[0].a_w.w_sym;
-    else reportInvalid(obj, kw);
-    break;
-  case RIXA_PARAM_MAXSIZE:
-  case RIXA_PARAM_MATRIXROWS:
-  case RIXA_PARAM_MATRIXCOLS:
-    if (n >= 1 && countOf(args[0], &count))
-      *(keyword == RIXA_PARAM_MAXSIZE ? &d->maxSize : keyword == RIXA_PARAM_MATRIXROWS ? &d->mxRows : &d->mxCols) = count;
-    else reportInvalid(obj, kw);
-    break;
-  case RIXA_PARAM_MATRIXROWSVAR: parseYesNo(obj, kw, n, args, &d->mxVarRows); break;
-  case RIXA_PARAM_TIMETAGGED: parseYesNo(obj, kw, n, args, &d->timeTagged); break;
-  case RIXA_PARAM_MATRIXCOLNAMES:
-    for (long i = 0; i < n; i++)
-      if (isSymbol(args[i]) && RixaTrackDescription_appendMxColName(d, args[i].a_w.w_sym) < 0) {
-        object_error(obj, "out of memory for track attribute %s", kw);
-        break;
+    case RIXA_PARAM_NAME:
+      if (n >= 1 && isSymbol(args[0]))
+        d->name = args[0].a_w.w_sym;
+      else
+        reportInvalid(obj, kw);
+      break;
+    case RIXA_PARAM_MAXSIZE:
+    case RIXA_PARAM_MATRIXROWS:
+    case RIXA_PARAM_MATRIXCOLS:
+      if (n >= 1 && countOf(args[0], &count))
+        *(keyword == RIXA_PARAM_MAXSIZE      ? &d->maxSize
+          : keyword == RIXA_PARAM_MATRIXROWS ? &d->mxRows
+                                             : &d->mxCols) = count;
+      else
+        reportInvalid(obj, kw);
+      break;
+    case RIXA_PARAM_MATRIXROWSVAR:
+      parseYesNo(obj, kw, n, args, &d->mxVarRows);
+      break;
+    case RIXA_PARAM_TIMETAGGED:
+      parseYesNo(obj, kw, n, args, &d->timeTagged);
+      break;
+    case RIXA_PARAM_MATRIXCOLNAMES:
+      for (long i = 0; i < n; i++)
+        if (isSymbol(args[i]) && RixaTrackDescription_appendMxColName(d, args[i].a_w.w_sym) < 0) {
+          object_error(obj, "out of memory for track attribute %s", kw);
+          break;
+        }
+      break;
+    case RIXA_PARAM_SAMPLERATE:
+    case RIXA_PARAM_SAMPLEPERIOD:
+      // Rate (Hz) and period (ms) are set together: each is 1000 over the other.
+      if (n >= 1 && positiveOf(args[0], &v)) {
+        bool rate = keyword == RIXA_PARAM_SAMPLERATE;
+        d->sampleRate = rate ? v : 1000.0 / v;
+        d->samplePeriod = rate ? 1000.0 / v : v;
+      } else {
+        reportInvalid(obj, kw);
       }
-    break;
-  case RIXA_PARAM_SAMPLERATE:
-  case RIXA_PARAM_SAMPLEPERIOD:
-    // Rate (Hz) and period (ms) are set together: each is 1000 over the other.
-    if (n >= 1 && positiveOf(args[0], &v)) {
-      bool rate = keyword == RIXA_PARAM_SAMPLERATE;
-      d->sampleRate = rate ? v : 1000.0 / v;
-      d->samplePeriod = rate ? 1000.0 / v : v;
-    } else {
-      reportInvalid(obj, kw);
-    }
-    break;
-  case RIXA_PARAM_SAMPLEOFFSET:
-    if (n >= 1 && isNumber(args[0]) && std::isfinite(numberOf(args[0]))) d->sampleOffset = numberOf(args[0]);
-    else reportInvalid(obj, kw);
-    break;
-  case RIXA_PARAM_EXTRADATA:
-    if (n >= 1 && isSymbol(args[0])) {
-      t_symbol *s = args[0].a_w.w_sym;
-      if (s == gensym("none")) d->nonNumType = 0;
-      else if (s == gensym("label")) d->nonNumType = 1;
-      else object_error(obj, "invalid argument for track attribute %s '%s'", kw, s->s_name);
-    } else {
-      reportInvalid(obj, kw);
-    }
-    break;
-  case RIXA_PARAM_INFO:
-    if (n >= 2 && isSymbol(args[0])) {
-      if (rixaHash_insert(&d->info, &args[0], &args[1]) < 0) object_error(obj, "out of memory for track attribute %s", kw);
-    } else {
-      reportInvalid(obj, kw);
-    }
-    break;
-  case RIXA_PARAM_SELECTION:
-    if (n >= 1 && isSymbol(args[0])) p->selection = args[0].a_w.w_sym->s_name;
-    else reportInvalid(obj, kw);
-    break;
-  default: object_error(obj, "invalid track attribute '%s'", kw); break;
+      break;
+    case RIXA_PARAM_SAMPLEOFFSET:
+      if (n >= 1 && isNumber(args[0]) && std::isfinite(numberOf(args[0])))
+        d->sampleOffset = numberOf(args[0]);
+      else
+        reportInvalid(obj, kw);
+      break;
+    case RIXA_PARAM_EXTRADATA:
+      if (n >= 1 && isSymbol(args[0])) {
+        t_symbol *s = args[0].a_w.w_sym;
+        if (s == gensym("none"))
+          d->nonNumType = 0;
+        else if (s == gensym("label"))
+          d->nonNumType = 1;
+        else
+          object_error(obj, "invalid argument for track attribute %s '%s'", kw, s->s_name);
+      } else {
+        reportInvalid(obj, kw);
+      }
+      break;
+    case RIXA_PARAM_INFO:
+      if (n >= 2 && isSymbol(args[0])) {
+        if (rixaHash_insert(&d->info, &args[0], &args[1]) < 0)
+          object_error(obj, "out of memory for track attribute %s", kw);
+      } else {
+        reportInvalid(obj, kw);
+      }
+      break;
+    case RIXA_PARAM_SELECTION:
+      if (n >= 1 && isSymbol(args[0]))
+        p->selection = args[0].a_w.w_sym->s_name;
+      else
+        reportInvalid(obj, kw);
+      break;
+    default:
+      object_error(obj, "invalid track attribute '%s'", kw);
+      break;
   }
 }
 
@@ -185,8 +210,9 @@ long maxrixaTrackParams_parse(RixaTrackParamsSt *params, long argc, const t_atom
   if (d->maxSize > 0) {
     size_t bytes;
     size_t rows = d->mxRows > 0 ? (size_t)d->mxRows : 1, cols = d->mxCols > 0 ? (size_t)d->mxCols : 1;
-    if (__builtin_mul_overflow((size_t)d->maxSize, rows, &bytes) || __builtin_mul_overflow(bytes, cols, &bytes) ||
-        __builtin_mul_overflow(bytes, sizeof(float), &bytes) || bytes > (size_t)LONG_MAX) {
+    if (__builtin_mul_overflow((size_t)d->maxSize, rows, &bytes) ||
+        __builtin_mul_overflow(bytes, cols, &bytes) || __builtin_mul_overflow(bytes, sizeof(float), &bytes) ||
+        bytes > (size_t)LONG_MAX) {
       reportInvalid(obj, "@maxsize");
       d->maxSize = -1;
     }

@@ -8,6 +8,7 @@
 
 #include "host/host.h"
 #include "host/patcher.h"
+#include "maxrixaglue.h"
 #include "maxrixaholder.h"
 
 namespace {
@@ -20,11 +21,6 @@ typedef struct tovel_st {
 } tovel_st;
 
 t_class *s_tovelClass = nullptr;
-
-template <class F>
-method asMethod(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
-}
 
 bool isDictionaryAtom(const t_atom *a) {
   return a->a_type == A_OBJ && object_classname_compare(a->a_w.w_obj, gensym("dictionary"));

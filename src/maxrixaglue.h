@@ -1,0 +1,54 @@
+// The glue's small shared helpers: method casts for class registration and the resolution of the
+// file argument of messages that read or write files. Internal to src/.
+#pragma once
+
+#include "host/host.h"
+#include "hostaux.h"
+#include "rixaatom.h"
+
+// A handler of any signature as the host's method type.
+template <class F>
+method asMethod(F f) {
+  return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
+}
+
+// The file of a reading message, resolved before any lock is taken (the search and the dialog
+// belong to the host): a leading file name, taken off the list, found on the search path; with no
+// atoms or a keyword first, the open dialog. Another first atom opens the dialog too, unless
+// noFileError is given, which is then posted instead. False when not found or refused (reported on
+// reporter) or when the dialog was cancelled (silent).
+template <class Atom>
+bool maxrixaGlue_fileToRead(t_object *reporter, long &count, Atom *&atoms, char (&path)[HXFILE_PATH_MAX],
+                            const char *noFileError = nullptr) {
+  if (count > 0 && rixaAtom_isSymbol(atoms) && !rixaAtom_isKeyword(atoms)) {
+    const char *name = atoms->a_w.w_sym->s_name;
+    if (!hxFile_findInMaxPath(name, path, sizeof path)) {
+      object_error(reporter, "cannot find file '%s'", name);
+      return false;
+    }
+    ++atoms;
+    --count;
+    return true;
+  }
+  if (noFileError && count > 0 && !rixaAtom_isKeyword(atoms)) {
+    object_error(reporter, "%s", noFileError);
+    return false;
+  }
+  return hxFile_getPathFromOpenPanel(path, sizeof path) != nullptr;
+}
+
+// The file of a writing message: a leading file name placed in the default folder (absolute names
+// as they are), else the save dialog. False when cancelled (silent) or when the name cannot be made
+// a path (badNameError posted on reporter, with the name for a "%s").
+inline bool maxrixaGlue_fileToWrite(t_object *reporter, long count, const t_atom *atoms,
+                                    char (&path)[HXFILE_PATH_MAX], const char *badNameError) {
+  if (count > 0 && rixaAtom_isSymbol(atoms) && !rixaAtom_isKeyword(atoms)) {
+    const char *name = atoms->a_w.w_sym->s_name;
+    if (!hxFile_extendNameWithMaxPath(name, path, sizeof path)) {
+      object_error(reporter, badNameError, name);
+      return false;
+    }
+    return true;
+  }
+  return hxFile_getPathFromSavePanel(path, sizeof path) != nullptr;
+}

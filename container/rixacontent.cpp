@@ -211,6 +211,126 @@ const char *fillFrames(RixaTrackSt *t, long n, const t_atom *l) {
   return nullptr;
 }
 
+// The structure items of a saved track list.
+struct Structure {
+  t_symbol *name = nullptr;
+  int32_t rows = 0, cols = 0, nonNumType = RIXA_NONNUM_NONE;
+  int varRows = 0, timeTagged = 0;
+  long names = 0;
+  t_atom *nameAtoms = nullptr;      // null: the older layout
+  const t_atom *buffers = nullptr;  // the buffer lists' item (an empty atom when missing); null: older layout
+  long inlineCount = 0;             // older layout: the buffer's atoms inline after the structure
+  const t_atom *inlineList = nullptr;
+};
+
+// Reads the structure of a track list of n atoms; the first invalid item's name, or null.
+const char *readStructure(long n, t_atom *l, Structure *st) {
+  st->name = rixaAtom_isSymbol(&l[0]) ? l[0].a_w.w_sym : nullptr;
+  if (n < 2 || !rixaAtom_isNumber(&l[1]) || (st->rows = rixaAtom_int32(&l[1])) < 1)
+    return "number of matrix rows";
+  if (n < 3 || !rixaAtom_isNumber(&l[2]) || (st->cols = rixaAtom_int32(&l[2])) < 0)
+    return "number of matrix columns";
+  if (n < 4 || !rixaAtom_isNumber(&l[3])) return "flag whether track has variable matrix rows";
+  st->varRows = rixaAtom_number(&l[3]) != 0;
+  long p = 4;
+  if (n > 4 && rixaContent_arrayAtoms(&l[4], &st->names, &st->nameAtoms)) {
+    // An empty array has no atoms to point at; the names are still given (none of them).
+    static const t_atom noNames[1] = {};
+    if (!st->nameAtoms) st->nameAtoms = const_cast<t_atom *>(noNames);
+    p = 5;
+  }
+  if (n <= p || !rixaAtom_isNumber(&l[p])) return "flag whether track has time-tags";
+  st->timeTagged = rixaAtom_number(&l[p]) != 0;
+  if (n <= p + 1 || !rixaAtom_isSymbol(&l[p + 1])) return "extra data type";
+  if (l[p + 1].a_w.w_sym == gensym("none"))
+    st->nonNumType = RIXA_NONNUM_NONE;
+  else if (l[p + 1].a_w.w_sym == gensym("label"))
+    st->nonNumType = RIXA_NONNUM_LABEL;
+  else
+    return "extra data type name";
+  if (p == 4) {
+    st->inlineCount = n - (p + 2);
+    st->inlineList = l + p + 2;
+  } else {
+    static const t_atom missing = {};
+    st->buffers = n > p + 2 ? &l[p + 2] : &missing;
+  }
+  return nullptr;
+}
+
+// Bytes one buffer's track of this structure reserves for a capacity (0 to INT32_MAX).
+int64_t trackBytes(const Structure &st, int64_t capacity) {
+  // A track too large on its own is refused as invalid and reserves nothing.
+  if (!storageFits(int32_t(capacity), st.rows, st.cols)) return 0;
+  int64_t perFrame = int64_t(st.rows) * st.cols * int64_t(sizeof(float));
+  if (st.timeTagged) perFrame += sizeof(double);
+  if (st.varRows) perFrame += sizeof(int32_t);
+  if (st.nonNumType != RIXA_NONNUM_NONE) perFrame += sizeof(void *);
+  return saturatedMul(capacity, perFrame);
+}
+
+int64_t capacityOf(long n, const t_atom *l) {
+  return n > 0 && rixaAtom_isNumber(&l[0]) && rixaAtom_int32(&l[0]) > 0 ? rixaAtom_int32(&l[0]) : 0;
+}
+
+// The track storage saved content asks for, over all its tracks and buffers, as far as the
+// restoring would read it.
+int64_t storageAsked(long count, const t_atom *atoms) {
+  int64_t total = 0;
+  for (long k = 0; k < count; k++) {
+    long n, nb;
+    t_atom *l, *buffers;
+    Structure st;
+    if (!rixaContent_arrayAtoms(&atoms[k], &n, &l) || n == 0) continue;
+    if (readStructure(n, l, &st)) break;
+    if (!st.buffers) {
+      total = saturatedAdd(total, trackBytes(st, capacityOf(st.inlineCount, st.inlineList)));
+    } else if (rixaContent_arrayAtoms(st.buffers, &nb, &buffers)) {
+      for (long j = 0; j < nb; j++) {
+        long bn;
+        t_atom *bl;
+        if (rixaContent_arrayAtoms(&buffers[j], &bn, &bl))
+          total = saturatedAdd(total, trackBytes(st, capacityOf(bn, bl)));
+      }
+    }
+  }
+  return total;
+}
+
+// The frames a saved buffer list gives values for, at most size: a frame is described by a row
+// count, matrix values, a time tag or a label. A track that keeps nothing per frame keeps its size.
+int32_t describedFrames(long n, const t_atom *l, int32_t size, int32_t rows, int32_t cols, int32_t nonNumType,
+                        int timeTagged, int varRows) {
+  if (cols < 1 && !timeTagged && !varRows && nonNumType == RIXA_NONNUM_NONE) return size;
+  int64_t frames = 0;
+  auto count = [n, l](long item) -> long {
+    long ac;
+    t_atom *av;
+    return n > item && rixaContent_arrayAtoms(&l[item], &ac, &av) ? ac : 0;
+  };
+  long rowCounts = varRows ? count(6) : 0;
+  if (rowCounts > frames) frames = rowCounts;
+  if (timeTagged && count(8) > frames) frames = count(8);
+  if (nonNumType == RIXA_NONNUM_LABEL && count(11) > frames) frames = count(11);
+  if (cols > 0 && frames < size) {
+    // Matrix values cover frames one after the other, each by its row count.
+    long values = count(7), ac = 0;
+    t_atom *av = nullptr;
+    if (rowCounts > 0) rixaContent_arrayAtoms(&l[6], &ac, &av);
+    int64_t f = 0;
+    for (int64_t used = 0; used < values && f < size; f++) {
+      int32_t r = rows;
+      if (f < ac && rixaAtom_isNumber(&av[f])) {
+        r = rixaAtom_int32(&av[f]);
+        r = r < 0 ? 0 : r > rows ? rows : r;
+      }
+      used += int64_t(r) * cols;
+    }
+    if (f > frames) frames = f;
+  }
+  return frames < size ? int32_t(frames) : size;
+}
+
 // Stores the info pairs of a saved array; false for a key that is not a symbol.
 bool setInfo(RixaTrackSt *t, const t_atom *item) {
   long ac;
@@ -254,6 +374,9 @@ const char *rixaContent_makeTrack(RixaContainerSt *c, int32_t buffer, int32_t *i
   int32_t size = rixaAtom_int32(&l[1]);
   if (size > capacity) size = capacity;
   if (!storageFits(capacity, rows, cols)) return "maximum size";
+  // Saved content describes no more frames than it has values for.
+  int32_t givenSize = size;
+  size = describedFrames(n, l, size, rows, cols, nonNumType, timeTagged, varRows);
   if (n < 3 || !rixaAtom_isNumber(&l[2])) return "sample rate";
   double rate = rixaAtom_number(&l[2]);
   if (!(rate > 0) || !isfinite(rate)) return "sample rate";
@@ -265,7 +388,7 @@ const char *rixaContent_makeTrack(RixaContainerSt *c, int32_t buffer, int32_t *i
   rixaTrack_append(t, size, 1, 1);
   rixaTrack_setSampleRate(t, rate);
   t->sampleOffset = offset;
-  const char *invalid = t->size > 0 ? fillFrames(t, n, l) : nullptr;
+  const char *invalid = givenSize > 0 ? fillFrames(t, n, l) : nullptr;
 
   long infoAt = 12;
   if (!invalid && !colNames) {
@@ -305,6 +428,14 @@ int rixaContent_save(const RixaContainerSt *c, int withData, t_atom *out) {
 }
 
 void rixaContent_restore(RixaContainerSt *c, long count, const t_atom *atoms, t_object *o) {
+  int64_t asked = storageAsked(count, atoms);
+  if (asked > RIXA_MAX_RESTORED_BYTES) {
+    object_error(o,
+                 "cannot restore saved content asking for %lld MB of track storage (at most %lld MB) during "
+                 "load or paste",
+                 (long long)(asked >> 20), (long long)(RIXA_MAX_RESTORED_BYTES >> 20));
+    return;
+  }
   for (long k = 1; k <= count; k++) {
     const t_atom *item = &atoms[k - 1];
     if (item->a_type != A_OBJ) continue;
@@ -315,67 +446,35 @@ void rixaContent_restore(RixaContainerSt *c, long count, const t_atom *atoms, t_
       continue;
     }
     // The structure: a wrong item here ends the restoring with what is restored so far.
-    const char *bad = nullptr;
-    t_symbol *name = rixaAtom_isSymbol(&l[0]) ? l[0].a_w.w_sym : nullptr;
-    int32_t rows = 0, cols = 0, nonNumType = 0;
-    int varRows = 0, timeTagged = 0;
-    long names = 0;
-    t_atom *nameAtoms = nullptr;
-    long p = 4;
-    if (n < 2 || !rixaAtom_isNumber(&l[1]) || (rows = rixaAtom_int32(&l[1])) < 1)
-      bad = "number of matrix rows";
-    else if (n < 3 || !rixaAtom_isNumber(&l[2]) || (cols = rixaAtom_int32(&l[2])) < 0)
-      bad = "number of matrix columns";
-    else if (n < 4 || !rixaAtom_isNumber(&l[3]))
-      bad = "flag whether track has variable matrix rows";
-    if (!bad) {
-      varRows = rixaAtom_number(&l[3]) != 0;
-      if (n > 4 && rixaContent_arrayAtoms(&l[4], &names, &nameAtoms)) {
-        // An empty array has no atoms to point at; the names are still given (none of them).
-        static const t_atom noNames[1] = {};
-        if (!nameAtoms) nameAtoms = const_cast<t_atom *>(noNames);
-        p = 5;
-      }
-      if (n <= p || !rixaAtom_isNumber(&l[p])) {
-        bad = "flag whether track has time-tags";
-      } else {
-        timeTagged = rixaAtom_number(&l[p]) != 0;
-        if (n <= p + 1 || !rixaAtom_isSymbol(&l[p + 1]))
-          bad = "extra data type";
-        else if (l[p + 1].a_w.w_sym == gensym("none"))
-          nonNumType = RIXA_NONNUM_NONE;
-        else if (l[p + 1].a_w.w_sym == gensym("label"))
-          nonNumType = RIXA_NONNUM_LABEL;
-        else
-          bad = "extra data type name";
-      }
-    }
-    if (bad) {
+    Structure st;
+    if (const char *bad = readStructure(n, l, &st)) {
       object_error(o, "invalid %s restoring track %ld during load or paste", bad, k);
       break;
     }
     int32_t index = -1;
-    if (p == 4) {
+    if (!st.buffers) {
       // Older layout: one buffer inline after the extra-data type.
-      if (const char *what = rixaContent_makeTrack(c, 0, &index, name, rows, cols, nonNumType, timeTagged,
-                                                   varRows, nullptr, 0, n - (p + 2), l + p + 2))
+      if (const char *what =
+              rixaContent_makeTrack(c, 0, &index, st.name, st.rows, st.cols, st.nonNumType, st.timeTagged,
+                                    st.varRows, nullptr, 0, st.inlineCount, st.inlineList))
         object_error(o, "invalid %s restoring track %ld during load or paste", what, k);
       continue;
     }
     long nb;
     t_atom *buffers;
-    if (n <= p + 2 || l[p + 2].a_type != A_OBJ) {
+    if (st.buffers->a_type != A_OBJ) {
       object_error(o, "invalid buffer data restoring track %ld during load or paste", k);
       continue;
     }
-    if (!rixaContent_arrayAtoms(&l[p + 2], &nb, &buffers)) continue;
+    if (!rixaContent_arrayAtoms(st.buffers, &nb, &buffers)) continue;
     if (k == 1 && nb > 0) rixaContainer_setNumBuffersBounded(c, nb, o);
     for (long j = 1; j <= nb && j <= c->numBuffers; j++) {
       long bn;
       t_atom *bl;
       if (!rixaContent_arrayAtoms(&buffers[j - 1], &bn, &bl) || bn == 0) continue;
-      if (const char *what = rixaContent_makeTrack(c, int32_t(j - 1), &index, name, rows, cols, nonNumType,
-                                                   timeTagged, varRows, nameAtoms, names, bn, bl))
+      if (const char *what =
+              rixaContent_makeTrack(c, int32_t(j - 1), &index, st.name, st.rows, st.cols, st.nonNumType,
+                                    st.timeTagged, st.varRows, st.nameAtoms, st.names, bn, bl))
         object_error(o, "invalid %s restoring track %ld of buffer %ld during load or paste", what, k, j);
     }
   }

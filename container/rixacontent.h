@@ -11,6 +11,10 @@
 // for more are refused as invalid, since a patch is outside input.
 #define RIXA_MAX_RESTORED_TRACK_VALUES (1L << 26)
 
+// Most bytes of track storage (capacity times the bytes of a frame, over every track and buffer)
+// one restore of saved content may reserve; content asking for more restores nothing.
+#define RIXA_MAX_RESTORED_BYTES (1LL << 30)
+
 // Most track slots (buffers times tracks, an empty container counting one track) a container may
 // grow to through a number of buffers: beyond it the request is refused before anything is made.
 #define RIXA_MAX_TRACK_SLOTS (1L << 20)
@@ -27,7 +31,9 @@ int64_t rixaContent_countValues(const RixaContainerSt *container);
 int rixaContent_save(const RixaContainerSt *container, int withData, t_atom *out);
 
 // Restores the tracks of saved content into the container, item by item, problems posted on
-// reporter; afterwards tells the container's listeners that its content was replaced. The atoms
+// reporter; afterwards tells the container's listeners that its content was replaced. A track's
+// size is cut to the frames its lists give values for; content whose tracks would reserve more than
+// RIXA_MAX_RESTORED_BYTES restores nothing, with an error, and leaves the container as it was. The atoms
 // and arrays stay the caller's. The caller holds the container's exclusive lock.
 void rixaContent_restore(RixaContainerSt *container, long count, const t_atom *atoms, t_object *reporter);
 

@@ -45,7 +45,8 @@ class Content {
 std::vector<t_atom> items(const t_atom &a) {
   long n = 0;
   t_atom *av = nullptr;
-  if (a.a_type != A_OBJ || atomarray_getatoms(reinterpret_cast<t_atomarray *>(a.a_w.w_obj), &n, &av) != MAX_ERR_NONE)
+  if (a.a_type != A_OBJ ||
+      atomarray_getatoms(reinterpret_cast<t_atomarray *>(a.a_w.w_obj), &n, &av) != MAX_ERR_NONE)
     return {};
   return std::vector<t_atom>(av, av + n);
 }
@@ -70,9 +71,15 @@ class Made {
   t_atom atom(const V &v) {
     t_atom a;
     switch (v.kind) {
-      case V::Long: atom_setlong(&a, t_atom_long(v.number)); break;
-      case V::Float: atom_setfloat(&a, v.number); break;
-      case V::Sym: atom_setsym(&a, gensym(v.text)); break;
+      case V::Long:
+        atom_setlong(&a, t_atom_long(v.number));
+        break;
+      case V::Float:
+        atom_setfloat(&a, v.number);
+        break;
+      case V::Sym:
+        atom_setsym(&a, gensym(v.text));
+        break;
       case V::List: {
         std::vector<t_atom> inner;
         for (const V &item : v.list) inner.push_back(atom(item));
@@ -177,8 +184,9 @@ TEST_F(HolderTest, MoreThan32768ValuesAreNotSavedInEitherMode) {
     Content over(h);
     EXPECT_EQ(over.size(), 0) << "one value more is not, embed " << embed;
     EXPECT_EQ(over.error(), MAX_ERR_NONE);
-    EXPECT_EQ(console(), std::vector<std::string>{"error: cannot save too large amounts of data with patcher (please "
-                                                  "use message \"writeall\")"});
+    EXPECT_EQ(console(),
+              std::vector<std::string>{"error: cannot save too large amounts of data with patcher (please "
+                                       "use message \"writeall\")"});
   }
 }
 
@@ -239,8 +247,11 @@ TEST_F(HolderTest, RestoringIntoAContainerWithTracksIsRefused) {
 TEST_F(HolderTest, TheOlderLayoutIsStillRead) {
   RixaHolderSt *h = holder();
   Made m;
-  restore(h, m.atoms({V{"old", 1, 2, 0, 1, "label", 4, 2, 1000.0, 0.0, 0, 0, 0, V{1, 2, 3, 4}, V{1.0, 2.0}, 0, 0,
-                        V{"a", "b"}, V{"c0", "c1"}, V{"k", "v"}}}));
+  restore(
+      h,
+      m.atoms({V{
+          "old",         1,           2, 0, 1,           "label",       4,          2, 1000.0, 0.0, 0, 0, 0,
+          V{1, 2, 3, 4}, V{1.0, 2.0}, 0, 0, V{"a", "b"}, V{"c0", "c1"}, V{"k", "v"}}}));
   ASSERT_EQ(container(h)->numTracks, 1);
   RixaTrackSt *t = container(h)->buffers[0][0];
   EXPECT_EQ(t->size, 2);
@@ -258,38 +269,76 @@ struct Malformed {
 };
 
 TEST_F(HolderTest, MalformedContentIsReportedAndLeavesTheRest) {
-  auto good = [](const char *name) { return V{name, 1, 1, 0, V{}, 0, "none", V{buffer(4, 1, V{1}, 0, 0, 0)}}; };
+  auto good = [](const char *name) {
+    return V{name, 1, 1, 0, V{}, 0, "none", V{buffer(4, 1, V{1}, 0, 0, 0)}};
+  };
   const std::vector<Malformed> cases = {
-      {"a track list of four atoms", [&](Made &m) { return m.atoms({good("a"), V{"b", 1, 1, 0}, good("c")}); },
-       {"error: invalid flag whether track has time-tags restoring track 2 during load or paste"}, 1},
+      {"a track list of four atoms",
+       [&](Made &m) {
+         return m.atoms({good("a"), V{"b", 1, 1, 0}, good("c")});
+       },
+       {"error: invalid flag whether track has time-tags restoring track 2 during load or paste"},
+       1},
       {"rows that are not a number",
-       [&](Made &m) { return m.atoms({V{"a", "x", 1, 0, V{}, 0, "none", V{}}}); },
-       {"error: invalid number of matrix rows restoring track 1 during load or paste"}, 0},
+       [&](Made &m) {
+         return m.atoms({V{"a", "x", 1, 0, V{}, 0, "none", V{}}});
+       },
+       {"error: invalid number of matrix rows restoring track 1 during load or paste"},
+       0},
       {"an unknown extra-data type",
-       [&](Made &m) { return m.atoms({V{"a", 1, 1, 0, V{}, 0, "pointer", V{}}}); },
-       {"error: invalid extra data type name restoring track 1 during load or paste"}, 0},
-      {"buffers that are no list", [&](Made &m) { return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", 7}, good("b")}); },
-       {"error: invalid buffer data restoring track 1 during load or paste"}, 1},
+       [&](Made &m) {
+         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "pointer", V{}}});
+       },
+       {"error: invalid extra data type name restoring track 1 during load or paste"},
+       0},
+      {"buffers that are no list",
+       [&](Made &m) {
+         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", 7}, good("b")});
+       },
+       {"error: invalid buffer data restoring track 1 during load or paste"},
+       1},
       {"a capacity that is a word",
-       [&](Made &m) { return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{V{"big", 1, 1000.0}}}, good("b")}); },
-       {"error: invalid maximum size restoring track 1 of buffer 1 during load or paste"}, 1},
+       [&](Made &m) {
+         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{V{"big", 1, 1000.0}}}, good("b")});
+       },
+       {"error: invalid maximum size restoring track 1 of buffer 1 during load or paste"},
+       1},
       {"a capacity beyond what a patch may ask",
-       [&](Made &m) { return m.atoms({V{"a", 4096, 4096, 0, V{}, 0, "none", V{buffer(4096, 0, 0, 0, 0, 0)}}}); },
-       {"error: invalid maximum size restoring track 1 of buffer 1 during load or paste"}, 0},
+       [&](Made &m) {
+         return m.atoms({V{"a", 4096, 4096, 0, V{}, 0, "none", V{buffer(4096, 0, 0, 0, 0, 0)}}});
+       },
+       {"error: invalid maximum size restoring track 1 of buffer 1 during load or paste"},
+       0},
       {"a sample rate of zero",
-       [&](Made &m) { return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{V{4, 0, 0.0, 0.0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}}); },
-       {"error: invalid sample rate restoring track 1 of buffer 1 during load or paste"}, 0},
+       [&](Made &m) {
+         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{V{4, 0, 0.0, 0.0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}});
+       },
+       {"error: invalid sample rate restoring track 1 of buffer 1 during load or paste"},
+       0},
       {"data that is no list",
-       [&](Made &m) { return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{buffer(4, 2, 5, 0, 0, 0)}}}); },
-       {"error: invalid matrix data restoring track 1 of buffer 1 during load or paste"}, 0},
+       [&](Made &m) {
+         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{buffer(4, 2, 5, 0, 0, 0)}}});
+       },
+       {"error: invalid matrix data restoring track 1 of buffer 1 during load or paste"},
+       0},
       {"an info key that is a number",
-       [&](Made &m) { return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{buffer(4, 0, 0, 0, 0, V{3, "x"})}}}); },
-       {"error: invalid track info name restoring track 1 of buffer 1 during load or paste"}, 0},
+       [&](Made &m) {
+         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{buffer(4, 0, 0, 0, 0, V{3, "x"})}}});
+       },
+       {"error: invalid track info name restoring track 1 of buffer 1 during load or paste"},
+       0},
       {"a missing info item",
-       [&](Made &m) { return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{V{4, 0, 1000.0}}}}); },
-       {"error: invalid track info table restoring track 1 of buffer 1 during load or paste"}, 0},
-      {"an empty track list", [&](Made &m) { return m.atoms({good("a"), V{}}); },
-       {"error: invalid data restoring track 2 during load or paste"}, 1},
+       [&](Made &m) {
+         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{V{4, 0, 1000.0}}}});
+       },
+       {"error: invalid track info table restoring track 1 of buffer 1 during load or paste"},
+       0},
+      {"an empty track list",
+       [&](Made &m) {
+         return m.atoms({good("a"), V{}});
+       },
+       {"error: invalid data restoring track 2 during load or paste"},
+       1},
       {"atoms that are no list count but are skipped",
        [&](Made &m) {
          std::vector<t_atom> a = m.atoms({good("x"), V{"b", 1, 1, 0}});
@@ -298,21 +347,24 @@ TEST_F(HolderTest, MalformedContentIsReportedAndLeavesTheRest) {
          a.insert(a.begin() + 1, word);
          return a;
        },
-       {"error: invalid flag whether track has time-tags restoring track 3 during load or paste"}, 1},
+       {"error: invalid flag whether track has time-tags restoring track 3 during load or paste"},
+       1},
       {"a size beyond the capacity is cut",
-       [&](Made &m) { return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{buffer(2, 1000, V{1, 2, 3}, 0, 0, 0)}}}); },
-       {}, 1},
+       [&](Made &m) {
+         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{buffer(2, 1000, V{1, 2, 3}, 0, 0, 0)}}});
+       },
+       {},
+       1},
   };
   for (const Malformed &k : cases) {
     SCOPED_TRACE(k.what);
     RixaHolderSt *h = holder();
     int replaced = 0;
     rixaContainer_lockExclusive(container(h));
-    rixaContainer_addListener(
-        container(h), &replaced,
-        [](void *user, RixaContainerSt *, int32_t code, int32_t, t_atom *) {
-          if (code == RIXA_CONTAINER_REPLACED) ++*static_cast<int *>(user);
-        });
+    rixaContainer_addListener(container(h), &replaced,
+                              [](void *user, RixaContainerSt *, int32_t code, int32_t, t_atom *) {
+                                if (code == RIXA_CONTAINER_REPLACED) ++*static_cast<int *>(user);
+                              });
     rixaContainer_unlock(container(h));
     Made m;
     restore(h, k.content(m));
@@ -327,6 +379,63 @@ TEST_F(HolderTest, MalformedContentIsReportedAndLeavesTheRest) {
     rixaContainer_unlock(container(h));
     release(h);
   }
+}
+
+TEST_F(HolderTest, SavedContentDescribesNoMoreFramesThanItHasValuesFor) {
+  struct Case {
+    const char *what;
+    V track;
+    int size;
+  };
+  const std::vector<Case> cases = {
+      {"a size of millions with three values",
+       V{"a", 1, 1, 0, V{}, 0, "none", V{buffer(4000000, 4000000, V{1, 2, 3}, 0, 0, 0)}}, 3},
+      {"values that fill part of the last frame",
+       V{"a", 1, 2, 0, V{}, 0, "none", V{buffer(100, 100, V{1, 2, 3}, 0, 0, 0)}}, 2},
+      {"no data at all", V{"a", 1, 1, 0, V{}, 0, "none", V{buffer(1000, 1000, V{}, 0, 0, 0)}}, 0},
+      {"time tags describe frames of a track without columns",
+       V{"a", 1, 0, 0, V{}, 1, "none", V{buffer(1000, 1000, 0, V{1.0, 2.0}, 0, 0)}}, 2},
+      {"labels describe more frames than the values",
+       V{"a", 1, 1, 0, V{}, 0, "label", V{buffer(1000, 1000, V{1}, 0, V{"x", "y", "z"}, 0)}}, 3},
+      {"row counts of zero describe frames that hold no values",
+       V{"a", 2, 1, 1, V{}, 0, "none", V{buffer(50, 50, V{7, 8}, 0, 0, 0, V{0, 0, 2})}}, 3},
+      {"a track that keeps nothing per frame keeps its size",
+       V{"a", 1, 0, 0, V{}, 0, "none", V{buffer(10, 6, 0, 0, 0, 0)}}, 6},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    RixaHolderSt *h = holder();
+    Made m;
+    restore(h, m.atoms({k.track}));
+    EXPECT_EQ(console(), std::vector<std::string>{});
+    ASSERT_EQ(container(h)->numTracks, 1);
+    EXPECT_EQ(container(h)->buffers[0][0]->size, k.size);
+    release(h);
+  }
+}
+
+TEST_F(HolderTest, ContentAskingForTooMuchStorageRestoresNothing) {
+  // Each track alone is within bounds (2^26 values); together they pass the 1 GiB of one restore.
+  auto big = [](const char *name) {
+    return V{name, 1, 1, 0, V{}, 0, "none", V{buffer(1 << 26, 0, 0, 0, 0, 0)}};
+  };
+  RixaHolderSt *h = holder();
+  int replaced = 0;
+  rixaContainer_lockExclusive(container(h));
+  rixaContainer_addListener(
+      container(h), &replaced,
+      [](void *user, RixaContainerSt *, int32_t, int32_t, t_atom *) { ++*static_cast<int *>(user); });
+  rixaContainer_unlock(container(h));
+  Made m;
+  restore(h, m.atoms({big("a"), big("b"), big("c"), big("d"), big("e")}));
+  EXPECT_EQ(console(),
+            std::vector<std::string>{"error: cannot restore saved content asking for 1280 MB of track "
+                                     "storage (at most 1024 MB) during load or paste"});
+  EXPECT_EQ(container(h)->numTracks, 0) << "the container is left as it was";
+  EXPECT_EQ(replaced, 0) << "nothing changed, so nothing is announced";
+  rixaContainer_lockExclusive(container(h));
+  rixaContainer_removeListener(container(h), &replaced);
+  rixaContainer_unlock(container(h));
 }
 
 TEST_F(HolderTest, OnlyPlainInfoValuesAreRestored) {
@@ -345,7 +454,8 @@ TEST_F(HolderTest, OnlyPlainInfoValuesAreRestored) {
   t_atom buffersAtom;
   atom_setobj(&buffersAtom, bufferArray);
   t_atomarray *buffers = atomarray_new(1, &buffersAtom);
-  std::vector<t_atom> track = {m.atom("t"), m.atom(1), m.atom(1), m.atom(0), m.atom(V{}), m.atom(0), m.atom("none"), {}};
+  std::vector<t_atom> track = {m.atom("t"), m.atom(1), m.atom(1),      m.atom(0),
+                               m.atom(V{}), m.atom(0), m.atom("none"), {}};
   atom_setobj(&track[7], buffers);
   t_atomarray *trackArray = atomarray_new(long(track.size()), track.data());
   t_atom content;
@@ -421,8 +531,9 @@ TEST_F(HolderTest, ReopeningBesideTheSameNameDiscardsTheSavedContent) {
   made_.push_back(reinterpret_cast<RixaHolderSt *>(made[0].object));
   EXPECT_EQ(made_.back()->containerObject, h->containerObject) << "the reopened holder joins the open one";
   EXPECT_EQ(container(h)->numTracks, 1) << "nothing is added twice";
-  EXPECT_EQ(console(), std::vector<std::string>{"warning: discarded embedded configuration and data during load or "
-                                                "paste (consider disabling \"Save Content With Patcher\")"});
+  EXPECT_EQ(console(),
+            std::vector<std::string>{"warning: discarded embedded configuration and data during load or "
+                                     "paste (consider disabling \"Save Content With Patcher\")"});
 }
 
 }  // namespace

@@ -31,16 +31,15 @@ void rixaTrackShape_setLeading(RixaTrackShapeSt *s, long count, const t_atom *at
   for (long i = 0; i < count && i < 3; i++) {
     if (!rixaAtom_isNumber(&atoms[i])) continue;
     int32_t v = rixaAtom_int32(&atoms[i]);
-    // Values that no track can have leave the setting as it was.
-    if (i == 0 && v >= 0) s->maxSize = v;
-    if (i == 1 && v >= 0) s->cols = v;
-    if (i == 2 && v >= 1) s->rows = v;
+    if (i == 0) s->maxSize = v < 0 ? 0 : v;
+    if (i == 1) s->cols = v < 0 ? 0 : v;
+    if (i == 2) s->rows = v < 1 ? 1 : v;
   }
 }
 
 void rixaTrackShape_applyDescription(RixaTrackShapeSt *s, const RixaTrackDescriptionSt *d) {
   if (d->maxSize >= 0) s->maxSize = d->maxSize;
-  if (d->mxRows >= 1) s->rows = d->mxRows;
+  if (d->mxRows >= 0) s->rows = d->mxRows < 1 ? 1 : d->mxRows;
   if (d->mxCols >= 0) s->cols = d->mxCols;
   if (d->mxVarRows >= 0) s->varRows = d->mxVarRows;
   if (d->timeTagged >= 0) s->timeTagged = d->timeTagged;

@@ -25,8 +25,8 @@ typedef struct RixaTrackShapeSt {
 // 1 column, sampled, fixed rows, no extra data, 1000 Hz.
 void rixaTrackShape_init(RixaTrackShapeSt *shape, const RixaTrackSt *existing);
 // The leading numbers of a message (the atoms before its first keyword, at most three used):
-// maximum size, columns, rows. A non-number, a negative size or column count and a row count below
-// 1 leave their value.
+// maximum size, columns, rows. A non-number leaves its value; a negative size or column count
+// gives 0 (a size of 0 holds no temporal data), a row count below 1 gives 1 row.
 void rixaTrackShape_setLeading(RixaTrackShapeSt *shape, long count, const t_atom *atoms);
 // Applies what the description sets (its unset fields leave the shape as it is).
 void rixaTrackShape_applyDescription(RixaTrackShapeSt *shape, const RixaTrackDescriptionSt *desc);

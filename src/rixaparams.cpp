@@ -37,17 +37,12 @@ bool isNumber(const t_atom &a) { return rixaAtom_isNumber(&a); }
 bool isSymbol(const t_atom &a) { return rixaAtom_isSymbol(&a); }
 double numberOf(const t_atom &a) { return rixaAtom_number(&a); }
 
-// A count or size: a number truncated toward zero, from 0 to what an int32 holds.
+// A count or size: a finite number truncated toward zero, at most what an int32 holds; a negative
+// one gives 0 (no frames, no columns) and a row count is raised to 1 by its user.
 bool countOf(const t_atom &a, int32_t *out) {
-  if (a.a_type == A_LONG) {
-    if (a.a_w.w_long < 0 || a.a_w.w_long > INT32_MAX) return false;
-    *out = (int32_t)a.a_w.w_long;
-    return true;
-  }
-  if (a.a_type != A_FLOAT || !std::isfinite(a.a_w.w_float)) return false;
-  double v = std::trunc(a.a_w.w_float);
-  if (v < 0 || v > INT32_MAX) return false;
-  *out = (int32_t)v;
+  if (!isNumber(a) || !std::isfinite(numberOf(a)) || std::trunc(numberOf(a)) > INT32_MAX) return false;
+  int32_t v = rixaAtom_int32(&a);
+  *out = v < 0 ? 0 : v;
   return true;
 }
 

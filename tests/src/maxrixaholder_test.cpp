@@ -38,9 +38,10 @@ std::vector<std::string> lines(const std::string &path) {
 
 // A MIDI file of one track with one note.
 std::string tinyMidi() {
-  const unsigned char bytes[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,  // format 0, 1 track
-                                 'M', 'T', 'r', 'k', 0, 0, 0, 12,                    // 12 bytes of events
-                                 0, 0x90, 60, 100, 96, 0x80, 60, 0, 0, 0xff, 0x2f, 0};
+  const unsigned char bytes[] = {'M', 'T',  'h', 'd', 0,  0,    0,  6,  0, 0,    0,    1,
+                                 0,   96,                                // format 0, 1 track
+                                 'M', 'T',  'r', 'k', 0,  0,    0,  12,  // 12 bytes of events
+                                 0,   0x90, 60,  100, 96, 0x80, 60, 0,  0, 0xff, 0x2f, 0};
   return std::string(reinterpret_cast<const char *>(bytes), sizeof bytes);
 }
 
@@ -57,10 +58,10 @@ const char kTinyScore[] =
 
 struct Scenario {
   const char *what;
-  std::vector<const char *> setup;    // sent first; their console and outlet output is dropped
-  const char *message;                // the message under test
-  std::vector<std::string> console;   // what it posts
-  std::vector<std::string> outlet;    // what it sends
+  std::vector<const char *> setup;   // sent first; their console and outlet output is dropped
+  const char *message;               // the message under test
+  std::vector<std::string> console;  // what it posts
+  std::vector<std::string> outlet;   // what it sends
 };
 
 TEST_F(HolderTest, MessagesReplyAndReportAsTheConsoleShows) {
@@ -68,50 +69,150 @@ TEST_F(HolderTest, MessagesReplyAndReportAsTheConsoleShows) {
       {"the name of a named holder", {}, "getname", {}, {"name box"}},
       {"the number of tracks", {"addtrack a", "addtrack b"}, "getnumtracks", {}, {"numtracks 2"}},
       {"the number of buffers", {"numbuffers 3"}, "getnumbuffers", {}, {"numbuffers 3"}},
-      {"a size asked by track name", {"addtrack drums 8", "track drums size 3"}, "track drums getsize", {},
+      {"a size asked by track name",
+       {"addtrack drums 8", "track drums size 3"},
+       "track drums getsize",
+       {},
        {"track 1 size 3"}},
-      {"one info entry", {"addtrack a", "track a info gui bpf"}, "track a getinfo gui", {}, {"track 1 info gui bpf"}},
-      {"every info entry in order", {"addtrack a", "track a info x 1 y two"}, "track 1 getinfo", {},
+      {"one info entry",
+       {"addtrack a", "track a info gui bpf"},
+       "track a getinfo gui",
+       {},
+       {"track 1 info gui bpf"}},
+      {"every info entry in order",
+       {"addtrack a", "track a info x 1 y two"},
+       "track 1 getinfo",
+       {},
        {"track 1 info x 1", "track 1 info y two"}},
-      {"every track answers", {"addtrack a 4", "addtrack b 4", "track 0 size 2"}, "track 0 getsize", {},
+      {"every track answers",
+       {"addtrack a 4", "addtrack b 4", "track 0 size 2"},
+       "track 0 getsize",
+       {},
        {"track 1 size 2", "track 2 size 2"}},
-      {"a name another track has", {"addtrack a", "addtrack drums"}, "renametrack 1 drums",
-       {"error: cannot rename track to name of existing track: drums"}, {}},
+      {"negative leading numbers make a track without temporal data",
+       {"addtrack a -5 -2 -3"},
+       "print",
+       {"Rixa container 'box' of 1 track (buffer 1/1)", "{", "  1: 'a' no temporal data", "}"},
+       {}},
+      {"negative columns and rows give no column and one row",
+       {"addtrack a 4 -2 -3"},
+       "print",
+       {"Rixa container 'box' of 1 track (buffer 1/1)", "{", "  1: 'a' of 0/4 sampled elements", "}"},
+       {}},
+      {"negative sizes after keywords",
+       {"addtrack a @maxsize -5 @matrixcols -1 @matrixrows -2"},
+       "print",
+       {"Rixa container 'box' of 1 track (buffer 1/1)", "{", "  1: 'a' no temporal data", "}"},
+       {}},
+      {"modifying to 0 rows gives 1 row",
+       {"addtrack a 4 2 3", "modifytrack a 4 2 0"},
+       "print",
+       {"Rixa container 'box' of 1 track (buffer 1/1)", "{",
+        "  1: 'a' of 0/4 sampled  2 cols | 1 row vectors (<unnamed> <unnamed>)", "}"},
+       {}},
+      {"modifying to @matrixrows 0 gives 1 row",
+       {"addtrack a 4 2 3", "modifytrack a @matrixrows 0"},
+       "print",
+       {"Rixa container 'box' of 1 track (buffer 1/1)", "{",
+        "  1: 'a' of 0/4 sampled  2 cols | 1 row vectors (<unnamed> <unnamed>)", "}"},
+       {}},
+      {"a name another track has",
+       {"addtrack a", "addtrack drums"},
+       "renametrack 1 drums",
+       {"error: cannot rename track to name of existing track: drums"},
+       {}},
       {"renaming a track to its own name", {"addtrack a"}, "renametrack a a", {}, {}},
       {"modifying a track under its own name", {"addtrack a"}, "modifytrack a @name a", {}, {}},
-      {"a track name another track has", {"addtrack a", "addtrack drums"}, "track 1 name drums",
-       {"error: cannot rename track to name of existing track: drums"}, {}},
-      {"naming every track", {"addtrack a"}, "track 0 name x", {"error: invalid track id for track name"}, {}},
-      {"the lowest track number", {"addtrack a"}, "removetrack -2147483648",
-       {"error: invalid track index -2147483648 in message removetrack"}, {}},
-      {"a track number below every int", {"addtrack a"}, "renametrack -1e300 b",
-       {"error: invalid track index -2147483648 in message renametrack"}, {}},
-      {"a bad argument to track name", {"addtrack a"}, "track 1 name 3", {"error: invalid argument for track name"}, {}},
-      {"a track number past the last", {"addtrack a"}, "track 4 getsize",
-       {"error: invalid track index 4 in message track"}, {}},
-      {"an unknown track name", {}, "track nope getsize", {"error: invalid track name 'nope' in message track"}, {}},
+      {"a track name another track has",
+       {"addtrack a", "addtrack drums"},
+       "track 1 name drums",
+       {"error: cannot rename track to name of existing track: drums"},
+       {}},
+      {"naming every track",
+       {"addtrack a"},
+       "track 0 name x",
+       {"error: invalid track id for track name"},
+       {}},
+      {"the lowest track number",
+       {"addtrack a"},
+       "removetrack -2147483648",
+       {"error: invalid track index -2147483648 in message removetrack"},
+       {}},
+      {"a track number below every int",
+       {"addtrack a"},
+       "renametrack -1e300 b",
+       {"error: invalid track index -2147483648 in message renametrack"},
+       {}},
+      {"a bad argument to track name",
+       {"addtrack a"},
+       "track 1 name 3",
+       {"error: invalid argument for track name"},
+       {}},
+      {"a track number past the last",
+       {"addtrack a"},
+       "track 4 getsize",
+       {"error: invalid track index 4 in message track"},
+       {}},
+      {"an unknown track name",
+       {},
+       "track nope getsize",
+       {"error: invalid track name 'nope' in message track"},
+       {}},
       {"a track message without a track", {}, "track", {"error: missing track id in message track"}, {}},
-      {"an unknown track message", {"addtrack a"}, "track a frobnicate", {"error: invalid track message 'frobnicate'"},
+      {"an unknown track message",
+       {"addtrack a"},
+       "track a frobnicate",
+       {"error: invalid track message 'frobnicate'"},
        {}},
-      {"a property that cannot be set", {"addtrack a"}, "track a maxsize 3", {"error: invalid track message 'maxsize'"},
+      {"a property that cannot be set",
+       {"addtrack a"},
+       "track a maxsize 3",
+       {"error: invalid track message 'maxsize'"},
        {}},
-      {"removing without a track id", {}, "removetrack", {"error: missing track id in message removetrack"}, {}},
-      {"a keyword where the track id goes", {"addtrack a"}, "clear @name x",
-       {"error: missing track id in message clear"}, {}},
-      {"replacing a track that is not there", {}, "replacetrack 2",
-       {"error: invalid track index 2 in message replacetrack"}, {}},
-      {"merging past the last track", {"addtrack a", "addtrack b", "addtrack c", "addtrack d"}, "merge 5 3",
-       {"error: cannot merge 0 tracks from track 5"}, {}},
-      {"writing text", {"addtrack a"}, "write x.txt",
-       {"warning: writing text files is not supported for Rixa container"}, {}},
+      {"removing without a track id",
+       {},
+       "removetrack",
+       {"error: missing track id in message removetrack"},
+       {}},
+      {"a keyword where the track id goes",
+       {"addtrack a"},
+       "clear @name x",
+       {"error: missing track id in message clear"},
+       {}},
+      {"replacing a track that is not there",
+       {},
+       "replacetrack 2",
+       {"error: invalid track index 2 in message replacetrack"},
+       {}},
+      {"merging past the last track",
+       {"addtrack a", "addtrack b", "addtrack c", "addtrack d"},
+       "merge 5 3",
+       {"error: cannot merge 0 tracks from track 5"},
+       {}},
+      {"writing text",
+       {"addtrack a"},
+       "write x.txt",
+       {"warning: writing text files is not supported for Rixa container"},
+       {}},
       {"writing without an extension", {"addtrack a"}, "write x", {"error: missing file extension"}, {}},
-      {"writing another extension", {"addtrack a"}, "write x.wav", {"error: invalid file extension 'wav'"}, {}},
+      {"writing another extension",
+       {"addtrack a"},
+       "write x.wav",
+       {"error: invalid file extension 'wav'"},
+       {}},
       {"writing nothing", {}, "write x.rixa", {"error: empty Rixa container"}, {}},
       {"saving nothing", {}, "writeall x", {"error: cannot save empty Rixa container"}, {}},
-      {"reading a file that is not there", {}, "read nothere.sdif", {"error: cannot find file 'nothere.sdif'"}, {}},
+      {"reading a file that is not there",
+       {},
+       "read nothere.sdif",
+       {"error: cannot find file 'nothere.sdif'"},
+       {}},
       {"an unknown track keyword", {}, "addtrack a @foo 1", {"error: invalid track attribute '@foo'"}, {}},
-      {"a track file that is not there", {"addtrack a"}, "track a read nothere.sdif",
-       {"error: cannot find file 'nothere.sdif'"}, {}},
+      {"a track file that is not there",
+       {"addtrack a"},
+       "track a read nothere.sdif",
+       {"error: cannot find file 'nothere.sdif'"},
+       {}},
   };
   TempFolder folder;
   for (const Scenario &s : scenarios) {
@@ -151,7 +252,8 @@ TEST_F(HolderTest, AddTrackReadsNameNumbersAndKeywords) {
   EXPECT_DOUBLE_EQ(m->sampleRate, 100.0);
   EXPECT_DOUBLE_EQ(m->samplePeriod, 10.0);
   t_symbol *gui = nullptr;
-  EXPECT_TRUE(rixaTrack_getInfoSymbol(m, gensym("gui"), &gui) && gui == gensym("bpf")) << "@info lands in the info";
+  EXPECT_TRUE(rixaTrack_getInfoSymbol(m, gensym("gui"), &gui) && gui == gensym("bpf"))
+      << "@info lands in the info";
 }
 
 TEST_F(HolderTest, ModifyKeepsDataShapeAndRenamesOnlyToAFreeName) {
@@ -193,11 +295,12 @@ TEST_F(HolderTest, ClearEmptiesOneTrackOrRemovesAll) {
 
 TEST_F(HolderTest, PrintMatchesTheGoldenListing) {
   RixaHolderSt *h = holder("@name golden");
-  for (const char *m :
-       {"addtrack notes 100 2 @timetagged yes @matrixcolnames pitch duration",
-        "track notes append 0 60 500 100 62 250", "addtrack markers @timetagged yes @extradata label @maxsize 10",
-        "addtrack 16 3 @matrixrows 2 @matrixrowsvar yes", "addtrack 0", "addtrack labels 8 0 @extradata label",
-        "addtrack empty 8 0", "addtrack single 4 1 @matrixcolnames freq", "track single append 5"})
+  for (const char *m : {"addtrack notes 100 2 @timetagged yes @matrixcolnames pitch duration",
+                        "track notes append 0 60 500 100 62 250",
+                        "addtrack markers @timetagged yes @extradata label @maxsize 10",
+                        "addtrack 16 3 @matrixrows 2 @matrixrowsvar yes", "addtrack 0",
+                        "addtrack labels 8 0 @extradata label", "addtrack empty 8 0",
+                        "addtrack single 4 1 @matrixcolnames freq", "track single append 5"})
     send(h, m);
   console();
   send(h, "print");
@@ -278,7 +381,8 @@ TEST_F(HolderTest, WriteAllAppendsTheContainerExtensionAndReadAllReplaces) {
   EXPECT_EQ(container(other)->numBuffers, 3) << "read of a container file adds its buffer after the others";
   console();
   send(other, "readall nothing");
-  EXPECT_EQ(console(), std::vector<std::string>{"error: cannot find file 'nothing.rixa'"}) << "the name looked for is the one that would be read";
+  EXPECT_EQ(console(), std::vector<std::string>{"error: cannot find file 'nothing.rixa'"})
+      << "the name looked for is the one that would be read";
 }
 
 TEST_F(HolderTest, SdifGoesOutAndComesBackForTracksAndBuffers) {
@@ -508,37 +612,48 @@ TEST_F(HolderTest, SavedNameJoinsAnExistingContainerAndSetsItsBuffers) {
 // One random atom. Messages that make tracks get sizes that stay small: a size no track may have
 // is refused by the keywords, while a size that fits is the user's and is allocated as asked.
 t_atom randomHolderAtom(std::mt19937 &rng, bool makesTracks) {
-  static const t_atom_long longs[] = {0, 1, -1, 2, 3, 4, 7, INT32_MAX, INT32_MIN, (t_atom_long)INT32_MAX + 1,
-                                      LLONG_MAX, LLONG_MIN};
+  static const t_atom_long longs[] = {
+      0, 1, -1, 2, 3, 4, 7, INT32_MAX, INT32_MIN, (t_atom_long)INT32_MAX + 1, LLONG_MAX, LLONG_MIN};
   static const t_atom_long smallLongs[] = {0, 1, -1, 2, 3, 4, 7, 100, -5, INT32_MIN, LLONG_MIN};
-  static const double floats[] = {0.5, -0.5, 1.9, 1e300, -1e300, 2147483647.5, -2147483648.5, NAN, INFINITY,
-                                  -INFINITY, 1e-320};
+  static const double floats[] = {0.5,           -0.5, 1.9,      1e300,     -1e300, 2147483647.5,
+                                  -2147483648.5, NAN,  INFINITY, -INFINITY, 1e-320};
   static const double smallFloats[] = {0.5, -0.5, 1.9, 3.7, -1e300, NAN, -INFINITY, 1e-320};
-  static const char *const words[] = {"a", "b", "", "<unnamed>", "@name", "@maxsize", "@matrixcols", "@matrixrows",
-                                      "@timetagged", "@extradata", "label", "yes", "@info", "@samplerate",
-                                      "@matrixcolnames", "@bogus", "size", "getsize", "set", "append", "insertpoints",
-                                      "info", "getinfo", "name", "samplerate", "matrixrows", "getmatrixcolnames",
-                                      "clear", "bogus"};
+  static const char *const words[] = {"a",           "b",           "",
+                                      "<unnamed>",   "@name",       "@maxsize",
+                                      "@matrixcols", "@matrixrows", "@timetagged",
+                                      "@extradata",  "label",       "yes",
+                                      "@info",       "@samplerate", "@matrixcolnames",
+                                      "@bogus",      "size",        "getsize",
+                                      "set",         "append",      "insertpoints",
+                                      "info",        "getinfo",     "name",
+                                      "samplerate",  "matrixrows",  "getmatrixcolnames",
+                                      "clear",       "bogus"};
   t_atom x;
   switch (rng() % 10) {
-  case 0:
-  case 1:
-  case 2:
-    if (makesTracks) atom_setlong(&x, smallLongs[rng() % (sizeof smallLongs / sizeof *smallLongs)]);
-    else atom_setlong(&x, longs[rng() % (sizeof longs / sizeof *longs)]);
-    break;
-  case 3:
-  case 4:
-    if (makesTracks) atom_setfloat(&x, smallFloats[rng() % (sizeof smallFloats / sizeof *smallFloats)]);
-    else atom_setfloat(&x, floats[rng() % (sizeof floats / sizeof *floats)]);
-    break;
-  case 5:
-  case 6:
-  case 7:
-  case 8: atom_setsym(&x, gensym(words[rng() % (sizeof words / sizeof *words)])); break;
-  default:
-    x.a_type = A_NOTHING;
-    x.a_w.w_long = 0;
+    case 0:
+    case 1:
+    case 2:
+      if (makesTracks)
+        atom_setlong(&x, smallLongs[rng() % (sizeof smallLongs / sizeof *smallLongs)]);
+      else
+        atom_setlong(&x, longs[rng() % (sizeof longs / sizeof *longs)]);
+      break;
+    case 3:
+    case 4:
+      if (makesTracks)
+        atom_setfloat(&x, smallFloats[rng() % (sizeof smallFloats / sizeof *smallFloats)]);
+      else
+        atom_setfloat(&x, floats[rng() % (sizeof floats / sizeof *floats)]);
+      break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+      atom_setsym(&x, gensym(words[rng() % (sizeof words / sizeof *words)]));
+      break;
+    default:
+      x.a_type = A_NOTHING;
+      x.a_w.w_long = 0;
   }
   return x;
 }
@@ -571,9 +686,10 @@ std::string holderFaults(RixaHolderSt *h) {
 TEST_F(HolderTest, RandomMessagesKeepTheContainerSoundAndItsLockFree) {
   RixaHolderSt *h = holder("@name sweep");
   ASSERT_NE(h, nullptr);
-  const char *const messages[] = {"addtrack", "replacetrack", "modifytrack", "removetrack", "deltrack",
-                                  "renametrack", "clear", "merge", "track", "getname", "getnumbuffers",
-                                  "getnumtracks", "print", "numbuffers", "bufferindex"};
+  const char *const messages[] = {"addtrack", "replacetrack", "modifytrack",   "removetrack",
+                                  "deltrack", "renametrack",  "clear",         "merge",
+                                  "track",    "getname",      "getnumbuffers", "getnumtracks",
+                                  "print",    "numbuffers",   "bufferindex"};
   std::mt19937 rng(2112);
   for (int round = 0; round < 6000; round++) {
     if (round % 100 == 0) {  // a fresh start now and then, with a few tracks to work on
@@ -589,14 +705,16 @@ TEST_F(HolderTest, RandomMessagesKeepTheContainerSoundAndItsLockFree) {
     for (t_atom &a : av) a = randomHolderAtom(rng, makesTracks);
     // The track message names a track and a sub-message most of the time; never a file one.
     if (!strcmp(m, "track") && !av.empty() && rng() % 4) {
-      const t_atom ids[] = {hosttest::longAtom(0), hosttest::longAtom(1), hosttest::longAtom(2),
+      const t_atom ids[] = {hosttest::longAtom(0), hosttest::longAtom(1),  hosttest::longAtom(2),
                             hosttest::longAtom(3), hosttest::symAtom("a"), hosttest::symAtom("b")};
       av[0] = ids[rng() % 6];
     }
     if (!strcmp(m, "track") && av.size() >= 2 && rng() % 4) {
-      const char *subs[] = {"set", "insert", "append", "insertpoints", "appendpoints", "remove", "removepoints",
-                            "clear", "info", "getinfo", "size", "getsize", "matrixrows", "samplerate", "name",
-                            "getmatrixcolnames", "getname", "silent", "bogus"};
+      const char *subs[] = {"set",          "insert",     "append",       "insertpoints",
+                            "appendpoints", "remove",     "removepoints", "clear",
+                            "info",         "getinfo",    "size",         "getsize",
+                            "matrixrows",   "samplerate", "name",         "getmatrixcolnames",
+                            "getname",      "silent",     "bogus"};
       atom_setsym(&av[1], gensym(subs[rng() % (sizeof subs / sizeof *subs)]));
     }
     if (!strcmp(m, "track") && av.size() >= 2 && isSymbolAtom(av[1]) &&

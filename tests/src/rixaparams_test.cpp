@@ -26,8 +26,10 @@ std::vector<t_atom> atoms(const std::vector<std::string> &words) {
       continue;
     }
     double d = strtod(w.c_str(), &end);
-    if (!w.empty() && *end == 0) atom_setfloat(&out[i], d);
-    else atom_setsym(&out[i], gensym(w.c_str()));
+    if (!w.empty() && *end == 0)
+      atom_setfloat(&out[i], d);
+    else
+      atom_setsym(&out[i], gensym(w.c_str()));
   }
   return out;
 }
@@ -103,11 +105,10 @@ TEST_F(Params, BadArgumentsAreReportedAndLeaveTheFieldUnset) {
       {{"@matrixrowsvar", "perhaps"}, {"invalid argument for track attribute @matrixrowsvar 'perhaps'"}},
       {{"@foo", "1", "@matrixrows", "2"}, {"invalid track attribute '@foo'"}},
       {{"@@@"}, {"invalid track attribute '@@@'"}},
-      {{"@name", "@x"}, {"missing or invalid argument for track attribute @name", "invalid track attribute '@x'"}},
-      {{"@maxsize", "-1"}, {"missing or invalid argument for track attribute @maxsize"}},
+      {{"@name", "@x"},
+       {"missing or invalid argument for track attribute @name", "invalid track attribute '@x'"}},
       {{"@maxsize", "1e12"}, {"missing or invalid argument for track attribute @maxsize"}},
       {{"@maxsize", "nan"}, {"missing or invalid argument for track attribute @maxsize"}},
-      {{"@matrixrows", "-2"}, {"missing or invalid argument for track attribute @matrixrows"}},
       {{"@matrixcols", "abc"}, {"missing or invalid argument for track attribute @matrixcols"}},
       {{"@samplerate", "0"}, {"missing or invalid argument for track attribute @samplerate"}},
       {{"@samplerate", "-10"}, {"missing or invalid argument for track attribute @samplerate"}},
@@ -128,7 +129,8 @@ TEST_F(Params, BadArgumentsAreReportedAndLeaveTheFieldUnset) {
     maxrixaTrackParams_init(&p);
     parse(c.in);
     EXPECT_EQ(errors(), c.errors) << c.in[0] << (c.in.size() > 1 ? " " + c.in[1] : "");
-    if (c.in[0] == "@foo") EXPECT_EQ(p.desc.mxRows, 2) << "a bad keyword does not stop the parse";
+    if (c.in[0] == "@foo")
+      EXPECT_EQ(p.desc.mxRows, 2) << "a bad keyword does not stop the parse";
     else if (c.in.size() < 3) {
       EXPECT_EQ(p.desc.timeTagged, -1);
       EXPECT_EQ(p.desc.mxVarRows, -1);
@@ -142,6 +144,27 @@ TEST_F(Params, BadArgumentsAreReportedAndLeaveTheFieldUnset) {
     } else {
       EXPECT_EQ(p.desc.maxSize, -1) << "sizes too large together are refused";
     }
+  }
+}
+
+TEST_F(Params, NegativeSizesAreNumbersThatHoldNothing) {
+  struct Case {
+    std::vector<std::string> in;
+    int32_t maxSize, rows, cols;
+  } cases[] = {
+      {{"@maxsize", "-1"}, 0, -1, -1},
+      {{"@maxsize", "-7.9"}, 0, -1, -1},
+      {{"@matrixrows", "-2"}, -1, 0, -1},
+      {{"@matrixcols", "-2147483649"}, -1, -1, 0},
+  };
+  for (const Case &c : cases) {
+    maxrixaTrackParams_deinit(&p);
+    maxrixaTrackParams_init(&p);
+    parse(c.in);
+    EXPECT_EQ(errors(), std::vector<std::string>{}) << c.in[0] << " " << c.in[1];
+    EXPECT_EQ(p.desc.maxSize, c.maxSize) << c.in[0] << " " << c.in[1];
+    EXPECT_EQ(p.desc.mxRows, c.rows) << c.in[0] << " " << c.in[1];
+    EXPECT_EQ(p.desc.mxCols, c.cols) << c.in[0] << " " << c.in[1];
   }
 }
 
@@ -160,26 +183,56 @@ TEST(RixaParamsKeyword, NextKeyword) {
 
 // One atom of a random list: keywords known and unknown, telling symbols, extreme numbers.
 t_atom randomParamAtom(std::mt19937 &rng) {
-  static const char *const words[] = {"@name", "@maxsize", "@matrixrows", "@matrixcols", "@matrixrowsvar",
-                                      "@matrixcolnames", "@timetagged", "@samplerate", "@sampleperiod",
-                                      "@sampleoffset", "@extradata", "@info", "@selection", "@", "@@@", "@bogus",
-                                      "@MAXSIZE", "yes", "no", "label", "none", "x", "", "nan", "inf"};
-  static const t_atom_long longs[] = {0, 1, -1, 2, 3, 255, 256, 257, INT32_MAX, INT32_MIN, (t_atom_long)INT32_MAX + 1,
-                                      LLONG_MAX, LLONG_MIN, 1 << 20, 46341};
-  static const double floats[] = {0.0, -0.0, 0.5, -0.5, 1.5, 2147483647.9, 2147483648.0, -2147483649.0, 1e300,
-                                  -1e300, 1e-300, 1e-320, 4.9e-324, DBL_MAX, -DBL_MAX, NAN, -NAN, INFINITY, -INFINITY};
+  static const char *const words[] = {"@name",
+                                      "@maxsize",
+                                      "@matrixrows",
+                                      "@matrixcols",
+                                      "@matrixrowsvar",
+                                      "@matrixcolnames",
+                                      "@timetagged",
+                                      "@samplerate",
+                                      "@sampleperiod",
+                                      "@sampleoffset",
+                                      "@extradata",
+                                      "@info",
+                                      "@selection",
+                                      "@",
+                                      "@@@",
+                                      "@bogus",
+                                      "@MAXSIZE",
+                                      "yes",
+                                      "no",
+                                      "label",
+                                      "none",
+                                      "x",
+                                      "",
+                                      "nan",
+                                      "inf"};
+  static const t_atom_long longs[] = {
+      0,         1,         -1,      2,    3, 255, 256, 257, INT32_MAX, INT32_MIN, (t_atom_long)INT32_MAX + 1,
+      LLONG_MAX, LLONG_MIN, 1 << 20, 46341};
+  static const double floats[] = {0.0,          -0.0,         0.5,           -0.5,     1.5,
+                                  2147483647.9, 2147483648.0, -2147483649.0, 1e300,    -1e300,
+                                  1e-300,       1e-320,       4.9e-324,      DBL_MAX,  -DBL_MAX,
+                                  NAN,          -NAN,         INFINITY,      -INFINITY};
   t_atom a;
   switch (rng() % 8) {
-  case 0:
-  case 1:
-  case 2: atom_setsym(&a, gensym(words[rng() % (sizeof words / sizeof *words)])); break;
-  case 3:
-  case 4: atom_setlong(&a, longs[rng() % (sizeof longs / sizeof *longs)]); break;
-  case 5:
-  case 6: atom_setfloat(&a, floats[rng() % (sizeof floats / sizeof *floats)]); break;
-  default:
-    a.a_type = A_NOTHING;
-    a.a_w.w_long = 0;
+    case 0:
+    case 1:
+    case 2:
+      atom_setsym(&a, gensym(words[rng() % (sizeof words / sizeof *words)]));
+      break;
+    case 3:
+    case 4:
+      atom_setlong(&a, longs[rng() % (sizeof longs / sizeof *longs)]);
+      break;
+    case 5:
+    case 6:
+      atom_setfloat(&a, floats[rng() % (sizeof floats / sizeof *floats)]);
+      break;
+    default:
+      a.a_type = A_NOTHING;
+      a.a_w.w_long = 0;
   }
   return a;
 }
@@ -192,18 +245,22 @@ std::string paramFaults(const RixaTrackParamsSt &p) {
     if (!ok) out += std::string(what) + "; ";
   };
   for (int32_t v : {d.maxSize, d.mxRows, d.mxCols}) check(v >= -1, "a size below -1");
-  for (int32_t v : {d.mxVarRows, d.timeTagged, d.nonNumType}) check(v >= -1 && v <= 1, "a switch out of range");
+  for (int32_t v : {d.mxVarRows, d.timeTagged, d.nonNumType})
+    check(v >= -1 && v <= 1, "a switch out of range");
   bool unset = d.sampleRate == -DBL_MAX && d.samplePeriod == -DBL_MAX;
-  bool set = std::isfinite(d.sampleRate) && d.sampleRate > 0 && std::isfinite(d.samplePeriod) && d.samplePeriod > 0 &&
+  bool set = std::isfinite(d.sampleRate) && d.sampleRate > 0 && std::isfinite(d.samplePeriod) &&
+             d.samplePeriod > 0 &&
              (d.samplePeriod == 1000.0 / d.sampleRate || d.sampleRate == 1000.0 / d.samplePeriod);
   check(unset || set, "rate and period not one setting");
   check(d.sampleOffset == -DBL_MAX || std::isfinite(d.sampleOffset), "offset not finite");
   if (d.maxSize > 0) {
-    double bytes = double(d.maxSize) * (d.mxRows > 0 ? d.mxRows : 1) * (d.mxCols > 0 ? d.mxCols : 1) * sizeof(float);
+    double bytes =
+        double(d.maxSize) * (d.mxRows > 0 ? d.mxRows : 1) * (d.mxCols > 0 ? d.mxCols : 1) * sizeof(float);
     check(bytes <= double(LONG_MAX), "sizes too large together");
   }
   check(d.numMxColNames >= 0 && d.numMxColNames <= d.mxColNamesRoom, "column names beyond their room");
-  for (int32_t i = 0; i < d.numMxColNames && i < d.mxColNamesRoom; i++) check(d.mxColNames[i] != nullptr, "null column name");
+  for (int32_t i = 0; i < d.numMxColNames && i < d.mxColNamesRoom; i++)
+    check(d.mxColNames[i] != nullptr, "null column name");
   check(p.selection != nullptr, "no selection text");
   return out;
 }

@@ -17,11 +17,12 @@ macro(rixa_add_all_subdirs)
   endforeach()
 endmacro()
 
-# rixa_test(name SOURCES ... LIBS ... [LABELS ...]): one GoogleTest binary registered with CTest.
+# rixa_test(name SOURCES ... LIBS ... [LABELS ...]): one GoogleTest binary registered with CTest,
+# with a temporary folder of its own for each run (tests/testtempdir.cpp).
 function(rixa_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} rixa_test_tempdir GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE RIXA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)

@@ -4,8 +4,11 @@
 #include "rixacontainer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "rixalistenerpool.h"
 
@@ -127,6 +130,39 @@ int32_t replaceTrack(RixaContainerSt *c, int32_t buffer, int32_t index, RixaTrac
   return index;
 }
 
+// The container locks this thread holds, innermost last. A lock is not re-entrant: a second take
+// by the thread that holds it (a listener that locks the container it is called for) would
+// deadlock or, paired with its unlock, release the outer hold. Such a take is refused loudly and
+// recorded, so that its unlock releases nothing. Another module's copy of this library keeps its
+// own record; pthread's own check (EDEADLK for a writer taking its lock again) covers that case.
+enum class Hold { Shared, Exclusive, Refused };
+struct HeldLock {
+  const RixaContainerSt *container;
+  Hold how;
+};
+thread_local std::vector<HeldLock> heldLocks;
+
+const char *nameOf(const RixaContainerSt *c) { return c->name ? c->name->s_name : "unnamed"; }
+
+RixaContainerSt *takeLock(RixaContainerSt *c, bool exclusive) {
+  bool again =
+      std::any_of(heldLocks.begin(), heldLocks.end(), [c](const HeldLock &h) { return h.container == c; });
+  int rc = again ? EDEADLK : exclusive ? pthread_rwlock_wrlock(&c->lock) : pthread_rwlock_rdlock(&c->lock);
+  if (rc == 0) {
+    heldLocks.push_back({c, exclusive ? Hold::Exclusive : Hold::Shared});
+    return c;
+  }
+  if (rc == EDEADLK)
+    error(
+        "Rixa container '%s': lock taken again by the thread that holds it (listeners must not lock their "
+        "container); not taken",
+        nameOf(c));
+  else
+    error("Rixa container '%s': cannot take its lock (%s)", nameOf(c), std::strerror(rc));
+  heldLocks.push_back({c, Hold::Refused});
+  return c;
+}
+
 void nameEverywhere(RixaContainerSt *c, int32_t index, t_symbol *name) {
   for (int32_t b = 0; b < c->numBuffers; b++) c->buffers[b][index]->name = name;
   rixaContainer_callListeners(c, RIXA_CONTAINER_TRACK_RENAMED, index, nullptr);
@@ -190,18 +226,22 @@ void rixaContainer_delete(RixaContainerSt *c) {
   sysmem_freeptr(c);
 }
 
-RixaContainerSt *rixaContainer_lockExclusive(RixaContainerSt *c) {
-  pthread_rwlock_wrlock(&c->lock);
-  return c;
-}
+RixaContainerSt *rixaContainer_lockExclusive(RixaContainerSt *c) { return takeLock(c, true); }
 
-RixaContainerSt *rixaContainer_lockShared(RixaContainerSt *c) {
-  pthread_rwlock_rdlock(&c->lock);
-  return c;
-}
+RixaContainerSt *rixaContainer_lockShared(RixaContainerSt *c) { return takeLock(c, false); }
 
 RixaContainerSt *rixaContainer_unlock(RixaContainerSt *c) {
-  pthread_rwlock_unlock(&c->lock);
+  auto found =
+      std::find_if(heldLocks.rbegin(), heldLocks.rend(), [c](const HeldLock &h) { return h.container == c; });
+  if (found == heldLocks.rend()) {
+    error("Rixa container '%s': unlocked by a thread that does not hold its lock; left as it is", nameOf(c));
+    return c;
+  }
+  Hold how = found->how;
+  heldLocks.erase(std::next(found).base());
+  if (how == Hold::Refused) return c;  // the take was refused: the outer hold stays
+  if (int rc = pthread_rwlock_unlock(&c->lock))
+    error("Rixa container '%s': cannot release its lock (%s)", nameOf(c), std::strerror(rc));
   return c;
 }
 

@@ -43,9 +43,15 @@ int rixaContainer_init(RixaContainerSt *container);
 RixaContainerSt *rixaContainer_new(void);
 void rixaContainer_deinit(RixaContainerSt *container);
 void rixaContainer_delete(RixaContainerSt *container);
+// The lock is not re-entrant. A take by a thread that already holds it is refused with a console
+// error (the thread keeps its outer hold) and its matching unlock releases nothing; an unlock by a
+// thread that holds no lock is refused with an error too. Each returns the container.
 RixaContainerSt *rixaContainer_lockExclusive(RixaContainerSt *container);
 RixaContainerSt *rixaContainer_lockShared(RixaContainerSt *container);
 RixaContainerSt *rixaContainer_unlock(RixaContainerSt *container);
+// Listeners are called synchronously under the lock of the thread that made the change (as a
+// rule exclusive): a listener must not take the container's lock, add or remove listeners of it,
+// send out of an outlet or wait on anything that does; it records what it needs and defers work.
 // Returns 1, or 0 when no node can be allocated.
 int rixaContainer_addListener(RixaContainerSt *container, void *user, RixaContainerListenerFn callback);
 void rixaContainer_removeListener(RixaContainerSt *container, void *user);

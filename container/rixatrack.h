@@ -11,9 +11,14 @@
 struct RixaTrackSt;
 struct RixaContainerSt;
 
-// Track listener: (user, track, change code, subject atom or null).
+// Track listener: (user, track, change code, subject atom or null). Called synchronously on the
+// thread that made the change, under the track's listenersLock (shared) and, as a rule, the
+// container's lock: it must not take the container's lock, add or remove listeners of the track or
+// send out of an outlet; it records what it needs and defers the work.
 typedef void (*RixaTrackListenerFn)(void *user, struct RixaTrackSt *track, int32_t code, t_atom *subject);
 // Container listener: (user, container, change code, track index or -1, subject atom or null).
+// Called synchronously under the container's lock held by the thread that made the change: the
+// same rules as for track listeners (see rixaContainer_addListener).
 typedef void (*RixaContainerListenerFn)(void *user, struct RixaContainerSt *container, int32_t code,
                                         int32_t trackIndex, t_atom *subject);
 
@@ -46,7 +51,7 @@ enum { RIXA_NONNUM_NONE = 0, RIXA_NONNUM_LABEL = 1 };
 // capacity 0 none of mxData/mxVarRows/nonNumData/timeTags exists; frame i's values start at
 // mxData + i * mxRows * mxCols; mxVarRows entries <= mxRows.
 // Guards: data and shape by the holding container's lock (the track takes none); info by infoLock;
-// the listener list by listenersLock; refCount is changed only atomically.
+// the listener list and the change stamps by listenersLock; refCount is changed only atomically.
 typedef struct RixaTrackSt {
   t_symbol *name;             // set by the container only; null when unnamed
   int32_t mxRows;
@@ -67,8 +72,9 @@ typedef struct RixaTrackSt {
   RixaListenerNode *listeners;
   pthread_rwlock_t listenersLock;
   int32_t silent;             // non-zero: rixaTrack_changed announces nothing
-  double lastChangeTime;      // system timer ms of the last announced change; -DBL_MAX before
-  void *lastChangeSubject;    // subject of the last change; 0 after an announced change
+  double lastChangeTime;      // system timer ms of the last announced change; -DBL_MAX before;
+  void *lastChangeSubject;    // subject of the last change; 0 after an announced change. Both
+                              // guarded by listenersLock (rixaTrack_getLastChange reads them)
   int32_t refCount;
 } RixaTrackSt;
 
@@ -131,6 +137,9 @@ void rixaTrack_removeListener(RixaTrackSt *track, void *user);
 void rixaTrack_callListeners(RixaTrackSt *track, int32_t code, t_atom *subject);
 void rixaTrack_changed(RixaTrackSt *track, int32_t code);
 void rixaTrack_changedWithSubject(RixaTrackSt *track, void *subject);
+// The stamp of the last announced change (ms, -DBL_MAX before any) and, when subject is not null,
+// its subject; read under listenersLock, so any thread may ask. Not from inside a listener.
+double rixaTrack_getLastChange(RixaTrackSt *track, void **subject);
 
 // ---- Time and index search
 double rixaTrack_getTime(const RixaTrackSt *track, int32_t index);

@@ -72,6 +72,18 @@ void rixaTrack_removeListener(RixaTrackSt *track, void *user) {
   rixaListenerPool_removeUser(RIXA_POOL_TRACK, &track->listeners, user);
 }
 
+namespace {
+
+// The change stamps are guarded by listenersLock: written exclusively, read shared.
+void stamp(RixaTrackSt *track, void *subject) {
+  pthread_rwlock_wrlock(&track->listenersLock);
+  track->lastChangeTime = systimer_gettime();
+  track->lastChangeSubject = subject;
+  pthread_rwlock_unlock(&track->listenersLock);
+}
+
+}  // namespace
+
 void rixaTrack_callListeners(RixaTrackSt *track, int32_t code, t_atom *subject) {
   pthread_rwlock_rdlock(&track->listenersLock);
   RixaListenerNode *node = track->listeners;
@@ -81,8 +93,7 @@ void rixaTrack_callListeners(RixaTrackSt *track, int32_t code, t_atom *subject) 
     node = next;
   }
   pthread_rwlock_unlock(&track->listenersLock);
-  track->lastChangeTime = systimer_gettime();
-  track->lastChangeSubject = nullptr;
+  stamp(track, nullptr);
 }
 
 void rixaTrack_changed(RixaTrackSt *track, int32_t code) {
@@ -92,6 +103,13 @@ void rixaTrack_changed(RixaTrackSt *track, int32_t code) {
 
 void rixaTrack_changedWithSubject(RixaTrackSt *track, void *subject) {
   if (track->silent) return;
-  track->lastChangeTime = systimer_gettime();
-  track->lastChangeSubject = subject;
+  stamp(track, subject);
+}
+
+double rixaTrack_getLastChange(RixaTrackSt *track, void **subject) {
+  pthread_rwlock_rdlock(&track->listenersLock);
+  double time = track->lastChangeTime;
+  if (subject) *subject = track->lastChangeSubject;
+  pthread_rwlock_unlock(&track->listenersLock);
+  return time;
 }

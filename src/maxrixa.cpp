@@ -40,6 +40,16 @@ int32_t holders(rixacont_st *x) {
   return std::atomic_ref<int32_t>(x->container.refCount).load(std::memory_order_seq_cst);
 }
 
+// The end of the last holder's release, on the main thread. Only the main thread looks names up,
+// so a holder may have taken the object again (from its binding) before this ran: then it stays.
+// A second release to 0 queues this again; freeing the object drops what it still has queued.
+void freeUnheld(rixacont_st *x, t_symbol *, long, t_atom *) {
+  if (holders(x) != 0) return;
+  // Clients hear of the unbinding before the destructor releases the tracks.
+  unbindName(x);
+  object_free(x);
+}
+
 t_atom nameKey(t_symbol *name) {
   t_atom key;
   atom_setsym(&key, name);
@@ -140,9 +150,8 @@ void maxrixaContainer_release(rixacont_st *x) {
   // Only the value this subtraction produced decides: a second read could race with another holder.
   int32_t left = std::atomic_ref<int32_t>(x->container.refCount).fetch_sub(1, std::memory_order_seq_cst) - 1;
   if (left != 0) return;
-  // Clients hear of the unbinding before the destructor releases the tracks.
-  unbindName(x);
-  object_free(x);
+  // Unbinding tells clients and freeing tells the container's listeners: both on the main thread.
+  defer_medium(x, (method)freeUnheld, nullptr, 0, nullptr);
 }
 
 rixacont_st *maxrixaContainer_replace(rixacont_st *old, t_symbol *name, int keep, t_object *holder) {

@@ -26,8 +26,9 @@ rixacont_st *maxrixaContainer_getByName(t_symbol *name);
 // object keeps its old name then).
 int maxrixaContainer_setName(rixacont_st *object, t_symbol *name);
 
-// Atomic count of holders. The release that brings it to 0 unbinds the name and frees the object
-// with its tracks. Any thread.
+// Atomic count of holders, changed from any thread. The release that brings it to 0 unbinds the
+// name and frees the object with its tracks on the main thread: at once there, else deferred
+// (the object is still bound meanwhile, and a holder that takes it again keeps it).
 void maxrixaContainer_retain(rixacont_st *object);
 void maxrixaContainer_release(rixacont_st *object);
 

@@ -69,6 +69,19 @@ void runDeferred(void *target, deferred_fn fn, t_symbol *s, long ac, t_atom *av,
   defer_medium(target, asMethod(fn), s, short(ac), av);
 }
 
+// A holder function carried through the queue in the place of the message symbol.
+typedef void (*holder_fn)(RixaHolderSt *, t_symbol *, long, t_atom *);
+void runHolderFn(void *h, t_symbol *fn, long ac, t_atom *av) {
+  reinterpret_cast<holder_fn>(reinterpret_cast<void *>(fn))(static_cast<RixaHolderSt *>(h), nullptr, ac, av);
+}
+
+// Attribute setters that reach the parked-container store or the container's shape follow the
+// holder messages' thread model: run at once on the main thread, deferred from any other.
+template <t_max_err (*Set)(RixaHolderSt *, t_object *, long, t_atom *)>
+void runSetter(RixaHolderSt *h, t_symbol *, long ac, t_atom *av) {
+  Set(h, nullptr, ac, av);
+}
+
 template <rixacont_handler H>
 void runHandler(void *container, t_symbol *index, long ac, t_atom *av) {
   H(static_cast<rixacont_st *>(container), long(reinterpret_cast<intptr_t>(index)), ac, av);
@@ -302,6 +315,11 @@ void maxrixa_rename(RixaHolderSt *h, t_symbol *name) {
   maxrixaContainer_setName(h->containerObject, name);
 }
 
+void maxrixa_onMainThread(RixaHolderSt *h, void (*fn)(RixaHolderSt *, t_symbol *, long, t_atom *), long ac,
+                          t_atom *av) {
+  runDeferred(h, runHolderFn, reinterpret_cast<t_symbol *>(reinterpret_cast<void *>(fn)), ac, av, ob(h));
+}
+
 void maxrixa_refer_or_rename(RixaHolderSt *h, t_symbol *name) {
   if (!name) return;
   if (!meansNoName(name) && maxrixaContainer_getByName(name))
@@ -345,6 +363,10 @@ t_max_err maxrixa_get_name_attribute(RixaHolderSt *h, t_object *, long *count, t
 }
 
 t_max_err maxrixa_set_name_attribute(RixaHolderSt *h, t_object *, long count, t_atom *atoms) {
+  if (!systhread_ismainthread()) {
+    maxrixa_onMainThread(h, runSetter<maxrixa_set_name_attribute>, count, atoms);
+    return MAX_ERR_NONE;
+  }
   if (count < 1 || !atoms || !rixaAtom_isSymbol(atoms)) {
     maxrixa_derefer(h);
     return MAX_ERR_NONE;
@@ -362,6 +384,10 @@ t_max_err maxrixa_get_numbuffers_attribute(RixaHolderSt *h, t_object *, long *co
 }
 
 t_max_err maxrixa_set_numbuffers_attribute(RixaHolderSt *h, t_object *, long count, t_atom *atoms) {
+  if (!systhread_ismainthread()) {
+    maxrixa_onMainThread(h, runSetter<maxrixa_set_numbuffers_attribute>, count, atoms);
+    return MAX_ERR_NONE;
+  }
   if (count < 1 || !atoms || !rixaAtom_isNumber(atoms) || !h->containerObject) return MAX_ERR_NONE;
   rixacont_st *c = h->containerObject;
   rixaContainer_lockExclusive(&c->container);
@@ -381,6 +407,10 @@ t_max_err maxrixa_get_bufferindex_attribute(RixaHolderSt *h, t_object *, long *c
 }
 
 t_max_err maxrixa_set_bufferindex_attribute(RixaHolderSt *h, t_object *, long count, t_atom *atoms) {
+  if (!systhread_ismainthread()) {
+    maxrixa_onMainThread(h, runSetter<maxrixa_set_bufferindex_attribute>, count, atoms);
+    return MAX_ERR_NONE;
+  }
   if (count < 1 || !atoms || !rixaAtom_isNumber(atoms)) return MAX_ERR_NONE;
   t_atom_long n = clampedLong(atoms) - 1;
   int32_t last = numBuffersOf(h) - 1;

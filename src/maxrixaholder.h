@@ -44,10 +44,16 @@ void maxrixa_derefer(RixaHolderSt *holder);
 // Gives the holder's container a new name (the empty symbol or "<unnamed>": none); a holder that
 // shares its container first takes a new empty one. "name %s is already taken" when it is.
 void maxrixa_rename(RixaHolderSt *holder, t_symbol *name);
+// Runs fn(holder, null, ac, av) at once on the main thread; from any other thread defers it there
+// (the atoms copied), as the holder's messages are. For "refer" and the attribute setters, which
+// reach the parked-container store and the container's shape (main thread only).
+void maxrixa_onMainThread(RixaHolderSt *holder, void (*fn)(RixaHolderSt *, t_symbol *, long, t_atom *),
+                          long ac, t_atom *av);
 // Refers to name when a container has it, else renames; nothing for a null name.
 void maxrixa_refer_or_rename(RixaHolderSt *holder, t_symbol *name);
 
-// Attribute accessors of the holder class.
+// Attribute accessors of the holder class. The setters of "name", "numbuffers" and "bufferindex"
+// run on the main thread (deferred from other threads, as maxrixa_onMainThread).
 t_max_err maxrixa_get_name_attribute(RixaHolderSt *holder, t_object *attr, long *count, t_atom **atoms);
 t_max_err maxrixa_set_name_attribute(RixaHolderSt *holder, t_object *attr, long count, t_atom *atoms);
 t_max_err maxrixa_get_numbuffers_attribute(RixaHolderSt *holder, t_object *attr, long *count, t_atom **atoms);

@@ -85,11 +85,10 @@ class Params {
 
 t_symbol *extensionRixa() { return gensym("rixa"); }
 
-// Gives the path the container file extension unless it has it, cutting it to make room.
-void forceRixaExtension(char (&path)[HXFILE_PATH_MAX]) {
-  if (hxFile_getExtension(path) == extensionRixa()) return;
-  path[1018] = '\0';
-  strcat(path, ".rixa");
+// Gives the path the container file extension unless it has it; false (reported) when the longer
+// path would not fit: it is never cut, a cut path names another file.
+bool forceRixaExtension(char (&path)[HXFILE_PATH_MAX]) {
+  return hxFile_getExtension(path) == extensionRixa() || hxFile_appendToPath(path, sizeof path, ".rixa");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -377,16 +376,16 @@ void rixacont_readall(rixacont_st *x, long bufferIndex, long count, t_atom *atom
   t_atom named;
   if (count > 0 && rixaAtom_isSymbol(atoms) && !rixaAtom_isKeyword(atoms)) {
     // The file opened is the name with the container extension, so that is the one to find.
-    char name[HXFILE_PATH_MAX];
-    snprintf(name, sizeof name, "%s", atoms->a_w.w_sym->s_name);
-    forceRixaExtension(name);
+    char name[HXFILE_PATH_MAX] = "";
+    if (!hxFile_appendToPath(name, sizeof name, atoms->a_w.w_sym->s_name) || !forceRixaExtension(name))
+      return;
     atom_setsym(&named, gensym(name));
     atoms = &named;
     count = 1;
   }
   if (!maxrixaGlue_fileToRead(ob(x), count, atoms, path)) return;
+  if (!forceRixaExtension(path)) return;
   Locked lock(x, true);
-  forceRixaExtension(path);
   hxFile_fixMacosxVolume(path, sizeof path);
   if (rixaContainer_import(&x->container, 0, path) < 1)
     object_error(ob(x), "cannot read Rixa container from file '%s'", path);
@@ -396,8 +395,8 @@ void rixacont_writeall(rixacont_st *x, long bufferIndex, long count, t_atom *ato
   if (!x) return;
   char path[HXFILE_PATH_MAX];
   if (!maxrixaGlue_fileToWrite(ob(x), count, atoms, path, "invalid file name '%s'")) return;
+  if (!forceRixaExtension(path)) return;
   Locked lock(x, true);
-  forceRixaExtension(path);
   hxFile_fixMacosxVolume(path, sizeof path);
   if (x->container.numTracks < 1) return object_error(ob(x), "cannot save empty Rixa container");
   if (rixaContainer_export(&x->container, -1, path) == 0)

@@ -14,7 +14,7 @@
 namespace {
 
 // A tovel box: the holder part first, as the holder glue reads it; the box's own fields after it.
-// Owned and used on the main thread only.
+// Owned and used on the main thread only ("refer" and the name setter move there first).
 typedef struct tovel_st {
   RixaHolderSt holder;
   int8_t containerSwitch;  // on while "refer" or a name change moves the box to another container
@@ -47,21 +47,31 @@ void *tovelext_new(t_symbol *, long ac, t_atom *av) {
 void tovelext_free(tovel_st *x) { maxrixa_delete(&x->holder); }
 
 // "refer": no argument leaves a named container for a new unnamed one; a name refers to that
-// container, parking the old data when this box alone held it.
-void tovel_refer(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+// container, parking the old data when this box alone held it. Runs on the main thread.
+void referNow(RixaHolderSt *h, t_symbol *, long ac, t_atom *av) {
+  auto *x = reinterpret_cast<tovel_st *>(h);
   x->containerSwitch = 1;
   if (ac < 1)
-    maxrixa_derefer(&x->holder);
+    maxrixa_derefer(h);
   else if (av[0].a_type == A_SYM)
-    maxrixa_refer(&x->holder, av[0].a_w.w_sym, 1);
+    maxrixa_refer(h, av[0].a_w.w_sym, 1);
   x->containerSwitch = 0;
 }
 
-t_max_err tovel_set_name_attribute(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+void tovel_refer(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  maxrixa_onMainThread(&x->holder, referNow, ac, av);
+}
+
+void setNameNow(RixaHolderSt *h, t_symbol *, long ac, t_atom *av) {
+  auto *x = reinterpret_cast<tovel_st *>(h);
   x->containerSwitch = 1;
-  t_max_err err = maxrixa_set_name_attribute(&x->holder, attr, ac, av);
+  maxrixa_set_name_attribute(h, nullptr, ac, av);
   x->containerSwitch = 0;
-  return err;
+}
+
+t_max_err tovel_set_name_attribute(tovel_st *x, t_object *, long ac, t_atom *av) {
+  maxrixa_onMainThread(&x->holder, setNameNow, ac, av);
+  return MAX_ERR_NONE;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // MIDI import of a large file: 16 music tracks, 200k events, written with our own writer.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -15,7 +16,12 @@ const int kEventsPerTrack = 200000 / kTracks;
 
 const std::string &largeFile() {
   static const std::string path = [] {
-    std::string p = "/tmp/rixa_midi_import_bench.mid";
+    std::string p = "/tmp/rixa_midi_import_bench_" + std::to_string(getpid()) + ".mid";
+    // One file per process, removed when it ends.
+    static struct Remover {
+      std::string path;
+      ~Remover() { std::remove(path.c_str()); }
+    } remover{p};
     MidiFileSt *f = midifile_open_write(p.c_str());
     midifile_write_header(f, 1, kTracks + 1, 480);
     midifile_write_track_begin(f);

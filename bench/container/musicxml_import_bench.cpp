@@ -1,7 +1,9 @@
 // MusicXML import of a large score, next to pugixml's own parse of the same file and our layer's
 // read and browse, to show what the import adds.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <pugixml.hpp>
 #include <string>
@@ -20,7 +22,12 @@ const int kNotesPerMeasure = 8;
 
 const std::string &largeScore() {
   static const std::string path = [] {
-    std::string p = "/tmp/rixa_musicxml_import_bench.musicxml";
+    std::string p = "/tmp/rixa_musicxml_import_bench_" + std::to_string(getpid()) + ".musicxml";
+    // One file per process, removed when it ends.
+    static struct Remover {
+      std::string path;
+      ~Remover() { std::remove(path.c_str()); }
+    } remover{p};
     std::ofstream out(p);
     out << "<?xml version=\"1.0\"?>\n<score-partwise version=\"3.1\"><part-list>";
     for (int i = 0; i < kParts; ++i)

@@ -47,8 +47,8 @@ std::string exeFolder() {
 // One run of a script: the objects it named, where it is, and whether a line failed.
 class Runner {
  public:
-  Runner(std::string scriptName, std::string scriptFolder)
-      : script_(std::move(scriptName)), folder_(std::move(scriptFolder)) {}
+  Runner(std::string scriptName, std::string scriptFolder, std::string outFolder)
+      : script_(std::move(scriptName)), folder_(std::move(scriptFolder)), out_(std::move(outFolder)) {}
 
   bool failed() const { return failed_; }
 
@@ -93,6 +93,13 @@ class Runner {
 
   // A path of the script: a relative one is taken from the script's folder.
   std::string inScriptFolder(const std::string &path) const { return path[0] == '/' ? path : folder_ + "/" + path; }
+  // A file the script writes: a relative one goes to the output folder.
+  std::string inOutFolder(const std::string &path) const { return path[0] == '/' ? path : out_ + "/" + path; }
+  // A file the script reads that it may have written: the output folder first, then the script's.
+  std::string written(const std::string &path) const {
+    std::string out = inOutFolder(path);
+    return exists(out) ? out : inScriptFolder(path);
+  }
 
   static bool isSym(const t_atom &a) { return a.a_type == A_SYM; }
   static bool isNum(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
@@ -206,7 +213,8 @@ class Runner {
       std::fflush(stdout);
     } else if (kw == "save" || kw == "open") {
       if (n != 2 || !isSym(a[1])) return fail("usage: %s <patch file>", kw);
-      std::string file = inScriptFolder(a[1].a_w.w_sym->s_name), why;
+      std::string name = a[1].a_w.w_sym->s_name, why;
+      std::string file = kw == "save" ? inOutFolder(name) : written(name);
       std::vector<hostpatch::NamedObject> named, made;
       std::vector<std::string> taken;
       for (auto &entry : objects_) named.push_back({entry.first, entry.second}), taken.push_back(entry.first);
@@ -227,7 +235,7 @@ class Runner {
     }
   }
 
-  std::string script_, folder_;
+  std::string script_, folder_, out_;
   int line_ = 0;
   bool failed_ = false;
   double systemTime_ = 0;
@@ -236,16 +244,18 @@ class Runner {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: rixahost [--modules <folder>] [--module <file>]... [--no-modules] <patch script>\n"
+               "usage: rixahost [--modules <folder>] [--module <file>]... [--no-modules] [--out <folder>]\n"
+               "                <patch script>\n"
                "  Loads tovel, rixa.javascript, rixa.track and rixa.concat from <folder> (by default the\n"
-               "  runner's own folder) and plays the script. See README.md for the script format.\n");
+               "  runner's own folder) and plays the script. Files the script writes by a relative name go\n"
+               "  to the --out folder (by default the script's own folder). See README.md for the format.\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string moduleFolder = exeFolder(), scriptPath;
+  std::string moduleFolder = exeFolder(), scriptPath, outFolder;
   std::vector<std::string> extra;
   bool standard = true;
   for (int i = 1; i < argc; ++i) {
@@ -253,6 +263,8 @@ int main(int argc, char **argv) {
     if (arg == "--modules" && i + 1 < argc) moduleFolder = argv[++i];
     else if (arg == "--module" && i + 1 < argc) extra.push_back(argv[++i]);
     else if (arg == "--no-modules") standard = false;
+    else if (arg == "--out" && i + 1 < argc)
+      outFolder = argv[++i];
     else if (arg.size() > 1 && arg[0] == '-') return usage();
     else if (scriptPath.empty()) scriptPath = arg;
     else return usage();
@@ -269,12 +281,21 @@ int main(int argc, char **argv) {
   hosttest::setSystemTime(0);
   hosttest::setConsoleEcho(true);
   hosttest::takeConsole();
-  Runner runner(baseName(scriptPath), folderOf(scriptPath));
+  std::string scriptFolder = folderOf(scriptPath);
+  if (outFolder.empty()) outFolder = scriptFolder;
+  struct stat st;
+  if (::stat(outFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "rixahost: output folder '%s' is not a folder\n", outFolder.c_str());
+    return 2;
+  }
+  Runner runner(baseName(scriptPath), scriptFolder, outFolder);
   hosttest::setOutputHook([&runner](const hosttest::OutletMessage &m) {
     std::printf("%s outlet %ld: %s\n", runner.nameOf(m.object).c_str(), m.outlet, m.text.c_str());
     std::fflush(stdout);
   });
-  path_setdefault(path_fromfolder(folderOf(scriptPath).c_str()), 0);
+  // Written files go to the default folder; the script's own files are found on the search path.
+  path_setdefault(path_fromfolder(outFolder.c_str()), 0);
+  if (outFolder != scriptFolder) path_addsearchfolder(scriptFolder.c_str());
   module_setfolder(moduleFolder.c_str());
 
   bool failed = false;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -73,15 +74,17 @@ struct host_object {
   std::vector<HostInlet> inlets;       // inlets 1, 2, ...
   std::vector<host_outlet *> incoming; // outlets of others connected to this object
   std::unordered_set<t_symbol *> disabledAttrs;
-  long currentInlet = 0;  // written by the thread dispatching to the object
   bool freeing = false;
 };
 
 namespace hostimpl {
 
-// The process-wide registry of classes and live objects.
+// The process-wide registry of classes and live objects. `live` changes only under both locks,
+// so it may be read under either: validity checks take liveLock shared, which orders no two
+// checking threads against each other (a race between them stays visible to race detectors).
 struct Registry {
   std::recursive_mutex lock;
+  std::shared_mutex liveLock;
   std::unordered_map<t_symbol *, std::unordered_map<t_symbol *, host_class *>> namespaces;
   std::unordered_set<t_object *> live;
 };

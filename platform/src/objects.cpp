@@ -1,6 +1,7 @@
 // Classes, objects, message dispatch with the host's conversions, inlets and outlets.
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -16,14 +17,14 @@ Registry &registry() {
 bool isLive(const void *x) {
   if (!x) return false;
   Registry &r = registry();
-  std::lock_guard<std::recursive_mutex> guard(r.lock);
+  std::shared_lock<std::shared_mutex> guard(r.liveLock);
   return r.live.count(static_cast<t_object *>(const_cast<void *>(x))) != 0;
 }
 
 host_class *classOf(const void *x) {
   if (!x) return nullptr;
   Registry &r = registry();
-  std::lock_guard<std::recursive_mutex> guard(r.lock);
+  std::shared_lock<std::shared_mutex> guard(r.liveLock);
   auto *o = static_cast<t_object *>(const_cast<void *>(x));
   if (!r.live.count(o)) return nullptr;
   return o->o_host->cls;
@@ -64,15 +65,19 @@ std::vector<short> readTypes(va_list ap) {
   return types;
 }
 
-// One converted argument of a typed call.
+// One converted argument of a typed call: a word (integer or pointer) or a float.
 struct TypedArg {
-  enum Kind { Long, Float, Ptr } kind;
-  t_atom_long l;
+  enum Kind { Word, Float } kind;
+  intptr_t word;
   double f;
-  void *p;
 };
 
 constexpr int kMaxTyped = 7;  // the object plus six typed arguments
+
+// Integers and pointers travel alike (the same registers and stack slots on every 64-bit calling
+// convention we run on), so only the float positions need their own instantiation: 2^7 of them
+// rather than 3^7, which keeps this unit quick to compile.
+static_assert(sizeof(void *) == sizeof(t_atom_long) && sizeof(intptr_t) == sizeof(t_atom_long));
 
 // Calls fn with exactly the C types of its argument list, so that floats land where a float
 // parameter expects them on every calling convention.
@@ -80,11 +85,8 @@ template <typename R, typename... Done>
 R callTyped(method fn, const TypedArg *args, int n, Done... done) {
   if (n == 0) return reinterpret_cast<R (*)(Done...)>(fn)(done...);
   if constexpr (sizeof...(Done) < kMaxTyped) {
-    switch (args->kind) {
-      case TypedArg::Long: return callTyped<R>(fn, args + 1, n - 1, done..., args->l);
-      case TypedArg::Float: return callTyped<R>(fn, args + 1, n - 1, done..., args->f);
-      default: return callTyped<R>(fn, args + 1, n - 1, done..., args->p);
-    }
+    if (args->kind == TypedArg::Float) return callTyped<R>(fn, args + 1, n - 1, done..., args->f);
+    return callTyped<R>(fn, args + 1, n - 1, done..., args->word);
   }
   return R();
 }
@@ -106,21 +108,21 @@ Convert convertArgs(const std::vector<short> &types, long ac, const t_atom *av, 
       case A_LONG:
       case A_DEFLONG:
         if (!number) return Convert::Bad;
-        out.push_back({TypedArg::Long, atom_getlong(a), 0, nullptr});
+        out.push_back({TypedArg::Word, intptr_t(atom_getlong(a)), 0});
         break;
       case A_FLOAT:
       case A_DEFFLOAT:
         if (!number) return Convert::Bad;
-        out.push_back({TypedArg::Float, 0, atom_getfloat(a), nullptr});
+        out.push_back({TypedArg::Float, 0, atom_getfloat(a)});
         break;
       case A_SYM:
       case A_DEFSYM:
         if (a && a->a_type != A_SYM) return Convert::Bad;
-        out.push_back({TypedArg::Ptr, 0, 0, a ? a->a_w.w_sym : gensym("")});
+        out.push_back({TypedArg::Word, reinterpret_cast<intptr_t>(a ? a->a_w.w_sym : gensym("")), 0});
         break;
       case A_OBJ:
         if (a->a_type != A_OBJ) return Convert::Bad;
-        out.push_back({TypedArg::Ptr, 0, 0, a->a_w.w_obj});
+        out.push_back({TypedArg::Word, reinterpret_cast<intptr_t>(a->a_w.w_obj), 0});
         break;
       default:
         return Convert::Bad;
@@ -164,7 +166,7 @@ bool callMethod(t_object *x, const HostMethod &m, t_symbol *s, long ac, t_atom *
     reportConvert(x, s, c, bad);
     return false;
   }
-  callTyped<void *>(m.fn, args.data(), int(args.size()), static_cast<void *>(x));
+  callTyped<void *>(m.fn, args.data(), int(args.size()), reinterpret_cast<intptr_t>(x));
   return true;
 }
 
@@ -339,6 +341,7 @@ void *object_alloc(t_class *c) {
   {
     Registry &r = registry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
+    std::unique_lock<std::shared_mutex> liveGuard(r.liveLock);
     r.live.insert(x);
   }
   attrApplyDefaults(x, c);
@@ -406,6 +409,7 @@ t_max_err object_free(void *p) {
       for (const HostConnection &conn : out->connections) std::erase(conn.dst->o_host->incoming, out);
       delete out;
     }
+    std::unique_lock<std::shared_mutex> liveGuard(r.liveLock);
     r.live.erase(x);
   }
   delete h;
@@ -438,6 +442,15 @@ method object_getmethod(void *x, t_symbol *s) {
 
 namespace {
 t_max_err deliver(void *p, long inlet, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+
+// The messages this thread is delivering, innermost last: the inlet an object is being called
+// through belongs to the thread that calls it, so threads sending to one object at once each see
+// their own.
+struct Delivery {
+  const t_object *object;
+  long inlet;
+};
+thread_local std::vector<Delivery> deliveries;
 }
 
 t_max_err object_method_typed(void *x, t_symbol *s, long ac, t_atom *av, t_atom *rv) {
@@ -481,10 +494,9 @@ t_max_err deliver(void *p, long inlet, t_symbol *s, long ac, t_atom *av, t_atom 
       ac = 1;
     }
   }
-  long saved = x->o_host->currentInlet;
-  x->o_host->currentInlet = inlet;
+  deliveries.push_back({x, inlet});
   int result = dispatch(x, c, sel, ac, av, rv);
-  if (isLive(x)) x->o_host->currentInlet = saved;
+  deliveries.pop_back();
   if (result == 1) object_error(x, "doesn't understand '%s'", s->s_name);
   return result == 0 ? MAX_ERR_NONE : MAX_ERR_GENERIC;
 }
@@ -507,7 +519,11 @@ void *inlet_new(void *x, const char *type) { return addInlet(x, HostInlet::Proxy
 void *intin(void *x, short n) { return addInlet(x, HostInlet::Int, n); }
 void *floatin(void *x, short n) { return addInlet(x, HostInlet::Float, n); }
 
-long proxy_getinlet(t_object *x) { return isLive(x) ? x->o_host->currentInlet : 0; }
+long proxy_getinlet(t_object *x) {
+  for (auto d = deliveries.rbegin(); d != deliveries.rend(); ++d)
+    if (d->object == x) return d->inlet;
+  return 0;
+}
 
 void *outlet_new(void *p, const char *type) {
   auto *x = static_cast<t_object *>(p);

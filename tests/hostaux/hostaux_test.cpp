@@ -1,4 +1,4 @@
-// File-path helpers: extensions, absolute paths, volume paths and bounded copies.
+// File-path helpers: extensions, absolute paths, volume paths, and paths refused when they do not fit.
 #include "hostaux.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 #include "host/testing.h"
@@ -62,13 +63,20 @@ TEST(Volume, RewriteTakesTheTextBeforeTheFirstColon) {
   }
 }
 
-TEST(Volume, RewriteStaysInsideTheBuffer) {
+TEST(Volume, RewriteThatDoesNotFitIsRefused) {
+  hosttest::takeConsole();
   std::string longPath = "Vol:/" + std::string(2000, 'x');
   char out[64];
   memset(out, '#', sizeof out);
-  hxFile_volumeToPosix(longPath.c_str(), out, 16);
-  EXPECT_EQ(std::string(out), std::string("/Volumes/Vol/xx")) << "cut to size - 1 characters and terminated";
-  EXPECT_EQ(out[16], '#') << "nothing is written beyond the given size";
+  EXPECT_EQ(hxFile_volumeToPosix(longPath.c_str(), out, 16), nullptr)
+      << "never cut: it would name another file";
+  EXPECT_EQ(out[0], '#') << "and nothing is written";
+  auto console = hosttest::takeConsole();
+  ASSERT_EQ(console.size(), 1u);
+  EXPECT_NE(console[0].text.find("file path too long (at most 15 characters)"), std::string::npos)
+      << console[0].text;
+  EXPECT_EQ(hxFile_volumeToPosix("a:/b", out, 13), out) << "exactly fitting";
+  EXPECT_STREQ(out, "/Volumes/a/b");
   EXPECT_EQ(hxFile_volumeToPosix("a:/b", out, 0), nullptr) << "no room means no result";
 }
 
@@ -130,24 +138,44 @@ TEST_F(HostFiles, FindLooksOnTheSearchPathAndCopiesAbsoluteNames) {
   EXPECT_STREQ(buffer, "/no/such/dir/x.rixa");
   EXPECT_EQ(hxFile_findInMaxPath("Data:/x.rixa", buffer, sizeof buffer), buffer);
   EXPECT_STREQ(buffer, "Data:/x.rixa") << "a volume path is absolute too";
-  EXPECT_EQ(hxFile_findInMaxPath(std::string(3000, 'a').c_str(), buffer, sizeof buffer), nullptr)
-      << "a name longer than any path is not found";
 }
 
-TEST_F(HostFiles, ResultsStayInsideTheCallersBuffer) {
+TEST_F(HostFiles, PathsThatDoNotFitAreRefusedNeverCut) {
   char small[24];
-  memset(small, '#', sizeof small);
   std::string longName = "/" + std::string(100, 'x');
-  EXPECT_EQ(hxFile_findInMaxPath(longName.c_str(), small, 16), small);
-  EXPECT_EQ(strlen(small), 15u) << "an absolute name is cut to size - 1 and terminated";
-  EXPECT_EQ(small[16], '#') << "nothing written beyond the size";
-
-  memset(small, '#', sizeof small);
-  EXPECT_EQ(hxFile_findInMaxPath("found.sdif", small, 16), nullptr)
-      << "a found path that does not fit is no path";
-  EXPECT_EQ(small[0], '#') << "and the buffer is left alone";
-  EXPECT_EQ(hxFile_extendNameWithMaxPath("out.txt", small, 16), nullptr);
+  std::string longRelative = std::string(HXFILE_PATH_MAX, 'y') + ".rixa";
+  hosttest::takeConsole();
+  struct Case {
+    const char *what;
+    std::function<char *()> call;
+  } cases[] = {
+      {"absolute name to find", [&] { return hxFile_findInMaxPath(longName.c_str(), small, 16); }},
+      {"absolute name to write", [&] { return hxFile_extendNameWithMaxPath(longName.c_str(), small, 16); }},
+      {"found file's full path", [&] { return hxFile_findInMaxPath("found.sdif", small, 16); }},
+      {"name in the default folder", [&] { return hxFile_extendNameWithMaxPath("out.txt", small, 16); }},
+      {"relative name longer than any path, to find",
+       [&] { return hxFile_findInMaxPath(longRelative.c_str(), small, sizeof small); }},
+      {"relative name longer than any path, to write",
+       [&] { return hxFile_extendNameWithMaxPath(longRelative.c_str(), small, sizeof small); }},
+      {"saved-to path from the dialog",
+       [&] {
+         hosttest::answerNextDialog(first + "/chosen.sdif");
+         return hxFile_getPathFromSavePanel(small, 16);
+       }},
+  };
+  for (const Case &c : cases) {
+    memset(small, '#', sizeof small);
+    EXPECT_EQ(c.call(), nullptr) << c.what;
+    EXPECT_EQ(small[0], '#') << c.what << ": the buffer is left alone";
+    auto console = hosttest::takeConsole();
+    ASSERT_EQ(console.size(), 1u) << c.what;
+    EXPECT_EQ(console[0].kind, hosttest::ConsoleKind::Error);
+    EXPECT_NE(console[0].text.find("file path too long"), std::string::npos)
+        << c.what << ": " << console[0].text;
+  }
   EXPECT_EQ(hxFile_findInMaxPath("/x", small, 0), nullptr) << "no room, no result";
+  EXPECT_EQ(hxFile_findInMaxPath("missing.sdif", small, sizeof small), nullptr);
+  EXPECT_TRUE(hosttest::takeConsole().empty()) << "a file that is not there is not a path too long";
 }
 
 TEST_F(HostFiles, ExtendPlacesNamesInTheDefaultFolder) {
@@ -181,4 +209,12 @@ TEST_F(HostFiles, DialogsGiveTheChosenPathOrNothing) {
   EXPECT_EQ(hxFile_getPathFromSavePanel(buffer, sizeof buffer), nullptr) << "cancelled";
   EXPECT_EQ(hxFile_getPathFromSavePanel(buffer, sizeof buffer), nullptr)
       << "no answer waiting counts as cancelled";
+}
+
+TEST(TestFolder, EveryRunWritesIntoAFolderOfItsOwn) {
+  std::string dir = ::testing::TempDir();
+  EXPECT_NE(dir, "/tmp/") << "not the folder every run shares";
+  struct stat st;
+  ASSERT_EQ(stat(dir.c_str(), &st), 0) << dir;
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
 }

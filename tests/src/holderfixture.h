@@ -41,11 +41,23 @@ inline void *holderNew(t_symbol *, long ac, t_atom *av) {
 
 inline void holderFree(RixaHolderSt *x) { maxrixa_delete(x); }
 
+// "refer" as the tovel box has it: no argument leaves a named container, a name refers to it.
+inline void holderReferNow(RixaHolderSt *x, t_symbol *, long ac, t_atom *av) {
+  if (ac < 1)
+    maxrixa_derefer(x);
+  else if (av[0].a_type == A_SYM)
+    maxrixa_refer(x, av[0].a_w.w_sym, 1);
+}
+inline void holderRefer(RixaHolderSt *x, t_symbol *, long ac, t_atom *av) {
+  maxrixa_onMainThread(x, holderReferNow, ac, av);
+}
+
 // Registers the class once per test binary.
 inline void registerHolderClass() {
   static bool done = [] {
     t_class *c = class_new("rixatestholder", asMethod(holderNew), asMethod(holderFree), long(sizeof(RixaHolderSt)),
                            nullptr, A_GIMME, 0);
+    class_addmethod(c, asMethod(holderRefer), "refer", A_GIMME, 0);
     maxrixa_class_init(c);
     CLASS_ATTR_SAVE(c, "name", 0);
     CLASS_ATTR_SAVE(c, "numbuffers", 0);

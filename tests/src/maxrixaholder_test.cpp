@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -383,6 +384,41 @@ TEST_F(HolderTest, WriteAllAppendsTheContainerExtensionAndReadAllReplaces) {
   send(other, "readall nothing");
   EXPECT_EQ(console(), std::vector<std::string>{"error: cannot find file 'nothing.rixa'"})
       << "the name looked for is the one that would be read";
+}
+
+TEST_F(HolderTest, OverLongPathsAreRefusedNeverCut) {
+  TempFolder folder;
+  // A folder whose path is 1000 characters long, so that a path cut short would still name a
+  // file that can be written.
+  std::string deep = folder.path();
+  while (deep.size() < 1000) {
+    size_t room = 1000 - deep.size() - 1;
+    deep += "/" + std::string(room < 200 ? room : 200, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0) << deep;
+  }
+  RixaHolderSt *h = holder();
+  send(h, "addtrack a 8 1");
+  send(h, "track a append 1 2");
+  console();
+  struct Case {
+    const char *what;
+    std::string message;
+  } cases[] = {
+      {"writeall beyond the buffer", "writeall " + deep + "/abcdefghijklmnopqrstuvwxyz.txt"},
+      {"writeall whose extension would not fit", "writeall " + deep + "/abcdefghijklmnopq.txt"},
+      {"write beyond the buffer", "write " + deep + "/abcdefghijklmnopqrstuvwxyz.rixa"},
+      {"readall whose extension would not fit", "readall " + deep + "/abcdefghijklmnopq.txt"},
+      {"a track's write beyond the buffer", "track a write " + deep + "/abcdefghijklmnopqrstuvwxyz.txt"},
+  };
+  for (const Case &c : cases) {
+    send(h, c.message);
+    std::vector<std::string> posted = console();
+    ASSERT_FALSE(posted.empty()) << c.what;
+    EXPECT_EQ(posted[0].rfind("error: file path too long (at most 1023 characters)", 0), 0u)
+        << c.what << ": " << posted[0];
+    EXPECT_TRUE(std::filesystem::is_empty(deep)) << c.what << ": nothing was written under a shorter name";
+  }
+  std::filesystem::remove_all(folder.path() + "/" + std::string(200, 'd'));
 }
 
 TEST_F(HolderTest, SdifGoesOutAndComesBackForTracksAndBuffers) {

@@ -34,4 +34,38 @@ TEST_F(HolderTest, MessagesFromAnotherThreadRunOnTheMainThread) {
   EXPECT_EQ(holdertest::output().size(), size_t(kMessages)) << "every reply left the outlet";
 }
 
+// "refer" and the setters of "name", "numbuffers" and "bufferindex" sent from another thread while
+// the main thread messages the same holder: every switch runs on the main thread, in order.
+TEST_F(HolderTest, SwitchesAndSettersFromAnotherThreadRunOnTheMainThread) {
+  RixaHolderSt *other = holder("@name shared");
+  send(other, "addtrack kept");
+  RixaHolderSt *h = holder();
+  const int kRounds = 100;
+  std::atomic<bool> done{false};
+  std::thread sender([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      send(h, "refer shared");
+      send(h, "numbuffers 3");
+      send(h, "bufferindex 3");
+      send(h, "refer");
+      send(h, "name mine");
+      send(h, "name");
+    }
+    send(h, "refer shared");
+    send(h, "bufferindex 2");
+    done = true;
+  });
+  while (!done) {
+    hosttest::runMainQueue();
+    send(h, "getnumbuffers");
+  }
+  sender.join();
+  hosttest::runMainQueue();
+  EXPECT_EQ(h->containerObject, other->containerObject) << "the last switch came last";
+  EXPECT_EQ(container(h)->numBuffers, 3);
+  EXPECT_EQ(h->bufferIndex, 1);
+  EXPECT_EQ(container(h)->refCount, 2);
+  EXPECT_TRUE(holdertest::console().empty());
+}
+
 }  // namespace

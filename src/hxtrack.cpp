@@ -40,8 +40,8 @@ void maxrixaTrack_init(void) { std::call_once(gInitOnce, internWords); }
 
 int maxrixaTrack_readPath(RixaTrackSt *track, const char *file, long ac, const t_atom *av, t_object *obj) {
   if (!track) return 0;
-  char path[HXFILE_PATH_MAX];
-  snprintf(path, sizeof path, "%s", file);
+  char path[HXFILE_PATH_MAX] = "";
+  if (!hxFile_appendToPath(path, sizeof path, file)) return 0;  // too long: never cut
   hxFile_fixMacosxVolume(path, sizeof path);
   RixaTrackParamsSt params;
   if (!maxrixaTrackParams_init(&params)) {
@@ -66,8 +66,8 @@ int maxrixaTrack_read(RixaTrackSt *track, long ac, const t_atom *av, t_object *o
 int maxrixaTrack_writePath(RixaTrackSt *track, const char *file, t_object *obj) {
   maxrixaTrack_init();
   if (!track) return 0;
-  char path[HXFILE_PATH_MAX];
-  snprintf(path, sizeof path, "%s", file);
+  char path[HXFILE_PATH_MAX] = "";
+  if (!hxFile_appendToPath(path, sizeof path, file)) return 0;  // too long: never cut
   t_symbol *extension = hxFile_getExtension(path);
   hxFile_fixMacosxVolume(path, sizeof path);
   int frames;

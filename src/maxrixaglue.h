@@ -52,3 +52,17 @@ inline bool maxrixaGlue_fileToWrite(t_object *reporter, long count, const t_atom
   }
   return hxFile_getPathFromSavePanel(path, sizeof path) != nullptr;
 }
+
+// Room for atoms an attribute getter gives back: the caller's array when it has room for n, else a
+// new one the caller frees (the host's rule). Null, with *count 0, when memory runs out.
+inline t_atom *maxrixaGlue_getterAtoms(long *count, t_atom **atoms, long n) {
+  if (!*atoms || *count < n) {
+    *atoms = static_cast<t_atom *>(sysmem_newptr(long(sizeof(t_atom)) * (n > 0 ? n : 1)));
+    if (!*atoms) {
+      *count = 0;
+      return nullptr;
+    }
+  }
+  *count = n;
+  return *atoms;
+}

@@ -332,23 +332,6 @@ void maxrixa_refer_or_rename(RixaHolderSt *h, t_symbol *name) {
 // Attributes
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-// One atom for a getter: the caller's array when it has room, else a new one (the host's rule).
-t_atom *oneAtom(long *count, t_atom **atoms) {
-  if (!*atoms || *count < 1) {
-    *atoms = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
-    if (!*atoms) {
-      *count = 0;
-      return nullptr;
-    }
-  }
-  *count = 1;
-  return *atoms;
-}
-
-}  // namespace
-
 t_max_err maxrixa_get_name_attribute(RixaHolderSt *h, t_object *, long *count, t_atom **atoms) {
   if (!count || !atoms) return MAX_ERR_GENERIC;
   t_symbol *name = h->containerObject ? h->containerObject->container.name : nullptr;
@@ -356,7 +339,7 @@ t_max_err maxrixa_get_name_attribute(RixaHolderSt *h, t_object *, long *count, t
     *count = 0;
     return MAX_ERR_NONE;
   }
-  t_atom *a = oneAtom(count, atoms);
+  t_atom *a = maxrixaGlue_getterAtoms(count, atoms, 1);
   if (!a) return MAX_ERR_GENERIC;
   atom_setsym(a, name);
   return MAX_ERR_NONE;
@@ -377,7 +360,7 @@ t_max_err maxrixa_set_name_attribute(RixaHolderSt *h, t_object *, long count, t_
 
 t_max_err maxrixa_get_numbuffers_attribute(RixaHolderSt *h, t_object *, long *count, t_atom **atoms) {
   if (!count || !atoms) return MAX_ERR_GENERIC;
-  t_atom *a = oneAtom(count, atoms);
+  t_atom *a = maxrixaGlue_getterAtoms(count, atoms, 1);
   if (!a) return MAX_ERR_GENERIC;
   atom_setlong(a, numBuffersOf(h));
   return MAX_ERR_NONE;
@@ -399,7 +382,7 @@ t_max_err maxrixa_set_numbuffers_attribute(RixaHolderSt *h, t_object *, long cou
 
 t_max_err maxrixa_get_bufferindex_attribute(RixaHolderSt *h, t_object *, long *count, t_atom **atoms) {
   if (!count || !atoms) return MAX_ERR_GENERIC;
-  t_atom *a = oneAtom(count, atoms);
+  t_atom *a = maxrixaGlue_getterAtoms(count, atoms, 1);
   if (!a) return MAX_ERR_GENERIC;
   int32_t last = numBuffersOf(h) - 1;
   atom_setlong(a, (h->bufferIndex < last ? h->bufferIndex : last) + 1);

@@ -1,4 +1,550 @@
-// Entry point of the rixa.track module: the host calls ext_main once, when it first loads the module.
-#include "host/host.h"
+// The track access object rixa.track: a client bound to one track of a named container that sets,
+// queries and analyses it with the track message bodies, and the module entry point that registers
+// it. Data-changing messages run on the main thread under the container's exclusive lock; queries
+// run where they arrive, collect under the shared lock and send after letting go.
+#include <limits.h>
+#include <pthread.h>
+#include <stdint.h>
+#include <string.h>
 
-HOST_EXPORT void ext_main(void *r) {}
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/host.h"
+#include "hxtrack.h"
+#include "maxrixaglue.h"
+#include "rixaclient.h"
+#include "rixatrackshape.h"
+
+namespace {
+
+// One rixa.track box. Owns its client record (container name, references), its outlets (freed
+// with the object by the host) and the counts its reference holds. The selection fields are
+// guarded by the client's lock.
+typedef struct RixaTrackObjectSt {
+  RixaClientObjectSt base;       // host header, then the client
+  RixaClientTrackSt track;       // the one reference, labelled "track"
+  int32_t matrixRow;             // RIXA_ALL = every row
+  int32_t matrixCol;             // RIXA_ALL = every column; with a name: its index for colResolvedFor
+  t_symbol *matrixColName;       // column given by name; null when none
+  const RixaTrackSt *colResolvedFor;  // the track the name was looked up on (resolved once per track)
+  void *dataOutlet, *infoOutlet, *paramOutlet;
+} RixaTrackObjectSt;
+
+t_class *s_class = nullptr;
+
+t_object *ob(RixaTrackObjectSt *x) { return &x->base.header; }
+
+// Holds the client's lock, then the connected container's lock, for one scope, and gives the
+// reference's newest track. Posts why when there is none.
+class TrackAccess {
+ public:
+  TrackAccess(RixaTrackObjectSt *x, bool exclusive) : x_(x) {
+    pthread_mutex_lock(&x->base.client.lock);
+    rixacont_st *o = x->base.client.containerObject;
+    c_ = o ? &o->container : nullptr;
+    if (c_) exclusive ? rixaContainer_lockExclusive(c_) : rixaContainer_lockShared(c_);
+    track_ = maxrixaClient_currentTrack(&x->track);
+    if (!track_) maxrixaClient_complainMissingTrack(&x->base, &x->track);
+  }
+  ~TrackAccess() {
+    if (c_) rixaContainer_unlock(c_);
+    pthread_mutex_unlock(&x_->base.client.lock);
+  }
+  TrackAccess(const TrackAccess &) = delete;
+  TrackAccess &operator=(const TrackAccess &) = delete;
+  RixaTrackSt *track() const { return track_; }
+
+ private:
+  RixaTrackObjectSt *x_;
+  RixaContainerSt *c_;
+  RixaTrackSt *track_;
+};
+
+// The row and column for a body on this track; false, with the missing column reported, when the
+// column is negative or its name is not one of the track's columns: such a column never reaches a
+// body. The caller holds the access.
+bool selection(RixaTrackObjectSt *x, const RixaTrackSt *t, int *row, int *col) {
+  *row = x->matrixRow < 0 ? 0 : x->matrixRow;
+  if (x->matrixColName && t->mxData && x->colResolvedFor != t) {
+    x->matrixCol = rixaTrack_getMxColIndexByName(t, x->matrixColName);
+    x->colResolvedFor = t;
+  }
+  *col = x->matrixCol;
+  if (!t->mxData || *col >= 0) return true;
+  if (x->matrixColName)
+    object_error(ob(x), "cannot find matrix column '%s'", x->matrixColName->s_name);
+  else
+    object_error(ob(x), "cannot find matrix column %d", *col);
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data methods: one table, dispatched by the message's name
+// ---------------------------------------------------------------------------------------------
+
+typedef void (*EditSel)(RixaTrackSt *, int, int, long, const t_atom *);
+typedef void (*Edit)(RixaTrackSt *, long, const t_atom *);
+typedef void (*QuerySel)(const RixaTrackSt *, int, int, long, const t_atom *, RixaAtomList *);
+typedef void (*Query)(const RixaTrackSt *, long, const t_atom *, RixaAtomList *);
+
+void clearBody(RixaTrackSt *t, long, const t_atom *) { rixaTrackMsg_clear(t); }
+
+template <RixaStatisticE Which>
+void statisticBody(const RixaTrackSt *t, int row, int col, long, const t_atom *, RixaAtomList *list) {
+  rixaTrackQuery_statistic(t, row, col, Which, list);
+}
+
+struct DataMethod {
+  const char *name;
+  EditSel editSel;
+  Edit edit;
+  QuerySel querySel;
+  Query query;
+  const char *prefix;  // the word the results follow, or null
+};
+
+const DataMethod kDataMethods[] = {
+    {"set", rixaTrackMsg_set, nullptr, nullptr, nullptr, nullptr},
+    {"settime", nullptr, rixaTrackMsg_settime, nullptr, nullptr, nullptr},
+    {"setmatrix", rixaTrackMsg_setmatrix, nullptr, nullptr, nullptr, nullptr},
+    {"setlabel", nullptr, rixaTrackMsg_setlabel, nullptr, nullptr, nullptr},
+    {"insert", rixaTrackMsg_insert, nullptr, nullptr, nullptr, nullptr},
+    {"append", rixaTrackMsg_append, nullptr, nullptr, nullptr, nullptr},
+    {"remove", nullptr, rixaTrackMsg_remove, nullptr, nullptr, nullptr},
+    {"insertpoints", rixaTrackMsg_insertpoints, nullptr, nullptr, nullptr, nullptr},
+    {"appendpoints", rixaTrackMsg_appendpoints, nullptr, nullptr, nullptr, nullptr},
+    {"removepoints", nullptr, rixaTrackMsg_removepoints, nullptr, nullptr, nullptr},
+    {"fill", rixaTrackMsg_fill, nullptr, nullptr, nullptr, nullptr},
+    {"filltime", nullptr, rixaTrackMsg_filltime, nullptr, nullptr, nullptr},
+    {"fillmatrix", rixaTrackMsg_fillmatrix, nullptr, nullptr, nullptr, nullptr},
+    {"filllabel", nullptr, rixaTrackMsg_filllabel, nullptr, nullptr, nullptr},
+    {"clear", nullptr, clearBody, nullptr, nullptr, nullptr},
+    {"info", nullptr, rixaTrackMsg_setInfo, nullptr, nullptr, nullptr},
+    {"get", nullptr, nullptr, rixaTrackQuery_get, nullptr, nullptr},
+    {"gettime", nullptr, nullptr, nullptr, rixaTrackQuery_gettime, nullptr},
+    {"getmatrix", nullptr, nullptr, rixaTrackQuery_getmatrix, nullptr, nullptr},
+    {"getlabel", nullptr, nullptr, nullptr, rixaTrackQuery_getlabel, nullptr},
+    {"sample", nullptr, nullptr, rixaTrackQuery_getsampled, nullptr, nullptr},
+    {"getmean", nullptr, nullptr, statisticBody<RIXA_STAT_MEAN>, nullptr, "mean"},
+    {"getstddev", nullptr, nullptr, statisticBody<RIXA_STAT_STDDEV>, nullptr, "stddev"},
+    {"getmin", nullptr, nullptr, statisticBody<RIXA_STAT_MIN>, nullptr, "min"},
+    {"getmax", nullptr, nullptr, statisticBody<RIXA_STAT_MAX>, nullptr, "max"},
+};
+
+const DataMethod *dataMethod(t_symbol *s) {
+  for (const DataMethod &m : kDataMethods)
+    if (!strcmp(m.name, s->s_name)) return &m;
+  return nullptr;
+}
+
+// Moves a data-changing message to the main thread (at once when already there).
+void onMainThread(RixaTrackObjectSt *x, void (*fn)(RixaTrackObjectSt *, t_symbol *, long, t_atom *), t_symbol *s,
+                  long ac, t_atom *av) {
+  if (systhread_ismainthread()) return fn(x, s, ac, av);
+  if (ac > SHRT_MAX) return object_error(ob(x), "too many arguments in message %s", s->s_name);
+  defer_medium(x, asMethod(fn), s, short(ac), av);
+}
+
+void runEdit(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
+  const DataMethod *m = dataMethod(s);
+  TrackAccess access(x, true);
+  RixaTrackSt *t = access.track();
+  if (!m || !t) return;
+  int row, col;
+  if (m->editSel) {
+    if (selection(x, t, &row, &col)) m->editSel(t, row, col, ac, av);
+  } else {
+    m->edit(t, ac, av);
+  }
+}
+
+void runQuery(RixaTrackObjectSt *x, const DataMethod *m, long ac, t_atom *av) {
+  RixaAtomList list;
+  long prefixc = 0;
+  if (m->prefix) {
+    t_atom word;
+    atom_setsym(&word, gensym(m->prefix));
+    prefixc = 1;
+    if (!rixaTrackQuery_start(&list, 1, &word, m->name)) return;
+  }
+  {
+    TrackAccess access(x, false);
+    RixaTrackSt *t = access.track();
+    if (!t) return;
+    int row, col;
+    if (m->query)
+      m->query(t, ac, av, &list);
+    else if (selection(x, t, &row, &col))
+      m->querySel(t, row, col, ac, av, &list);
+  }
+  maxrixaTrack_send(x->dataOutlet, &list, prefixc);
+}
+
+void rixatrack_data(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
+  const DataMethod *m = dataMethod(s);
+  if (!m) return;
+  if (m->querySel || m->query)
+    runQuery(x, m, ac, av);
+  else
+    onMainThread(x, runEdit, s, ac, av);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties, info, index queries, files and print
+// ---------------------------------------------------------------------------------------------
+
+// "get" + property name: the name and its values out of the parameter outlet.
+void rixatrack_getprop(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
+  int prop = rixaTrackMsg_getPropId(s);
+  t_atom values[RIXA_PROP_MAX_ATOMS];
+  int n;
+  {
+    TrackAccess access(x, false);
+    if (!access.track()) return;
+    n = rixaTrackMsg_getProp(access.track(), values, prop, ac, av);
+  }
+  if (n > 0) outlet_anything(x->paramOutlet, rixaTrackMsg_getPropName(prop), short(n), values);
+}
+
+void runSetProp(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
+  TrackAccess access(x, true);
+  // A refused value is not reported.
+  if (access.track()) rixaTrackMsg_setProp(access.track(), rixaTrackMsg_getPropId(s), ac, av);
+}
+
+void rixatrack_setprop(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) { onMainThread(x, runSetProp, s, ac, av); }
+
+void collectInfo(t_atom *key, t_atom *value, void *user) {
+  static_cast<std::vector<std::pair<t_atom, t_atom>> *>(user)->push_back({*key, *value});
+}
+
+// "getinfo" [key]: the entries copied under the info lock, sent after it and the container's
+// lock are released.
+void rixatrack_getinfo(RixaTrackObjectSt *x, t_symbol *, long ac, t_atom *av) {
+  std::vector<std::pair<t_atom, t_atom>> entries;
+  {
+    TrackAccess access(x, false);
+    RixaTrackSt *t = access.track();
+    if (!t) return;
+    pthread_rwlock_rdlock(&t->infoLock);
+    if (ac > 0 && rixaAtom_isSymbol(av)) {
+      t_atom value;
+      if (rixaTrack_getInfo(t, av->a_w.w_sym, &value)) entries.push_back({*av, value});
+    } else {
+      rixaHash_apply(&t->info, collectInfo, &entries);
+    }
+    pthread_rwlock_unlock(&t->infoLock);
+  }
+  for (auto &[key, value] : entries)
+    if (rixaAtom_isSymbol(&key)) outlet_anything(x->infoOutlet, key.a_w.w_sym, 1, &value);
+}
+
+enum IndexQuery { kIndex, kNextIndex, kFloatIndex };
+
+template <IndexQuery Which>
+void rixatrack_index(RixaTrackObjectSt *x, double time) {
+  int32_t index;
+  double fraction = 0;
+  {
+    TrackAccess access(x, false);
+    if (!access.track()) return;
+    if (Which == kIndex) index = rixaTrack_getCurrentIndex(access.track(), time, -1);
+    else if (Which == kNextIndex) index = rixaTrack_getNextIndex(access.track(), time, -1);
+    else index = rixaTrack_getInterIndex(access.track(), time, -1, &fraction);
+  }
+  if (index < 0) return;
+  if (Which == kFloatIndex)
+    outlet_float(x->dataOutlet, float(index) + float(fraction));
+  else
+    outlet_int(x->dataOutlet, index);
+}
+
+void runFile(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
+  bool reading = s == gensym("read");
+  {
+    // No dialog for an object that has no track to read into or write.
+    TrackAccess access(x, false);
+    if (!access.track()) return;
+  }
+  char path[HXFILE_PATH_MAX];
+  const t_atom *args = av;
+  bool resolved = reading ? maxrixaGlue_fileToRead(ob(x), ac, args, path, "empty Rixa container in message read")
+                          : maxrixaGlue_fileToWrite(ob(x), ac, args, path, "empty Rixa container in message write");
+  if (!resolved) return;
+  TrackAccess access(x, true);
+  if (!access.track()) return;
+  if (reading)
+    maxrixaTrack_readPath(access.track(), path, ac, args, ob(x));
+  else
+    maxrixaTrack_writePath(access.track(), path, ob(x));
+}
+
+void rixatrack_file(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) { onMainThread(x, runFile, s, ac, av); }
+
+void rixatrack_print(RixaTrackObjectSt *x) {
+  RixaLineSt line;
+  rixaLine_init(&line);
+  {
+    TrackAccess access(x, false);
+    const RixaTrackSt *t = access.track();
+    if (!t) return;
+    const RixaContainerSt *c = &x->base.client.containerObject->container;
+    int32_t buffer = x->base.client.bufferIndex;
+    if (t->name)
+      rixaLine_add(&line, "Rixa track '%s' (buffer %d/%d)", t->name->s_name, buffer + 1, c->numBuffers);
+    else
+      rixaLine_add(&line, "unnamed Rixa track (buffer %d/%d)", buffer + 1, c->numBuffers);
+    if (t->capacity < 1) {
+      rixaLine_add(&line, " no temporal data");
+    } else {
+      rixaLine_add(&line, " of %d/%d %s", t->size, t->capacity, t->timeTags ? "time-tagged" : "sampled");
+      if (t->mxRows > 1 || t->mxCols > 1)
+        rixaLine_add(&line, " %d%s x %d", t->mxRows, t->mxVarRows ? "*" : "", t->mxCols);
+      rixaTrackShape_describeKind(&line, t);
+    }
+  }
+  object_post(ob(x), "%s", line.text);
+}
+
+t_max_err rixatrack_notify(RixaTrackObjectSt *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
+  return maxrixaClient_notify(&x->base, s, msg, sender, data);
+}
+
+void rixatrack_assist(RixaTrackObjectSt *, void *, long m, long a, char *s) {
+  static const char *const outlets[] = {"track matrix data and prefixed output values", "track info values",
+                                        "track parameters"};
+  const char *text = m == 1 ? "messages" : a >= 0 && a < 3 ? outlets[a] : "";
+  strncpy(s, text, 511);
+  s[511] = '\0';
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attributes
+// ---------------------------------------------------------------------------------------------
+
+t_max_err getTrackPropAttribute(RixaTrackObjectSt *x, t_object *attr, long *count, t_atom **atoms) {
+  if (!count || !atoms) return MAX_ERR_GENERIC;
+  t_symbol *name = attr_getname(attr);
+  int prop = rixaTrackMsg_getPropId(name);
+  t_atom values[RIXA_PROP_MAX_ATOMS];
+  int n = 0;
+  pthread_mutex_lock(&x->base.client.lock);
+  rixacont_st *o = x->base.client.containerObject;
+  if (o) rixaContainer_lockShared(&o->container);
+  RixaTrackSt *t = maxrixaClient_currentTrack(&x->track);
+  if (prop <= 0) {
+    atom_setlong(values, 777);
+    n = 1;
+  } else if (t) {
+    n = rixaTrackMsg_getProp(t, values, prop, 0, nullptr);
+  } else if (prop == RIXA_PROP_NAME) {
+    atom_setsym(values, gensym("<unconnected>"));
+    n = 1;
+  }
+  if (o) rixaContainer_unlock(&o->container);
+  pthread_mutex_unlock(&x->base.client.lock);
+  t_atom *out = maxrixaGlue_getterAtoms(count, atoms, n);
+  if (!out) return MAX_ERR_GENERIC;
+  for (int i = 0; i < n; i++) out[i] = values[i];
+  return MAX_ERR_NONE;
+}
+
+t_max_err setTrackPropAttribute(RixaTrackObjectSt *x, t_object *attr, long count, t_atom *atoms) {
+  t_symbol *name = attr_getname(attr);
+  TrackAccess access(x, true);
+  if (access.track() && !rixaTrackMsg_setProp(access.track(), rixaTrackMsg_getPropId(name), count, atoms))
+    object_error(ob(x), "cannot change immutable track property '%s'", name->s_name);
+  return MAX_ERR_NONE;
+}
+
+t_max_err getTrackIdAttribute(RixaTrackObjectSt *x, t_object *, long *count, t_atom **atoms) {
+  if (!count || !atoms) return MAX_ERR_GENERIC;
+  pthread_mutex_lock(&x->base.client.lock);
+  t_atom id = x->track.trackId;
+  pthread_mutex_unlock(&x->base.client.lock);
+  long n = id.a_type == A_NOTHING ? 0 : 1;
+  t_atom *out = maxrixaGlue_getterAtoms(count, atoms, n);
+  if (!out) return MAX_ERR_GENERIC;
+  if (n) out[0] = id;
+  return MAX_ERR_NONE;
+}
+
+t_max_err setTrackIdAttribute(RixaTrackObjectSt *x, t_object *, long count, t_atom *atoms) {
+  maxrixaClient_setTrackId(&x->base, &x->track, count > 0 ? atoms : nullptr);
+  return MAX_ERR_NONE;
+}
+
+// The empty symbol stands for every row or column.
+t_atom selectionAtom(int32_t index, t_symbol *name) {
+  t_atom a;
+  if (name)
+    atom_setsym(&a, name);
+  else if (index == RIXA_ALL)
+    atom_setsym(&a, gensym(""));
+  else
+    atom_setlong(&a, index);
+  return a;
+}
+
+t_max_err getMxRowAttribute(RixaTrackObjectSt *x, t_object *, long *count, t_atom **atoms) {
+  if (!count || !atoms) return MAX_ERR_GENERIC;
+  t_atom *out = maxrixaGlue_getterAtoms(count, atoms, 1);
+  if (!out) return MAX_ERR_GENERIC;
+  pthread_mutex_lock(&x->base.client.lock);
+  *out = selectionAtom(x->matrixRow, nullptr);
+  pthread_mutex_unlock(&x->base.client.lock);
+  return MAX_ERR_NONE;
+}
+
+t_max_err setMxRowAttribute(RixaTrackObjectSt *x, t_object *, long count, t_atom *atoms) {
+  pthread_mutex_lock(&x->base.client.lock);
+  if (count < 1 || !atoms || (atoms->a_type == A_SYM && atoms->a_w.w_sym == gensym("")))
+    x->matrixRow = RIXA_ALL;
+  else if (rixaAtom_isNumber(atoms))
+    x->matrixRow = rixaAtom_int32(atoms);
+  pthread_mutex_unlock(&x->base.client.lock);
+  return MAX_ERR_NONE;
+}
+
+t_max_err getMxColAttribute(RixaTrackObjectSt *x, t_object *, long *count, t_atom **atoms) {
+  if (!count || !atoms) return MAX_ERR_GENERIC;
+  t_atom *out = maxrixaGlue_getterAtoms(count, atoms, 1);
+  if (!out) return MAX_ERR_GENERIC;
+  pthread_mutex_lock(&x->base.client.lock);
+  *out = selectionAtom(x->matrixCol, x->matrixColName);
+  pthread_mutex_unlock(&x->base.client.lock);
+  return MAX_ERR_NONE;
+}
+
+t_max_err setMxColAttribute(RixaTrackObjectSt *x, t_object *, long count, t_atom *atoms) {
+  pthread_mutex_lock(&x->base.client.lock);
+  if (count < 1 || !atoms || (atoms->a_type == A_SYM && atoms->a_w.w_sym == gensym(""))) {
+    x->matrixCol = RIXA_ALL;
+    x->matrixColName = nullptr;
+  } else if (rixaAtom_isNumber(atoms)) {
+    x->matrixCol = rixaAtom_int32(atoms);
+    x->matrixColName = nullptr;
+  } else if (rixaAtom_isSymbol(atoms)) {
+    // Looked up on the next track a method works on.
+    x->matrixColName = atoms->a_w.w_sym;
+    x->matrixCol = -1;
+    x->colResolvedFor = nullptr;
+  }
+  pthread_mutex_unlock(&x->base.client.lock);
+  return MAX_ERR_NONE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// New, free and set-up
+// ---------------------------------------------------------------------------------------------
+
+void *rixatrack_new(t_symbol *, long ac, t_atom *av) {
+  auto *x = static_cast<RixaTrackObjectSt *>(object_alloc(s_class));
+  if (!x) return nullptr;
+  maxrixaClient_init(&x->base);
+  maxrixaClient_addTrack(&x->base, &x->track, nullptr, x, "track");
+  x->matrixRow = RIXA_ALL;
+  x->matrixCol = RIXA_ALL;
+  x->matrixColName = nullptr;
+  x->colResolvedFor = nullptr;
+  x->paramOutlet = outlet_new(x, nullptr);
+  x->infoOutlet = outlet_new(x, nullptr);
+  x->dataOutlet = outlet_new(x, nullptr);
+  long leading = attr_args_offset(short(ac), av);
+  if (leading > 0 && rixaAtom_isSymbol(av)) maxrixaClient_setContainerName(&x->base, av->a_w.w_sym);
+  if (leading > 1) {
+    t_atom id = av[1];
+    maxrixaClient_setTrackId(&x->base, &x->track, &id);
+  }
+  attr_args_process(x, short(ac), av);
+  return x;
+}
+
+void rixatrack_free(RixaTrackObjectSt *x) { maxrixaClient_deinit(&x->base); }
+
+// Track-property attributes: name, type, label, settable.
+struct PropAttribute {
+  const char *name, *type, *label;
+  bool settable;
+  const char *order;
+};
+
+const PropAttribute kPropAttributes[] = {
+    {"name", "symbol", "Track Name *", false, "1"},
+    {"maxsize", "long", "Maximum Size *", false, "2"},
+    {"size", "long", "Current Size", true, "3"},
+    {"matrixcols", "long", "Matrix Columns *", true, "4"},
+    {"matrixrows", "long", "Matrix Rows *", true, "5"},
+    {"matrixcolnames", "atom", "Matrix Column Names *", false, "6"},
+    {"matrixrowsvar", "long", "Matrix Rows Variable *", false, "7"},
+    {"extradata", "symbol", "Extra Data *", false, "8"},
+    {"timetagged", "long", "Time-Tagged Data *", false, "9"},
+    {"samplerate", "float64", "Sample Rate", true, "10"},
+    {"sampleperiod", "float64", "Sample Period", true, "11"},
+    {"sampleoffset", "float64", "Sample Offset", true, "12"},
+    {"silent", "long", "Update Silently", true, "12"},
+};
+
+}  // namespace
+
+HOST_EXPORT void ext_main(void *) {
+  if (class_findbyname(CLASS_BOX, gensym("rixa.track"))) return;
+  maxrixaTrack_init();
+  t_class *c = class_new("rixa.track", asMethod(rixatrack_new), asMethod(rixatrack_free),
+                         long(sizeof(RixaTrackObjectSt)), nullptr, A_GIMME, 0);
+  if (!c) return;
+  maxrixaClient_initClass(c);
+  class_addmethod(c, asMethod(rixatrack_notify), "notify", A_CANT, 0);
+  class_addmethod(c, asMethod(rixatrack_assist), "assist", A_CANT, 0);
+  for (const DataMethod &m : kDataMethods) class_addmethod(c, asMethod(rixatrack_data), m.name, A_GIMME, 0);
+  for (const char *name : {"getname", "getmaxsize", "getsize", "getmatrixrows", "getmatrixcols", "getmatrixrowsvar",
+                           "getmatrixcolnames", "getextradata", "gettimetagged", "getsamplerate", "getsampleperiod",
+                           "getsampleoffset"})
+    class_addmethod(c, asMethod(rixatrack_getprop), name, A_GIMME, 0);
+  for (const char *name : {"size", "matrixrows", "samplerate", "sampleperiod", "sampleoffset"})
+    class_addmethod(c, asMethod(rixatrack_setprop), name, A_GIMME, 0);
+  class_addmethod(c, asMethod(rixatrack_getinfo), "getinfo", A_GIMME, 0);
+  class_addmethod(c, asMethod(rixatrack_file), "read", A_GIMME, 0);
+  class_addmethod(c, asMethod(rixatrack_file), "write", A_GIMME, 0);
+  class_addmethod(c, asMethod(rixatrack_index<kIndex>), "getindex", A_FLOAT, 0);
+  class_addmethod(c, asMethod(rixatrack_index<kNextIndex>), "getnextindex", A_FLOAT, 0);
+  class_addmethod(c, asMethod(rixatrack_index<kFloatIndex>), "getfloatindex", A_FLOAT, 0);
+  class_addmethod(c, asMethod(rixatrack_print), "print", 0);
+
+  for (const PropAttribute &a : kPropAttributes) {
+    class_addattr(c, attr_offset_new(a.name, gensym(a.type), ATTR_SET_OPAQUE_USER, asMethod(getTrackPropAttribute),
+                                     a.settable ? asMethod(setTrackPropAttribute) : nullptr, -1));
+    CLASS_ATTR_LABEL(c, a.name, 0, a.label);
+    CLASS_ATTR_CATEGORY(c, a.name, 0, "Properties");
+    CLASS_ATTR_ORDER(c, a.name, 0, a.order);
+  }
+  CLASS_ATTR_STYLE(c, "matrixrowsvar", 0, "onoff");
+  CLASS_ATTR_STYLE(c, "timetagged", 0, "onoff");
+  CLASS_ATTR_STYLE(c, "silent", 0, "onoff");
+  CLASS_ATTR_ENUM(c, "extradata", 0, "none label");
+
+  struct Selection {
+    const char *name, *label, *order;
+    method get, set;
+  };
+  const Selection selections[] = {
+      {"trackid", "Track Id", "1", asMethod(getTrackIdAttribute), asMethod(setTrackIdAttribute)},
+      {"matrixrow", "Matrix Row", "7", asMethod(getMxRowAttribute), asMethod(setMxRowAttribute)},
+      {"matrixcol", "Matrix Column", "8", asMethod(getMxColAttribute), asMethod(setMxColAttribute)},
+  };
+  for (const Selection &s : selections) {
+    class_addattr(c, attr_offset_new(s.name, gensym("atom"), 0, s.get, s.set, -1));
+    CLASS_ATTR_LABEL(c, s.name, 0, s.label);
+    CLASS_ATTR_ORDER(c, s.name, 0, s.order);
+  }
+  for (const char *word : {"", "<unconnected>", "all", "notime", "nomatrix", "nolabel", "time", "matrix", "label",
+                           "min", "max", "mean", "stddev"})
+    gensym(word);
+  if (class_register(CLASS_BOX, c) != MAX_ERR_NONE) {
+    class_free(c);
+    return;
+  }
+  s_class = c;
+}

@@ -1,0 +1,202 @@
+// The track access object rixa.track, loaded from its module as a patch loads it: a table of
+// messages with what they post and send out of each outlet, attributes, and a column name that a
+// later track lacks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "holderfixture.h"
+
+namespace {
+
+using holdertest::console;
+using holdertest::HolderTest;
+using holdertest::parse;
+using holdertest::send;
+
+class RixaTrackTest : public HolderTest {
+ protected:
+  static void SetUpTestSuite() {
+    hosttest::setMainThread();
+    ASSERT_EQ(module_load(RIXA_TRACK_MODULE), MAX_ERR_NONE) << "the module loads into the host";
+  }
+  void TearDown() override {
+    for (t_object *x : boxes_) object_free(x);
+    boxes_.clear();
+    HolderTest::TearDown();
+  }
+  t_object *trackBox(const std::string &args) {
+    std::vector<t_atom> a = parse(args);
+    auto *x = hostpatch::newObject(CLASS_BOX, gensym("rixa.track"), long(a.size()), a.empty() ? nullptr : a.data());
+    EXPECT_NE(x, nullptr) << args;
+    if (x) boxes_.push_back(x);
+    return x;
+  }
+  // What the box sent since the last call, as "outlet n: message".
+  static std::vector<std::string> sent(t_object *box) {
+    std::vector<std::string> out;
+    for (const hosttest::OutletMessage &m : hosttest::takeOutput())
+      if (m.object == box) out.push_back(std::to_string(m.outlet) + ": " + m.text);
+    return out;
+  }
+  std::vector<t_object *> boxes_;
+};
+
+struct TrackCase {
+  const char *what;
+  std::vector<const char *> setup;  // holder messages, then the box is made
+  const char *box;                  // the box's arguments
+  std::vector<const char *> messages;
+  std::vector<std::string> console;
+  std::vector<std::string> outlets;
+  const char *after = nullptr;      // holder message whose reply shows the result
+  std::vector<std::string> holderReply = {};
+};
+
+const std::vector<const char *> kNotes = {"addtrack notes 8 2 @timetagged yes @extradata label @matrixcolnames pitch vel",
+                                          "track notes append 0 60 90 a 100 64 80 b 200 67 70 c"};
+
+TEST_F(RixaTrackTest, MessagesEditQueryAndReport) {
+  const std::vector<TrackCase> cases = {
+      {"get sends every frame", kNotes, "box notes", {"get"}, {},
+       {"0: list 0. 60. 90. a 100. 64. 80. b 200. 67. 70. c"}},
+      {"one frame from the end", kNotes, "box notes", {"get -1"}, {}, {"0: list 200. 67. 70. c"}},
+      {"a column by name", kNotes, "box notes @matrixcol vel", {"getmatrix"}, {}, {"0: list 90. 80. 70."}},
+      {"a row and a column by number", kNotes, "box 1 @matrixrow 0 @matrixcol 1", {"getmatrix 1"}, {},
+       {"0: list 80."}},
+      {"statistics follow their word", kNotes, "box notes", {"getmax", "getmean @matrixcol"}, {},
+       {"0: max 67. 90.", "0: mean 63.666666666666664 80."}},
+      {"times and labels", kNotes, "box notes", {"gettime", "getlabel 1 2"}, {}, {"0: list 0. 100. 200.", "0: b c"}},
+      {"sampled values", {"addtrack ramp 8", "track ramp append 0 10 20 30"}, "box ramp", {"sample 0.5 1 3"}, {},
+       {"0: list 5. 15. 25."}},
+      {"index queries", kNotes, "box notes", {"getindex 150", "getnextindex 150", "getfloatindex 150", "getindex -5"},
+       {}, {"0: int 1", "0: int 2", "0: float 1.5"}},
+      {"properties go out of the right outlet", kNotes, "box notes",
+       {"getsize", "getmatrixcolnames", "gettimetagged", "getextradata"}, {},
+       {"2: size 3", "2: matrixcolnames pitch vel", "2: timetagged 1", "2: extradata label"}},
+      {"info in and out", kNotes, "box notes", {"info gui score n 2", "getinfo", "getinfo n"}, {},
+       {"1: gui score", "1: n 2", "1: n 2"}},
+      {"append under a column selection", kNotes, "box notes @matrixcol vel", {"append 300 55 d", "get -1"}, {},
+       {"0: list 300. 55. d"}},
+      {"setting a property", kNotes, "box notes", {"size 1", "getsize"}, {}, {"2: size 1"}},
+      {"edits reach the holder", kNotes, "box notes", {"remove 0 2"}, {}, {}, "track notes getsize",
+       {"track 1 size 1"}},
+      {"print", kNotes, "box notes", {"print"},
+       {"Rixa track 'notes' (buffer 1/1) of 3/8 time-tagged 1 x 2 vectors (pitch vel) with labels"}, {}},
+      {"no container of that name", {}, "elsewhere 1", {"get", "append 1"},
+       {"error: cannot find Rixa container 'elsewhere'", "error: cannot find Rixa container 'elsewhere'"}, {}},
+      {"no container at all", {}, "", {"getsize"}, {"error: no Rixa container"}, {}},
+      {"a track past the last", kNotes, "box 3", {"get"}, {"error: cannot connect to track 3 of Rixa container 'box'"},
+       {}},
+      {"a track name that is not there", kNotes, "box drums", {"getsize"},
+       {"error: cannot connect to track 'drums' of Rixa container 'box'"}, {}},
+      {"a negative column reaches no body", kNotes, "box notes @matrixcol -1", {"fillmatrix 5", "getmatrix"},
+       {"error: cannot find matrix column -1", "error: cannot find matrix column -1"}, {}},
+      {"an immutable property attribute", kNotes, "box notes @maxsize 3", {}, {}, {}},
+      {"read without a file name reports and asks nothing", kNotes, "box notes", {"read 3"},
+       {"error: empty Rixa container in message read"}, {}},
+      {"write by extension", kNotes, "box notes", {"write /tmp/rixatrack-test.bogus"},
+       {"error: invalid file extension 'bogus' in message write"}, {}},
+  };
+  for (const TrackCase &k : cases) {
+    SCOPED_TRACE(k.what);
+    RixaHolderSt *h = holder("@name box");
+    for (const char *line : k.setup) send(h, line);
+    console();
+    t_object *box = trackBox(k.box);
+    ASSERT_NE(box, nullptr);
+    sent(box);
+    for (const char *line : k.messages) send(box, line);
+    hosttest::runMainQueue();
+    EXPECT_EQ(console(), k.console);
+    EXPECT_EQ(sent(box), k.outlets);
+    if (k.after) {
+      send(h, k.after);
+      EXPECT_EQ(holdertest::output(), k.holderReply);
+    }
+    for (t_object *x : boxes_) object_free(x);
+    boxes_.clear();
+    release(h);
+  }
+}
+
+TEST_F(RixaTrackTest, AttributesReadTheTrackAndTheSelection) {
+  RixaHolderSt *h = holder("@name box");
+  for (const char *line : kNotes) send(h, line);
+  t_object *box = trackBox("box notes @matrixcol pitch");
+  auto attr = [&](const char *name) {
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(box, gensym(name), &ac, &av);
+    std::string text;
+    for (long i = 0; i < ac; i++) {
+      char buf[64];
+      if (av[i].a_type == A_SYM) snprintf(buf, sizeof buf, "%s", av[i].a_w.w_sym->s_name);
+      else if (av[i].a_type == A_LONG) snprintf(buf, sizeof buf, "%lld", (long long)av[i].a_w.w_long);
+      else if (av[i].a_type == A_FLOAT) snprintf(buf, sizeof buf, "%g", av[i].a_w.w_float);
+      else snprintf(buf, sizeof buf, "?");
+      text += (i ? " " : "") + std::string(buf);
+    }
+    sysmem_freeptr(av);
+    return text;
+  };
+  EXPECT_EQ(attr("name"), "notes");
+  EXPECT_EQ(attr("maxsize"), "8");
+  EXPECT_EQ(attr("matrixcolnames"), "pitch vel");
+  EXPECT_EQ(attr("timetagged"), "1");
+  EXPECT_EQ(attr("samplerate"), "1000");
+  EXPECT_EQ(attr("trackid"), "notes");
+  EXPECT_EQ(attr("matrixcol"), "pitch");
+  EXPECT_EQ(attr("matrixrow"), "");
+  EXPECT_EQ(attr("bufferindex"), "1");
+  EXPECT_EQ(attr("rixaname"), "box");
+  t_atom three = hosttest::longAtom(3);
+  object_attr_setvalueof(box, gensym("maxsize"), 1, &three);
+  EXPECT_EQ(console(), std::vector<std::string>{}) << "maxsize has no setter: nothing changes, nothing is said";
+  object_attr_setvalueof(box, gensym("matrixcols"), 1, &three);
+  EXPECT_EQ(console(), std::vector<std::string>{"error: cannot change immutable track property 'matrixcols'"});
+  object_attr_setvalueof(box, gensym("size"), 1, &three);
+  EXPECT_EQ(attr("size"), "3");
+  t_object *lone = trackBox("nowhere");
+  EXPECT_EQ(attr("name"), "notes");
+  long ac = 0;
+  t_atom *av = nullptr;
+  object_attr_getvalueof(lone, gensym("name"), &ac, &av);
+  ASSERT_EQ(ac, 1);
+  EXPECT_EQ(av[0].a_w.w_sym, gensym("<unconnected>"));
+  sysmem_freeptr(av);
+  av = nullptr;
+  object_attr_getvalueof(lone, gensym("bufferindex"), &ac, &av);
+  ASSERT_EQ(ac, 1);
+  EXPECT_EQ(av[0].a_type, A_NOTHING) << "an unconnected client has no buffer to report";
+  sysmem_freeptr(av);
+  console();
+}
+
+// A column name resolved on one track and missing on the next one the box is moved to: the name
+// is looked up again, the missing column is reported and no body writes through it.
+TEST_F(RixaTrackTest, AColumnNameALaterTrackLacksReachesNoBody) {
+  RixaHolderSt *h = holder("@name box");
+  send(h, "addtrack wide 8 3 @matrixcolnames a b c");
+  send(h, "addtrack narrow 8 1 @matrixcolnames a");
+  send(h, "track 0 append 1 2 3");
+  t_object *box = trackBox("box wide @matrixcol c");
+  send(box, "fillmatrix 9");
+  send(box, "getmatrix");
+  EXPECT_EQ(sent(box), std::vector<std::string>{"0: list 9."});
+  send(box, "trackid narrow");
+  send(box, "fillmatrix 5");
+  send(box, "getmatrix");
+  send(box, "get");
+  hosttest::runMainQueue();
+  EXPECT_EQ(console(), (std::vector<std::string>{"error: cannot find matrix column 'c'",
+                                                 "error: cannot find matrix column 'c'",
+                                                 "error: cannot find matrix column 'c'"}));
+  EXPECT_EQ(sent(box), std::vector<std::string>{});
+  send(box, "matrixcol a");
+  send(box, "getmatrix");
+  EXPECT_EQ(sent(box), std::vector<std::string>{"0: list 1. 2. 3."}) << "the narrow track as it was";
+}
+
+}  // namespace

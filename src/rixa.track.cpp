@@ -23,11 +23,11 @@ namespace {
 // with the object by the host) and the counts its reference holds. The selection fields are
 // guarded by the client's lock.
 typedef struct RixaTrackObjectSt {
-  RixaClientObjectSt base;       // host header, then the client
-  RixaClientTrackSt track;       // the one reference, labelled "track"
-  int32_t matrixRow;             // RIXA_ALL = every row
-  int32_t matrixCol;             // RIXA_ALL = every column; with a name: its index for colResolvedFor
-  t_symbol *matrixColName;       // column given by name; null when none
+  RixaClientObjectSt base;            // host header, then the client
+  RixaClientTrackSt track;            // the one reference, labelled "track"
+  int32_t matrixRow;                  // RIXA_ALL = every row
+  int32_t matrixCol;                  // RIXA_ALL = every column; with a name: its index for colResolvedFor
+  t_symbol *matrixColName;            // column given by name; null when none
   const RixaTrackSt *colResolvedFor;  // the track the name was looked up on (resolved once per track)
   void *dataOutlet, *infoOutlet, *paramOutlet;
 } RixaTrackObjectSt;
@@ -140,8 +140,8 @@ const DataMethod *dataMethod(t_symbol *s) {
 }
 
 // Moves a data-changing message to the main thread (at once when already there).
-void onMainThread(RixaTrackObjectSt *x, void (*fn)(RixaTrackObjectSt *, t_symbol *, long, t_atom *), t_symbol *s,
-                  long ac, t_atom *av) {
+void onMainThread(RixaTrackObjectSt *x, void (*fn)(RixaTrackObjectSt *, t_symbol *, long, t_atom *),
+                  t_symbol *s, long ac, t_atom *av) {
   if (systhread_ismainthread()) return fn(x, s, ac, av);
   if (ac > SHRT_MAX) return object_error(ob(x), "too many arguments in message %s", s->s_name);
   defer_medium(x, asMethod(fn), s, short(ac), av);
@@ -214,7 +214,9 @@ void runSetProp(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
   if (access.track()) rixaTrackMsg_setProp(access.track(), rixaTrackMsg_getPropId(s), ac, av);
 }
 
-void rixatrack_setprop(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) { onMainThread(x, runSetProp, s, ac, av); }
+void rixatrack_setprop(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
+  onMainThread(x, runSetProp, s, ac, av);
+}
 
 void collectInfo(t_atom *key, t_atom *value, void *user) {
   static_cast<std::vector<std::pair<t_atom, t_atom>> *>(user)->push_back({*key, *value});
@@ -250,9 +252,12 @@ void rixatrack_index(RixaTrackObjectSt *x, double time) {
   {
     TrackAccess access(x, false);
     if (!access.track()) return;
-    if (Which == kIndex) index = rixaTrack_getCurrentIndex(access.track(), time, -1);
-    else if (Which == kNextIndex) index = rixaTrack_getNextIndex(access.track(), time, -1);
-    else index = rixaTrack_getInterIndex(access.track(), time, -1, &fraction);
+    if (Which == kIndex)
+      index = rixaTrack_getCurrentIndex(access.track(), time, -1);
+    else if (Which == kNextIndex)
+      index = rixaTrack_getNextIndex(access.track(), time, -1);
+    else
+      index = rixaTrack_getInterIndex(access.track(), time, -1, &fraction);
   }
   if (index < 0) return;
   if (Which == kFloatIndex)
@@ -270,8 +275,9 @@ void runFile(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
   }
   char path[HXFILE_PATH_MAX];
   const t_atom *args = av;
-  bool resolved = reading ? maxrixaGlue_fileToRead(ob(x), ac, args, path, "empty Rixa container in message read")
-                          : maxrixaGlue_fileToWrite(ob(x), ac, args, path, "empty Rixa container in message write");
+  bool resolved =
+      reading ? maxrixaGlue_fileToRead(ob(x), ac, args, path, "empty Rixa container in message read")
+              : maxrixaGlue_fileToWrite(ob(x), ac, args, path, "empty Rixa container in message write");
   if (!resolved) return;
   TrackAccess access(x, true);
   if (!access.track()) return;
@@ -281,7 +287,9 @@ void runFile(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
     maxrixaTrack_writePath(access.track(), path, ob(x));
 }
 
-void rixatrack_file(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) { onMainThread(x, runFile, s, ac, av); }
+void rixatrack_file(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
+  onMainThread(x, runFile, s, ac, av);
+}
 
 void rixatrack_print(RixaTrackObjectSt *x) {
   RixaLineSt line;
@@ -499,9 +507,9 @@ HOST_EXPORT void ext_main(void *) {
   class_addmethod(c, asMethod(rixatrack_notify), "notify", A_CANT, 0);
   class_addmethod(c, asMethod(rixatrack_assist), "assist", A_CANT, 0);
   for (const DataMethod &m : kDataMethods) class_addmethod(c, asMethod(rixatrack_data), m.name, A_GIMME, 0);
-  for (const char *name : {"getname", "getmaxsize", "getsize", "getmatrixrows", "getmatrixcols", "getmatrixrowsvar",
-                           "getmatrixcolnames", "getextradata", "gettimetagged", "getsamplerate", "getsampleperiod",
-                           "getsampleoffset"})
+  for (const char *name : {"getname", "getmaxsize", "getsize", "getmatrixrows", "getmatrixcols",
+                           "getmatrixrowsvar", "getmatrixcolnames", "getextradata", "gettimetagged",
+                           "getsamplerate", "getsampleperiod", "getsampleoffset"})
     class_addmethod(c, asMethod(rixatrack_getprop), name, A_GIMME, 0);
   for (const char *name : {"size", "matrixrows", "samplerate", "sampleperiod", "sampleoffset"})
     class_addmethod(c, asMethod(rixatrack_setprop), name, A_GIMME, 0);
@@ -514,8 +522,9 @@ HOST_EXPORT void ext_main(void *) {
   class_addmethod(c, asMethod(rixatrack_print), "print", 0);
 
   for (const PropAttribute &a : kPropAttributes) {
-    class_addattr(c, attr_offset_new(a.name, gensym(a.type), ATTR_SET_OPAQUE_USER, asMethod(getTrackPropAttribute),
-                                     a.settable ? asMethod(setTrackPropAttribute) : nullptr, -1));
+    class_addattr(
+        c, attr_offset_new(a.name, gensym(a.type), ATTR_SET_OPAQUE_USER, asMethod(getTrackPropAttribute),
+                           a.settable ? asMethod(setTrackPropAttribute) : nullptr, -1));
     CLASS_ATTR_LABEL(c, a.name, 0, a.label);
     CLASS_ATTR_CATEGORY(c, a.name, 0, "Properties");
     CLASS_ATTR_ORDER(c, a.name, 0, a.order);
@@ -539,8 +548,8 @@ HOST_EXPORT void ext_main(void *) {
     CLASS_ATTR_LABEL(c, s.name, 0, s.label);
     CLASS_ATTR_ORDER(c, s.name, 0, s.order);
   }
-  for (const char *word : {"", "<unconnected>", "all", "notime", "nomatrix", "nolabel", "time", "matrix", "label",
-                           "min", "max", "mean", "stddev"})
+  for (const char *word : {"", "<unconnected>", "all", "notime", "nomatrix", "nolabel", "time", "matrix",
+                           "label", "min", "max", "mean", "stddev"})
     gensym(word);
   if (class_register(CLASS_BOX, c) != MAX_ERR_NONE) {
     class_free(c);

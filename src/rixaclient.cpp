@@ -2,10 +2,10 @@
 // track references resolved by index or name under the container's lock.
 #include "rixaclient.h"
 
+#include <string>
+
 #include "maxrixa.h"
 #include "maxrixaglue.h"
-
-#include <string>
 
 namespace {
 
@@ -96,7 +96,8 @@ void disconnect(RixaClientObjectSt *x) {
   RixaContainerSt *c = &client->containerObject->container;
   rixaContainer_lockExclusive(c);
   rixaContainer_removeListener(c, x);
-  for (RixaClientTrackSt *ref = client->references; ref; ref = ref->next) rixaReference_setTrack(&ref->reference, nullptr);
+  for (RixaClientTrackSt *ref = client->references; ref; ref = ref->next)
+    rixaReference_setTrack(&ref->reference, nullptr);
   client->containerObject = nullptr;
   rixaContainer_unlock(c);
 }
@@ -111,11 +112,11 @@ bool holdsNothing(const RixaClientTrackSt *ref) {
 // "cannot connect to ..." for a reference, with the container name given.
 void complainTrack(RixaClientObjectSt *x, const RixaClientTrackSt *ref, const char *container) {
   if (ref->trackName)
-    object_error(&x->header, "cannot connect to %s '%s' of Rixa container '%s'", ref->label, ref->trackName->s_name,
-                 container);
+    object_error(&x->header, "cannot connect to %s '%s' of Rixa container '%s'", ref->label,
+                 ref->trackName->s_name, container);
   else if (ref->trackIndex >= 0)
-    object_error(&x->header, "cannot connect to %s %d of Rixa container '%s'", ref->label, ref->trackIndex + 1,
-                 container);
+    object_error(&x->header, "cannot connect to %s %d of Rixa container '%s'", ref->label,
+                 ref->trackIndex + 1, container);
   else
     object_error(&x->header, "cannot connect to %s of Rixa container '%s'", ref->label, container);
 }
@@ -142,22 +143,30 @@ t_max_err setBufferIndexAttribute(RixaClientObjectSt *x, t_object *, long count,
 }
 
 t_max_err setNameAttribute(RixaClientObjectSt *x, t_object *, long count, t_atom *atoms) {
-  maxrixaClient_setContainerName(x, count > 0 && atoms && rixaAtom_isSymbol(atoms) ? atoms->a_w.w_sym : nullptr);
+  maxrixaClient_setContainerName(x,
+                                 count > 0 && atoms && rixaAtom_isSymbol(atoms) ? atoms->a_w.w_sym : nullptr);
   return MAX_ERR_NONE;
 }
 
 }  // namespace
 
-int maxrixaClientTrack_hasDataCondition(RixaTrackSt *track, int32_t, void *) { return track && track->mxData; }
-int maxrixaClientTrack_hasTimeTagsCondition(RixaTrackSt *track, int32_t, void *) { return track && track->timeTags; }
-int maxrixaClientTrack_constantCondition(RixaTrackSt *track, int32_t, void *arg) { return track && track == arg; }
+int maxrixaClientTrack_hasDataCondition(RixaTrackSt *track, int32_t, void *) {
+  return track && track->mxData;
+}
+int maxrixaClientTrack_hasTimeTagsCondition(RixaTrackSt *track, int32_t, void *) {
+  return track && track->timeTags;
+}
+int maxrixaClientTrack_constantCondition(RixaTrackSt *track, int32_t, void *arg) {
+  return track && track == arg;
+}
 
 void maxrixaClient_initClass(t_class *c) {
   gensym("rixacont");
   class_addmethod(c, asMethod(maxrixaClient_notify), "notify", A_CANT, 0);
   class_addmethod(c, asMethod(maxrixaClient_refer), "refer", A_GIMME, 0);
-  class_addattr(c, attr_offset_new("rixaname", gensym("symbol"), ATTR_SET_OPAQUE_USER, nullptr,
-                                   asMethod(setNameAttribute), calcoffset(RixaClientObjectSt, client.containerName)));
+  class_addattr(
+      c, attr_offset_new("rixaname", gensym("symbol"), ATTR_SET_OPAQUE_USER, nullptr,
+                         asMethod(setNameAttribute), calcoffset(RixaClientObjectSt, client.containerName)));
   CLASS_ATTR_LABEL(c, "rixaname", 0, "Rixa Container Name");
   CLASS_ATTR_ORDER(c, "rixaname", 0, "1");
   class_addattr(c, attr_offset_new("bufferindex", gensym("long"), 0, asMethod(getBufferIndexAttribute),
@@ -197,7 +206,8 @@ void maxrixaClient_deinit(RixaClientObjectSt *x) {
   if (client->containerName)
     globalsymbol_dereference(&x->header, bindingText(client->containerName).c_str(), "rixacont");
   disconnect(x);
-  for (RixaClientTrackSt *ref = client->references; ref; ref = ref->next) rixaReference_deinit(&ref->reference);
+  for (RixaClientTrackSt *ref = client->references; ref; ref = ref->next)
+    rixaReference_deinit(&ref->reference);
   client->references = nullptr;
   pthread_mutex_destroy(&client->lock);
 }
@@ -212,7 +222,8 @@ void maxrixaClient_setContainerName(RixaClientObjectSt *x, t_symbol *name) {
   }
   client->containerName = name;
   if (name) {
-    auto *bound = static_cast<rixacont_st *>(globalsymbol_reference(&x->header, bindingText(name).c_str(), "rixacont"));
+    auto *bound =
+        static_cast<rixacont_st *>(globalsymbol_reference(&x->header, bindingText(name).c_str(), "rixacont"));
     if (bound && maxrixaContainer_getByName(name) == bound) connect(x, bound);
   }
 }
@@ -238,7 +249,8 @@ void maxrixaClient_refer(RixaClientObjectSt *x, t_symbol *, long ac, t_atom *av)
   RixaClientSt *client = clientOf(x);
   if (ac > 0 && rixaAtom_isSymbol(av)) {
     maxrixaClient_setContainerName(x, av->a_w.w_sym);
-    if (!client->containerObject) object_error(&x->header, "cannot find Rixa container '%s'", av->a_w.w_sym->s_name);
+    if (!client->containerObject)
+      object_error(&x->header, "cannot find Rixa container '%s'", av->a_w.w_sym->s_name);
   } else {
     maxrixaClient_setContainerName(x, nullptr);
   }

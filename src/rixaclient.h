@@ -16,13 +16,13 @@ typedef int (*RixaClientCondition)(RixaTrackSt *track, int32_t index, void *arg)
 // the reference holds counts on its tracks. Ids change under the client's lock, resolving under the
 // container's lock as well.
 typedef struct RixaClientTrackSt {
-  RixaReferenceSt reference;    // current and pending track
-  t_atom trackId;               // as given: a long (number from 1) or a symbol; A_NOTHING = no id
-  t_symbol *trackName;          // name to resolve; null = resolve by index
-  int32_t trackIndex;           // resolved or given 0-based index; -1 = none
+  RixaReferenceSt reference;      // current and pending track
+  t_atom trackId;                 // as given: a long (number from 1) or a symbol; A_NOTHING = no id
+  t_symbol *trackName;            // name to resolve; null = resolve by index
+  int32_t trackIndex;             // resolved or given 0-based index; -1 = none
   RixaClientCondition condition;  // null = accept every track
   void *conditionArg;
-  const char *label;            // the word naming the reference in messages, such as "track"
+  const char *label;  // the word naming the reference in messages, such as "track"
   struct RixaClientTrackSt *next;
 } RixaClientTrackSt;
 
@@ -31,10 +31,10 @@ typedef struct RixaClientTrackSt {
 // changing caller's lock. `lock` serialises the object's own threads: whoever reads or swaps the
 // references or the ids takes it first, then the container's lock (never the other way round).
 typedef struct RixaClientSt {
-  t_symbol *containerName;       // null = none; kept while no container of that name exists
-  rixacont_st *containerObject;  // connected container object; null = not connected
-  int32_t bufferIndex;           // 0-based buffer the references read
-  RixaClientTrackSt *references; // in the order they were added
+  t_symbol *containerName;        // null = none; kept while no container of that name exists
+  rixacont_st *containerObject;   // connected container object; null = not connected
+  int32_t bufferIndex;            // 0-based buffer the references read
+  RixaClientTrackSt *references;  // in the order they were added
   pthread_mutex_t lock;
 } RixaClientSt;
 

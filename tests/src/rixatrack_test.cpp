@@ -28,7 +28,8 @@ class RixaTrackTest : public HolderTest {
   }
   t_object *trackBox(const std::string &args) {
     std::vector<t_atom> a = parse(args);
-    auto *x = hostpatch::newObject(CLASS_BOX, gensym("rixa.track"), long(a.size()), a.empty() ? nullptr : a.data());
+    auto *x =
+        hostpatch::newObject(CLASS_BOX, gensym("rixa.track"), long(a.size()), a.empty() ? nullptr : a.data());
     EXPECT_NE(x, nullptr) << args;
     if (x) boxes_.push_back(x);
     return x;
@@ -50,54 +51,125 @@ struct TrackCase {
   std::vector<const char *> messages;
   std::vector<std::string> console;
   std::vector<std::string> outlets;
-  const char *after = nullptr;      // holder message whose reply shows the result
+  const char *after = nullptr;  // holder message whose reply shows the result
   std::vector<std::string> holderReply = {};
 };
 
-const std::vector<const char *> kNotes = {"addtrack notes 8 2 @timetagged yes @extradata label @matrixcolnames pitch vel",
-                                          "track notes append 0 60 90 a 100 64 80 b 200 67 70 c"};
+const std::vector<const char *> kNotes = {
+    "addtrack notes 8 2 @timetagged yes @extradata label @matrixcolnames pitch vel",
+    "track notes append 0 60 90 a 100 64 80 b 200 67 70 c"};
 
 TEST_F(RixaTrackTest, MessagesEditQueryAndReport) {
   const std::vector<TrackCase> cases = {
-      {"get sends every frame", kNotes, "box notes", {"get"}, {},
+      {"get sends every frame",
+       kNotes,
+       "box notes",
+       {"get"},
+       {},
        {"0: list 0. 60. 90. a 100. 64. 80. b 200. 67. 70. c"}},
       {"one frame from the end", kNotes, "box notes", {"get -1"}, {}, {"0: list 200. 67. 70. c"}},
       {"a column by name", kNotes, "box notes @matrixcol vel", {"getmatrix"}, {}, {"0: list 90. 80. 70."}},
-      {"a row and a column by number", kNotes, "box 1 @matrixrow 0 @matrixcol 1", {"getmatrix 1"}, {},
+      {"a row and a column by number",
+       kNotes,
+       "box 1 @matrixrow 0 @matrixcol 1",
+       {"getmatrix 1"},
+       {},
        {"0: list 80."}},
-      {"statistics follow their word", kNotes, "box notes", {"getmax", "getmean @matrixcol"}, {},
+      {"statistics follow their word",
+       kNotes,
+       "box notes",
+       {"getmax", "getmean @matrixcol"},
+       {},
        {"0: max 67. 90.", "0: mean 63.666666666666664 80."}},
-      {"times and labels", kNotes, "box notes", {"gettime", "getlabel 1 2"}, {}, {"0: list 0. 100. 200.", "0: b c"}},
-      {"sampled values", {"addtrack ramp 8", "track ramp append 0 10 20 30"}, "box ramp", {"sample 0.5 1 3"}, {},
+      {"times and labels",
+       kNotes,
+       "box notes",
+       {"gettime", "getlabel 1 2"},
+       {},
+       {"0: list 0. 100. 200.", "0: b c"}},
+      {"sampled values",
+       {"addtrack ramp 8", "track ramp append 0 10 20 30"},
+       "box ramp",
+       {"sample 0.5 1 3"},
+       {},
        {"0: list 5. 15. 25."}},
-      {"index queries", kNotes, "box notes", {"getindex 150", "getnextindex 150", "getfloatindex 150", "getindex -5"},
-       {}, {"0: int 1", "0: int 2", "0: float 1.5"}},
-      {"properties go out of the right outlet", kNotes, "box notes",
-       {"getsize", "getmatrixcolnames", "gettimetagged", "getextradata"}, {},
+      {"index queries",
+       kNotes,
+       "box notes",
+       {"getindex 150", "getnextindex 150", "getfloatindex 150", "getindex -5"},
+       {},
+       {"0: int 1", "0: int 2", "0: float 1.5"}},
+      {"properties go out of the right outlet",
+       kNotes,
+       "box notes",
+       {"getsize", "getmatrixcolnames", "gettimetagged", "getextradata"},
+       {},
        {"2: size 3", "2: matrixcolnames pitch vel", "2: timetagged 1", "2: extradata label"}},
-      {"info in and out", kNotes, "box notes", {"info gui score n 2", "getinfo", "getinfo n"}, {},
+      {"info in and out",
+       kNotes,
+       "box notes",
+       {"info gui score n 2", "getinfo", "getinfo n"},
+       {},
        {"1: gui score", "1: n 2", "1: n 2"}},
-      {"append under a column selection", kNotes, "box notes @matrixcol vel", {"append 300 55 d", "get -1"}, {},
+      {"append under a column selection",
+       kNotes,
+       "box notes @matrixcol vel",
+       {"append 300 55 d", "get -1"},
+       {},
        {"0: list 300. 55. d"}},
       {"setting a property", kNotes, "box notes", {"size 1", "getsize"}, {}, {"2: size 1"}},
-      {"edits reach the holder", kNotes, "box notes", {"remove 0 2"}, {}, {}, "track notes getsize",
+      {"edits reach the holder",
+       kNotes,
+       "box notes",
+       {"remove 0 2"},
+       {},
+       {},
+       "track notes getsize",
        {"track 1 size 1"}},
-      {"print", kNotes, "box notes", {"print"},
-       {"Rixa track 'notes' (buffer 1/1) of 3/8 time-tagged 1 x 2 vectors (pitch vel) with labels"}, {}},
-      {"no container of that name", {}, "elsewhere 1", {"get", "append 1"},
-       {"error: cannot find Rixa container 'elsewhere'", "error: cannot find Rixa container 'elsewhere'"}, {}},
-      {"no container at all", {}, "", {"getsize"}, {"error: no Rixa container"}, {}},
-      {"a track past the last", kNotes, "box 3", {"get"}, {"error: cannot connect to track 3 of Rixa container 'box'"},
+      {"print",
+       kNotes,
+       "box notes",
+       {"print"},
+       {"Rixa track 'notes' (buffer 1/1) of 3/8 time-tagged 1 x 2 vectors (pitch vel) with labels"},
        {}},
-      {"a track name that is not there", kNotes, "box drums", {"getsize"},
-       {"error: cannot connect to track 'drums' of Rixa container 'box'"}, {}},
-      {"a negative column reaches no body", kNotes, "box notes @matrixcol -1", {"fillmatrix 5", "getmatrix"},
-       {"error: cannot find matrix column -1", "error: cannot find matrix column -1"}, {}},
+      {"no container of that name",
+       {},
+       "elsewhere 1",
+       {"get", "append 1"},
+       {"error: cannot find Rixa container 'elsewhere'", "error: cannot find Rixa container 'elsewhere'"},
+       {}},
+      {"no container at all", {}, "", {"getsize"}, {"error: no Rixa container"}, {}},
+      {"a track past the last",
+       kNotes,
+       "box 3",
+       {"get"},
+       {"error: cannot connect to track 3 of Rixa container 'box'"},
+       {}},
+      {"a track name that is not there",
+       kNotes,
+       "box drums",
+       {"getsize"},
+       {"error: cannot connect to track 'drums' of Rixa container 'box'"},
+       {}},
+      {"a negative column reaches no body",
+       kNotes,
+       "box notes @matrixcol -1",
+       {"fillmatrix 5", "getmatrix"},
+       {"error: cannot find matrix column -1", "error: cannot find matrix column -1"},
+       {}},
       {"an immutable property attribute", kNotes, "box notes @maxsize 3", {}, {}, {}},
-      {"read without a file name reports and asks nothing", kNotes, "box notes", {"read 3"},
-       {"error: empty Rixa container in message read"}, {}},
-      {"write by extension", kNotes, "box notes", {"write /tmp/rixatrack-test.bogus"},
-       {"error: invalid file extension 'bogus' in message write"}, {}},
+      {"read without a file name reports and asks nothing",
+       kNotes,
+       "box notes",
+       {"read 3"},
+       {"error: empty Rixa container in message read"},
+       {}},
+      {"write by extension",
+       kNotes,
+       "box notes",
+       {"write /tmp/rixatrack-test.bogus"},
+       {"error: invalid file extension 'bogus' in message write"},
+       {}},
   };
   for (const TrackCase &k : cases) {
     SCOPED_TRACE(k.what);
@@ -132,10 +204,14 @@ TEST_F(RixaTrackTest, AttributesReadTheTrackAndTheSelection) {
     std::string text;
     for (long i = 0; i < ac; i++) {
       char buf[64];
-      if (av[i].a_type == A_SYM) snprintf(buf, sizeof buf, "%s", av[i].a_w.w_sym->s_name);
-      else if (av[i].a_type == A_LONG) snprintf(buf, sizeof buf, "%lld", (long long)av[i].a_w.w_long);
-      else if (av[i].a_type == A_FLOAT) snprintf(buf, sizeof buf, "%g", av[i].a_w.w_float);
-      else snprintf(buf, sizeof buf, "?");
+      if (av[i].a_type == A_SYM)
+        snprintf(buf, sizeof buf, "%s", av[i].a_w.w_sym->s_name);
+      else if (av[i].a_type == A_LONG)
+        snprintf(buf, sizeof buf, "%lld", (long long)av[i].a_w.w_long);
+      else if (av[i].a_type == A_FLOAT)
+        snprintf(buf, sizeof buf, "%g", av[i].a_w.w_float);
+      else
+        snprintf(buf, sizeof buf, "?");
       text += (i ? " " : "") + std::string(buf);
     }
     sysmem_freeptr(av);
@@ -153,9 +229,11 @@ TEST_F(RixaTrackTest, AttributesReadTheTrackAndTheSelection) {
   EXPECT_EQ(attr("rixaname"), "box");
   t_atom three = hosttest::longAtom(3);
   object_attr_setvalueof(box, gensym("maxsize"), 1, &three);
-  EXPECT_EQ(console(), std::vector<std::string>{}) << "maxsize has no setter: nothing changes, nothing is said";
+  EXPECT_EQ(console(), std::vector<std::string>{})
+      << "maxsize has no setter: nothing changes, nothing is said";
   object_attr_setvalueof(box, gensym("matrixcols"), 1, &three);
-  EXPECT_EQ(console(), std::vector<std::string>{"error: cannot change immutable track property 'matrixcols'"});
+  EXPECT_EQ(console(),
+            std::vector<std::string>{"error: cannot change immutable track property 'matrixcols'"});
   object_attr_setvalueof(box, gensym("size"), 1, &three);
   EXPECT_EQ(attr("size"), "3");
   t_object *lone = trackBox("nowhere");

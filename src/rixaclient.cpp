@@ -2,6 +2,8 @@
 // track references resolved by index or name under the container's lock.
 #include "rixaclient.h"
 
+#include <limits.h>
+
 #include <string>
 
 #include "maxrixa.h"
@@ -245,7 +247,12 @@ t_max_err maxrixaClient_notify(RixaClientObjectSt *x, t_symbol *, t_symbol *msg,
   return MAX_ERR_NONE;
 }
 
-void maxrixaClient_refer(RixaClientObjectSt *x, t_symbol *, long ac, t_atom *av) {
+void maxrixaClient_refer(RixaClientObjectSt *x, t_symbol *s, long ac, t_atom *av) {
+  // Binding belongs to the main thread.
+  if (!systhread_ismainthread()) {
+    if (ac <= SHRT_MAX) defer_medium(x, asMethod(maxrixaClient_refer), s, short(ac), av);
+    return;
+  }
   RixaClientSt *client = clientOf(x);
   if (ac > 0 && rixaAtom_isSymbol(av)) {
     maxrixaClient_setContainerName(x, av->a_w.w_sym);

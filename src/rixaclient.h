@@ -63,7 +63,7 @@ void maxrixaClient_deinit(RixaClientObjectSt *x);
 // Binding. Main thread.
 void maxrixaClient_setContainerName(RixaClientObjectSt *x, t_symbol *name);
 void maxrixaClient_connectContainer(RixaClientObjectSt *x, rixacont_st *object);
-// "refer" [container name [track id...]].
+// "refer" [container name [track id...]]; moved to the main thread when it arrives elsewhere.
 void maxrixaClient_refer(RixaClientObjectSt *x, t_symbol *s, long ac, t_atom *av);
 // The host's notices: "globalsymbol_binding" connects, "globalsymbol_unbinding" disconnects.
 t_max_err maxrixaClient_notify(RixaClientObjectSt *x, t_symbol *s, t_symbol *msg, void *sender, void *data);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "rixacontainer.h"
 
 namespace rixafuzz {
 
@@ -38,6 +39,18 @@ struct Split {
   size_t restSize;
 };
 Split splitFirstLine(const uint8_t *data, size_t size);
+
+// Runs an import into a fresh container under its exclusive lock, as a holder reads a file, then
+// frees the container with what the import made.
+template <class Import>
+void intoNewContainer(Import import) {
+  RixaContainerSt *c = rixaContainer_new();
+  if (!c) return;
+  rixaContainer_lockExclusive(c);
+  import(c);
+  rixaContainer_unlock(c);
+  rixaContainer_delete(c);
+}
 
 // Sends the SDIF library's own notices to nowhere and lets no fatal report end the process, as
 // the importers do; initialises the library once.

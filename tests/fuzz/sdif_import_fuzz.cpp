@@ -7,12 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   rixafuzz::Run run;
   const char *path = rixafuzz::asFile(data, size);
-  RixaContainerSt *c = rixaContainer_new();
-  if (!c) return 0;
-  rixaContainer_lockExclusive(c);
-  rixaContainer_importSDIF(c, 0, "in", path, nullptr, nullptr);
-  rixaContainer_unlock(c);
-  rixaContainer_delete(c);
+  rixafuzz::intoNewContainer(
+      [&](RixaContainerSt *c) { rixaContainer_importSDIF(c, 0, "in", path, nullptr, nullptr); });
 
   RixaTrackSt *t = rixaTrack_createEmpty(4, 1, 1, 0, 1, 0);
   if (t) {

@@ -27,11 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   double sum = 0;
   SdifReadFile((path + "::" + in.head).c_str(), nullptr, nullptr, nullptr, onMatrixData, nullptr, &sum);
 
-  RixaContainerSt *c = rixaContainer_new();
-  if (!c) return 0;
-  rixaContainer_lockExclusive(c);
-  rixaContainer_importSDIF(c, 0, nullptr, path.c_str(), in.head.c_str(), nullptr);
-  rixaContainer_unlock(c);
-  rixaContainer_delete(c);
+  rixafuzz::intoNewContainer([&](RixaContainerSt *c) {
+    rixaContainer_importSDIF(c, 0, nullptr, path.c_str(), in.head.c_str(), nullptr);
+  });
   return 0;
 }

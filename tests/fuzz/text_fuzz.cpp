@@ -7,11 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   rixafuzz::Run run;
   const char *path = rixafuzz::asFile(data, size);
-  RixaContainerSt *c = rixaContainer_new();
-  if (!c) return 0;
-  rixaContainer_lockExclusive(c);
-  rixaContainer_importPlainText(c, 0, "t", path, nullptr, nullptr);
-  rixaContainer_unlock(c);
-  rixaContainer_delete(c);
+  rixafuzz::intoNewContainer(
+      [&](RixaContainerSt *c) { rixaContainer_importPlainText(c, 0, "t", path, nullptr, nullptr); });
   return 0;
 }

@@ -88,14 +88,18 @@ void checkChunkSize(SdifFileP file, const char* what, size_t bytes) {
 
 }  // namespace
 
-long long SdifFBytesLeft(SdifFileP file) {
-  if (!file->Stream || file->Mode != eReadFile) return -1;
-  int fd = fileno(file->Stream);
+long long SdifStreamBytesLeft(FILE* stream) {
+  int fd = fileno(stream);
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  long pos = ftell(file->Stream);
+  long pos = ftell(stream);
   if (pos < 0) return -1;
   return st.st_size > pos ? (long long)st.st_size - pos : 0;
+}
+
+long long SdifFBytesLeft(SdifFileP file) {
+  if (!file->Stream || file->Mode != eReadFile) return -1;
+  return SdifStreamBytesLeft(file->Stream);
 }
 
 int SdifFGetSignatureChecked(SdifFileP file, size_t* byteCounter) {

@@ -110,7 +110,11 @@ int SdifFScanMatrixHeader(SdifFileP file) {
     type = Float8;
   h->DataType = (SdifUInt4)type;
   if (!SdifFTestMatrixHeader(file)) return 0;
-  return SdifReInitOneRow(file->CurrOneRow, h->DataType, h->NbCol) ? 1 : 0;
+  // Every value takes at least one character: a row longer than the text left cannot be in it
+  // and gets no buffer, so that a header alone never reserves more than its text could fill.
+  long long left = SdifStreamBytesLeft(f);
+  SdifUInt4 columns = (left >= 0 && (long long)h->NbCol > left) ? 0 : h->NbCol;
+  return SdifReInitOneRow(file->CurrOneRow, h->DataType, columns) ? 1 : 0;
 }
 
 int SdifFScanOneRow(SdifFileP file) {

@@ -14,6 +14,10 @@ void SdifNotice(const char* text);
 // The library's error stream: SdifStdErr, or the standard error stream before one was set.
 FILE* SdifErrStream(void);
 
+// Bytes between the stream's position and its end when it reads a regular file; -1 when that cannot
+// be told (pipes, terminals).
+long long SdifStreamBytesLeft(FILE* stream);
+
 // True when multi-byte values must be byte-reversed between memory and file.
 static inline int SdifSwapNeeded(void) { return gSdifMachineType == 2 || gSdifMachineType == 4; }
 

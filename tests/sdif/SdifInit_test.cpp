@@ -133,4 +133,22 @@ TEST_F(InitTest, TextFormHeadersAndRows) {
   unlink(name.c_str());
 }
 
+// A header may claim any number of columns; the row buffer follows only what the text can hold.
+TEST_F(InitTest, TextFormRowLongerThanTheTextGetsNoBuffer) {
+  SdifGenInit("");
+  std::string name = writeText("wide.txt", "1FQ0 64 1 4000000000\n1FQ0 64 1 2\n1.5 2.5\n");
+  SdifFileP file = SdifFOpen("", ePredefinedTypes);
+  ASSERT_NE(SdifFOpenText(file, name.c_str(), eReadFile), nullptr);
+  EXPECT_NE(SdifFScanMatrixHeader(file), 0) << "the header itself is sound";
+  EXPECT_EQ(SdifFCurrNbCol(file), 4000000000u) << "the header keeps what the text says";
+  EXPECT_EQ(SdifFCurrOneRow(file)->NbData, 0u) << "four billion values cannot follow in 20 characters";
+  EXPECT_LE(SdifFCurrOneRow(file)->NbGranuleAlloc, 1u) << "nothing reserved for them";
+  EXPECT_EQ(SdifFScanOneRow(file), 0) << "an empty row scans nothing";
+  EXPECT_NE(SdifFScanMatrixHeader(file), 0);
+  EXPECT_EQ(SdifFScanOneRow(file), 2) << "a row the text holds is read whole";
+  EXPECT_DOUBLE_EQ(SdifFCurrOneRowCol(file, 2), 2.5);
+  SdifFClose(file);
+  unlink(name.c_str());
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "host/testing.h"
 #include "maxrixa.h"
 #include "maxrixaholder.h"
+#include "rixacontent.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ void registerHolderClass() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  rixafuzz::Run run;
+  // A track's maximum size is the user's to choose and layout-only content keeps it without data,
+  // so a small patch may rightly reserve up to the restore's own bound: that bound must hold.
+  rixafuzz::Run run(RIXA_MAX_RESTORED_BYTES + rixafuzz::kHeapBoundBytes);
   registerHolderClass();
   std::string text(reinterpret_cast<const char *>(data), size);
   text = text.substr(0, text.find('\0'));

@@ -21,6 +21,7 @@ namespace {
 // before the hooks were installed and freed later merely make the count lower.
 std::atomic<int64_t> gLive{0};
 std::atomic<int64_t> gStart{0};
+std::atomic<int64_t> gBound{kHeapBoundBytes};
 std::atomic<bool> gArmed{false};
 
 void overBound(int64_t held) {
@@ -38,7 +39,7 @@ void mallocHook(const volatile void *, size_t size) {
   int64_t now = gLive.fetch_add(int64_t(size), std::memory_order_relaxed) + int64_t(size);
   if (!gArmed.load(std::memory_order_relaxed)) return;
   int64_t held = now - gStart.load(std::memory_order_relaxed);
-  if (held > kHeapBoundBytes) overBound(held);
+  if (held > gBound.load(std::memory_order_relaxed)) overBound(held);
 }
 
 void freeHook(const volatile void *p) {
@@ -60,8 +61,9 @@ void installHooksOnce() {
 
 }  // namespace
 
-Run::Run() {
+Run::Run(int64_t heapBound) {
   installHooksOnce();
+  gBound = heapBound;
   gStart = gLive.load();
   gArmed = true;
 }

@@ -18,11 +18,11 @@ namespace rixafuzz {
 // file claims rather than by what it holds goes far past this at once.
 constexpr int64_t kHeapBoundBytes = int64_t(256) << 20;
 
-// One input's run: arms the heap bound when made; drops the console lines and checks that the
-// bound held when it goes. Make one at the top of LLVMFuzzerTestOneInput.
+// One input's run: arms the heap bound (kHeapBoundBytes unless a reader documents a larger one)
+// when made; drops the console lines when it goes. Make one at the top of LLVMFuzzerTestOneInput.
 class Run {
  public:
-  Run();
+  explicit Run(int64_t heapBound = kHeapBoundBytes);
   ~Run();
   Run(const Run &) = delete;
   Run &operator=(const Run &) = delete;

@@ -1,10 +1,11 @@
-// The glue's small shared helpers: method casts for class registration and the resolution of the
-// file argument of messages that read or write files. Internal to src/.
+// The glue's small shared helpers: method casts for class registration, the file argument of
+// messages that read or write files, getter atoms and a scoped container lock. Internal to src/.
 #pragma once
 
 #include "host/host.h"
 #include "hostaux.h"
 #include "rixaatom.h"
+#include "rixacontainer.h"
 
 // A handler of any signature as the host's method type.
 template <class F>
@@ -66,3 +67,24 @@ inline t_atom *maxrixaGlue_getterAtoms(long *count, t_atom **atoms, long n) {
   *count = n;
   return *atoms;
 }
+
+// Holds a container's lock, shared or exclusive, for one scope and lets go on every path; nothing
+// for a null container.
+class MaxrixaContainerLock {
+ public:
+  MaxrixaContainerLock(RixaContainerSt *c, bool exclusive) : c_(c) {
+    if (!c_) return;
+    if (exclusive)
+      rixaContainer_lockExclusive(c_);
+    else
+      rixaContainer_lockShared(c_);
+  }
+  ~MaxrixaContainerLock() {
+    if (c_) rixaContainer_unlock(c_);
+  }
+  MaxrixaContainerLock(const MaxrixaContainerLock &) = delete;
+  MaxrixaContainerLock &operator=(const MaxrixaContainerLock &) = delete;
+
+ private:
+  RixaContainerSt *c_;
+};

@@ -38,27 +38,16 @@ t_object *ob(RixaTrackObjectSt *x) { return &x->base.header; }
 
 // Holds the client's lock, then the connected container's lock, for one scope, and gives the
 // reference's newest track. Posts why when there is none.
-class TrackAccess {
+class TrackAccess : MaxrixaClientLock {
  public:
-  TrackAccess(RixaTrackObjectSt *x, bool exclusive) : x_(x) {
-    pthread_mutex_lock(&x->base.client.lock);
-    rixacont_st *o = x->base.client.containerObject;
-    c_ = o ? &o->container : nullptr;
-    if (c_) exclusive ? rixaContainer_lockExclusive(c_) : rixaContainer_lockShared(c_);
+  TrackAccess(RixaTrackObjectSt *x, bool exclusive, bool complain = true)
+      : MaxrixaClientLock(&x->base, exclusive) {
     track_ = maxrixaClient_currentTrack(&x->track);
-    if (!track_) maxrixaClient_complainMissingTrack(&x->base, &x->track);
+    if (!track_ && complain) maxrixaClient_complainMissingTrack(&x->base, &x->track);
   }
-  ~TrackAccess() {
-    if (c_) rixaContainer_unlock(c_);
-    pthread_mutex_unlock(&x_->base.client.lock);
-  }
-  TrackAccess(const TrackAccess &) = delete;
-  TrackAccess &operator=(const TrackAccess &) = delete;
   RixaTrackSt *track() const { return track_; }
 
  private:
-  RixaTrackObjectSt *x_;
-  RixaContainerSt *c_;
   RixaTrackSt *track_;
 };
 
@@ -338,21 +327,18 @@ t_max_err getTrackPropAttribute(RixaTrackObjectSt *x, t_object *attr, long *coun
   int prop = rixaTrackMsg_getPropId(name);
   t_atom values[RIXA_PROP_MAX_ATOMS];
   int n = 0;
-  pthread_mutex_lock(&x->base.client.lock);
-  rixacont_st *o = x->base.client.containerObject;
-  if (o) rixaContainer_lockShared(&o->container);
-  RixaTrackSt *t = maxrixaClient_currentTrack(&x->track);
-  if (prop <= 0) {
-    atom_setlong(values, 777);
-    n = 1;
-  } else if (t) {
-    n = rixaTrackMsg_getProp(t, values, prop, 0, nullptr);
-  } else if (prop == RIXA_PROP_NAME) {
-    atom_setsym(values, gensym("<unconnected>"));
-    n = 1;
+  {
+    TrackAccess access(x, false, false);
+    if (prop <= 0) {
+      atom_setlong(values, 777);
+      n = 1;
+    } else if (access.track()) {
+      n = rixaTrackMsg_getProp(access.track(), values, prop, 0, nullptr);
+    } else if (prop == RIXA_PROP_NAME) {
+      atom_setsym(values, gensym("<unconnected>"));
+      n = 1;
+    }
   }
-  if (o) rixaContainer_unlock(&o->container);
-  pthread_mutex_unlock(&x->base.client.lock);
   t_atom *out = maxrixaGlue_getterAtoms(count, atoms, n);
   if (!out) return MAX_ERR_GENERIC;
   for (int i = 0; i < n; i++) out[i] = values[i];
@@ -361,7 +347,7 @@ t_max_err getTrackPropAttribute(RixaTrackObjectSt *x, t_object *attr, long *coun
 
 t_max_err setTrackPropAttribute(RixaTrackObjectSt *x, t_object *attr, long count, t_atom *atoms) {
   t_symbol *name = attr_getname(attr);
-  TrackAccess access(x, true);
+  TrackAccess access(x, true, false);
   if (access.track() && !rixaTrackMsg_setProp(access.track(), rixaTrackMsg_getPropId(name), count, atoms))
     object_error(ob(x), "cannot change immutable track property '%s'", name->s_name);
   return MAX_ERR_NONE;
@@ -396,46 +382,28 @@ t_atom selectionAtom(int32_t index, t_symbol *name) {
   return a;
 }
 
-t_max_err getMxRowAttribute(RixaTrackObjectSt *x, t_object *, long *count, t_atom **atoms) {
+// "matrixrow" and "matrixcol": a number, the empty symbol (or nothing) for all, and for columns a
+// name looked up on the next track a method works on.
+template <bool Column>
+t_max_err getSelectionAttribute(RixaTrackObjectSt *x, t_object *, long *count, t_atom **atoms) {
   if (!count || !atoms) return MAX_ERR_GENERIC;
   t_atom *out = maxrixaGlue_getterAtoms(count, atoms, 1);
   if (!out) return MAX_ERR_GENERIC;
   pthread_mutex_lock(&x->base.client.lock);
-  *out = selectionAtom(x->matrixRow, nullptr);
+  *out = Column ? selectionAtom(x->matrixCol, x->matrixColName) : selectionAtom(x->matrixRow, nullptr);
   pthread_mutex_unlock(&x->base.client.lock);
   return MAX_ERR_NONE;
 }
 
-t_max_err setMxRowAttribute(RixaTrackObjectSt *x, t_object *, long count, t_atom *atoms) {
+template <bool Column>
+t_max_err setSelectionAttribute(RixaTrackObjectSt *x, t_object *, long count, t_atom *atoms) {
   pthread_mutex_lock(&x->base.client.lock);
-  if (count < 1 || !atoms || (atoms->a_type == A_SYM && atoms->a_w.w_sym == gensym("")))
-    x->matrixRow = RIXA_ALL;
-  else if (rixaAtom_isNumber(atoms))
-    x->matrixRow = rixaAtom_int32(atoms);
-  pthread_mutex_unlock(&x->base.client.lock);
-  return MAX_ERR_NONE;
-}
-
-t_max_err getMxColAttribute(RixaTrackObjectSt *x, t_object *, long *count, t_atom **atoms) {
-  if (!count || !atoms) return MAX_ERR_GENERIC;
-  t_atom *out = maxrixaGlue_getterAtoms(count, atoms, 1);
-  if (!out) return MAX_ERR_GENERIC;
-  pthread_mutex_lock(&x->base.client.lock);
-  *out = selectionAtom(x->matrixCol, x->matrixColName);
-  pthread_mutex_unlock(&x->base.client.lock);
-  return MAX_ERR_NONE;
-}
-
-t_max_err setMxColAttribute(RixaTrackObjectSt *x, t_object *, long count, t_atom *atoms) {
-  pthread_mutex_lock(&x->base.client.lock);
-  if (count < 1 || !atoms || (atoms->a_type == A_SYM && atoms->a_w.w_sym == gensym(""))) {
-    x->matrixCol = RIXA_ALL;
-    x->matrixColName = nullptr;
-  } else if (rixaAtom_isNumber(atoms)) {
-    x->matrixCol = rixaAtom_int32(atoms);
-    x->matrixColName = nullptr;
-  } else if (rixaAtom_isSymbol(atoms)) {
-    // Looked up on the next track a method works on.
+  int32_t *index = Column ? &x->matrixCol : &x->matrixRow;
+  bool all = count < 1 || !atoms || (atoms->a_type == A_SYM && atoms->a_w.w_sym == gensym(""));
+  if (all || rixaAtom_isNumber(atoms)) {
+    *index = all ? RIXA_ALL : rixaAtom_int32(atoms);
+    if (Column) x->matrixColName = nullptr;
+  } else if (Column && rixaAtom_isSymbol(atoms)) {
     x->matrixColName = atoms->a_w.w_sym;
     x->matrixCol = -1;
     x->colResolvedFor = nullptr;
@@ -540,8 +508,10 @@ HOST_EXPORT void ext_main(void *) {
   };
   const Selection selections[] = {
       {"trackid", "Track Id", "1", asMethod(getTrackIdAttribute), asMethod(setTrackIdAttribute)},
-      {"matrixrow", "Matrix Row", "7", asMethod(getMxRowAttribute), asMethod(setMxRowAttribute)},
-      {"matrixcol", "Matrix Column", "8", asMethod(getMxColAttribute), asMethod(setMxColAttribute)},
+      {"matrixrow", "Matrix Row", "7", asMethod(getSelectionAttribute<false>),
+       asMethod(setSelectionAttribute<false>)},
+      {"matrixcol", "Matrix Column", "8", asMethod(getSelectionAttribute<true>),
+       asMethod(setSelectionAttribute<true>)},
   };
   for (const Selection &s : selections) {
     class_addattr(c, attr_offset_new(s.name, gensym("atom"), 0, s.get, s.set, -1));

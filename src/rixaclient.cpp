@@ -16,7 +16,7 @@ RixaClientSt *clientOf(RixaClientObjectSt *x) { return &x->client; }
 // "<name>-rixacont", made to the name's length.
 std::string bindingText(t_symbol *name) { return std::string(name->s_name) + "-rixacont"; }
 
-// Holds the client's lock for one scope.
+// Holds the client's lock alone, for binding, which takes the container's lock itself.
 class ClientLock {
  public:
   explicit ClientLock(RixaClientObjectSt *x) : m_(&x->client.lock) {
@@ -28,29 +28,6 @@ class ClientLock {
 
  private:
   pthread_mutex_t *m_;
-};
-
-// Holds the connected container's lock, shared or exclusive, for one scope; nothing when the
-// client is not connected. The caller holds the client's lock, so the connection stays.
-class ContainerLock {
- public:
-  ContainerLock(RixaClientObjectSt *x, bool exclusive) {
-    rixacont_st *o = x->client.containerObject;
-    c_ = o ? &o->container : nullptr;
-    if (!c_) return;
-    if (exclusive)
-      rixaContainer_lockExclusive(c_);
-    else
-      rixaContainer_lockShared(c_);
-  }
-  ~ContainerLock() {
-    if (c_) rixaContainer_unlock(c_);
-  }
-  ContainerLock(const ContainerLock &) = delete;
-  ContainerLock &operator=(const ContainerLock &) = delete;
-
- private:
-  RixaContainerSt *c_;
 };
 
 // Publishes the track the reference names in the client's buffer, or none. The caller holds the
@@ -127,7 +104,7 @@ t_max_err getBufferIndexAttribute(RixaClientObjectSt *x, t_object *, long *count
   if (!count || !atoms) return MAX_ERR_GENERIC;
   t_atom *a = maxrixaGlue_getterAtoms(count, atoms, 1);
   if (!a) return MAX_ERR_GENERIC;
-  ClientLock held(x);
+  MaxrixaClientLock held(x, false);
   RixaClientSt *client = clientOf(x);
   if (!client->containerObject) {
     a->a_type = A_NOTHING;
@@ -273,7 +250,8 @@ void maxrixaClient_refer(RixaClientObjectSt *x, t_symbol *s, long ac, t_atom *av
 }
 
 void maxrixaClient_setTrackId(RixaClientObjectSt *x, RixaClientTrackSt *ref, t_atom *id) {
-  ClientLock held(x);
+  // The ids change under the container's lock too: the container callback reads them.
+  MaxrixaClientLock held(x, false);
   if (!id || id->a_type == A_NOTHING) {
     ref->trackId.a_type = A_NOTHING;
     ref->trackId.a_w.w_long = 0;
@@ -297,14 +275,12 @@ void maxrixaClient_setTrackId(RixaClientObjectSt *x, RixaClientTrackSt *ref, t_a
     return;
   }
   ref->trackId = *id;
-  ContainerLock locked(x, false);
   if (x->client.containerObject) resolve(&x->client, ref);
 }
 
 void maxrixaClient_setBufferIndex(RixaClientObjectSt *x, t_atom_long n) {
-  ClientLock held(x);
+  MaxrixaClientLock held(x, false);
   x->client.bufferIndex = n < 1 ? 0 : n > INT32_MAX ? INT32_MAX - 1 : int32_t(n - 1);
-  ContainerLock locked(x, false);
   if (x->client.containerObject) resolveAll(&x->client);
 }
 

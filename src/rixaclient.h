@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "host/host.h"
+#include "maxrixaglue.h"
 #include "rixacont.h"
 #include "rixareference.h"
 
@@ -83,3 +84,22 @@ void maxrixaClient_checkTracks(RixaClientObjectSt *x, int complainUnnamed);
 // The reading side: under the client's lock, adopts a pending track and returns the current one
 // (null for none). The caller holds x's client lock.
 RixaTrackSt *maxrixaClient_currentTrack(RixaClientTrackSt *ref);
+
+// Holds the client's lock, then the connected container's lock (shared or exclusive), for one
+// scope, releasing them in the opposite order. Nothing of the container when not connected.
+class MaxrixaClientLock {
+ public:
+  MaxrixaClientLock(RixaClientObjectSt *x, bool exclusive)
+      : mutex_(&x->client.lock),
+        container_(x->client.containerObject ? &x->client.containerObject->container : nullptr, exclusive) {}
+
+ private:
+  struct Mutex {
+    explicit Mutex(pthread_mutex_t *m) : m_(m) {
+      if (pthread_mutex_lock(m_) != 0) error("rixa client: cannot take its lock");
+    }
+    ~Mutex() { pthread_mutex_unlock(m_); }
+    pthread_mutex_t *m_;
+  } mutex_;
+  MaxrixaContainerLock container_;
+};

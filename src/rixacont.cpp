@@ -45,21 +45,10 @@ const HandlerEntry kHandlers[] = {
 
 t_object *ob(rixacont_st *x) { return &x->header; }
 
-// Holds the container's lock for one scope and lets go on every path.
-class Locked {
+// Holds the object's container lock for one scope.
+class Locked : public MaxrixaContainerLock {
  public:
-  Locked(rixacont_st *x, bool exclusive) : c_(&x->container) {
-    if (exclusive)
-      rixaContainer_lockExclusive(c_);
-    else
-      rixaContainer_lockShared(c_);
-  }
-  ~Locked() { rixaContainer_unlock(c_); }
-  Locked(const Locked &) = delete;
-  Locked &operator=(const Locked &) = delete;
-
- private:
-  RixaContainerSt *c_;
+  Locked(rixacont_st *x, bool exclusive) : MaxrixaContainerLock(&x->container, exclusive) {}
 };
 
 // A parameter set for one handler, released on every path.

@@ -15,14 +15,12 @@
 #include "host/patcher.h"
 #include "host/testing.h"
 #include "maxrixa.h"
+#include "maxrixaglue.h"
 #include "maxrixaholder.h"
 
 namespace holdertest {
 
-template <class F>
-method asMethod(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
-}
+using ::asMethod;
 
 inline void *holderNew(t_symbol *, long ac, t_atom *av) {
   t_dictionary *d = object_dictionaryarg(ac, av);
@@ -55,8 +53,8 @@ inline void holderRefer(RixaHolderSt *x, t_symbol *, long ac, t_atom *av) {
 // Registers the class once per test binary.
 inline void registerHolderClass() {
   static bool done = [] {
-    t_class *c = class_new("rixatestholder", asMethod(holderNew), asMethod(holderFree), long(sizeof(RixaHolderSt)),
-                           nullptr, A_GIMME, 0);
+    t_class *c = class_new("rixatestholder", asMethod(holderNew), asMethod(holderFree),
+                           long(sizeof(RixaHolderSt)), nullptr, A_GIMME, 0);
     class_addmethod(c, asMethod(holderRefer), "refer", A_GIMME, 0);
     maxrixa_class_init(c);
     CLASS_ATTR_SAVE(c, "name", 0);
@@ -80,8 +78,8 @@ inline std::vector<t_atom> parse(const std::string &text) {
 inline RixaHolderSt *makeHolder(const std::string &args = "") {
   registerHolderClass();
   std::vector<t_atom> a = parse(args);
-  return reinterpret_cast<RixaHolderSt *>(
-      hostpatch::newObject(CLASS_BOX, gensym("rixatestholder"), long(a.size()), a.empty() ? nullptr : a.data()));
+  return reinterpret_cast<RixaHolderSt *>(hostpatch::newObject(
+      CLASS_BOX, gensym("rixatestholder"), long(a.size()), a.empty() ? nullptr : a.data()));
 }
 
 // Sends one message line (selector first) to the holder's inlet.

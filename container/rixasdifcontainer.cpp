@@ -12,8 +12,6 @@
 //   1TYP: matrix type M<iii> (one column per track column) and frame type M<iii> {M<iii>; 1LAB}
 //   frames, time order: signature M<iii>, stream 10000 * b + i, time in s; matrices M<iii>
 //        (float32, the frame's rows) and 1LAB (text, the label in the first row) when present
-#include "rixasdif.h"
-
 #include <algorithm>
 #include <cfloat>
 #include <cinttypes>
@@ -25,16 +23,18 @@
 #include <string>
 #include <vector>
 
+#include "rixasdif.h"
 #include "rixasdifprivate.h"
 
 using namespace rixasdif;
 
 namespace {
 
-constexpr int32_t kMaxTracks = 1000;           // three digits in the type signatures
-constexpr int32_t kMaxBuffers = 429496;        // stream ids 10000 * b + i stay 32-bit
-constexpr int64_t kMaxSlots = 1000000;         // buffers x tracks a file may ask for
-constexpr int kMaxWarnings = 100;              // per import: a damaged file must not flood the console
+constexpr int32_t kMaxTracks = 1000;     // three digits in the type signatures
+constexpr int32_t kMaxBuffers = 429496;  // stream ids 10000 * b + i stay 32-bit
+constexpr int64_t kMaxSlots = 1000000;   // buffers x tracks a file may ask for
+constexpr int kMaxWarnings = 100;        // per import: a damaged file must not flood the console
+constexpr int32_t kMaxShape = 1 << 20;   // rows or columns of a track (its columns are named one by one)
 
 // ---------------------------------------------------------------------------------------------
 // Export
@@ -53,7 +53,8 @@ t_symbol *columnNameFromType(const char *text) {
   return !text || std::strcmp(text, "unnamed") == 0 ? nullptr : gensym(text);
 }
 
-bool defineTrackTypes(SdifFileP file, const RixaTrackSt *track, int32_t index, std::vector<int32_t> *exactNames) {
+bool defineTrackTypes(SdifFileP file, const RixaTrackSt *track, int32_t index,
+                      std::vector<int32_t> *exactNames) {
   SdifSignature sig = trackSignature(index);
   char name[64];
   SdifFrameTypeP frameType = SdifCreateFrameType(sig, nullptr);
@@ -112,12 +113,17 @@ struct RixaImport : ImportBase {
   RixaContainerSt *container = nullptr;  // the target
   RixaContainerSt work;                  // the file's buffers, slot [b][t] for file buffer b
   bool workReady = false;
-  bool appending = false;                // the file's buffers go after the target's
-  bool rejected = false;                 // not a container file: nothing was read
+  bool appending = false;    // the file's buffers go after the target's
+  bool rejected = false;     // not a container file: nothing was read
+  bool opened = false;       // the header and text chunks were read
+  bool tablesRead = false;   // every track table was read: frames may follow
+  int64_t framesKept = 0;    // frames stored in tracks
+  long long dataBytes = -1;  // bytes of the file after its text chunks (-1: unknown)
+  StorageBudget budget;
   int32_t fileBuffers = 0;
   int32_t numTracks = 0;
-  uint64_t frameSerial = 0;              // counts the SDIF frames read
-  std::vector<uint64_t> lastSerial;      // per slot: the SDIF frame that made its last frame
+  uint64_t frameSerial = 0;          // counts the SDIF frames read
+  std::vector<uint64_t> lastSerial;  // per slot: the SDIF frame that made its last frame
   std::vector<float> scratch;
   int warnings = 0;
 };
@@ -156,7 +162,9 @@ double nvDoubleOr(SdifNameValueTableP table, const char *key, double fallback) {
   return parseDouble(nvValue(table, key), &v) ? v : fallback;
 }
 
-RixaTrackSt *&slot(RixaImport *ctx, int32_t buffer, int32_t track) { return ctx->work.buffers[buffer][track]; }
+RixaTrackSt *&slot(RixaImport *ctx, int32_t buffer, int32_t track) {
+  return ctx->work.buffers[buffer][track];
+}
 
 // Buffer 0's track j, whose name and kind every buffer shares.
 RixaTrackSt *reference(RixaImport *ctx, int32_t track) {
@@ -192,11 +200,26 @@ bool clampInt32(long long v, int32_t *out) {
   return true;
 }
 
+// The capacity a track gets: what its table asks for, but never more frames than the file's data
+// could hold (a frame takes at least 24 bytes on disk), nor more storage than 16 times those bytes
+// (frames of variable rows may hold fewer values than the track reserves). A first mebibyte of
+// frames every track may take, as its table asks.
+int32_t fileCapacity(const RixaImport *ctx, int32_t capacity, int32_t rows, int32_t cols) {
+  if (ctx->dataBytes < 0) return capacity;
+  constexpr double kFreeBytes = 1 << 20;
+  double perFrame = trackStorageBytes(1, rows, cols);
+  double byCount = (double)ctx->dataBytes / 24 + 1;
+  double byBytes = std::floor((16.0 * (double)ctx->dataBytes + kFreeBytes) / perFrame);
+  double free = std::floor(kFreeBytes / perFrame);
+  return (int32_t)std::min<double>(capacity, std::max(free, std::min(byCount, byBytes)));
+}
+
 // Makes the track one table describes. False only when the import must fail.
 bool readTrackTable(RixaImport *ctx, SdifFileP file, SdifNameValueTableP table) {
   int32_t buffer, index;
   if (!tableIndex(ctx, table, "Rixa.Track.BufferIndex", "buffer", ctx->fileBuffers, &buffer) ||
-      !tableIndex(ctx, table, "Rixa.Track.Index", "track", ctx->numTracks, &index) || slot(ctx, buffer, index))
+      !tableIndex(ctx, table, "Rixa.Track.Index", "track", ctx->numTracks, &index) ||
+      slot(ctx, buffer, index))
     return true;
 
   int32_t rows = 1, cols = 1, tags = 0, nonNum = 0, capacity = 256;
@@ -226,8 +249,13 @@ bool readTrackTable(RixaImport *ctx, SdifFileP file, SdifNameValueTableP table) 
   }
   if (rows < 1) rows = 1;
   if (cols < 0) cols = 0;
-  if (!trackStorageOk(capacity, rows, cols)) {
-    failImport(ctx, "track too large");
+  if (rows > kMaxShape || cols > kMaxShape) {
+    failImport(ctx, "invalid track shape");
+    return false;
+  }
+  capacity = fileCapacity(ctx, capacity, rows, cols);
+  if (!storageBudget_take(&ctx->budget, capacity, rows, cols)) {
+    failImport(ctx, "the tracks need more than the 1 GiB an import may take");
     return false;
   }
   RixaTrackSt *track = rixaTrack_createEmpty(capacity, rows, cols, nonNum, tags, 0);
@@ -237,16 +265,19 @@ bool readTrackTable(RixaImport *ctx, SdifFileP file, SdifNameValueTableP table) 
   }
   if (ref) {
     rixaTrack_copyMxColNames(track, ref);
-  } else if (SdifMatrixTypeP type = SdifGetMatrixType(SdifFGetMatrixTypesTable(file), trackSignature(index))) {
+  } else if (SdifMatrixTypeP type =
+                 SdifGetMatrixType(SdifFGetMatrixTypesTable(file), trackSignature(index))) {
     int32_t n = std::min<int64_t>(SdifMatrixTypeGetNbColumns(type), track->mxCols);
     for (int32_t c = 0; c < n; c++)
-      rixaTrack_setMxColName(track, c, columnNameFromType(SdifMatrixTypeGetColumnName(type, (SdifUInt4)c + 1)));
+      rixaTrack_setMxColName(track, c,
+                             columnNameFromType(SdifMatrixTypeGetColumnName(type, (SdifUInt4)c + 1)));
   }
   if (buffer == 0) {
     for (int32_t c = 0; c < track->mxCols && track->mxColNames; c++) {
       char key[64];
       std::snprintf(key, sizeof key, "Rixa.Track.MxColName.%d", c);
-      if (const char *exact = nvValue(table, key)) rixaTrack_setMxColName(track, c, exact[0] ? gensym(exact) : nullptr);
+      if (const char *exact = nvValue(table, key))
+        rixaTrack_setMxColName(track, c, exact[0] ? gensym(exact) : nullptr);
     }
   }
   double rate = nvDoubleOr(table, "Rixa.Track.SampleRate", 1000.0);
@@ -305,6 +336,7 @@ bool completeBuffers(RixaImport *ctx) {
 int openFileCallback(SdifFileP file, void *user) {
   RixaImport *ctx = static_cast<RixaImport *>(user);
   ctx->state = IMPORT_OPEN;
+  ctx->opened = true;
   if (SdifFAddUserData(file, ctx) != 0) {
     failImport(ctx, "cannot attach the import");
     return 0;
@@ -314,8 +346,8 @@ int openFileCallback(SdifFileP file, void *user) {
   SdifListNP node = tables ? tables->Head : nullptr;
   SdifNameValueTableP first = node ? static_cast<SdifNameValueTableP>(node->Data) : nullptr;
   if (!first || !SdifNameValueTableGetNV(first, "Rixa.Container.Version")) {
+    // Another reader's file: passed on without a word.
     ctx->rejected = true;
-    failImport(ctx, "invalid file format");
     return 0;
   }
   long long buffers = nvLongOr(first, "Rixa.Container.NumBuffers", 1);
@@ -330,6 +362,8 @@ int openFileCallback(SdifFileP file, void *user) {
   }
   ctx->fileBuffers = (int32_t)buffers;
   ctx->numTracks = (int32_t)tracks;
+  ctx->dataBytes = SdifFBytesLeft(file);
+  if (ctx->dataBytes >= 0 && SdifFCurrSignature(file) != 0) ctx->dataBytes += 4;
   if (!_rixaContainer_assureBufferCapacity(&ctx->work, ctx->fileBuffers) ||
       !_rixaContainer_assureTrackCapacity(&ctx->work, ctx->numTracks)) {
     failImport(ctx, "out of memory");
@@ -345,6 +379,7 @@ int openFileCallback(SdifFileP file, void *user) {
     failImport(ctx, "out of memory");
     return 0;
   }
+  ctx->tablesRead = true;
   return 1;
 }
 
@@ -364,7 +399,8 @@ int32_t frameFor(RixaImport *ctx, RixaTrackSt *track, int32_t buffer, int32_t in
   if (made == ctx->frameSerial && track->size > 0) return track->size - 1;
   double ms = msFromSeconds(seconds);
   if (!std::isfinite(seconds)) {
-    warn(ctx, "Rixa container import warning: time missmatch (%g) for track %d of buffer %d", ms, index, buffer);
+    warn(ctx, "Rixa container import warning: time missmatch (%g) for track %d of buffer %d", ms, index,
+         buffer);
     return -1;
   }
   double mismatch = 0.0;  // the distance from the track's last frame
@@ -387,6 +423,7 @@ int32_t frameFor(RixaImport *ctx, RixaTrackSt *track, int32_t buffer, int32_t in
     return -1;
   }
   made = ctx->frameSerial;
+  ctx->framesKept++;
   if (track->timeTags) rixaTrack_setTimeTag(track, track->size - 1, ms);
   return track->size - 1;
 }
@@ -424,7 +461,9 @@ int matrixDataCallback(SdifFileP file, int matrixIndex, void *user) {
     return 1;
   }
   if (rows > (SdifUInt4)track->mxRows || cols > (SdifUInt4)track->mxCols) {
-    warn(ctx, "Rixa container import warning: matrix dimensions missmatch (%+lld x %+lld) for track %d of buffer %d",
+    warn(ctx,
+         "Rixa container import warning: matrix dimensions missmatch (%+lld x %+lld) for track %d of buffer "
+         "%d",
          (long long)rows - track->mxRows, (long long)cols - track->mxCols, index, buffer);
     return 1;
   }
@@ -436,7 +475,8 @@ int matrixDataCallback(SdifFileP file, int matrixIndex, void *user) {
       ctx->scratch.resize((size_t)rows * cols);
       if (SdifCopyMatrixDataToFloat4(SdifFCurrMatrixData(file), ctx->scratch.data()))
         for (SdifUInt4 r = 0; r < rows; r++)
-          std::memcpy(frame + (size_t)r * track->mxCols, ctx->scratch.data() + (size_t)r * cols, cols * sizeof(float));
+          std::memcpy(frame + (size_t)r * track->mxCols, ctx->scratch.data() + (size_t)r * cols,
+                      cols * sizeof(float));
     }
   }
   if (rows != (SdifUInt4)track->mxRows && !rixaTrack_assureMatrixVarRows(track)) {
@@ -557,22 +597,34 @@ int rixaContainer_import(RixaContainerSt *container, int append, const char *pat
     return 0;
   }
   if (!rixaContainer_init(&ctx.work)) {
+    postImportError(&ctx, "out of memory");
     endOperation();
-    return 0;
+    return -1;
   }
   ctx.workReady = true;
   ctx.appending = append && container->numTracks > 0;
   ctx.state = IMPORT_FILLING;
-  size_t bytes = SdifReadFile(path, openFileCallback, frameCallback, nullptr, matrixDataCallback, nullptr, &ctx);
-  int result = 0;
+  size_t bytes =
+      SdifReadFile(path, openFileCallback, frameCallback, nullptr, matrixDataCallback, nullptr, &ctx);
+  // Whatever stops the reading part-way, the frames read before it are kept (the container takes
+  // them); a file of which nothing could be kept leaves the container as it was.
+  bool stopped = bytes == 0 || ctx.state == IMPORT_FAILED;
+  int result = -1;
   if (ctx.rejected) {
     result = 0;
-  } else if (bytes == 0 || ctx.state == IMPORT_FAILED || ctx.fileBuffers == 0) {
-    postImportError(&ctx, "cannot read the file");
+  } else if (!ctx.opened || !ctx.tablesRead || ctx.fileBuffers == 0) {
+    postImportStop(&ctx, "cannot read the file", "nothing imported");
+  } else if (stopped && ctx.framesKept == 0) {
+    postImportStop(&ctx, "cannot read the file", "nothing imported");
   } else if (!commit(&ctx)) {
     postImportError(&ctx, "out of memory");
   } else {
-    if (container->numTracks > 0) rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
+    if (stopped) {
+      char kept[96];
+      std::snprintf(kept, sizeof kept, "the %lld frames read before it are kept", (long long)ctx.framesKept);
+      postImportStop(&ctx, "cannot read the file", kept);
+    }
+    rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
     result = container->numTracks;
   }
   releaseWork(&ctx);

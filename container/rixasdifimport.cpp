@@ -4,10 +4,8 @@
 // Two passes over the file (SdifReadFile): the first counts the headers in a query tree and learns
 // which matrices the selection keeps; tracks are made from the counts; the second fills them. Both
 // passes can see different files (the file may change between them): the fill never goes beyond
-// a track's capacity, rows or columns. Nothing reaches the container or the track before the whole
-// file was read without error.
-#include "rixasdif.h"
-
+// a track's capacity, rows or columns. Nothing reaches the container or the track before both
+// passes are done; damage part-way keeps what was read before it.
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "rixasdif.h"
 #include "rixasdifprivate.h"
 
 using namespace rixasdif;
@@ -43,6 +42,8 @@ struct SdifImport : ImportBase {
   std::vector<std::pair<std::string, RixaTrackSt *>> nvtTracks;  // name and track
   std::set<const RixaTrackSt *> named;                           // tracks whose columns got names
   std::vector<float> scratch;
+  StorageBudget budget;
+  int64_t framesKept = 0;  // frames stored in the filling pass
 };
 
 std::string key3(unsigned long long stream, SdifSignature frame, SdifSignature matrix) {
@@ -89,14 +90,16 @@ void freeMade(SdifImport *ctx) {
 }
 
 SdifFrameTypeP findFrameType(SdifFileP file, SdifSignature signature) {
-  SdifFrameTypeP t = gSdifPredefinedTypes ? SdifGetFrameType(SdifFGetFrameTypesTable(gSdifPredefinedTypes), signature)
-                                          : nullptr;
+  SdifFrameTypeP t = gSdifPredefinedTypes
+                         ? SdifGetFrameType(SdifFGetFrameTypesTable(gSdifPredefinedTypes), signature)
+                         : nullptr;
   return t ? t : SdifGetFrameType(SdifFGetFrameTypesTable(file), signature);
 }
 
 SdifMatrixTypeP findMatrixType(SdifFileP file, SdifSignature signature) {
   SdifMatrixTypeP t = SdifGetMatrixType(SdifFGetMatrixTypesTable(file), signature);
-  if (!t && gSdifPredefinedTypes) t = SdifGetMatrixType(SdifFGetMatrixTypesTable(gSdifPredefinedTypes), signature);
+  if (!t && gSdifPredefinedTypes)
+    t = SdifGetMatrixType(SdifFGetMatrixTypesTable(gSdifPredefinedTypes), signature);
   return t;
 }
 
@@ -144,8 +147,8 @@ int openFileCallback(SdifFileP file, void *user) {
       name = buf;
     }
     ctx->nvtTracks.emplace_back(name, track);
-    if (!setInfoSymbol(track, "SDIF.FrameSignature", "1NVT") || !setInfoSymbol(track, "SDIF.MatrixSignature", "1NVT") ||
-        !copyNvtIntoTrackInfo(table, track)) {
+    if (!setInfoSymbol(track, "SDIF.FrameSignature", "1NVT") ||
+        !setInfoSymbol(track, "SDIF.MatrixSignature", "1NVT") || !copyNvtIntoTrackInfo(table, track)) {
       failImport(ctx, "out of memory");
       return 0;
     }
@@ -182,10 +185,14 @@ int countMatrix(SdifFileP file, int matrixIndex, void *user) {
   int index = GetSigIndex(tree, h->Signature, tree->current, -1);
   SdifQueryTreeElem *e = &tree->elems[index];
   e->count++;
+  // The track is sized by what the matrices carry: an empty matrix widens nothing (its rows still
+  // count as a frame's row count, so the fewest rows may be 0).
   e->nrmin = std::min(e->nrmin, (double)h->NbRow);
-  e->nrmax = std::max(e->nrmax, (double)h->NbRow);
   e->ncmin = std::min(e->ncmin, (double)h->NbCol);
-  e->ncmax = std::max(e->ncmax, (double)h->NbCol);
+  if (h->NbRow > 0 && h->NbCol > 0) {
+    e->nrmax = std::max(e->nrmax, (double)h->NbRow);
+    e->ncmax = std::max(e->ncmax, (double)h->NbCol);
+  }
   t_atom k = symAtom(key3(file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature)), v;
   if (rixaHash_get(&ctx->matrixTable, &k, nullptr)) return 0;
   atom_setlong(&v, -1);
@@ -199,73 +206,95 @@ int countMatrix(SdifFileP file, int matrixIndex, void *user) {
   return 0;
 }
 
-int32_t capacityFor(int count) {
-  int64_t c = (int64_t)((double)count * 1.5);
-  if (c < 128) c = 128;
-  return c > INT32_MAX ? INT32_MAX : (int32_t)c;
+// A track made from the file holds no more frames than the file has for it.
+int32_t capacityFor(long long count) {
+  return count < 1 ? 1 : count > INT32_MAX ? INT32_MAX : (int32_t)count;
 }
 
-bool setStreamInfo(SdifImport *ctx, RixaTrackSt *track, long long stream, SdifSignature frame) {
-  if (ctx->info && rixaHash_insertFromHash(&track->info, ctx->info) < 0) return false;
+// The largest rows or columns a matrix carried (0 when none carried any value).
+double carried(double most) { return most > 0 ? most : 0; }
+
+bool setStreamInfo(RixaTrackSt *track, long long stream, SdifSignature frame) {
   return setInfoLong(track, "SDIF.StreamId", (t_atom_long)stream) &&
          setInfoSymbol(track, "SDIF.FrameSignature", sigText(frame).c_str());
 }
 
-bool makeTracks(SdifImport *ctx) {
+// The user's "@info" entries go in after the file's "SDIF." keys, so that the user's values win.
+bool setUserInfo(SdifImport *ctx, RixaTrackSt *track) {
+  return !ctx->info || rixaHash_insertFromHash(&track->info, ctx->info) >= 0;
+}
+
+// Walks the tracks the counts call for, in the order they are made: fn(frame entry, matrix entry
+// or null for frames that never hold matrices, key, matrix kind, capacity, rows, columns) until
+// it returns false.
+template <class F>
+bool forEachTrackToMake(SdifImport *ctx, F fn) {
   SdifQueryTree *tree = ctx->tree;
   for (int i = 0; i < tree->num; i++) {
     const SdifQueryTreeElem &fe = tree->elems[i];
     if (fe.parent != -1) continue;
-    long long stream = fe.stream;
-    int32_t capacity = capacityFor(fe.count);
-    if (fe.matmax > 0) {
-      for (int j = i + 1; j < tree->num; j++) {
-        const SdifQueryTreeElem &me = tree->elems[j];
-        if (me.parent != i) continue;
-        std::string key = key3((unsigned long long)stream, fe.sig, me.sig);
-        t_atom k = symAtom(key), kind;
-        if (!rixaHash_get(&ctx->matrixTable, &k, &kind)) continue;
-        if (atom_gettype(&kind) == A_LONG && atom_getlong(&kind) < 0) continue;
-        int32_t cap = capacityFor(me.count);
+    if (fe.matmax <= 0) {
+      t_atom none;
+      atom_setlong(&none, 0);
+      if (!fn(fe, nullptr, key2((unsigned long long)fe.stream, fe.sig), none, capacityFor(fe.count), 0.0,
+              0.0))
+        return false;
+      continue;
+    }
+    for (int j = i + 1; j < tree->num; j++) {
+      const SdifQueryTreeElem &me = tree->elems[j];
+      if (me.parent != i) continue;
+      std::string key = key3((unsigned long long)fe.stream, fe.sig, me.sig);
+      t_atom k = symAtom(key), kind;
+      if (!rixaHash_get(&ctx->matrixTable, &k, &kind)) continue;
+      if (atom_gettype(&kind) == A_LONG && atom_getlong(&kind) < 0) continue;
+      // Frames of this entry without matrices come to the track registered under "%d-%s" too.
+      int32_t cap = capacityFor((long long)me.count + (fe.matmin > 0 ? 0 : fe.count));
+      double rows = me.sig == e1LAB ? 0 : carried(me.nrmax), cols = me.sig == e1LAB ? 0 : carried(me.ncmax);
+      if (!fn(fe, &me, key, kind, cap, rows, cols)) return false;
+    }
+  }
+  return true;
+}
+
+bool makeTracks(SdifImport *ctx) {
+  // The whole import is checked against the bound before any track is made.
+  bool fits =
+      forEachTrackToMake(ctx, [&](const SdifQueryTreeElem &, const SdifQueryTreeElem *, const std::string &,
+                                  const t_atom &, int32_t cap, double rows, double cols) {
+        return storageBudget_take(&ctx->budget, cap, rows, cols) != 0;
+      });
+  if (!fits) {
+    failImport(ctx, "the tracks need more than the 1 GiB an import may take");
+    return false;
+  }
+  return forEachTrackToMake(
+      ctx, [&](const SdifQueryTreeElem &fe, const SdifQueryTreeElem *me, const std::string &key,
+               const t_atom &kind, int32_t cap, double rows, double cols) {
+        long long stream = fe.stream;
         RixaTrackSt *track;
-        if (me.sig == e1LAB) {
+        if (!me)
+          track = rixaTrack_createEmpty(cap, 0, 0, 0, 1, 1);
+        else if (me->sig == e1LAB)
           track = rixaTrack_createEmpty(cap, 0, 0, RIXA_NONNUM_LABEL, 1, 0);
-        } else {
-          if (!trackStorageOk(cap, me.nrmax, me.ncmax)) {
-            failImport(ctx, "track too large");
-            return false;
-          }
-          track = rixaTrack_createEmpty(cap, (int32_t)me.nrmax, (int32_t)me.ncmax, 0, 1, me.nrmin != me.nrmax);
-        }
+        else
+          track = rixaTrack_createEmpty(cap, (int32_t)rows, (int32_t)cols, 0, 1, me->nrmin != rows);
         if (!track) {
           failImport(ctx, "out of memory");
           return false;
         }
         ctx->tracks.emplace_back(key, track);
-        bool ok = setStreamInfo(ctx, track, stream, fe.sig) &&
-                  setInfoSymbol(track, "SDIF.MatrixSignature", sigText(me.sig).c_str()) &&
-                  (atom_gettype(&kind) != A_SYM || setInfoSymbol(track, "SDIF.MatrixName", atom_getsym(&kind)->s_name)) &&
-                  putTrack(ctx, key, track) && (fe.matmin > 0 || putTrack(ctx, key2((unsigned long long)stream, fe.sig), track));
-        if (!ok) {
-          failImport(ctx, "out of memory");
-          return false;
+        bool ok = setStreamInfo(track, stream, fe.sig);
+        if (ok && me) {
+          ok = setInfoSymbol(track, "SDIF.MatrixSignature", sigText(me->sig).c_str()) &&
+               (atom_gettype(&kind) != A_SYM ||
+                setInfoSymbol(track, "SDIF.MatrixName", atom_getsym(const_cast<t_atom *>(&kind))->s_name));
         }
-      }
-    } else {
-      std::string key = key2((unsigned long long)stream, fe.sig);
-      RixaTrackSt *track = rixaTrack_createEmpty(capacity, 0, 0, 0, 1, 1);
-      if (!track) {
-        failImport(ctx, "out of memory");
-        return false;
-      }
-      ctx->tracks.emplace_back(key, track);
-      if (!setStreamInfo(ctx, track, stream, fe.sig) || !putTrack(ctx, key, track)) {
-        failImport(ctx, "out of memory");
-        return false;
-      }
-    }
-  }
-  return true;
+        ok = ok && setUserInfo(ctx, track) && putTrack(ctx, key, track);
+        if (ok && me && fe.matmin <= 0) ok = putTrack(ctx, key2((unsigned long long)stream, fe.sig), track);
+        if (!ok) failImport(ctx, "out of memory");
+        return ok;
+      });
 }
 
 // ---- Filling pass
@@ -275,10 +304,13 @@ int fillFrame(SdifFileP file, void *user) {
   if (ctx->state == IMPORT_FAILED) return 1;
   ctx->state = IMPORT_FRAME;
   if (SdifFCurrNbMatrix(file) > 0) return 1;
-  RixaTrackSt *track = ctx->target ? ctx->target : trackUnder(ctx, key2(SdifFCurrID(file), SdifFCurrFrameSignature(file)));
+  RixaTrackSt *track =
+      ctx->target ? ctx->target : trackUnder(ctx, key2(SdifFCurrID(file), SdifFCurrFrameSignature(file)));
   if (!track || !track->timeTags) return 1;
-  if (rixaTrack_append(track, 1, 1, 1) == 1)
+  if (rixaTrack_append(track, 1, 1, 1) == 1) {
     rixaTrack_setTimeTag(track, track->size - 1, msFromSeconds(SdifFCurrTime(file)));
+    ctx->framesKept++;
+  }
   return 1;
 }
 
@@ -299,10 +331,12 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
   SdifSignature msig = SdifFCurrMatrixSignature(file);
   SdifUInt4 id = SdifFCurrID(file);
   SdifSignature fsig = SdifFCurrFrameSignature(file);
-  RixaTrackSt *track = ctx->target ? ctx->target : trackUnder(ctx, msig ? key3(id, fsig, msig) : key2(id, fsig));
+  RixaTrackSt *track =
+      ctx->target ? ctx->target : trackUnder(ctx, msig ? key3(id, fsig, msig) : key2(id, fsig));
   if (!track) return 1;
   if (!ctx->target) nameColumns(ctx, file, track, msig);
   if (rixaTrack_append(track, 1, 1, 1) < 1) return 1;
+  ctx->framesKept++;
   int32_t f = track->size - 1;
   SdifUInt4 rows = SdifFCurrNbRow(file), cols = SdifFCurrNbCol(file);
   SdifMatrixDataP data = SdifFCurrMatrixData(file);
@@ -320,7 +354,8 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
         if (SdifCopyMatrixDataToFloat4(data, ctx->scratch.data())) {
           float *frame = rixaTrack_getFrameData(track, f);
           for (SdifUInt4 i = 0; i < r; i++)
-            std::memcpy(frame + (size_t)i * track->mxCols, ctx->scratch.data() + (size_t)i * cols, c * sizeof(float));
+            std::memcpy(frame + (size_t)i * track->mxCols, ctx->scratch.data() + (size_t)i * cols,
+                        c * sizeof(float));
         }
       }
     } else {
@@ -333,7 +368,8 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
           if (n >= 1 && n - 1 < cols) source = n - 1;
         }
         for (SdifUInt4 i = 0; i < r; i++)
-          rixaTrack_setMatrixElement(track, f, (int32_t)i, (int32_t)tc, (float)SdifMatrixDataGetValue(data, i + 1, source + 1));
+          rixaTrack_setMatrixElement(track, f, (int32_t)i, (int32_t)tc,
+                                     (float)SdifMatrixDataGetValue(data, i + 1, source + 1));
       }
     }
   }
@@ -373,8 +409,9 @@ t_symbol *importName(const SdifImport *ctx, const std::string &key, size_t total
 
 }  // namespace
 
-int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, const char *prefix, const char *path,
-                             const char *selection, const RixaTrackDescriptionSt *parameters) {
+int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, const char *prefix,
+                             const char *path, const char *selection,
+                             const RixaTrackDescriptionSt *parameters) {
   SdifImport ctx;
   ctx.kind = 0;
   ctx.path = path;
@@ -396,21 +433,31 @@ int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, co
     return 0;
   }
 
+  // Both passes read as far as the file can be read: what precedes damage is counted, made and
+  // kept; the line saying where reading stopped comes once the import knows what it kept.
   ctx.state = IMPORT_COUNTING;
   size_t bytes = SdifReadFile(path, openFileCallback, countFrame, countMatrix, nullptr, nullptr, &ctx);
-  bool ok = bytes > 0 && ctx.state != IMPORT_FAILED && makeTracks(&ctx);
+  bool stopped = bytes == 0 || ctx.state == IMPORT_FAILED;
+  bool ok = !ctx.posted && makeTracks(&ctx);
   if (ok) {
     rixaHash_clear(&ctx.matrixTable);
     ctx.state = IMPORT_FILLING;
     bytes = SdifReadFile(path, openFileCallback, fillFrame, nullptr, fillMatrix, nullptr, &ctx);
-    ok = bytes > 0 && ctx.state != IMPORT_FAILED;
+    stopped = stopped || bytes == 0 || ctx.state == IMPORT_FAILED;
+    ok = !ctx.posted;
   }
-  int result = 0;
-  if (!ok) {
-    postImportError(&ctx, "cannot read the file");
+  int result = -1;
+  size_t total = ctx.tracks.size() + ctx.nvtTracks.size();
+  if (!ok || total == 0) {
+    if (stopped)
+      postImportStop(&ctx, "cannot read the file", "nothing imported");
+    else
+      postImportError(
+          &ctx, ctx.selection[0] ? "the selection selects nothing in the file" : "the file holds no data");
     freeMade(&ctx);
   } else {
     // Each track leaves the import's lists as it goes to the container, or is freed.
+    int added = 0;
     auto hand = [&](RixaTrackSt *&made, t_symbol *name) {
       RixaTrackSt *track = made;
       made = nullptr;
@@ -418,13 +465,20 @@ int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, co
         rixaTrack_delete(track);
         postImportError(&ctx, "out of memory");
       } else {
-        result++;
+        added++;
       }
     };
-    size_t total = ctx.tracks.size() + ctx.nvtTracks.size();
     for (auto &p : ctx.nvtTracks) hand(p.second, p.first.empty() ? nullptr : gensym(p.first.c_str()));
     for (auto &p : ctx.tracks) hand(p.second, importName(&ctx, p.first, total));
-    if (result > 0) rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
+    if (stopped) {
+      char kept[96];
+      std::snprintf(kept, sizeof kept, "the %lld frames read before it are kept", (long long)ctx.framesKept);
+      postImportStop(&ctx, "cannot read the file", kept);
+    }
+    if (added > 0) {
+      rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
+      result = added;
+    }
   }
   freeContext(&ctx);
   endOperation();
@@ -454,17 +508,24 @@ int rixaTrack_importSDIF(RixaTrackSt *track, const char *path, const char *selec
   ctx.target = twin;
   ctx.state = IMPORT_FILLING;
   size_t bytes = SdifReadFile(path, openFileCallback, fillFrame, nullptr, fillMatrix, nullptr, &ctx);
-  if (bytes == 0 || ctx.state == IMPORT_FAILED) {
-    postImportError(&ctx, "cannot read the file");
+  bool stopped = bytes == 0 || ctx.state == IMPORT_FAILED;
+  if (ctx.posted || (stopped && ctx.framesKept == 0)) {
+    postImportStop(&ctx, "cannot read the file", "nothing imported");
     rixaTrack_delete(twin);
     endOperation();
     return 0;
+  }
+  if (stopped) {
+    char kept[96];
+    std::snprintf(kept, sizeof kept, "the %lld frames read before it are kept", (long long)ctx.framesKept);
+    postImportStop(&ctx, "cannot read the file", kept);
   }
   int32_t n = twin->size;
   size_t values = (size_t)track->mxRows * (size_t)track->mxCols;
   if (track->mxData && n > 0) std::memcpy(track->mxData, twin->mxData, (size_t)n * values * sizeof(float));
   if (track->mxVarRows && n > 0) std::memcpy(track->mxVarRows, twin->mxVarRows, (size_t)n * sizeof(int32_t));
-  if (track->nonNumData && n > 0) std::memcpy(track->nonNumData, twin->nonNumData, (size_t)n * sizeof(void *));
+  if (track->nonNumData && n > 0)
+    std::memcpy(track->nonNumData, twin->nonNumData, (size_t)n * sizeof(void *));
   if (track->timeTags && n > 0) std::memcpy(track->timeTags, twin->timeTags, (size_t)n * sizeof(double));
   track->size = n;
   pthread_rwlock_wrlock(&track->infoLock);

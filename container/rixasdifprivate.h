@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "rixacontainer.h"
 #include "rixahash.h"
 #include "rixatrack.h"
-#include "host/host.h"
 #include "sdif/SdifLib.h"
 
 namespace rixasdif {
@@ -31,15 +31,15 @@ struct MatrixEntry {
   const char *matrixName;   // borrowed from a symbol; null for none
   int labels;               // the track's labels go out as 1LAB matrices
   const RixaTrackSt *track;
-  int32_t frame;            // next frame to write
-  double nextTime;          // ms; DBL_MAX once the track is written out
+  int32_t frame;    // next frame to write
+  double nextTime;  // ms; DBL_MAX once the track is written out
   MatrixEntry *nextInStream;
   MatrixEntry *next;
 };
 
 // One SDIF stream of the file. Owned by the export context's stream list.
 struct StreamRecord {
-  int64_t id;               // -1 until the plain export assigns one
+  int64_t id;  // -1 until the plain export assigns one
   SdifSignature frameSignature;
   MatrixEntry *entries;
   MatrixEntry *lastEntry;
@@ -77,7 +77,11 @@ int writeExportData(SdifFileP file, ExportContext *context);
 // ---- Import bookkeeping (both readers)
 
 enum ImportState {
-  IMPORT_FAILED = 1, IMPORT_COUNTING = 2, IMPORT_FILLING = 3, IMPORT_OPEN = 4, IMPORT_FRAME = 5,
+  IMPORT_FAILED = 1,
+  IMPORT_COUNTING = 2,
+  IMPORT_FILLING = 3,
+  IMPORT_OPEN = 4,
+  IMPORT_FRAME = 5,
   IMPORT_MATRIX = 7
 };
 
@@ -86,7 +90,10 @@ struct ImportBase {
   int state = IMPORT_FILLING;
   int kind = 0;  // 1 container format, 0 plain SDIF
   const char *path = nullptr;
-  int posted = 0;  // an error line went to the console
+  int posted = 0;          // an error line went to the console
+  uint64_t warned = 0;     // warning tags already shown: each shows once per import
+  std::string stopReason;  // the first error that stopped the reading, shown when the import ends
+  long long stopAt = -1;   // where in the file it stopped (-1: not known)
 };
 
 // ---- SDIF library set-up and handlers
@@ -104,14 +111,27 @@ int importErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message
 
 // Posts "<who> file import error: <reason>, file '<path>'" once per operation.
 void postImportError(ImportBase *context, const char *reason);
+// After a read that the library stopped part-way (its error recorded by the handler): posts once
+// "<who> file import error: <reason>; reading stopped at byte <n> of file '<path>', <outcome>",
+// or `fallback` as the reason when the library said nothing.
+void postImportStop(ImportBase *context, const char *fallback, const char *outcome);
 void postExportError(ExportContext *context, const char *path, const char *reason);
 
 // 1 when the path opens and starts with an SDIF general header, else 0.
 int sdifPreCheck(const char *path);
 
-// 1 when a track of `capacity` frames of rows x cols values stays within the storage a file may
-// ask for one track, else 0. Checked before the track is made: the counts come from the file.
-int trackStorageOk(double capacity, double rows, double cols);
+// The storage all tracks of one import (or one container-file load) may take together: 1 GiB,
+// as much as a user can sensibly hold in one container, whatever a file asks for. Each track is
+// counted before it is made (its sizes come from the file): its values, time tags, row counts
+// and labels over its whole capacity.
+struct StorageBudget {
+  double used = 0;
+};
+constexpr double kMaxImportBytes = (double)(1LL << 30);
+double trackStorageBytes(double capacity, double rows, double cols);
+// Adds a track of `capacity` frames of rows x cols values; 0, adding nothing, when the budget
+// would be exceeded.
+int storageBudget_take(StorageBudget *budget, double capacity, double rows, double cols);
 
 // ---- Type texts
 
@@ -165,6 +185,7 @@ SdifFileP exportFile_open(ExportContext *context, FileReplacer *replacer, const 
 // Ends an export: flushes and closes the file, then moves it over the target unless `failed` or
 // its bytes did not all reach the disk; posts why not otherwise. Frees the context's records and
 // ends the operation. Returns 1 when the file is in place.
-int exportFile_close(SdifFileP file, ExportContext *context, FileReplacer *replacer, const char *path, int failed);
+int exportFile_close(SdifFileP file, ExportContext *context, FileReplacer *replacer, const char *path,
+                     int failed);
 
 }  // namespace rixasdif

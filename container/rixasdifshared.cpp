@@ -1,7 +1,5 @@
 // Pieces the container-format and plain SDIF readers and writers share: SDIF set-up and error
 // handlers, the pre-check, the time-ordered frame writer, info copying and safe file replacing.
-#include "rixasdifprivate.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +16,8 @@
 #include <new>
 #include <queue>
 #include <vector>
+
+#include "rixasdifprivate.h"
 
 namespace rixasdif {
 
@@ -222,7 +222,8 @@ int writeExportData(SdifFileP file, ExportContext *context) {
       if (e->labels) {
         size_t length = std::strlen(frameLabel(track, e->frame));
         if (length > 0) {
-          size += SdifSizeOfMatrix(Char, labelRows(track, e->frame), (SdifUInt4)std::min<size_t>(length, UINT32_MAX));
+          size += SdifSizeOfMatrix(Char, labelRows(track, e->frame),
+                                   (SdifUInt4)std::min<size_t>(length, UINT32_MAX));
           count++;
         }
       }
@@ -314,6 +315,16 @@ int exportErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message
 
 int importErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message, SdifFileP file,
                        SdifErrorP lastError, const char *sourceName, int line) {
+  if (level == eWarning) {
+    // Damage the library reads through, and declarations it skips: shown once per kind and import.
+    ImportBase *context = importContextOf(file);
+    uint64_t bit = (tag >= 0 && tag < 64) ? (uint64_t)1 << tag : 0;
+    if (!context || (context->warned & bit)) return 0;
+    context->warned |= bit;
+    post("%s file import %s: %s, file '%s'", exportWho(context->kind), "warning", oneLine(message).c_str(),
+         context->path ? context->path : "");
+    return 0;
+  }
   if (level != eFatal && level != eError) return 0;
   if (tag == eUnDefined) return 0;
   // An error that names no file concerns no import, but a fatal one ends the read in progress.
@@ -321,7 +332,11 @@ int importErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message
   ImportBase *context = importContextOf(file);
   if (!context) return 0;
   context->state = IMPORT_FAILED;
-  postImportError(context, oneLine(message).c_str());
+  // Shown once the import knows what it kept (postImportStop).
+  if (context->stopReason.empty()) {
+    context->stopReason = oneLine(message);
+    context->stopAt = file ? SdifFTell(file) : -1;
+  }
   return 0;
 }
 
@@ -330,6 +345,16 @@ void postImportError(ImportBase *context, const char *reason) {
   context->posted = 1;
   post("%s file import %s: %s, file '%s'", exportWho(context->kind), "error", reason,
        context->path ? context->path : "");
+}
+
+void postImportStop(ImportBase *context, const char *fallback, const char *outcome) {
+  if (context->posted) return;
+  context->posted = 1;
+  const char *reason = context->stopReason.empty() ? fallback : context->stopReason.c_str();
+  char where[64] = "";
+  if (context->stopAt >= 0) std::snprintf(where, sizeof where, " at byte %lld", context->stopAt);
+  post("%s file import %s: %s; reading stopped%s of file '%s', %s", exportWho(context->kind), "error", reason,
+       where, context->path ? context->path : "", outcome);
 }
 
 void postExportError(ExportContext *context, const char *path, const char *reason) {
@@ -349,11 +374,18 @@ int sdifPreCheck(const char *path) {
          head[12] == 0 && head[13] == 0 && head[14] == 0;
 }
 
-int trackStorageOk(double capacity, double rows, double cols) {
-  constexpr double kMaxTrackBytes = (double)(1LL << 30);
-  if (!(rows >= 0 && cols >= 0) || rows > INT32_MAX || cols > INT32_MAX) return 0;
-  double perFrame = 4 + 8 + 8 + std::max(rows, 1.0) * cols * 4;
-  return perFrame * capacity <= kMaxTrackBytes;
+double trackStorageBytes(double capacity, double rows, double cols) {
+  if (!(rows >= 0 && cols >= 0 && capacity >= 0)) return INFINITY;
+  // A value per row and column, a time tag, a row count and a label per frame; a name per column.
+  return capacity * (std::max(rows, 1.0) * cols * 4 + 8 + 4 + 8) + cols * 8;
+}
+
+int storageBudget_take(StorageBudget *budget, double capacity, double rows, double cols) {
+  if (rows > INT32_MAX || cols > INT32_MAX) return 0;
+  double bytes = trackStorageBytes(capacity, rows, cols);
+  if (!(budget->used + bytes <= kMaxImportBytes)) return 0;
+  budget->used += bytes;
+  return 1;
 }
 
 // ---- Type texts
@@ -371,7 +403,8 @@ std::string typeWord(const char *name) {
 
 std::string uniqueTypeWord(std::vector<std::string> *used, const std::string &word) {
   std::string text = word;
-  for (int n = 2; std::find(used->begin(), used->end(), text) != used->end(); n++) text = word + "_" + std::to_string(n);
+  for (int n = 2; std::find(used->begin(), used->end(), text) != used->end(); n++)
+    text = word + "_" + std::to_string(n);
   used->push_back(text);
   return text;
 }
@@ -396,7 +429,8 @@ bool hasReservedPrefix(const char *key) {
 std::string floatText(double value) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.9g", value);
-  if (std::isfinite(value) && !std::strpbrk(buf, ".eE")) std::strncat(buf, ".0", sizeof buf - std::strlen(buf) - 1);
+  if (std::isfinite(value) && !std::strpbrk(buf, ".eE"))
+    std::strncat(buf, ".0", sizeof buf - std::strlen(buf) - 1);
   return buf;
 }
 
@@ -567,7 +601,8 @@ SdifFileP exportFile_open(ExportContext *context, FileReplacer *replacer, const 
   return file;
 }
 
-int exportFile_close(SdifFileP file, ExportContext *context, FileReplacer *replacer, const char *path, int failed) {
+int exportFile_close(SdifFileP file, ExportContext *context, FileReplacer *replacer, const char *path,
+                     int failed) {
   // Buffered bytes that cannot reach the disk make the file incomplete too.
   if (file->Stream && (std::fflush(file->Stream) != 0 || std::ferror(file->Stream))) failed = 1;
   SdifFClose(file);

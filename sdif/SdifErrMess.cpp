@@ -1,13 +1,12 @@
 // Error reporting of the SDIF library: the numbered error table, report texts, handlers, error lists.
-#include "sdif/sdif.h"
-
-#include "SdifPrivate.h"
-
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
-const char* gSdifErrorLevel[SdifNbErrorLevel] = {"Fatal Error", "Error", "Warning", "Remark", "Message"};
+#include "SdifPrivate.h"
+#include "sdif/sdif.h"
+
+const char *gSdifErrorLevel[SdifNbErrorLevel] = {"Fatal Error", "Error", "Warning", "Remark", "Message"};
 
 const SdifErrMessFormatT gSdifErrMessFormat[SdifNbErrorTags] = {
     {eFalse, eNoLevel, "Warning unknown"},
@@ -45,7 +44,7 @@ const SdifErrMessFormatT gSdifErrMessFormat[SdifNbErrorTags] = {
     {eTokenLength, eFatal, "Token too long : '%s'\n"},
 };
 
-FILE* SdifStdErr = nullptr;
+FILE *SdifStdErr = nullptr;
 SdifErrorFunc gSdifErrorFunc = SdifDefaultErrorFunc;
 SdifErrorFunc gSdifWarningFunc = SdifDefaultWarningFunc;
 SdifExitFunc gSdifExitFunc = SdifExit;
@@ -60,17 +59,17 @@ constexpr size_t kReportSize = 4096;
 constexpr size_t kHeadSize = 512;
 constexpr size_t kMessageSize = 1024;
 
-const SdifErrMessFormatT& rowOf(SdifErrorTagET tag) {
+const SdifErrMessFormatT &rowOf(SdifErrorTagET tag) {
   int t = (int)tag;
   return gSdifErrMessFormat[(t >= 0 && t < SdifNbErrorTags) ? t : 0];
 }
 
 }  // namespace
 
-FILE* SdifErrStream(void) { return SdifStdErr ? SdifStdErr : stderr; }
+FILE *SdifErrStream(void) { return SdifStdErr ? SdifStdErr : stderr; }
 
-void SdifNotice(const char* text) {
-  FILE* out = SdifErrStream();
+void SdifNotice(const char *text) {
+  FILE *out = SdifErrStream();
   fprintf(out, "*Sdif* %s\n", text);
   fflush(out);
 }
@@ -80,8 +79,8 @@ int SdifFatalSince(unsigned int mark) { return tFatalCount != mark; }
 
 // ---- report text ----
 
-int SdifFsPrintError(char* buffer, size_t size, SdifFileP file, SdifErrorTagET tag, const char* message) {
-  const SdifErrMessFormatT& row = rowOf(tag);
+int SdifFsPrintError(char *buffer, size_t size, SdifFileP file, SdifErrorTagET tag, const char *message) {
+  const SdifErrMessFormatT &row = rowOf(tag);
   if (!message) message = "";
   char head[kHeadSize];
   char position[128] = "";
@@ -94,11 +93,11 @@ int SdifFsPrintError(char* buffer, size_t size, SdifFileP file, SdifErrorTagET t
            file ? (file->Name ? file->Name : "") : "(no sdiffile)");
   if (file) {
     if (file->Stream) {
-      file->Pos = ftell(file->Stream);
-      // A pipe cannot tell its position (-1): nothing worth showing.
-      if (file->Pos > 0)
-        snprintf(position, sizeof position, " (byte:%6lu=0x%04lx=0%06lo)", (unsigned long)file->Pos,
-                 (unsigned long)file->Pos, (unsigned long)file->Pos);
+      // A stream position of its own: file->Pos may hold a position saved by a writer.
+      long long at = SdifFTell(file);
+      if (at > 0)
+        snprintf(position, sizeof position, " (byte:%6llu=0x%04llx=0%06llo)", (unsigned long long)at,
+                 (unsigned long long)at, (unsigned long long)at);
     }
     if (file->TextStream)
       snprintf(text, sizeof text, ", TextFile: %s\n", file->TextStreamName ? file->TextStreamName : "");
@@ -133,8 +132,9 @@ int SdifFsPrintError(char* buffer, size_t size, SdifFileP file, SdifErrorTagET t
 
 // ---- reporting ----
 
-unsigned int SdifFError(SdifFileP file, SdifErrorTagET tag, const char* message, const char* sourceName, int line) {
-  const SdifErrMessFormatT& row = rowOf(tag);
+unsigned int SdifFError(SdifFileP file, SdifErrorTagET tag, const char *message, const char *sourceName,
+                        int line) {
+  const SdifErrMessFormatT &row = rowOf(tag);
   SdifErrorLevelET level = row.Level;
   unsigned int result = 0;
   SdifErrorP last = nullptr;
@@ -167,7 +167,7 @@ unsigned int SdifFError(SdifFileP file, SdifErrorTagET tag, const char* message,
       break;
     default:
       if (gSdifErrorOutputEnabled) {
-        FILE* out = SdifErrStream();
+        FILE *out = SdifErrStream();
         fputs(text, out);
         fflush(out);
       }
@@ -176,8 +176,8 @@ unsigned int SdifFError(SdifFileP file, SdifErrorTagET tag, const char* message,
   return result;
 }
 
-unsigned int SdifFErrorf(SdifFileP file, SdifErrorTagET tag, const char* sourceName, int line, const char* format,
-                         ...) {
+unsigned int SdifFErrorf(SdifFileP file, SdifErrorTagET tag, const char *sourceName, int line,
+                         const char *format, ...) {
   char message[kMessageSize];
   va_list args;
   va_start(args, format);
@@ -194,17 +194,18 @@ SdifExitFunc SdifSetExitFunc(SdifExitFunc function) { return gSdifExitFunc = fun
 void SdifEnableErrorOutput(void) { gSdifErrorOutputEnabled = 1; }
 void SdifDisableErrorOutput(void) { gSdifErrorOutputEnabled = 0; }
 
-int SdifDefaultErrorFunc(SdifErrorTagET, SdifErrorLevelET, char* message, SdifFileP, SdifErrorP, const char*, int) {
+int SdifDefaultErrorFunc(SdifErrorTagET, SdifErrorLevelET, char *message, SdifFileP, SdifErrorP, const char *,
+                         int) {
   if (gSdifErrorOutputEnabled) {
-    FILE* out = SdifErrStream();
+    FILE *out = SdifErrStream();
     fputs(message, out);
     fflush(out);
   }
   return 0;
 }
 
-int SdifDefaultWarningFunc(SdifErrorTagET tag, SdifErrorLevelET level, char* message, SdifFileP file,
-                           SdifErrorP lastError, const char* sourceName, int line) {
+int SdifDefaultWarningFunc(SdifErrorTagET tag, SdifErrorLevelET level, char *message, SdifFileP file,
+                           SdifErrorP lastError, const char *sourceName, int line) {
   return SdifDefaultErrorFunc(tag, level, message, file, lastError, sourceName, line);
 }
 
@@ -238,7 +239,7 @@ void SdifKillErrorL(SdifErrorLP list) {
   free(list);
 }
 
-SdifErrorP SdifCreateError(SdifErrorTagET tag, SdifErrorLevelET level, const char* message) {
+SdifErrorP SdifCreateError(SdifErrorTagET tag, SdifErrorLevelET level, const char *message) {
   SdifErrorP error = static_cast<SdifErrorP>(malloc(sizeof(SdifError)));
   if (!error) {
     _SdifError(eAllocFail, "Error allocation");
@@ -246,9 +247,9 @@ SdifErrorP SdifCreateError(SdifErrorTagET tag, SdifErrorLevelET level, const cha
   }
   error->Tag = tag;
   error->Level = level;
-  const char* text = message ? message : "";
+  const char *text = message ? message : "";
   size_t length = strlen(text) + 1;
-  error->UserMess = static_cast<char*>(malloc(length));
+  error->UserMess = static_cast<char *>(malloc(length));
   if (!error->UserMess) {
     free(error);
     _SdifError(eAllocFail, "Error allocation");
@@ -258,7 +259,7 @@ SdifErrorP SdifCreateError(SdifErrorTagET tag, SdifErrorLevelET level, const cha
   return error;
 }
 
-void SdifKillError(void* record) {
+void SdifKillError(void *record) {
   SdifErrorP error = static_cast<SdifErrorP>(record);
   if (!error) {
     _SdifError(eFreeNull, "Error free");
@@ -268,7 +269,8 @@ void SdifKillError(void* record) {
   free(error);
 }
 
-unsigned int SdifInsertTailError(SdifErrorLP list, unsigned int* counts, SdifErrorTagET tag, const char* message) {
+unsigned int SdifInsertTailError(SdifErrorLP list, unsigned int *counts, SdifErrorTagET tag,
+                                 const char *message) {
   SdifErrorLevelET level = rowOf(tag).Level;
   unsigned int count = ++counts[level];
   SdifErrorP error = SdifCreateError(tag, level, message);

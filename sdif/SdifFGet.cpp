@@ -8,27 +8,26 @@
 // Text matrices hold the same texts without the outer braces.
 #include "sdif/SdifFGet.h"
 
-#include "sdif/SdifFRead.h"
-#include "sdif/SdifTextScan.h"
-
-#include "SdifPrivate.h"
-
 #include <cstdlib>
 #include <cstring>
 
+#include "SdifPrivate.h"
+#include "sdif/SdifFRead.h"
+#include "sdif/SdifTextScan.h"
+
 namespace {
 
-const char* const kStreamIdDelimiters = " \t\n\f\r\v{},;:";
+const char *const kStreamIdDelimiters = " \t\n\f\r\v{},;:";
 
 // Reads text from a stream, counting the bytes it consumes.
 struct StreamText {
   SdifFileP file;
-  FILE* f;
-  size_t* bytes;
-  int sig(SdifSignature* s) { return SdiffGetSignature(f, s, bytes); }
-  int until(char* buf, const char* d) { return SdiffGetStringUntil(f, buf, _SdifStringLen, bytes, d); }
-  int weak(char* buf, const char* d) { return SdiffGetStringWeakUntil(f, buf, _SdifStringLen, bytes, d); }
-  int skip(const char* d) { return SdifSkipASCIIUntil(f, bytes, d); }
+  FILE *f;
+  size_t *bytes;
+  int sig(SdifSignature *s) { return SdiffGetSignature(f, s, bytes); }
+  int until(char *buf, const char *d) { return SdiffGetStringUntil(f, buf, _SdifStringLen, bytes, d); }
+  int weak(char *buf, const char *d) { return SdiffGetStringWeakUntil(f, buf, _SdifStringLen, bytes, d); }
+  int skip(const char *d) { return SdifSkipASCIIUntil(f, bytes, d); }
   bool atEnd() { return feof(f) != 0; }
 };
 
@@ -36,29 +35,31 @@ struct StreamText {
 struct StringText {
   SdifFileP file;
   SdifStringP s;
-  size_t* skipped;
-  int sig(SdifSignature* sg) { return SdiffGetSignaturefromSdifString(s, sg); }
-  int until(char* buf, const char* d) { return SdiffGetStringUntilfromSdifString(s, buf, _SdifStringLen, d); }
-  int weak(char* buf, const char* d) { return SdiffGetStringWeakUntilfromSdifString(s, buf, _SdifStringLen, d); }
-  int skip(const char* d) { return SdifSkipASCIIUntilfromSdifString(s, skipped, d); }
+  size_t *skipped;
+  int sig(SdifSignature *sg) { return SdiffGetSignaturefromSdifString(s, sg); }
+  int until(char *buf, const char *d) { return SdiffGetStringUntilfromSdifString(s, buf, _SdifStringLen, d); }
+  int weak(char *buf, const char *d) {
+    return SdiffGetStringWeakUntilfromSdifString(s, buf, _SdifStringLen, d);
+  }
+  int skip(const char *d) { return SdifSkipASCIIUntilfromSdifString(s, skipped, d); }
   bool atEnd() { return SdifStringIsEOS(s) != 0; }
 };
 
 template <class T>
-bool isEnd(T& t, int c) {
+bool isEnd(T &t, int c) {
   return c == _SdifScanEnd && t.atEnd();
 }
 
-SdifMatrixType* predefinedMatrixType(SdifSignature sig) {
+SdifMatrixType *predefinedMatrixType(SdifSignature sig) {
   return gSdifPredefinedTypes ? SdifGetMatrixType(gSdifPredefinedTypes->MatrixTypesTable, sig) : nullptr;
 }
 
-SdifFrameType* predefinedFrameType(SdifSignature sig) {
+SdifFrameType *predefinedFrameType(SdifSignature sig) {
   return gSdifPredefinedTypes ? SdifGetFrameType(gSdifPredefinedTypes->FrameTypesTable, sig) : nullptr;
 }
 
 template <class T>
-void getMatrixType(T& t) {
+void getMatrixType(T &t) {
   SdifFileP file = t.file;
   unsigned int mark = SdifFatalMark();
   SdifSignature sig = 0;
@@ -89,7 +90,7 @@ void getMatrixType(T& t) {
 }
 
 template <class T>
-int getComponent(T& t, SdifSignature* msig, char* name) {
+int getComponent(T &t, SdifSignature *msig, char *name) {
   SdifFileP file = t.file;
   unsigned int mark = SdifFatalMark();
   name[0] = '\0';
@@ -97,7 +98,8 @@ int getComponent(T& t, SdifSignature* msig, char* name) {
   int c = t.sig(msig);
   if (SdifFatalSince(mark)) return _SdifScanEnd;
   if (c == '}') {
-    if (*msig) _SdifFErrorf(file, eSyntax, "Incomplete Component : '%s%c'", SdifSignatureToString(*msig), '}');
+    if (*msig)
+      _SdifFErrorf(file, eSyntax, "Incomplete Component : '%s%c'", SdifSignatureToString(*msig), '}');
     return '}';
   }
   if (isEnd(t, c) && *msig == 0) return _SdifScanEnd;
@@ -109,7 +111,7 @@ int getComponent(T& t, SdifSignature* msig, char* name) {
 }
 
 template <class T>
-void getFrameType(T& t) {
+void getFrameType(T &t) {
   SdifFileP file = t.file;
   unsigned int mark = SdifFatalMark();
   SdifSignature sig = 0;
@@ -142,14 +144,14 @@ void getFrameType(T& t) {
 }
 
 template <class T>
-int skipStreamIdRest(T& t) {
+int skipStreamIdRest(T &t) {
   int c = t.skip(";");
   SdifTestCharEnd(t.file, c, ';', "", 0, "end of Stream ID skiped missing");
   return c;
 }
 
 template <class T>
-int getStreamId(T& t, bool fromString) {
+int getStreamId(T &t, bool fromString) {
   SdifFileP file = t.file;
   unsigned int mark = SdifFatalMark();
   char word[_SdifStringLen];
@@ -163,7 +165,8 @@ int getStreamId(T& t, bool fromString) {
     return c == ';' ? c : skipStreamIdRest(t);
   }
   unsigned long long number = 0;
-  for (const char* p = word; *p >= '0' && *p <= '9' && number <= 0xFFFFFFFFull; ++p) number = number * 10 + (*p - '0');
+  for (const char *p = word; *p >= '0' && *p <= '9' && number <= 0xFFFFFFFFull; ++p)
+    number = number * 10 + (*p - '0');
   SdifUInt4 id = number > 0xFFFFFFFFull ? 0xFFFFFFFFu : (SdifUInt4)number;
   if (SdifStreamIDTableGetSID(file->StreamIDsTable, id)) {
     _SdifFErrorf(file, eReDefined, "StreamID : %u ", id);
@@ -183,8 +186,8 @@ int getStreamId(T& t, bool fromString) {
 }
 
 // Reads one name-value line; '}' at the closing line or the end of the input, else a line feed.
-int oneNameValue(SdifFileP file, int selector, size_t* bytes) {
-  FILE* f = SdifFGetFILE_SwitchVerbose(file, selector);
+int oneNameValue(SdifFileP file, int selector, size_t *bytes) {
+  FILE *f = SdifFGetFILE_SwitchVerbose(file, selector);
   if (!f) return '}';
   char line[_SdifStringLen + 2];
   size_t n = 0;
@@ -226,7 +229,7 @@ void ensureCurrentTable(SdifFileP file) {
 // ---- types ----
 
 size_t SdifFGetOneMatrixType(SdifFileP file, int selector) {
-  FILE* f = SdifFGetFILE_SwitchVerbose(file, selector);
+  FILE *f = SdifFGetFILE_SwitchVerbose(file, selector);
   if (!f) return 0;
   size_t bytes = 0;
   StreamText t{file, f, &bytes};
@@ -235,7 +238,7 @@ size_t SdifFGetOneMatrixType(SdifFileP file, int selector) {
 }
 
 size_t SdifFGetOneFrameType(SdifFileP file, int selector) {
-  FILE* f = SdifFGetFILE_SwitchVerbose(file, selector);
+  FILE *f = SdifFGetFILE_SwitchVerbose(file, selector);
   if (!f) return 0;
   size_t bytes = 0;
   StreamText t{file, f, &bytes};
@@ -243,9 +246,9 @@ size_t SdifFGetOneFrameType(SdifFileP file, int selector) {
   return bytes;
 }
 
-int SdifFGetOneComponent(SdifFileP file, int selector, SdifSignature* matrixSignature, char* name,
-                         size_t* byteCounter) {
-  FILE* f = SdifFGetFILE_SwitchVerbose(file, selector);
+int SdifFGetOneComponent(SdifFileP file, int selector, SdifSignature *matrixSignature, char *name,
+                         size_t *byteCounter) {
+  FILE *f = SdifFGetFILE_SwitchVerbose(file, selector);
   if (!f) return _SdifScanEnd;
   StreamText t{file, f, byteCounter};
   int c = getComponent(t, matrixSignature, name);
@@ -253,20 +256,22 @@ int SdifFGetOneComponent(SdifFileP file, int selector, SdifSignature* matrixSign
 }
 
 size_t SdifFGetAllType(SdifFileP file, int selector) {
-  FILE* f = SdifFGetFILE_SwitchVerbose(file, selector);
+  FILE *f = SdifFGetFILE_SwitchVerbose(file, selector);
   if (!f) return 0;
   unsigned int mark = SdifFatalMark();
   if (selector != 't')
-    SdifNotice(
-        "Warning, this file uses an intermediate format for the user defined types.  Portablity with programs not "
-        "using the PELDA SDIF library is not guaranteed.");
+    _SdifFError(
+        file, eSyntax,
+        "this file uses an intermediate format for the user defined types (portability with other programs "
+        "is not guaranteed)");
   if (file->TypesChunkSeen) _SdifFError(file, eOnlyOneChunkOf, "1TYP");
 
   size_t bytes = 0;
   StreamText t{file, f, &bytes};
   char word[_SdifStringLen];
   int c = t.until(word, SdifReservedChars);
-  if (SdifFatalSince(mark) || !SdifTestCharEnd(file, c, '{', word, word[0] != '\0', "Begin of Types declarations"))
+  if (SdifFatalSince(mark) ||
+      !SdifTestCharEnd(file, c, '{', word, word[0] != '\0', "Begin of Types declarations"))
     return bytes;
   SdifSignature sig = 0;
   for (;;) {
@@ -307,8 +312,8 @@ size_t SdifFGetOneFrameTypefromSdifString(SdifFileP file, SdifStringP string) {
   return skipped;
 }
 
-int SdifFGetOneComponentfromSdifString(SdifFileP file, SdifStringP string, SdifSignature* matrixSignature,
-                                       char* name) {
+int SdifFGetOneComponentfromSdifString(SdifFileP file, SdifStringP string, SdifSignature *matrixSignature,
+                                       char *name) {
   size_t skipped = 0;
   StringText t{file, string, &skipped};
   int c = getComponent(t, matrixSignature, name);
@@ -332,7 +337,8 @@ size_t SdifFGetAllTypefromSdifString(SdifFileP file, SdifStringP string) {
       memcpy(found, SdifSignatureToString(sig), 5);
       size_t at = string->NbCharRead;
       _SdifFErrorf(file, eSyntax,
-                   "Waiting for signature '%s' or '%s', read '%s' (end char %c=%d) at position %d, \nremaining input '%s'",
+                   "Waiting for signature '%s' or '%s', read '%s' (end char %c=%d) at position %d, "
+                   "\nremaining input '%s'",
                    "1MTD", "1FTD", found, c > 0 ? c : ' ', c, (int)at, string->str + at);
     }
     if (SdifFatalSince(mark)) break;
@@ -342,8 +348,8 @@ size_t SdifFGetAllTypefromSdifString(SdifFileP file, SdifStringP string) {
 
 // ---- stream ids ----
 
-int SdifFGetOneStreamID(SdifFileP file, int selector, size_t* byteCounter) {
-  FILE* f = SdifFGetFILE_SwitchVerbose(file, selector);
+int SdifFGetOneStreamID(SdifFileP file, int selector, size_t *byteCounter) {
+  FILE *f = SdifFGetFILE_SwitchVerbose(file, selector);
   if (!f) return _SdifScanEnd;
   StreamText t{file, f, byteCounter};
   return getStreamId(t, false);
@@ -356,19 +362,21 @@ int SdifFGetOneStreamIDfromSdifString(SdifFileP file, SdifStringP string) {
 }
 
 size_t SdifFGetAllStreamID(SdifFileP file, int selector) {
-  FILE* f = SdifFGetFILE_SwitchVerbose(file, selector);
+  FILE *f = SdifFGetFILE_SwitchVerbose(file, selector);
   if (!f) return 0;
   unsigned int mark = SdifFatalMark();
   if (selector != 't')
-    SdifNotice(
-        "Warning, this file uses an intermediate format for the stream ID table.  Portablity with programs not using "
-        "the PELDA SDIF library is not guaranteed.");
+    _SdifFError(
+        file, eSyntax,
+        "this file uses an intermediate format for the stream ID table (portability with other programs is "
+        "not guaranteed)");
   if (file->StreamIDChunkSeen) _SdifFError(file, eOnlyOneChunkOf, "1IDS");
   size_t bytes = 0;
   StreamText t{file, f, &bytes};
   char word[_SdifStringLen];
   int c = t.until(word, SdifReservedChars);
-  if (SdifFatalSince(mark) || !SdifTestCharEnd(file, c, '{', word, word[0] != '\0', "Begin of StreamID declarations"))
+  if (SdifFatalSince(mark) ||
+      !SdifTestCharEnd(file, c, '{', word, word[0] != '\0', "Begin of StreamID declarations"))
     return bytes;
   do {
     c = getStreamId(t, false);
@@ -388,20 +396,20 @@ size_t SdifFGetAllStreamIDfromSdifString(SdifFileP file, SdifStringP string) {
 
 // ---- name-value tables ----
 
-char* SdifStringToNV(char* text) {
-  for (char* p = text; p && *p; ++p)
+char *SdifStringToNV(char *text) {
+  for (char *p = text; p && *p; ++p)
     if (*p == '\t' || *p == '\n') *p = ' ';
   return text;
 }
 
-int SdifFNameValueLCurrNVTfromString(SdifFileP file, char* text) {
+int SdifFNameValueLCurrNVTfromString(SdifFileP file, char *text) {
   ensureCurrentTable(file);
-  char* p = text;
+  char *p = text;
   while (p && *p) {
-    char* tab = strchr(p, '\t');
+    char *tab = strchr(p, '\t');
     if (!tab) return 0;
-    char* value = tab + 1;
-    char* lf = strchr(value, '\n');
+    char *value = tab + 1;
+    char *lf = strchr(value, '\n');
     if (!lf) return 0;
     *tab = '\0';
     *lf = '\0';
@@ -443,11 +451,11 @@ size_t SdifFGetNameValueLCurrNVT(SdifFileP file) {
     return bytes;
   }
 
-  SdifNotice(
-      "Warning, this file uses an intermediate format for the Name-Value Table.  Portablity with programs not using "
-      "the PELDA SDIF library is not guaranteed.");
-  SdifNotice("To convert it to the standard format, read it with this library and write it again.");
-  FILE* f = file->Stream;
+  _SdifFError(
+      file, eSyntax,
+      "this file uses an intermediate format for the Name-Value Table (portability with other programs is "
+      "not guaranteed; writing it again with this library converts it)");
+  FILE *f = SdifFGetFILE_SwitchVerbose(file, 's');
   if (!f) return 0;
   StreamText t{file, f, &bytes};
   char word[_SdifStringLen];

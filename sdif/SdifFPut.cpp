@@ -4,27 +4,30 @@
 // components are written, never what it inherits from its predefined type.
 #include "sdif/SdifFPut.h"
 
-#include "SdifPrivate.h"
-
 #include <cstdarg>
 #include <cstring>
 
+#include "SdifPrivate.h"
+
 namespace {
 
-size_t put(SdifFileP file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+size_t put(SdifFileP file, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-size_t put(SdifFileP file, const char* format, ...) {
+size_t put(SdifFileP file, const char *format, ...) {
   if (!file->Stream) return 0;
   va_list args;
   va_start(args, format);
   int n = vfprintf(file->Stream, format, args);
   va_end(args);
+  if (n > 0) SdifFAdvance(file, (size_t)n);
   return n > 0 ? (size_t)n : 0;
 }
 
-void append(SdifStringP string, const char* text) { SdifStringAppend(string, text); }
+void append(SdifStringP string, const char *text) { SdifStringAppend(string, text); }
 
-bool hasOwnColumns(SdifMatrixTypeP type) { return type && type->ColumnUserList && !SdifListIsEmpty(type->ColumnUserList); }
+bool hasOwnColumns(SdifMatrixTypeP type) {
+  return type && type->ColumnUserList && !SdifListIsEmpty(type->ColumnUserList);
+}
 bool hasOwnComponents(SdifFrameTypeP type) { return type && type->NbComponentUse > 0; }
 
 // Own components by number: the last NbComponentUse numbers of the type.
@@ -59,7 +62,7 @@ size_t SdifFPutOneMatrixType(SdifFileP file, SdifMatrixTypeP type) {
   bytes += put(file, "\t{");
   bool first = true;
   for (SdifListNP n = type->ColumnUserList->Head; n; n = n->Next) {
-    const char* name = static_cast<SdifColumnDefP>(n->Data)->Name;
+    const char *name = static_cast<SdifColumnDefP>(n->Data)->Name;
     bytes += first ? put(file, "%s", name) : put(file, ", %s", name);
     first = false;
   }
@@ -68,7 +71,8 @@ size_t SdifFPutOneMatrixType(SdifFileP file, SdifMatrixTypeP type) {
 
 size_t SdifFPutAllMatrixType(SdifFileP file) {
   size_t bytes = 0;
-  forEachInTable(file->MatrixTypesTable, [&](void* t) { bytes += SdifFPutOneMatrixType(file, (SdifMatrixTypeP)t); });
+  forEachInTable(file->MatrixTypesTable,
+                 [&](void *t) { bytes += SdifFPutOneMatrixType(file, (SdifMatrixTypeP)t); });
   return bytes;
 }
 
@@ -89,7 +93,8 @@ size_t SdifFPutOneFrameType(SdifFileP file, SdifFrameTypeP type) {
 
 size_t SdifFPutAllFrameType(SdifFileP file) {
   size_t bytes = 0;
-  forEachInTable(file->FrameTypesTable, [&](void* t) { bytes += SdifFPutOneFrameType(file, (SdifFrameTypeP)t); });
+  forEachInTable(file->FrameTypesTable,
+                 [&](void *t) { bytes += SdifFPutOneFrameType(file, (SdifFrameTypeP)t); });
   return bytes;
 }
 
@@ -108,7 +113,8 @@ size_t SdifFPutOneNameValue(SdifFileP file, SdifNameValueP entry) {
 size_t SdifFPutNameValueLCurrNVT(SdifFileP file) {
   size_t bytes = put(file, "{\n");
   SdifNameValueTableP table = file->NameValues ? file->NameValues->CurrNVT : nullptr;
-  if (table) forEachInTable(table->NVHT, [&](void* e) { bytes += SdifFPutOneNameValue(file, (SdifNameValueP)e); });
+  if (table)
+    forEachInTable(table->NVHT, [&](void *e) { bytes += SdifFPutOneNameValue(file, (SdifNameValueP)e); });
   return bytes + put(file, "}");
 }
 
@@ -121,7 +127,8 @@ size_t SdifFPutOneStreamID(SdifFileP file, SdifStreamIDP id) {
 size_t SdifFPutAllStreamID(SdifFileP file) {
   size_t bytes = put(file, "{\n");
   if (file->StreamIDsTable)
-    forEachInTable(file->StreamIDsTable->SIDHT, [&](void* e) { bytes += SdifFPutOneStreamID(file, (SdifStreamIDP)e); });
+    forEachInTable(file->StreamIDsTable->SIDHT,
+                   [&](void *e) { bytes += SdifFPutOneStreamID(file, (SdifStreamIDP)e); });
   return bytes + put(file, "}");
 }
 
@@ -143,7 +150,8 @@ SdifStringP SdifFOneMatrixTypeToSdifString(SdifMatrixTypeP type, SdifStringP str
 }
 
 SdifStringP SdifFAllMatrixTypeToSdifString(SdifFileP file, SdifStringP string) {
-  forEachInTable(file->MatrixTypesTable, [&](void* t) { SdifFOneMatrixTypeToSdifString((SdifMatrixTypeP)t, string); });
+  forEachInTable(file->MatrixTypesTable,
+                 [&](void *t) { SdifFOneMatrixTypeToSdifString((SdifMatrixTypeP)t, string); });
   return string;
 }
 
@@ -169,14 +177,15 @@ SdifStringP SdifFOneFrameTypeToSdifString(SdifFrameTypeP type, SdifStringP strin
 }
 
 SdifStringP SdifFAllFrameTypeToSdifString(SdifFileP file, SdifStringP string) {
-  forEachInTable(file->FrameTypesTable, [&](void* t) { SdifFOneFrameTypeToSdifString((SdifFrameTypeP)t, string); });
+  forEachInTable(file->FrameTypesTable,
+                 [&](void *t) { SdifFOneFrameTypeToSdifString((SdifFrameTypeP)t, string); });
   return string;
 }
 
 SdifStringP SdifFNameValueLCurrNVTtoSdifString(SdifFileP file, SdifStringP string) {
   SdifNameValueTableP table = file->NameValues ? file->NameValues->CurrNVT : nullptr;
   if (!table) return string;
-  forEachInTable(table->NVHT, [&](void* e) {
+  forEachInTable(table->NVHT, [&](void *e) {
     SdifNameValueP nv = static_cast<SdifNameValueP>(e);
     append(string, nv->Name);
     append(string, "\t");
@@ -202,6 +211,7 @@ SdifStringP SdifFOneStreamIDToSdifString(SdifStringP string, SdifStreamIDP id) {
 
 SdifStringP SdifFAllStreamIDToSdifString(SdifFileP file, SdifStringP string) {
   if (file->StreamIDsTable)
-    forEachInTable(file->StreamIDsTable->SIDHT, [&](void* e) { SdifFOneStreamIDToSdifString(string, (SdifStreamIDP)e); });
+    forEachInTable(file->StreamIDsTable->SIDHT,
+                   [&](void *e) { SdifFOneStreamIDToSdifString(string, (SdifStreamIDP)e); });
   return string;
 }

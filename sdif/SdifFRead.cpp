@@ -2,93 +2,118 @@
 // data and rows with their padding, skipping, and the ASCII chunks that carry tables and types.
 //
 // Layout read here (every number big-endian):
-//   general header  "SDIF" | size int32 (8, or up to 1032 with a surplus to discard) | version u32 | types u32
-//   frame header    signature | size u32 (bytes after this field, 0xFFFFFFFF unknown) | time f64 | id u32 | nmatrix u32
-//   matrix          signature | type u32 | rows u32 | columns u32 | rows*columns elements | 0-7 zero bytes
-//   ASCII chunks    frames "1NVT", "1TYP", "1IDS" of text matrices (Char, one column), before the data
+//   general header  "SDIF" | size int32 (8, or up to 1032 with a surplus to discard) | version u32 | types
+//   u32 frame header    signature | size u32 (bytes after this field, 0xFFFFFFFF unknown) | time f64 | id u32
+//   | nmatrix u32 matrix          signature | type u32 | rows u32 | columns u32 | rows*columns elements | 0-7
+//   zero bytes ASCII chunks    frames "1NVT", "1TYP", "1IDS" of text matrices (Char, one column), before the
+//   data
 //
-// Every size, count and offset read from the file is checked against the frame that holds it and
-// the bytes left in the file before a buffer is sized with it.
+// Every size, count and offset read from the file is checked against the bytes left in the file
+// before a buffer is sized with it. A frame's matrices are read by their own headers: a size
+// field that disagrees with them is reported once per file and reading goes on.
 #include "sdif/SdifFRead.h"
-
-#include "sdif/SdifFGet.h"
-
-#include "SdifPrivate.h"
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstring>
+
+#include "SdifPrivate.h"
+#include "sdif/SdifFGet.h"
 
 namespace {
 
 constexpr size_t kPieceBytes = 1024;
+// Skips up to this many bytes are read through the stream's buffer rather than sought over: a
+// seek costs system calls, a read of a few kilobytes from the buffer does not.
+constexpr size_t kReadOverBytes = 64 * 1024;
 
 size_t elementSize(SdifUInt4 type) { return SdifSizeofDataType(type); }
 
 // Reads `count` elements of a handled data type into `buffer`; the elements read.
-size_t readElements(SdifFileP file, void* buffer, SdifUInt4 type, size_t count) {
+size_t readElements(SdifFileP file, void *buffer, SdifUInt4 type, size_t count) {
   switch (type) {
-    case Float4: return SdiffReadFloat4(static_cast<SdifFloat4*>(buffer), count, file);
-    case Float8: return SdiffReadFloat8(static_cast<SdifFloat8*>(buffer), count, file);
-    case Int1: return SdiffReadInt1(static_cast<SdifInt1*>(buffer), count, file);
-    case Int2: return SdiffReadInt2(static_cast<SdifInt2*>(buffer), count, file);
-    case Int4: return SdiffReadInt4(static_cast<SdifInt4*>(buffer), count, file);
-    case UInt1: return SdiffReadUInt1(static_cast<SdifUInt1*>(buffer), count, file);
-    case UInt2: return SdiffReadUInt2(static_cast<SdifUInt2*>(buffer), count, file);
-    case UInt4: return SdiffReadUInt4(static_cast<SdifUInt4*>(buffer), count, file);
-    case Char: return SdiffReadChar(static_cast<char*>(buffer), count, file);
-    default: return SdiffReadFloat4(static_cast<SdifFloat4*>(buffer), count, file);
+    case Float4:
+      return SdiffReadFloat4(static_cast<SdifFloat4 *>(buffer), count, file);
+    case Float8:
+      return SdiffReadFloat8(static_cast<SdifFloat8 *>(buffer), count, file);
+    case Int1:
+      return SdiffReadInt1(static_cast<SdifInt1 *>(buffer), count, file);
+    case Int2:
+      return SdiffReadInt2(static_cast<SdifInt2 *>(buffer), count, file);
+    case Int4:
+      return SdiffReadInt4(static_cast<SdifInt4 *>(buffer), count, file);
+    case UInt1:
+      return SdiffReadUInt1(static_cast<SdifUInt1 *>(buffer), count, file);
+    case UInt2:
+      return SdiffReadUInt2(static_cast<SdifUInt2 *>(buffer), count, file);
+    case UInt4:
+      return SdiffReadUInt4(static_cast<SdifUInt4 *>(buffer), count, file);
+    case Char:
+      return SdiffReadChar(static_cast<char *>(buffer), count, file);
+    default:
+      return SdiffReadFloat4(static_cast<SdifFloat4 *>(buffer), count, file);
   }
 }
 
+// Element size of a data type code, handled or not: the standard codes carry it in their low
+// byte (1, 2, 4 or 8) under a kind byte of 0 to 3. 0 for a code whose size cannot be known.
+size_t storedElementSize(SdifUInt4 type) {
+  size_t size = type & 0xFF, kind = (type >> 8) & 0xFF;
+  if ((type >> 16) != 0 || kind > 3) return 0;
+  return (size == 1 || size == 2 || size == 4 || size == 8) ? size : 0;
+}
+
 // Data bytes plus padding of a matrix, computed without overflow (saturating).
-unsigned long long matrixBodyBytes(SdifUInt4 type, SdifUInt4 rows, SdifUInt4 columns) {
+unsigned long long matrixBodyBytes(size_t elementBytes, SdifUInt4 rows, SdifUInt4 columns) {
   unsigned long long elements = (unsigned long long)rows * columns;
-  unsigned long long size = elementSize(type);
+  unsigned long long size = elementBytes;
   if (size && elements > ~0ULL / size / 2) return ~0ULL / 2;
   unsigned long long bytes = elements * size;
   return bytes + SdifPaddingCalculate((size_t)(bytes & 7));
 }
 
-long position(SdifFileP file) { return file->Stream ? ftell(file->Stream) : -1; }
-
-// Bytes left in the current frame after the stream position; -1 when the frame size is unknown.
-long long frameBytesLeft(SdifFileP file) {
-  if (!file->CurrFramH || file->CurrFramH->Size == _SdifUnknownSize) return -1;
-  long pos = position(file);
-  if (pos < 0) return -1;
-  long long end = (long long)file->StartChunkPos + 8 + file->CurrFramH->Size;
-  return end > pos ? end - pos : 0;
+unsigned long long matrixBodyBytes(SdifUInt4 type, SdifUInt4 rows, SdifUInt4 columns) {
+  size_t size = SdifDataTypeKnown(type) ? elementSize(type) : storedElementSize(type);
+  return matrixBodyBytes(size, rows, columns);
 }
 
-// The smaller known bound of the frame and the file; -1 when neither is known.
-long long bytesAvailable(SdifFileP file) {
-  long long frame = frameBytesLeft(file), rest = SdifFBytesLeft(file);
-  if (frame < 0) return rest;
-  if (rest < 0) return frame;
-  return frame < rest ? frame : rest;
+SdifUInt4 beU4(const unsigned char *b) {
+  return ((SdifUInt4)b[0] << 24) | ((SdifUInt4)b[1] << 16) | ((SdifUInt4)b[2] << 8) | (SdifUInt4)b[3];
 }
 
-// Checks a text chunk's size field against the bytes its reading consumed, and puts the stream at
-// the chunk's end when its reading stopped short, so that the next signature is read in place.
-void checkChunkSize(SdifFileP file, const char* what, size_t bytes) {
+SdifFloat8 beF8(const unsigned char *b) {
+  uint64_t bits = ((uint64_t)beU4(b) << 32) | beU4(b + 4);
+  SdifFloat8 value;
+  memcpy(&value, &bits, 8);
+  return value;
+}
+
+// Reads a size field that disagrees with what the frame holds once per file.
+void warnFrameSize(SdifFileP file, const char *what, long long declared, long long actual) {
+  if (file->FrameSizeWarned) return;
+  file->FrameSizeWarned = 1;
+  _SdifFErrorf(file, eUnInterpretable,
+               "the size field of %s (%lld bytes; its content takes %lld, read by its own headers instead; "
+               "reported once per file)",
+               what, declared, actual);
+}
+
+// Checks a text chunk's size field against the bytes its reading consumed. Reading goes on right
+// after the chunk's matrices; zero bytes up to its declared end are passed over by the next
+// signature read.
+void checkChunkSize(SdifFileP file, const char *what, size_t bytes) {
   if (!file->CurrFramH || file->CurrFramH->Size == _SdifUnknownSize) return;
   unsigned long long expected = (unsigned long long)file->CurrFramH->Size + 4;
   if (bytes == expected) return;
-  char text[128];
-  snprintf(text, sizeof text, "erreur size %s: lu: %lu  Attendu: %lu\n", what, (unsigned long)(bytes - 4),
-           (unsigned long)file->CurrFramH->Size);
-  SdifNotice(text);
-  if (bytes < expected) {
-    long long left = frameBytesLeft(file);
-    if (left > 0) SdifFSkip(file, (size_t)left);
-  }
+  char text[64];
+  snprintf(text, sizeof text, "chunk '%s'", what);
+  warnFrameSize(file, text, (long long)file->CurrFramH->Size, (long long)bytes - 4);
 }
 
 }  // namespace
 
-long long SdifStreamBytesLeft(FILE* stream) {
+// Text streams (a file's TextStream) are not counted by the record: their size is asked for.
+long long SdifStreamBytesLeft(FILE *stream) {
   int fd = fileno(stream);
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
@@ -98,19 +123,54 @@ long long SdifStreamBytesLeft(FILE* stream) {
 }
 
 long long SdifFBytesLeft(SdifFileP file) {
-  if (!file->Stream || file->Mode != eReadFile) return -1;
-  return SdifStreamBytesLeft(file->Stream);
+  if (!file->Stream || file->Mode != eReadFile || file->FileSize < 0) return -1;
+  long long pos = SdifFTell(file);
+  return file->FileSize > pos ? file->FileSize - pos : 0;
 }
 
-int SdifFGetSignatureChecked(SdifFileP file, size_t* byteCounter) {
-  long before = position(file);
-  int r = SdifFGetSignature(file, byteCounter);
-  if (r == eEof) {
-    long after = position(file);
-    if (before >= 0 && after > before)
-      _SdifFErrorf(file, eEof, "file ends inside a chunk signature (%ld stray bytes)", after - before);
+void SdifFCheckFrameEnd(SdifFileP file) {
+  if (file->FrameEnd < 0 || !file->CurrFramH) return;
+  long long pos = SdifFTell(file);
+  if (pos == file->FrameEnd) return;
+  char text[96];
+  snprintf(text, sizeof text, "frame '%s' at %g s", SdifSignatureToString(file->CurrFramH->Signature),
+           file->CurrFramH->Time);
+  warnFrameSize(file, text, (long long)file->CurrFramH->Size,
+                (long long)file->CurrFramH->Size - (file->FrameEnd - pos));
+}
+
+int SdifFGetSignatureChecked(SdifFileP file, size_t *byteCounter) {
+  for (;;) {
+    long long before = SdifFTell(file);
+    int r = SdifFGetSignature(file, byteCounter);
+    if (r == eEof) {
+      long long stray = SdifFTell(file) - before;
+      if (stray > 0)
+        _SdifFErrorf(file, eUnInterpretable, "%lld stray bytes after the last frame (reading ends there)",
+                     stray);
+      file->CurrSignature = 0;
+      return eEof;
+    }
+    if (file->CurrSignature != 0) return 1;
+    // Zero bytes where a frame's declared size still runs are that frame's padding: go on after it.
+    long long end = file->FrameEnd;
+    file->FrameEnd = -1;
+    if (end > before && (file->FileSize < 0 || end <= file->FileSize)) {
+      if (file->CurrFramH) {
+        char text[96];
+        snprintf(text, sizeof text, "frame '%s' at %g s", SdifSignatureToString(file->CurrFramH->Signature),
+                 file->CurrFramH->Time);
+        warnFrameSize(file, text, (long long)file->CurrFramH->Size,
+                      (long long)file->CurrFramH->Size - (end - before));
+      }
+      size_t want = (size_t)(end - SdifFTell(file));
+      size_t got = SdifFSkip(file, want);
+      if (byteCounter) *byteCounter += got;
+      if (got == want) continue;
+    }
+    _SdifFErrorf(file, eUnInterpretable, "a zero signature at byte %lld (reading ends there)", before);
+    return eEof;
   }
-  return r;
 }
 
 // ---- general header and chunk sizes ----
@@ -118,7 +178,7 @@ int SdifFGetSignatureChecked(SdifFileP file, size_t* byteCounter) {
 size_t SdifFReadGeneralHeader(SdifFileP file) {
   unsigned int mark = SdifFatalMark();
   size_t bytes = 0;
-  file->StartChunkPos = position(file);
+  file->StartChunkPos = (long)SdifFTell(file);
   SdiffReadSignature(&file->CurrSignature, file, &bytes);
   SdifInt4 size = 0;
   SdifUInt4 versions[2] = {0, 0};
@@ -142,11 +202,12 @@ size_t SdifFReadGeneralHeader(SdifFileP file) {
   if (versions[0] != 3) {
     if (versions[0] < 3)
       _SdifFErrorf(file, eBadFormatVersion,
-                   "File is in an old SDIF format version (%d).  The library (version %d) is not backwards compatible.",
+                   "File is in an old SDIF format version (%d).  The library (version %d) is not backwards "
+                   "compatible.",
                    (int)versions[0], 3);
     else
-      _SdifFErrorf(file, eBadFormatVersion, "file is in a newer SDIF format version (%d) than the library (%d)",
-                   (int)versions[0], 3);
+      _SdifFErrorf(file, eBadFormatVersion,
+                   "file is in a newer SDIF format version (%d) than the library (%d)", (int)versions[0], 3);
     return 0;
   }
   return 16;
@@ -158,42 +219,32 @@ size_t SdifFReadChunkSize(SdifFileP file) { return SdiffReadInt4(&file->ChunkSiz
 
 size_t SdifFReadFrameHeader(SdifFileP file) {
   unsigned int mark = SdifFatalMark();
-  long pos = position(file);
-  file->StartChunkPos = pos >= 4 ? pos - 4 : 0;
+  long long pos = SdifFTell(file);
+  file->StartChunkPos = pos >= 4 ? (long)(pos - 4) : 0;
+  file->FrameEnd = -1;
   SdifFrameHeaderP h = SdifFCreateCurrFramH(file, file->CurrSignature);
   if (!h) return 0;
-  SdifUInt4 size = 0, id = 0, count = 0;
-  SdifFloat8 time = 0;
-  SdiffReadUInt4(&size, 1, file);
-  if (!SdifFatalSince(mark)) SdiffReadFloat8(&time, 1, file);
-  if (!SdifFatalSince(mark)) SdiffReadUInt4(&id, 1, file);
-  if (!SdifFatalSince(mark)) SdiffReadUInt4(&count, 1, file);
+  // Size, time, stream id and matrix count in one read.
+  unsigned char raw[20];
+  Sdiffread(raw, 1, sizeof raw, file);
   if (SdifFatalSince(mark)) return 0;
+  SdifUInt4 size = beU4(raw), id = beU4(raw + 12), count = beU4(raw + 16);
   h->Size = size;
-  h->Time = time;
+  h->Time = beF8(raw + 4);
   h->NumID = id;
   h->NbMatrix = count;
   file->CurrFramT = nullptr;
 
-  const char* sig = SdifSignatureToString(h->Signature);
-  long long left = SdifFBytesLeft(file);
+  const char *sig = SdifSignatureToString(h->Signature);
   if (size != _SdifUnknownSize) {
     if (size < SdifSizeOfFrameHeader()) {
       _SdifFErrorf(file, eBadHeader, "frame '%s' size %u is below its header", sig, size);
       return 0;
     }
-    if (left >= 0 && (long long)size - 16 > left) {
-      _SdifFErrorf(file, eEof, "frame '%s' of %u bytes runs past the end of the file", sig, size);
-      return 0;
-    }
-    if ((unsigned long long)count * 16 > (unsigned long long)size - 16) {
-      _SdifFErrorf(file, eBadHeader, "frame '%s': %u matrices do not fit in %u bytes", sig, count, size);
-      return 0;
-    }
-  } else if (left >= 0 && (unsigned long long)count * 16 > (unsigned long long)left) {
-    _SdifFErrorf(file, eEof, "frame '%s': %u matrices run past the end of the file", sig, count);
-    return 0;
+    file->FrameEnd = (long long)file->StartChunkPos + 8 + size;
   }
+  // Neither the size field nor the matrix count sizes anything: the matrices are read by their own
+  // headers, each checked against the bytes left in the file, and the file's end ends the frame.
 
   file->CurrFramT = SdifTestFrameType(file, h->Signature);
   if (file->CurrFramT) SdifFReInitMtrxUsed(file);
@@ -205,30 +256,49 @@ size_t SdifFReadMatrixHeader(SdifFileP file) {
   unsigned int mark = SdifFatalMark();
   SdifMatrixHeaderP h = SdifFCreateCurrMtrxH(file);
   if (!h) return 0;
-  size_t bytes = 0;
-  if (SdiffReadSignature(&h->Signature, file, &bytes) == eEof || h->Signature == 0) {
-    if (!SdifFatalSince(mark)) _SdifFError(file, eEof, "matrix header missing");
+  if (SdifFBytesLeft(file) == 0) {
+    // A clean end where the frame announced more: what was read stays, reading ends here.
+    h->Signature = 0;
+    const SdifFrameHeaderP f = file->CurrFramH;
+    _SdifFErrorf(file, eUnInterpretable, "frame '%s' at %g s: the file ends before all its %u matrices",
+                 f ? SdifSignatureToString(f->Signature) : "", f ? f->Time : 0.0, f ? f->NbMatrix : 0u);
     return 0;
   }
-  SdifUInt4 fields[3] = {0, 0, 0};
-  SdiffReadUInt4(fields, 3, file);
+  unsigned char raw[16];
+  Sdiffread(raw, 1, sizeof raw, file);
   if (SdifFatalSince(mark)) return 0;
-  h->DataType = fields[0];
-  h->NbRow = fields[1];
-  h->NbCol = fields[2];
+  h->Signature = beU4(raw);
+  h->DataType = beU4(raw + 4);
+  h->NbRow = beU4(raw + 8);
+  h->NbCol = beU4(raw + 12);
+  if (h->Signature == 0) {
+    _SdifFError(file, eEof, "matrix header missing");
+    return 0;
+  }
 
   SdifUInt4 storedType = h->DataType;
-  int ok = SdifFTestMatrixHeader(file);  // replaces an unhandled data type by Float4
-  if (SdifFatalSince(mark)) return 0;
+  long long avail = SdifFBytesLeft(file);
   if (!SdifDataTypeKnown(storedType)) {
-    // Its elements have no known size: the file cannot be followed past this matrix.
-    _SdifFErrorf(file, eTypeDataNotSupported, "matrix '%s' of data type 0x%04x cannot be read",
+    // Elements of a known size can be passed over; any other code leaves the rest unreadable.
+    if (!storedElementSize(storedType)) {
+      _SdifFErrorf(file, eTypeDataNotSupported,
+                   "matrix '%s' of data type 0x%04x cannot be read (reading ends there)",
+                   SdifSignatureToString(h->Signature), storedType);
+      return 0;
+    }
+    if (avail >= 0 && matrixBodyBytes(storedType, h->NbRow, h->NbCol) > (unsigned long long)avail) {
+      _SdifFErrorf(file, eEof, "matrix '%s' of %u x %u elements runs past the end of the file",
+                   SdifSignatureToString(h->Signature), h->NbRow, h->NbCol);
+      return 0;
+    }
+    _SdifFErrorf(file, eTypeDataNotSupported, "matrix '%s' of data type 0x%04x skipped",
                  SdifSignatureToString(h->Signature), storedType);
-    return 0;
+    return SdifFatalSince(mark) ? 0 : 16;
   }
-  long long avail = bytesAvailable(file);
+  int ok = SdifFTestMatrixHeader(file);
+  if (SdifFatalSince(mark)) return 0;
   if (avail >= 0 && matrixBodyBytes(h->DataType, h->NbRow, h->NbCol) > (unsigned long long)avail) {
-    _SdifFErrorf(file, eEof, "matrix '%s' of %u x %u elements does not fit its frame",
+    _SdifFErrorf(file, eEof, "matrix '%s' of %u x %u elements runs past the end of the file",
                  SdifSignatureToString(h->Signature), h->NbRow, h->NbCol);
     return 0;
   }
@@ -250,18 +320,21 @@ size_t SdifFReadMatrixData(SdifFileP file) {
   if (!h) return 0;
   SdifUInt4 type = h->DataType;
   if (!SdifDataTypeKnown(type)) {
-    _SdifFErrorf(file, eTypeDataNotSupported, "SdifFReadMatrixData 0x%04x, then Float4 used", type);
-    h->DataType = type = Float4;
+    // Never read as another type: the elements are passed over and nothing is read.
+    _SdifFErrorf(file, eTypeDataNotSupported, "SdifFReadMatrixData 0x%04x, matrix skipped", type);
+    SdifFSkipMatrixData(file);
+    return 0;
   }
   unsigned long long body = matrixBodyBytes(type, h->NbRow, h->NbCol);
-  long long avail = bytesAvailable(file);
+  long long avail = SdifFBytesLeft(file);
   if (avail >= 0 && body > (unsigned long long)avail) {
-    _SdifFErrorf(file, eEof, "matrix '%s' of %u x %u elements runs past its frame", SdifSignatureToString(h->Signature),
-                 h->NbRow, h->NbCol);
+    _SdifFErrorf(file, eEof, "matrix '%s' of %u x %u elements runs past the end of the file",
+                 SdifSignatureToString(h->Signature), h->NbRow, h->NbCol);
     return 0;
   }
   if (!SdifMatrixDataUpdateHeader(file->CurrMtrxData, h) || SdifFatalSince(mark)) {
-    if (!SdifFatalSince(mark)) _SdifFError(file, eAllocFail, "not enough memory for Matrix Data header update");
+    if (!SdifFatalSince(mark))
+      _SdifFError(file, eAllocFail, "not enough memory for Matrix Data header update");
     return 0;
   }
   size_t count = (size_t)h->NbRow * h->NbCol;
@@ -279,7 +352,8 @@ size_t SdifFReadOneRow(SdifFileP file) {
   if (!SdifDataTypeKnown(type)) {
     _SdifFErrorf(file, eTypeDataNotSupported, "OneRow 0x%04x, then Float4 used", type);
     type = Float4;
-    if ((size_t)row->NbData * 4 > (size_t)row->NbGranuleAlloc * 1024 && !SdifReInitOneRow(row, Float4, row->NbData))
+    if ((size_t)row->NbData * 4 > (size_t)row->NbGranuleAlloc * 1024 &&
+        !SdifReInitOneRow(row, Float4, row->NbData))
       return 0;
     row->DataType = Float4;
   }
@@ -292,10 +366,10 @@ size_t SdifFReadTextMatrixData(SdifFileP file, SdifStringP string) {
   if (!h) return 0;
   // A text matrix has one column of Char; any other shape is read whole so the file stays in step.
   unsigned long long total = (unsigned long long)h->NbRow * h->NbCol * elementSize(h->DataType);
-  long long avail = bytesAvailable(file);
+  long long avail = SdifFBytesLeft(file);
   if (avail >= 0 && total > (unsigned long long)avail) {
-    _SdifFErrorf(file, eEof, "text matrix '%s' of %llu bytes runs past its frame", SdifSignatureToString(h->Signature),
-                 total);
+    _SdifFErrorf(file, eEof, "text matrix '%s' of %llu bytes runs past the end of the file",
+                 SdifSignatureToString(h->Signature), total);
     return 0;
   }
   size_t bytes = 0;
@@ -336,10 +410,12 @@ size_t SdifFReadPadding(SdifFileP file, size_t count) {
 }
 
 size_t SdifFReadUndeterminatedPadding(SdifFileP file) {
+  if (!file->Stream) return 0;
   size_t n = 0;
   int c;
   while ((c = getc(file->Stream)) == ' ') n++;
   if (c != EOF) ungetc(c, file->Stream);
+  SdifFAdvance(file, n);
   return n;
 }
 
@@ -349,10 +425,11 @@ size_t SdifFReadAndIgnore(SdifFileP file, size_t count) {
   size_t bytes = 0;
   while (bytes < count) {
     size_t want = count - bytes < kPieceBytes ? count - bytes : kPieceBytes;
-    size_t got = fread(piece, 1, want, file->Stream);
+    size_t got = fread_unlocked(piece, 1, want, file->Stream);
     bytes += got;
     if (got == 0) break;
   }
+  SdifFAdvance(file, bytes);
   return bytes;
 }
 
@@ -360,14 +437,13 @@ size_t SdifFReadAndIgnore(SdifFileP file, size_t count) {
 
 size_t SdifFSkip(SdifFileP file, size_t count) {
   if (!file->Stream || count == 0) return 0;
-  if (!file->IsSeekable) return SdifFReadAndIgnore(file, count);
   // A seek past the end succeeds on regular files: skip no further than the bytes there are.
   long long left = SdifFBytesLeft(file);
   size_t reach = (left >= 0 && (unsigned long long)left < count) ? (size_t)left : count;
-  if (reach > (size_t)0x7FFFFFFFFFFFFFFFLL) reach = (size_t)0x7FFFFFFFFFFFFFFFLL;
-  if (fseek(file->Stream, (long)reach, SEEK_CUR) == 0) return reach;
-  if (errno == ESPIPE) return SdifFReadAndIgnore(file, count);
-  return 0;
+  if (!file->IsSeekable || reach <= kReadOverBytes) return SdifFReadAndIgnore(file, reach);
+  if (reach > (size_t)0x3FFFFFFFFFFFFFFFLL) reach = (size_t)0x3FFFFFFFFFFFFFFFLL;
+  if (SdifFSeekTo(file, SdifFTell(file) + (long long)reach) == 0) return reach;
+  return SdifFReadAndIgnore(file, reach);
 }
 
 size_t SdifFSkipMatrixData(SdifFileP file) {
@@ -394,21 +470,24 @@ size_t SdifFSkipFrameData(SdifFileP file) {
   unsigned int mark = SdifFatalMark();
   SdifFrameHeaderP h = file->CurrFramH;
   if (!h) return 0;
-  if (h->Size != _SdifUnknownSize) {
-    size_t want = h->Size >= 16 ? h->Size - 16 : 0;
-    size_t got = SdifFSkip(file, want);
-    if (got < want) {
-      _SdifFErrorf(nullptr, eEof, "Skip  FrameData %s ID:%u T:%g\n", SdifSignatureToString(h->Signature), h->NumID,
-                   h->Time);
-      return 0;
-    }
-    return got;
-  }
+  // Matrix by matrix, by their own headers: a size field that disagrees with them is reported
+  // when the next signature is read.
   size_t bytes = 0;
   for (SdifUInt4 i = 0; i < h->NbMatrix; ++i) {
-    size_t header = SdifFReadMatrixHeader(file);
-    size_t data = header && !SdifFatalSince(mark) ? SdifFSkipMatrixData(file) : 0;
-    if (header + data == 0 || SdifFatalSince(mark)) {
+    if (SdifFBytesLeft(file) == 0) {
+      _SdifFErrorf(file, eUnInterpretable, "frame '%s' at %g s: the file ends before all its %u matrices",
+                   SdifSignatureToString(h->Signature), h->Time, h->NbMatrix);
+      return bytes;
+    }
+    unsigned char raw[16];
+    size_t header = Sdiffread(raw, 1, sizeof raw, file);
+    size_t element =
+        SdifDataTypeKnown(beU4(raw + 4)) ? elementSize(beU4(raw + 4)) : storedElementSize(beU4(raw + 4));
+    unsigned long long body = matrixBodyBytes(element, beU4(raw + 8), beU4(raw + 12));
+    long long left = SdifFBytesLeft(file);
+    bool fits = header == 16 && element && beU4(raw) != 0 && (left < 0 || body <= (unsigned long long)left);
+    size_t data = fits && !SdifFatalSince(mark) ? SdifFSkip(file, (size_t)body) : 0;
+    if (!fits || data != body || SdifFatalSince(mark)) {
       if (!SdifFatalSince(mark))
         _SdifFErrorf(nullptr, eEof, "Skip Matrix %d in FrameData %s ID:%u T:%g\n", (int)i,
                      SdifSignatureToString(h->Signature), h->NumID, h->Time);
@@ -436,7 +515,7 @@ namespace {
 
 // 1TYP and 1IDS: every text matrix of the frame is read and their texts parsed as one, or, in
 // the intermediate format without matrices, the braced text that follows the frame header.
-size_t readTextChunk(SdifFileP file, const char* what, size_t (*fromString)(SdifFileP, SdifStringP),
+size_t readTextChunk(SdifFileP file, const char *what, size_t (*fromString)(SdifFileP, SdifStringP),
                      size_t (*fromStream)(SdifFileP, int)) {
   unsigned int mark = SdifFatalMark();
   size_t bytes = SdifFReadFrameHeader(file);
@@ -446,17 +525,17 @@ size_t readTextChunk(SdifFileP file, const char* what, size_t (*fromString)(Sdif
   if (matrices >= 1) {
     SdifStringP text = SdifStringNew();
     if (!text) return 0;
-    for (SdifUInt4 i = 0; i < matrices; ++i) {
+    bool whole = true;
+    for (SdifUInt4 i = 0; i < matrices && whole; ++i) {
       SdifFReInitMtrxUsed(file);  // several text matrices of the one component are expected here
       size_t got = SdifFReadTextMatrix(file, text);
-      if (!got || SdifFatalSince(mark)) {
-        SdifStringFree(text);
-        return 0;
-      }
+      whole = got && !SdifFatalSince(mark);
       bytes += got;
     }
-    fromString(file, text);
+    // A chunk whose last matrices are missing at the end of the file keeps the text before them.
+    if (!SdifFatalSince(mark)) fromString(file, text);
     SdifStringFree(text);
+    if (!whole) return 0;
   } else {
     bytes += fromStream(file, 's');
   }
@@ -490,11 +569,20 @@ size_t SdifFReadAllASCIIChunks(SdifFileP file) {
         SdifNameValuesLNewTable(file->NameValues, _SdifNVTStreamID);
         got = SdifFReadNameValueLCurrNVT(file);
         break;
-      case e1TYP: got = SdifFReadAllType(file); break;
-      case e1IDS: got = SdifFReadAllStreamID(file); break;
-      default: return bytes;
+      case e1TYP:
+        got = SdifFReadAllType(file);
+        break;
+      case e1IDS:
+        got = SdifFReadAllStreamID(file);
+        break;
+      default:
+        return bytes;
     }
-    if (!got || SdifFatalSince(mark)) return bytes;
+    if (!got || SdifFatalSince(mark)) {
+      // Nothing after a chunk that could not be read whole is read as a frame.
+      file->CurrSignature = 0;
+      return bytes + got;
+    }
     bytes += got;
   }
 }

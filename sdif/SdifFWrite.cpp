@@ -9,44 +9,54 @@
 //   matrix          signature | data type | rows | columns | elements row after row | zero padding
 #include "sdif/SdifFWrite.h"
 
-#include "sdif/SdifFPut.h"
+#include <cstring>
 
 #include "SdifPrivate.h"
-
-#include <cstring>
+#include "sdif/SdifFPut.h"
 
 namespace {
 
 constexpr size_t kPieceBytes = 1024;
 
-size_t writeElements(SdifFileP file, const void* data, SdifUInt4 type, size_t count) {
+size_t writeElements(SdifFileP file, const void *data, SdifUInt4 type, size_t count) {
   switch (type) {
-    case Float4: return SdiffWriteFloat4(static_cast<const SdifFloat4*>(data), count, file);
-    case Float8: return SdiffWriteFloat8(static_cast<const SdifFloat8*>(data), count, file);
-    case Int1: return SdiffWriteInt1(static_cast<const SdifInt1*>(data), count, file);
-    case Int2: return SdiffWriteInt2(static_cast<const SdifInt2*>(data), count, file);
-    case Int4: return SdiffWriteInt4(static_cast<const SdifInt4*>(data), count, file);
-    case UInt1: return SdiffWriteUInt1(static_cast<const SdifUInt1*>(data), count, file);
-    case UInt2: return SdiffWriteUInt2(static_cast<const SdifUInt2*>(data), count, file);
-    case UInt4: return SdiffWriteUInt4(static_cast<const SdifUInt4*>(data), count, file);
-    case Char: return SdiffWriteChar(static_cast<const char*>(data), count, file);
-    default: return SdiffWriteFloat4(static_cast<const SdifFloat4*>(data), count, file);
+    case Float4:
+      return SdiffWriteFloat4(static_cast<const SdifFloat4 *>(data), count, file);
+    case Float8:
+      return SdiffWriteFloat8(static_cast<const SdifFloat8 *>(data), count, file);
+    case Int1:
+      return SdiffWriteInt1(static_cast<const SdifInt1 *>(data), count, file);
+    case Int2:
+      return SdiffWriteInt2(static_cast<const SdifInt2 *>(data), count, file);
+    case Int4:
+      return SdiffWriteInt4(static_cast<const SdifInt4 *>(data), count, file);
+    case UInt1:
+      return SdiffWriteUInt1(static_cast<const SdifUInt1 *>(data), count, file);
+    case UInt2:
+      return SdiffWriteUInt2(static_cast<const SdifUInt2 *>(data), count, file);
+    case UInt4:
+      return SdiffWriteUInt4(static_cast<const SdifUInt4 *>(data), count, file);
+    case Char:
+      return SdiffWriteChar(static_cast<const char *>(data), count, file);
+    default:
+      return SdiffWriteFloat4(static_cast<const SdifFloat4 *>(data), count, file);
   }
 }
 
-// A handled data type, or Float4 with the warning the header test gives.
-SdifUInt4 writableType(SdifFileP file, SdifUInt4 type) {
-  if (SdifDataTypeKnown(type)) return type;
-  _SdifFErrorf(file, eTypeDataNotSupported, " 0x%04x, then Float4 used", type);
-  return Float4;
+// True for a handled data type. Elements of any other type are never written: their size on
+// disk would not match the size their header announces, so the write is refused with an error.
+bool writableType(SdifFileP file, SdifUInt4 type) {
+  if (SdifDataTypeKnown(type)) return true;
+  _SdifFErrorf(file, eNotInDataTypeUnion, "matrix of data type 0x%04x cannot be written", type);
+  return false;
 }
 
-long position(SdifFileP file) { return file->Stream ? ftell(file->Stream) : -1; }
+long position(SdifFileP file) { return file->Stream ? (long)SdifFTell(file) : -1; }
 
 size_t writeU4(SdifFileP file, SdifUInt4 value) { return SdiffWriteUInt4(&value, 1, file) * 4; }
 
-size_t textFrame(SdifFileP file, SdifSignature frameSig, SdifUInt4 streamId, SdifFloat8 time, SdifSignature matrixSig,
-                 const char* text, SdifUInt4 length) {
+size_t textFrame(SdifFileP file, SdifSignature frameSig, SdifUInt4 streamId, SdifFloat8 time,
+                 SdifSignature matrixSig, const char *text, SdifUInt4 length) {
   unsigned int mark = SdifFatalMark();
   size_t matrix = SdifSizeOfMatrix(Char, length, 1);
   SdifFSetCurrFrameHeader(file, frameSig, (SdifUInt4)(SdifSizeOfFrameHeader() + matrix), 1, streamId, time);
@@ -143,18 +153,20 @@ size_t SdifFWriteMatrixHeader(SdifFileP file) {
   return SdifFatalSince(mark) ? 0 : 16;
 }
 
-size_t SdifFWriteMatrixData(SdifFileP file, const void* data) {
+size_t SdifFWriteMatrixData(SdifFileP file, const void *data) {
   SdifMatrixHeaderP h = file->CurrMtrxH;
   if (!h) return 0;
-  SdifUInt4 type = writableType(file, h->DataType);
+  SdifUInt4 type = h->DataType;
+  if (!writableType(file, type)) return 0;
   size_t count = (size_t)h->NbRow * h->NbCol;
   if (count == 0 || !data) return 0;
   return writeElements(file, data, type, count) * SdifSizeofDataType(type);
 }
 
 size_t SdifFWriteMatrix(SdifFileP file, SdifSignature signature, SdifUInt4 dataType, SdifUInt4 rows,
-                        SdifUInt4 columns, const void* data) {
+                        SdifUInt4 columns, const void *data) {
   unsigned int mark = SdifFatalMark();
+  if (!writableType(file, dataType)) return 0;
   SdifFSetCurrMatrixHeader(file, signature, dataType, rows, columns);
   if (SdifFatalSince(mark)) return 0;
   size_t bytes = SdifFWriteMatrixHeader(file);
@@ -165,10 +177,11 @@ size_t SdifFWriteMatrix(SdifFileP file, SdifSignature signature, SdifUInt4 dataT
   return SdifFatalSince(mark) ? 0 : bytes + body + padding;
 }
 
-size_t SdifFWriteFrameAndOneMatrix(SdifFileP file, SdifSignature frameSignature, SdifUInt4 streamId, SdifFloat8 time,
-                                   SdifSignature matrixSignature, SdifUInt4 dataType, SdifUInt4 rows,
-                                   SdifUInt4 columns, const void* data) {
+size_t SdifFWriteFrameAndOneMatrix(SdifFileP file, SdifSignature frameSignature, SdifUInt4 streamId,
+                                   SdifFloat8 time, SdifSignature matrixSignature, SdifUInt4 dataType,
+                                   SdifUInt4 rows, SdifUInt4 columns, const void *data) {
   unsigned int mark = SdifFatalMark();
+  if (!writableType(file, dataType)) return 0;
   size_t size = SdifSizeOfFrameHeader() + SdifSizeOfMatrix(dataType, rows, columns);
   SdifFSetCurrFrameHeader(file, frameSignature, (SdifUInt4)size, 1, streamId, time);
   if (SdifFatalSince(mark)) return 0;
@@ -192,7 +205,7 @@ size_t SdifFWriteOneRow(SdifFileP file) {
 
 // ---- text matrices and frames ----
 
-size_t SdifFWriteTextMatrix(SdifFileP file, SdifSignature signature, SdifUInt4 length, const char* text) {
+size_t SdifFWriteTextMatrix(SdifFileP file, SdifSignature signature, SdifUInt4 length, const char *text) {
   unsigned int mark = SdifFatalMark();
   SdifFSetCurrMatrixHeader(file, signature, Char, length, 1);
   if (SdifFatalSince(mark)) return 0;
@@ -205,7 +218,7 @@ size_t SdifFWriteTextMatrix(SdifFileP file, SdifSignature signature, SdifUInt4 l
 }
 
 size_t SdifFWriteTextFrame(SdifFileP file, SdifSignature frameSignature, SdifUInt4 streamId, SdifFloat8 time,
-                           SdifSignature matrixSignature, const char* text, SdifUInt4 length) {
+                           SdifSignature matrixSignature, const char *text, SdifUInt4 length) {
   return textFrame(file, frameSignature, streamId, time, matrixSignature, text, length);
 }
 
@@ -269,12 +282,14 @@ size_t SdifFWriteAllStreamID(SdifFileP file) {
 size_t SdifFWriteAllASCIIChunks(SdifFileP file) {
   unsigned int mark = SdifFatalMark();
   size_t bytes = 0;
-  if (file->NameValues && SdifNameValuesLIsNotEmpty(file->NameValues)) bytes += SdifFWriteAllNameValueNVT(file);
+  if (file->NameValues && SdifNameValuesLIsNotEmpty(file->NameValues))
+    bytes += SdifFWriteAllNameValueNVT(file);
   if (SdifFatalSince(mark)) return 0;
   if (SdifExistUserMatrixType(file->MatrixTypesTable) || SdifExistUserFrameType(file->FrameTypesTable))
     bytes += SdifFWriteAllType(file);
   if (SdifFatalSince(mark)) return 0;
-  if (file->StreamIDsTable && SdifStreamIDTableGetNbData(file->StreamIDsTable) > 0) bytes += SdifFWriteAllStreamID(file);
+  if (file->StreamIDsTable && SdifStreamIDTableGetNbData(file->StreamIDsTable) > 0)
+    bytes += SdifFWriteAllStreamID(file);
   return SdifFatalSince(mark) ? 0 : bytes;
 }
 

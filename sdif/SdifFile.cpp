@@ -1,14 +1,13 @@
 // The SDIF file record: opening and closing, current headers and buffers, tables, user data.
-#include "sdif/sdif.h"
-
-#include "SdifPrivate.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
+
+#include "SdifPrivate.h"
+#include "sdif/sdif.h"
 
 int gSdifInitialised = 0;
 SdifFileP gSdifPredefinedTypes = nullptr;
@@ -21,12 +20,15 @@ constexpr unsigned int kStreamIDHashSize = 1;
 // The used-matrix table starts at most this large and grows with the matrices actually met,
 // so a frame header announcing billions of matrices costs nothing.
 constexpr SdifUInt4 kMtrxUsedInitial = 1024;
+// Binary streams read and write through a buffer this large, so that a file of many small frames
+// costs one system call per buffer, not several per frame.
+constexpr size_t kStreamBufferBytes = 256 * 1024;
 
-bool isStdStream(FILE* stream) { return stream == stdin || stream == stdout || stream == stderr; }
+bool isStdStream(FILE *stream) { return stream == stdin || stream == stdout || stream == stderr; }
 
 enum NameKind { kOrdinary, kStdin, kStdout, kStderr };
 
-NameKind classify(const char* name, SdifFileMode mode) {
+NameKind classify(const char *name, SdifFileMode mode) {
   if (name[0] == 0 || strcmp(name, "-") == 0) return mode == eReadFile ? kStdin : kStdout;
   if (strcmp(name, "stdin") == 0) return kStdin;
   if (strcmp(name, "stdout") == 0) return kStdout;
@@ -34,7 +36,7 @@ NameKind classify(const char* name, SdifFileMode mode) {
   return kOrdinary;
 }
 
-int streamIsSeekable(FILE* stream) {
+int streamIsSeekable(FILE *stream) {
   if (!stream) return 0;
   int fd = fileno(stream);
   struct stat st;
@@ -84,7 +86,7 @@ void freeRecord(SdifFileP file) {
 
 }  // namespace
 
-SdifFileP SdifFOpen(const char* name, SdifFileMode mode) {
+SdifFileP SdifFOpen(const char *name, SdifFileMode mode) {
   if (!gSdifInitialised) {
     SdifNotice("SDIF library not initialised!");
     return nullptr;
@@ -99,7 +101,7 @@ SdifFileP SdifFOpen(const char* name, SdifFileMode mode) {
   file->Mode = mode;
   file->Selection = SdifCreateSelection();
   if (file->Selection) {
-    char* filename = SdifGetFilenameAndSelection(name, file->Selection);
+    char *filename = SdifGetFilenameAndSelection(name, file->Selection);
     file->Name = SdifDupStr(filename ? filename : "");
   }
   if (!file->Selection || !file->Name || !initFields(file, mode) || SdifFatalSince(mark)) {
@@ -143,10 +145,19 @@ SdifFileP SdifFOpen(const char* name, SdifFileMode mode) {
     return nullptr;
   }
   file->IsSeekable = streamIsSeekable(file->Stream);
+  file->FilePos = 0;
+  file->FileSize = -1;
+  file->FrameEnd = -1;
+  if (!isStdStream(file->Stream)) setvbuf(file->Stream, nullptr, _IOFBF, kStreamBufferBytes);
+  if (mode == eReadFile) {
+    struct stat st;
+    int fd = fileno(file->Stream);
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) file->FileSize = (long long)st.st_size;
+  }
   return file;
 }
 
-SdifFileP SdifFOpenText(SdifFileP file, const char* name, SdifFileMode mode) {
+SdifFileP SdifFOpenText(SdifFileP file, const char *name, SdifFileMode mode) {
   if (!file) return nullptr;
   if (!name) name = "";
   free(file->TextStreamName);
@@ -195,28 +206,30 @@ SdifFileP SdifFOpenText(SdifFileP file, const char* name, SdifFileMode mode) {
 
 void SdifFClose(SdifFileP file) {
   if (!file) return;
-  static const char* const missing[] = {"SdifFile->NameValues",    "SdifFile->MatrixTypesTable",
-                                        "SdifFile->FrameTypesTable", "SdifFile->StreamIDsTable",
-                                        "SdifFile->TimePositions", "SdifFile->Selection",
-                                        "SdifFile->CurrOneRow",    "SdifFile->CurrMtrxData",
-                                        "SdifFile->Errors"};
-  const void* parts[] = {file->NameValues,    file->MatrixTypesTable, file->FrameTypesTable,
-                         file->StreamIDsTable, file->TimePositions,   file->Selection,
-                         file->CurrOneRow,     file->CurrMtrxData,    file->Errors};
+  static const char *const missing[] = {
+      "SdifFile->NameValues",     "SdifFile->MatrixTypesTable", "SdifFile->FrameTypesTable",
+      "SdifFile->StreamIDsTable", "SdifFile->TimePositions",    "SdifFile->Selection",
+      "SdifFile->CurrOneRow",     "SdifFile->CurrMtrxData",     "SdifFile->Errors"};
+  const void *parts[] = {file->NameValues,     file->MatrixTypesTable, file->FrameTypesTable,
+                         file->StreamIDsTable, file->TimePositions,    file->Selection,
+                         file->CurrOneRow,     file->CurrMtrxData,     file->Errors};
   for (size_t i = 0; i < sizeof parts / sizeof parts[0]; i++)
     if (!parts[i]) _SdifError(eFreeNull, missing[i]);
   freeRecord(file);
 }
 
-FILE* SdifFGetFILE_SwitchVerbose(SdifFileP file, int selector) {
+FILE *SdifFGetFILE_SwitchVerbose(SdifFileP file, int selector) {
   switch (selector) {
     case 's':
+      // Text readers move the stream on their own: its position is read back when next needed.
+      file->FilePosStale = 1;
       return file->Stream;
     case 't':
       return file->TextStream;
     default: {
-      FILE* out = SdifErrStream();
-      fprintf(out, "%s:%d: *Sdif* %c not a verbose ('t': text; 's':SdifFile)\n", __FILE__, __LINE__, selector);
+      FILE *out = SdifErrStream();
+      fprintf(out, "%s:%d: *Sdif* %c not a verbose ('t': text; 's':SdifFile)\n", __FILE__, __LINE__,
+              selector);
       fflush(out);
       return nullptr;
     }
@@ -272,11 +285,11 @@ SdifUInt4 SdifFCurrDataType(SdifFileP file) { return file->CurrMtrxH->DataType; 
 SdifUInt4 SdifFCurrNbRow(SdifFileP file) { return file->CurrMtrxH->NbRow; }
 SdifUInt4 SdifFCurrNbCol(SdifFileP file) { return file->CurrMtrxH->NbCol; }
 SdifOneRowP SdifFCurrOneRow(SdifFileP file) { return file->CurrOneRow; }
-void* SdifFCurrOneRowData(SdifFileP file) { return file->CurrOneRow->Data; }
+void *SdifFCurrOneRowData(SdifFileP file) { return file->CurrOneRow->Data; }
 SdifMatrixDataP SdifFCurrMatrixData(SdifFileP file) { return file->CurrMtrxData; }
-void* SdifFCurrMatrixDataPointer(SdifFileP file) { return file->CurrMtrxData->Data; }
+void *SdifFCurrMatrixDataPointer(SdifFileP file) { return file->CurrMtrxData->Data; }
 
-SdifOneRowP SdifFSetCurrOneRow(SdifFileP file, const void* values) {
+SdifOneRowP SdifFSetCurrOneRow(SdifFileP file, const void *values) {
   SdifOneRowP row = file->CurrOneRow;
   memcpy(row->Data, values, (size_t)row->NbData * SdifSizeofDataType(row->DataType));
   return row;
@@ -290,7 +303,7 @@ SdifFloat8 SdifFCurrOneRowCol(SdifFileP file, SdifUInt4 column) {
   return SdifOneRowGetValue(file->CurrOneRow, column);
 }
 
-SdifFloat8 SdifFCurrOneRowColName(SdifFileP file, SdifMatrixTypeP matrixType, const char* columnName) {
+SdifFloat8 SdifFCurrOneRowColName(SdifFileP file, SdifMatrixTypeP matrixType, const char *columnName) {
   return SdifOneRowGetValueColName(file->CurrOneRow, matrixType, columnName);
 }
 
@@ -323,7 +336,7 @@ SdifStreamIDTableP SdifFStreamIDTable(SdifFileP file) { return file->StreamIDsTa
 
 // ---- user data ----
 
-int SdifFAddUserData(SdifFileP file, void* pointer) {
+int SdifFAddUserData(SdifFileP file, void *pointer) {
   if (file->NbUserData >= MaxUserData) {
     SdifNotice("file->NbUserData < MaxUserData");
     return -1;
@@ -332,17 +345,30 @@ int SdifFAddUserData(SdifFileP file, void* pointer) {
   return file->NbUserData++;
 }
 
-void* SdifFGetUserData(SdifFileP file, int index) {
+void *SdifFGetUserData(SdifFileP file, int index) {
   if (index < 0 || index >= file->NbUserData) return nullptr;
   return file->UserData[index];
 }
 
 // ---- positions ----
 
-int SdifFRewind(SdifFileP file) {
-  if (!file->Stream) return 0;
-  return fseek(file->Stream, 0, SEEK_SET) == 0 ? 1 : 0;
+long long SdifFTell(SdifFileP file) {
+  if (file->FilePosStale && file->Stream) {
+    long p = ftell(file->Stream);
+    if (p >= 0) file->FilePos = p;
+    file->FilePosStale = 0;
+  }
+  return file->FilePos;
 }
+
+int SdifFSeekTo(SdifFileP file, long long position) {
+  if (!file->Stream || position < 0 || fseeko(file->Stream, (off_t)position, SEEK_SET) != 0) return -1;
+  file->FilePos = position;
+  file->FilePosStale = 0;
+  return 0;
+}
+
+int SdifFRewind(SdifFileP file) { return SdifFSeekTo(file, 0) == 0 ? 1 : 0; }
 
 int SdifFTruncate(SdifFileP file) {
   if (!file->Stream) return 0;
@@ -353,15 +379,10 @@ int SdifFTruncate(SdifFileP file) {
   return ftruncate(fd, position) == 0 ? 1 : 0;
 }
 
-int SdifFGetPos(SdifFileP file, long* position) {
+int SdifFGetPos(SdifFileP file, long *position) {
   if (!file->Stream) return -1;
-  long p = ftell(file->Stream);
-  if (p < 0) return -1;
-  *position = p;
+  *position = (long)SdifFTell(file);
   return 0;
 }
 
-int SdifFSetPos(SdifFileP file, const long* position) {
-  if (!file->Stream) return -1;
-  return fseek(file->Stream, *position, SEEK_SET) == 0 ? 0 : -1;
-}
+int SdifFSetPos(SdifFileP file, const long *position) { return SdifFSeekTo(file, *position); }

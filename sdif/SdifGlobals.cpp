@@ -1,13 +1,12 @@
 // Base services of the SDIF library: signatures, data types, byte order, per-thread state, streams.
-#include "sdif/sdif.h"
-
-#include "SdifPrivate.h"
-
 #include <pthread.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "SdifPrivate.h"
+#include "sdif/sdif.h"
 
 int gSdifMachineType = 0;
 SdifUInt4 gSdifSignatureVersionMask = 0;
@@ -45,10 +44,10 @@ void adoptRetiredBlocks(SdifListNStockP stock) {
 
 // ---- signatures ----
 
-char* SdifSignatureToString(SdifSignature signature) {
-  SdifGlobals* g = GetSdifGlobals();
+char *SdifSignatureToString(SdifSignature signature) {
+  SdifGlobals *g = GetSdifGlobals();
   static thread_local char fallback[5];
-  char* text = g ? g->sigstr[g->sigi] : fallback;
+  char *text = g ? g->sigstr[g->sigi] : fallback;
   text[0] = (char)((signature >> 24) & 0xFF);
   text[1] = (char)((signature >> 16) & 0xFF);
   text[2] = (char)((signature >> 8) & 0xFF);
@@ -58,13 +57,13 @@ char* SdifSignatureToString(SdifSignature signature) {
   return text;
 }
 
-SdifSignature SdifStringToSignature(const char* text) {
+SdifSignature SdifStringToSignature(const char *text) {
   unsigned char bytes[4] = {0, 0, 0, 0};
   for (int i = 0; text && i < 4 && text[i]; i++) bytes[i] = (unsigned char)text[i];
   return _SdifStringToSignature(bytes);
 }
 
-SdifSignature _SdifStringToSignature(const unsigned char* bytes) {
+SdifSignature _SdifStringToSignature(const unsigned char *bytes) {
   return ((SdifSignature)bytes[0] << 24) | ((SdifSignature)bytes[1] << 16) | ((SdifSignature)bytes[2] << 8) |
          (SdifSignature)bytes[3];
 }
@@ -89,10 +88,6 @@ int SdifDataTypeKnown(SdifUInt4 type) {
     case UInt4:
     case Char:
       return 1;
-    case Int8:
-    case UInt8:
-      SdifNotice("standard datatypes Int8, UInt8 not yet handled");
-      return 0;
     default:
       return 0;
   }
@@ -103,7 +98,7 @@ size_t SdifPaddingCalculate(size_t size) {
   return rest == 0 ? 0 : _SdifBufferPadding - rest;
 }
 
-size_t SdifFPaddingCalculate(FILE*, size_t size) { return SdifPaddingCalculate(size); }
+size_t SdifFPaddingCalculate(FILE *, size_t size) { return SdifPaddingCalculate(size); }
 
 int SdifFloat8Equ(SdifFloat8 a, SdifFloat8 b) { return std::fabs(a - b) < _SdifFloatEps ? 1 : 0; }
 
@@ -124,8 +119,8 @@ int SdifInitMachineType(void) {
 
 namespace {
 template <size_t N>
-void swapInPlace(void* values, size_t count) {
-  unsigned char* p = static_cast<unsigned char*>(values);
+void swapInPlace(void *values, size_t count) {
+  unsigned char *p = static_cast<unsigned char *>(values);
   for (size_t i = 0; i < count; i++, p += N)
     for (size_t k = 0; k < N / 2; k++) {
       unsigned char t = p[k];
@@ -134,30 +129,36 @@ void swapInPlace(void* values, size_t count) {
     }
 }
 template <size_t N>
-void swapCopy(const void* source, void* destination, size_t count) {
-  const unsigned char* s = static_cast<const unsigned char*>(source);
-  unsigned char* d = static_cast<unsigned char*>(destination);
+void swapCopy(const void *source, void *destination, size_t count) {
+  const unsigned char *s = static_cast<const unsigned char *>(source);
+  unsigned char *d = static_cast<unsigned char *>(destination);
   for (size_t i = 0; i < count; i++, s += N, d += N)
     for (size_t k = 0; k < N; k++) d[k] = s[N - 1 - k];
 }
 }  // namespace
 
-void SdifSwap2(void* values, size_t count) { swapInPlace<2>(values, count); }
-void SdifSwap4(void* values, size_t count) { swapInPlace<4>(values, count); }
-void SdifSwap8(void* values, size_t count) { swapInPlace<8>(values, count); }
-void SdifSwap2Copy(const void* source, void* destination, size_t count) { swapCopy<2>(source, destination, count); }
-void SdifSwap4Copy(const void* source, void* destination, size_t count) { swapCopy<4>(source, destination, count); }
-void SdifSwap8Copy(const void* source, void* destination, size_t count) { swapCopy<8>(source, destination, count); }
+void SdifSwap2(void *values, size_t count) { swapInPlace<2>(values, count); }
+void SdifSwap4(void *values, size_t count) { swapInPlace<4>(values, count); }
+void SdifSwap8(void *values, size_t count) { swapInPlace<8>(values, count); }
+void SdifSwap2Copy(const void *source, void *destination, size_t count) {
+  swapCopy<2>(source, destination, count);
+}
+void SdifSwap4Copy(const void *source, void *destination, size_t count) {
+  swapCopy<4>(source, destination, count);
+}
+void SdifSwap8Copy(const void *source, void *destination, size_t count) {
+  swapCopy<8>(source, destination, count);
+}
 
 // ---- per-thread state ----
 
 void SdifCreateThreadKeys(void) { pthread_once(&tGlobalsOnce, createKey); }
 
-SdifGlobals* GetSdifGlobals(void) {
+SdifGlobals *GetSdifGlobals(void) {
   SdifCreateThreadKeys();
-  SdifGlobals* g = static_cast<SdifGlobals*>(pthread_getspecific(tGlobalsKey));
+  SdifGlobals *g = static_cast<SdifGlobals *>(pthread_getspecific(tGlobalsKey));
   if (g) return g;
-  g = static_cast<SdifGlobals*>(calloc(1, sizeof(SdifGlobals)));
+  g = static_cast<SdifGlobals *>(calloc(1, sizeof(SdifGlobals)));
   if (!g) return nullptr;
   SdifInitListNStock(&g->nodestock, _SdifListNodeStockSize);
   adoptRetiredBlocks(&g->nodestock);
@@ -165,8 +166,8 @@ SdifGlobals* GetSdifGlobals(void) {
   return g;
 }
 
-void FreeGlobals(void* record) {
-  SdifGlobals* g = static_cast<SdifGlobals*>(record);
+void FreeGlobals(void *record) {
+  SdifGlobals *g = static_cast<SdifGlobals *>(record);
   if (!g) return;
   SdifListNStockP stock = &g->nodestock;
   if (stock->StockList) {
@@ -199,7 +200,7 @@ SdifSignatureTabP SdifCreateSignatureTab(SdifUInt4 capacity) {
     _SdifError(eAllocFail, "NewSignTab");
     return nullptr;
   }
-  table->Tab = static_cast<SdifSignature*>(calloc(capacity ? capacity : 1, sizeof(SdifSignature)));
+  table->Tab = static_cast<SdifSignature *>(calloc(capacity ? capacity : 1, sizeof(SdifSignature)));
   if (!table->Tab) {
     free(table);
     _SdifError(eAllocFail, "NewSignTab->Tab");
@@ -219,12 +220,14 @@ void SdifKillSignatureTab(SdifSignatureTabP table) {
 SdifSignatureTabP SdifReAllocSignatureTab(SdifSignatureTabP table, SdifUInt4 capacity) {
   if (!table) return nullptr;
   if (table->NbSignatureMax < capacity) {
-    SdifSignature* grown = static_cast<SdifSignature*>(realloc(table->Tab, (size_t)capacity * sizeof(SdifSignature)));
+    SdifSignature *grown =
+        static_cast<SdifSignature *>(realloc(table->Tab, (size_t)capacity * sizeof(SdifSignature)));
     if (!grown) {
       _SdifError(eAllocFail, "SignTab->Tab RE-allocation");
       return nullptr;
     }
-    std::memset(grown + table->NbSignatureMax, 0, (size_t)(capacity - table->NbSignatureMax) * sizeof(SdifSignature));
+    std::memset(grown + table->NbSignatureMax, 0,
+                (size_t)(capacity - table->NbSignatureMax) * sizeof(SdifSignature));
     table->Tab = grown;
     table->NbSignatureMax = capacity;
   }
@@ -276,14 +279,14 @@ SdifSignature SdifGetFromSignatureTab(const SdifSignatureTabP table, int index) 
 
 // ---- strings ----
 
-size_t SdifStrLen(const char* text) { return strlen(text); }
-int SdifStrCmp(const char* a, const char* b) { return strcmp(a, b); }
-int SdifStrEq(const char* a, const char* b) { return strcmp(a, b) == 0 ? 1 : 0; }
-int SdifStrNCmp(const char* a, const char* b, size_t n) { return strncmp(a, b, n); }
-char* SdifStrNCpy(char* destination, const char* source, size_t n) { return strncpy(destination, source, n); }
+size_t SdifStrLen(const char *text) { return strlen(text); }
+int SdifStrCmp(const char *a, const char *b) { return strcmp(a, b); }
+int SdifStrEq(const char *a, const char *b) { return strcmp(a, b) == 0 ? 1 : 0; }
+int SdifStrNCmp(const char *a, const char *b, size_t n) { return strncmp(a, b, n); }
+char *SdifStrNCpy(char *destination, const char *source, size_t n) { return strncpy(destination, source, n); }
 
-char* SdifCreateStrNCpy(const char* source, size_t size) {
-  char* text = static_cast<char*>(calloc(size ? size : 1, 1));
+char *SdifCreateStrNCpy(const char *source, size_t size) {
+  char *text = static_cast<char *>(calloc(size ? size : 1, 1));
   if (!text) {
     _SdifError(eAllocFail, source ? source : "");
     return nullptr;
@@ -295,7 +298,7 @@ char* SdifCreateStrNCpy(const char* source, size_t size) {
   return text;
 }
 
-void SdifKillStr(char* text) {
+void SdifKillStr(char *text) {
   if (!text) {
     _SdifError(eFreeNull, "String free");
     return;
@@ -303,14 +306,14 @@ void SdifKillStr(char* text) {
   free(text);
 }
 
-char* SdifDupStr(const char* text) {
+char *SdifDupStr(const char *text) {
   if (!text) text = "";
   return SdifCreateStrNCpy(text, strlen(text) + 1);
 }
 
 // ---- streams ----
 
-FILE* SdiffBinOpen(const char* name, int kind) {
+FILE *SdiffBinOpen(const char *name, int kind) {
   switch (kind) {
     case eWriteFile:
       return name ? fopen(name, "wb") : nullptr;
@@ -329,6 +332,6 @@ FILE* SdiffBinOpen(const char* name, int kind) {
   }
 }
 
-int SdiffBinClose(FILE* stream) { return stream ? fclose(stream) : EOF; }
+int SdiffBinClose(FILE *stream) { return stream ? fclose(stream) : EOF; }
 
 void SdifSetStdIOBinary(void) {}

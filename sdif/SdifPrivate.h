@@ -4,15 +4,15 @@
 #include "sdif/sdif.h"
 
 // Formats the message with printf rules, then reports it through SdifFError.
-unsigned int SdifFErrorf(SdifFileP file, SdifErrorTagET tag, const char* sourceName, int line, const char* format, ...)
-    __attribute__((format(printf, 5, 6)));
+unsigned int SdifFErrorf(SdifFileP file, SdifErrorTagET tag, const char *sourceName, int line,
+                         const char *format, ...) __attribute__((format(printf, 5, 6)));
 #define _SdifFErrorf(file, tag, ...) SdifFErrorf((file), (tag), __FILE__, __LINE__, __VA_ARGS__)
 
 // Writes "*Sdif* <text>\n" on the library's error stream.
-void SdifNotice(const char* text);
+void SdifNotice(const char *text);
 
 // The library's error stream: SdifStdErr, or the standard error stream before one was set.
-FILE* SdifErrStream(void);
+FILE *SdifErrStream(void);
 
 // Bytes between the stream's position and its end when it reads a regular file; -1 when that cannot
 // be told (pipes, terminals).
@@ -22,7 +22,12 @@ long long SdifStreamBytesLeft(FILE* stream);
 static inline int SdifSwapNeeded(void) { return gSdifMachineType == 2 || gSdifMachineType == 4; }
 
 // Texts owned by the library are made and freed with these (null stays null).
-char* SdifDupStr(const char* text);
+char *SdifDupStr(const char *text);
 
 // Warns that a type was made with a predefined type of another signature (which it then ignores).
 void SdifWarnPredefinedMismatch(SdifSignature predefined, SdifSignature signature);
+
+// Bytes the binary stream moved forward outside the typed reads and writes.
+inline void SdifFAdvance(SdifFileP file, size_t bytes) { file->FilePos += (long long)bytes; }
+// Moves the binary stream to an absolute position; 0 on success.
+int SdifFSeekTo(SdifFileP file, long long position);

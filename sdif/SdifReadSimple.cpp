@@ -2,10 +2,9 @@
 // matrix handed to the caller's callbacks.
 #include "sdif/SdifReadSimple.h"
 
+#include "SdifPrivate.h"
 #include "sdif/SdifFRead.h"
 #include "sdif/SdifSelect.h"
-
-#include "SdifPrivate.h"
 
 size_t SdifFReadNextSelectedFrameHeader(SdifFileP file) {
   unsigned int mark = SdifFatalMark();
@@ -18,23 +17,41 @@ size_t SdifFReadNextSelectedFrameHeader(SdifFileP file) {
     if (SdifFCurrFrameIsSelected(file)) return bytes;
     bytes += SdifFSkipFrameData(file);
     if (SdifFatalSince(mark)) return 0;
+    SdifFCheckFrameEnd(file);
     if (SdifFGetSignatureChecked(file, &bytes) == eEof || SdifFatalSince(mark)) return 0;
   }
 }
 
-size_t SdifReadFile(const char* name, SdifOpenFileCallback openFile, SdifFrameCallback frame,
-                    SdifMatrixCallback matrix, SdifMatrixDataCallback matrixData, SdifCloseFileCallback closeFile,
-                    void* userdata) {
+namespace {
+
+// The header and the text chunks refuse a file only for what leaves it unreadable: fatal reports
+// and errors. Warnings (a bad declaration skipped) and declarations repeated or naming unknown
+// types (tags 5 and 6, the declaration is dropped) leave the data readable.
+bool headerRefused(SdifFileP file, unsigned int mark) {
+  if (SdifFatalSince(mark)) return true;
+  if (!file->Errors || !file->Errors->ErrorList) return false;
+  for (SdifListNP n = file->Errors->ErrorList->Head; n; n = n->Next) {
+    const SdifError *e = static_cast<const SdifError *>(n->Data);
+    if (e && e->Level <= eError && e->Tag != eReDefined && e->Tag != eUnDefined) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+size_t SdifReadFile(const char *name, SdifOpenFileCallback openFile, SdifFrameCallback frame,
+                    SdifMatrixCallback matrix, SdifMatrixDataCallback matrixData,
+                    SdifCloseFileCallback closeFile, void *userdata) {
   unsigned int mark = SdifFatalMark();
   SdifFileP file = SdifFOpen(name, eReadFile);
   if (!file) return 0;
   size_t bytes = SdifFReadGeneralHeader(file);
-  if (!bytes || SdifFLastError(file) || SdifFatalSince(mark)) {
+  if (!bytes || headerRefused(file, mark)) {
     SdifFClose(file);
     return 0;
   }
   bytes += SdifFReadAllASCIIChunks(file);
-  if (SdifFLastError(file) || SdifFatalSince(mark)) {
+  if (headerRefused(file, mark)) {
     SdifFClose(file);
     return 0;
   }
@@ -49,7 +66,7 @@ size_t SdifReadFile(const char* name, SdifOpenFileCallback openFile, SdifFrameCa
         break;
       }
       bytes += header;
-      bool stop = false;
+      bool stop = false, ended = false;
       if (frame && !frame(file, userdata)) {
         bytes += SdifFSkipFrameData(file);
       } else {
@@ -57,17 +74,22 @@ size_t SdifReadFile(const char* name, SdifOpenFileCallback openFile, SdifFrameCa
         for (SdifUInt4 i = 0; i < count && !stop; ++i) {
           size_t mheader = SdifFReadMatrixHeader(file);
           if (!mheader) {
-            failed = true;
+            // A clean end of the file where a matrix was announced ends the reading (reported);
+            // anything else is a matrix that cannot be read.
+            ended = !SdifFatalSince(mark) && SdifFBytesLeft(file) == 0;
+            failed = !ended;
             break;
           }
           bytes += mheader;
-          if ((matrix && !matrix(file, (int)i, userdata)) || !SdifFCurrMatrixIsSelected(file)) {
+          SdifMatrixHeaderP h = file->CurrMtrxH;
+          // A data type of known size that is not handled: passed over (reported by the header).
+          bool skipped = !SdifDataTypeKnown(h->DataType);
+          if (skipped || (matrix && !matrix(file, (int)i, userdata)) || !SdifFCurrMatrixIsSelected(file)) {
             bytes += SdifFSkipMatrixData(file);
             if (SdifFatalSince(mark)) failed = true;
             continue;
           }
           size_t data = SdifFReadMatrixData(file);
-          SdifMatrixHeaderP h = file->CurrMtrxH;
           if (SdifFatalSince(mark) || (data == 0 && h->NbRow && h->NbCol)) {
             failed = true;
             break;
@@ -77,7 +99,8 @@ size_t SdifReadFile(const char* name, SdifOpenFileCallback openFile, SdifFrameCa
         }
       }
       if (SdifFatalSince(mark)) failed = true;
-      if (failed || stop) break;
+      if (failed || stop || ended) break;
+      SdifFCheckFrameEnd(file);
       if (SdifFGetSignatureChecked(file, &bytes) == eEof) {
         failed = SdifFatalSince(mark);
         break;
@@ -89,6 +112,6 @@ size_t SdifReadFile(const char* name, SdifOpenFileCallback openFile, SdifFrameCa
   return failed ? 0 : bytes;
 }
 
-size_t SdifReadSimple(const char* name, SdifMatrixDataCallback matrixData, void* userdata) {
+size_t SdifReadSimple(const char *name, SdifMatrixDataCallback matrixData, void *userdata) {
   return SdifReadFile(name, nullptr, nullptr, nullptr, matrixData, nullptr, userdata);
 }

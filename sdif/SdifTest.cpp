@@ -1,11 +1,9 @@
 // Checks of types, signatures and headers against a file's type tables, reported on the file.
-#include "sdif/sdif.h"
-
-#include "sdif/SdifTextScan.h"
+#include <cstring>
 
 #include "SdifPrivate.h"
-
-#include <cstring>
+#include "sdif/SdifTextScan.h"
+#include "sdif/sdif.h"
 
 namespace {
 
@@ -13,7 +11,9 @@ SdifHashTableP predefinedMatrixTypes() {
   return gSdifPredefinedTypes ? gSdifPredefinedTypes->MatrixTypesTable : nullptr;
 }
 
-SdifHashTableP predefinedFrameTypes() { return gSdifPredefinedTypes ? gSdifPredefinedTypes->FrameTypesTable : nullptr; }
+SdifHashTableP predefinedFrameTypes() {
+  return gSdifPredefinedTypes ? gSdifPredefinedTypes->FrameTypesTable : nullptr;
+}
 
 }  // namespace
 
@@ -51,18 +51,19 @@ SdifFrameTypeP SdifTestFrameType(SdifFileP file, SdifSignature signature) {
   return nullptr;
 }
 
-SdifColumnDefP SdifTestColumnDef(SdifFileP file, SdifMatrixTypeP type, const char* name) {
+SdifColumnDefP SdifTestColumnDef(SdifFileP file, SdifMatrixTypeP type, const char *name) {
   SdifColumnDefP column = SdifMatrixTypeGetColumnDef(type, name);
   if (!column)
-    _SdifFErrorf(file, eUnDefined, "In Matrix Type '%s', Column : %s", SdifSignatureToString(type->Signature), name);
+    _SdifFErrorf(file, eUnDefined, "In Matrix Type '%s', Column : %s", SdifSignatureToString(type->Signature),
+                 name);
   return column;
 }
 
-SdifComponentP SdifTestComponent(SdifFileP file, SdifFrameTypeP type, const char* name) {
+SdifComponentP SdifTestComponent(SdifFileP file, SdifFrameTypeP type, const char *name) {
   SdifComponentP component = SdifFrameTypeGetComponent(type, name);
   if (!component)
-    _SdifFErrorf(file, eUnDefined, "In Frame Type '%s', Component : %s", SdifSignatureToString(type->Signature),
-                 name);
+    _SdifFErrorf(file, eUnDefined, "In Frame Type '%s', Component : %s",
+                 SdifSignatureToString(type->Signature), name);
   return component;
 }
 
@@ -78,24 +79,35 @@ int SdifTestFrameTypeModifMode(SdifFileP file, SdifFrameTypeP type) {
   return 0;
 }
 
-int SdifTestSignature(SdifFileP file, int lastChar, SdifSignature signature, const char* kind) {
+int SdifTestSignature(SdifFileP file, int lastChar, SdifSignature signature, const char *kind) {
   if (signature == 0) {
-    _SdifFError(file, eNameLength, "Empty Signature (probably there are two consecutive reserved characters ,;{}: )");
+    _SdifFError(file, eNameLength,
+                "Empty Signature (probably there are two consecutive reserved characters ,;{}: )");
     return 0;
   }
   if (SdifIsAReservedChar(lastChar) || SdifIsASpaceChar(lastChar)) {
-    _SdifFErrorf(file, eNameLength, "%s Invalid character in signature : '%s'. Last char read : '%c' (hex: %x)",
+    _SdifFErrorf(file, eNameLength,
+                 "%s Invalid character in signature : '%s'. Last char read : '%c' (hex: %x)",
                  kind ? kind : "", SdifSignatureToString(signature), lastChar, (unsigned)lastChar);
     return 0;
   }
   return 1;
 }
 
-int SdifTestCharEnd(SdifFileP file, int charRead, char expected, const char* textRead, int textPresent,
-                    const char* where) {
+int SdifTestCharEnd(SdifFileP file, int charRead, char expected, const char *textRead, int textPresent,
+                    const char *where) {
   if (charRead == (unsigned char)expected && !textPresent) return 1;
-  _SdifFErrorf(file, eSyntax, "In %s, Attempt to read '%c' (%d): actually read '%s%c' (%d) ", where ? where : "",
-               expected, (int)expected, textRead ? textRead : "", charRead, charRead);
+  const char *context = where ? where : "";
+  const char *text = textRead ? textRead : "";
+  if (charRead == (unsigned char)expected)
+    _SdifFErrorf(file, eSyntax,
+                 "In %s, expected '%c' alone, found the word '%s' before it (declaration skipped)", context,
+                 expected, text);
+  else if (charRead < 0)
+    _SdifFErrorf(file, eSyntax, "In %s, expected '%c', the text ended after '%s'", context, expected, text);
+  else
+    _SdifFErrorf(file, eSyntax, "In %s, expected '%c' (%d), read '%s%c' (%d)", context, expected,
+                 (int)expected, text, charRead, charRead);
   return 0;
 }
 

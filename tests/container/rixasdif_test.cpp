@@ -2,6 +2,7 @@
 // every track kind, selections and parameters, and damaged files that must change nothing.
 #include "rixasdif.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,10 +10,9 @@
 
 #include <cctype>
 #include <cfloat>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "rixacontainer.h"
 #include "host/testing.h"
+#include "rixacontainer.h"
 #include "sdif/SdifLib.h"
 
 namespace {
 
-using hosttest::longAtom;
 using hosttest::floatAtom;
+using hosttest::longAtom;
 using hosttest::symAtom;
 
 std::string tempPath(const std::string &name) {
@@ -42,7 +42,9 @@ std::string readFile(const std::string &path) {
   return s.str();
 }
 
-void writeFile(const std::string &path, const std::string &bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void writeFile(const std::string &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 // Temporary files the writers left beside a target.
 int leftovers(const std::string &target) {
@@ -77,7 +79,8 @@ void fill(RixaTrackSt *t, int32_t frames, double base) {
       for (int32_t c = 0; c < t->mxCols && t->mxData; c++)
         rixaTrack_setMatrixElement(t, f, r, c, (float)(base + f * 1.25 + r * 0.1 + c / 3.0));
     if (t->mxVarRows) t->mxVarRows[f] = f % (t->mxRows + 1);
-    if (t->nonNumType == RIXA_NONNUM_LABEL) t->nonNumData[f] = gensym(f % 3 == 0 ? "" : ("lab " + std::to_string(f)).c_str());
+    if (t->nonNumType == RIXA_NONNUM_LABEL)
+      t->nonNumData[f] = gensym(f % 3 == 0 ? "" : ("lab " + std::to_string(f)).c_str());
     if (t->timeTags) t->timeTags[f] = f / 2 * 100.0 / 3.0;  // pairs of equal times, values with no short form
   }
 }
@@ -95,7 +98,7 @@ struct Containers {
 void buildRich(RixaContainerSt *c) {
   RixaTrackSt *sampled = rixaTrack_createEmpty(40, 2, 3, 0, 0, 0);
   rixaTrack_setMxColName(sampled, 0, gensym("freq"));
-  rixaTrack_setMxColName(sampled, 1, gensym("freq"));        // repeated name
+  rixaTrack_setMxColName(sampled, 1, gensym("freq"));         // repeated name
   rixaTrack_setMxColName(sampled, 2, gensym("my {col}, x"));  // characters a type text cannot hold
   rixaTrack_setSampleRate(sampled, 44100.0);
   sampled->sampleOffset = 12.345678901234567;
@@ -137,10 +140,17 @@ void buildRich(RixaContainerSt *c) {
 std::string atomText(const t_atom &a) {
   std::ostringstream o;
   switch (atom_gettype(&a)) {
-    case A_LONG: o << "L" << atom_getlong(&a); break;
-    case A_FLOAT: o.precision(17), o << "F" << atom_getfloat(&a); break;
-    case A_SYM: o << "S" << atom_getsym(&a)->s_name; break;
-    default: o << "?";
+    case A_LONG:
+      o << "L" << atom_getlong(&a);
+      break;
+    case A_FLOAT:
+      o.precision(17), o << "F" << atom_getfloat(&a);
+      break;
+    case A_SYM:
+      o << "S" << atom_getsym(&a)->s_name;
+      break;
+    default:
+      o << "?";
   }
   return o.str();
 }
@@ -163,7 +173,8 @@ void expectSameTrack(RixaTrackSt *a, RixaTrackSt *b, const std::string &where) {
   EXPECT_EQ(a->name, b->name);
   EXPECT_EQ(a->mxRows, b->mxRows);
   EXPECT_EQ(a->mxCols, b->mxCols);
-  for (int32_t c = 0; c < a->mxCols; c++) EXPECT_EQ(rixaTrack_getMxColName(a, c), rixaTrack_getMxColName(b, c)) << c;
+  for (int32_t c = 0; c < a->mxCols; c++)
+    EXPECT_EQ(rixaTrack_getMxColName(a, c), rixaTrack_getMxColName(b, c)) << c;
   EXPECT_EQ(a->nonNumType, b->nonNumType);
   EXPECT_EQ(a->timeTags != nullptr, b->timeTags != nullptr);
   EXPECT_EQ(a->mxData != nullptr, b->mxData != nullptr);
@@ -185,7 +196,8 @@ void expectSameTrack(RixaTrackSt *a, RixaTrackSt *b, const std::string &where) {
     }
     for (int32_t r = 0; r < rows && a->mxData; r++)
       for (int32_t c = 0; c < a->mxCols; c++)
-        EXPECT_EQ(rixaTrack_getMatrixElement(a, f, r, c), rixaTrack_getMatrixElement(b, f, r, c)) << f << "," << r << "," << c;
+        EXPECT_EQ(rixaTrack_getMatrixElement(a, f, r, c), rixaTrack_getMatrixElement(b, f, r, c))
+            << f << "," << r << "," << c;
   }
   EXPECT_EQ(infoOf(a), infoOf(b));
 }
@@ -195,7 +207,8 @@ void expectSameContainer(RixaContainerSt *a, RixaContainerSt *b) {
   ASSERT_EQ(a->numTracks, b->numTracks);
   for (int32_t buf = 0; buf < a->numBuffers; buf++)
     for (int32_t t = 0; t < a->numTracks; t++)
-      expectSameTrack(a->buffers[buf][t], b->buffers[buf][t], "buffer " + std::to_string(buf) + " track " + std::to_string(t));
+      expectSameTrack(a->buffers[buf][t], b->buffers[buf][t],
+                      "buffer " + std::to_string(buf) + " track " + std::to_string(t));
 }
 
 struct ListenerLog {
@@ -221,16 +234,16 @@ struct WalkedFrame {
   std::vector<WalkedMatrix> matrices;
 };
 struct WalkedFile {
-  std::vector<WalkedFrame> frames;  // text chunks included, in file order
-  std::vector<std::map<std::string, std::string>> tables;  // each 1NVT text, parsed
+  std::vector<WalkedFrame> frames;                              // text chunks included, in file order
+  std::vector<std::map<std::string, std::string>> tables;       // each 1NVT text, parsed
   std::map<std::string, std::vector<std::string>> matrixTypes;  // 1TYP: columns per signature
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> frameTypes;  // matrix, name
   std::vector<std::string> faults;
 };
 
 uint32_t be32(const std::string &b, size_t at) {
-  return (uint32_t)(uint8_t)b[at] << 24 | (uint32_t)(uint8_t)b[at + 1] << 16 | (uint32_t)(uint8_t)b[at + 2] << 8 |
-         (uint32_t)(uint8_t)b[at + 3];
+  return (uint32_t)(uint8_t)b[at] << 24 | (uint32_t)(uint8_t)b[at + 1] << 16 |
+         (uint32_t)(uint8_t)b[at + 2] << 8 | (uint32_t)(uint8_t)b[at + 3];
 }
 double be64double(const std::string &b, size_t at) {
   uint64_t bits = (uint64_t)be32(b, at) << 32 | be32(b, at + 4);
@@ -272,7 +285,8 @@ void parseTypes(const std::string &text, WalkedFile *w) {
   std::vector<std::string> t = typeTokens(text);
   auto fault = [&](const std::string &why) { w->faults.push_back("1TYP: " + why + " in '" + text + "'"); };
   for (size_t i = 0; i < t.size();) {
-    if (i + 3 >= t.size() || (t[i] != "1MTD" && t[i] != "1FTD") || !printableSignature(t[i + 1]) || t[i + 2] != "{")
+    if (i + 3 >= t.size() || (t[i] != "1MTD" && t[i] != "1FTD") || !printableSignature(t[i + 1]) ||
+        t[i + 2] != "{")
       return fault("bad definition head at token " + std::to_string(i));
     std::string kind = t[i], sig = t[i + 1];
     i += 3;
@@ -282,8 +296,10 @@ void parseTypes(const std::string &text, WalkedFile *w) {
       while (i < t.size() && t[i] != "}") {
         if (t[i] == "," || t[i] == ";" || t[i] == "{") return fault("empty column name");
         cols.push_back(t[i++]);
-        if (i < t.size() && t[i] == ",") i++;
-        else if (i < t.size() && t[i] != "}") return fault("column names without comma");
+        if (i < t.size() && t[i] == ",")
+          i++;
+        else if (i < t.size() && t[i] != "}")
+          return fault("column names without comma");
       }
     } else {
       if (w->frameTypes.count(sig)) fault("frame type defined twice: " + sig);
@@ -319,11 +335,23 @@ void parseNameValues(const std::string &text, WalkedFile *w) {
 // Every element size the format knows; 0 for a code outside it.
 uint32_t elementSize(uint32_t type) {
   switch (type) {
-    case 0x0004: case 0x0104: case 0x0204: return 4;
-    case 0x0008: case 0x0108: case 0x0208: return 8;
-    case 0x0101: case 0x0201: case 0x0301: return 1;
-    case 0x0102: case 0x0202: return 2;
-    default: return 0;
+    case 0x0004:
+    case 0x0104:
+    case 0x0204:
+      return 4;
+    case 0x0008:
+    case 0x0108:
+    case 0x0208:
+      return 8;
+    case 0x0101:
+    case 0x0201:
+    case 0x0301:
+      return 1;
+    case 0x0102:
+    case 0x0202:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -373,11 +401,14 @@ WalkedFile walkSdif(const std::string &b) {
     bool text = f.signature == "1NVT" || f.signature == "1TYP" || f.signature == "1IDS";
     if (text) {
       if (dataSeen) fault(where + ": text chunk after data frames");
-      uint32_t stream = f.signature == "1NVT" ? 0xFFFFFFFDu : f.signature == "1TYP" ? 0xFFFFFFFEu : 0xFFFFFFFCu;
+      uint32_t stream = f.signature == "1NVT"   ? 0xFFFFFFFDu
+                        : f.signature == "1TYP" ? 0xFFFFFFFEu
+                                                : 0xFFFFFFFCu;
       if (f.stream != stream) fault(where + ": stream id");
       if (f.time != -DBL_MAX) fault(where + ": time is not -DBL_MAX");
-      if (f.matrices.size() != 1 || f.matrices[0].signature != f.signature || f.matrices[0].dataType != 0x0301 ||
-          f.matrices[0].cols != 1 || f.matrices[0].rows == 0 || f.matrices[0].data.back() != '\0')
+      if (f.matrices.size() != 1 || f.matrices[0].signature != f.signature ||
+          f.matrices[0].dataType != 0x0301 || f.matrices[0].cols != 1 || f.matrices[0].rows == 0 ||
+          f.matrices[0].data.back() != '\0')
         fault(where + ": not one zero-terminated text matrix of its own signature");
       else {
         std::string body = f.matrices[0].data.substr(0, f.matrices[0].rows - 1);
@@ -405,7 +436,8 @@ std::vector<const WalkedFrame *> dataFrames(const WalkedFile &w) {
 
 // Each data frame's type and matrices must be defined in the file or be standard ones.
 // A frame without matrices may be of a type without components, which the type text cannot show.
-void expectTypesDefined(const WalkedFile &w, const std::map<std::string, std::set<std::string>> &standardFrames,
+void expectTypesDefined(const WalkedFile &w,
+                        const std::map<std::string, std::set<std::string>> &standardFrames,
                         const std::set<std::string> &standardMatrices) {
   for (const WalkedFrame *f : dataFrames(w)) {
     auto type = w.frameTypes.find(f->signature);
@@ -465,8 +497,8 @@ TEST(RixaContainerFile, WrittenFileIsPlainSdifByteForByte) {
   EXPECT_EQ(w.tables[7]["Rixa.Track.BufferIndex"], "1");
   EXPECT_EQ(w.matrixTypes["M000"], (std::vector<std::string>{"freq", "freq_2", "my__col___x"}))
       << "type texts hold only names a type text can carry, each once";
-  EXPECT_EQ(w.frameTypes["M003"],
-            (std::vector<std::pair<std::string, std::string>>{{"M003", "Track-3-MatrixData"}, {"1LAB", "Track-3-Labels"}}));
+  EXPECT_EQ(w.frameTypes["M003"], (std::vector<std::pair<std::string, std::string>>{
+                                      {"M003", "Track-3-MatrixData"}, {"1LAB", "Track-3-Labels"}}));
   expectTypesDefined(w, {}, {"1LAB"});
 
   // Every frame of every track, in its own stream, holding exactly the track's values and label.
@@ -493,7 +525,8 @@ TEST(RixaContainerFile, WrittenFileIsPlainSdifByteForByte) {
       EXPECT_EQ(x.cols, (uint32_t)t->mxCols);
       for (int32_t r = 0; r < rows; r++)
         for (int32_t c = 0; c < t->mxCols; c++)
-          EXPECT_EQ(be32float(x.data, ((size_t)r * t->mxCols + c) * 4), rixaTrack_getMatrixElement(t, frame, r, c));
+          EXPECT_EQ(be32float(x.data, ((size_t)r * t->mxCols + c) * 4),
+                    rixaTrack_getMatrixElement(t, frame, r, c));
     }
     if (t->nonNumType == RIXA_NONNUM_LABEL && static_cast<t_symbol *>(t->nonNumData[frame])->s_name[0]) {
       ASSERT_GT(f->matrices.size(), m);
@@ -534,7 +567,8 @@ TEST(RixaContainerFile, ReadAppendsBuffersAndReadAllReplaces) {
 
 TEST(RixaContainerFile, WritesOneThousandTracksAtMost) {
   Containers cs;
-  for (int i = 0; i < 1001; i++) rixaContainer_addTrack(cs.a, 0, rixaTrack_createEmpty(1, 1, 1, 0, 0, 0), nullptr);
+  for (int i = 0; i < 1001; i++)
+    rixaContainer_addTrack(cs.a, 0, rixaTrack_createEmpty(1, 1, 1, 0, 0, 0), nullptr);
   rixaTrack_append(cs.a->buffers[0][1000], 1, 1, 1);
   std::string path = tempPath("many.rixa");
   EXPECT_EQ(rixaContainer_export(cs.a, -1, path.c_str()), 0) << "only track 1000 had a frame";
@@ -623,23 +657,16 @@ TEST(RixaContainerFile, PlainSdifFileIsNotAContainerFile) {
   std::string path = tempPath("plain.sdif");
   ASSERT_EQ(rixaContainer_exportSDIF(cs.a, 0, path.c_str()), 1);
   console();
-  EXPECT_EQ(rixaContainer_import(cs.b, 0, path.c_str()), 0);
-  std::vector<std::string> lines = console();
-  ASSERT_EQ(lines.size(), 1u) << joined(lines);
-  EXPECT_EQ(lines[0].rfind("Rixa container file import error: invalid file format", 0), 0u) << lines[0];
+  EXPECT_EQ(rixaContainer_import(cs.b, 0, path.c_str()), 0) << "passed on to the next reader";
+  EXPECT_EQ(console().size(), 0u) << "another reader's file draws no word";
   EXPECT_EQ(cs.b->numTracks, 6) << "nothing changed";
   EXPECT_EQ(rixaContainer_import(cs.b, 0, tempPath("missing.rixa").c_str()), 0);
   EXPECT_EQ(console().size(), 0u) << "a missing or non-SDIF file is passed on silently";
 }
 
 // ---------------------------------------------------------------------------------------------
-// Damaged container files: each one errors once and changes nothing.
-
-struct Damage {
-  const char *what;
-  std::function<std::string(const std::string &good)> make;
-  const char *expect;  // text the one error line holds; null: silent
-};
+// Damaged container files: what precedes the damage is kept, with one line naming the file and
+// where reading stopped; a file of which nothing can be kept changes nothing.
 
 std::string replaceFirst(std::string s, const std::string &from, const std::string &to) {
   size_t at = s.find(from);
@@ -647,20 +674,59 @@ std::string replaceFirst(std::string s, const std::string &from, const std::stri
   return s;
 }
 
-TEST(RixaContainerFile, DamagedFilesChangeNothing) {
+// Every track of `kept` holds the first frames of the same track of `whole`, and no more.
+void expectPrefixOf(RixaContainerSt *whole, RixaContainerSt *kept, int64_t *frames) {
+  ASSERT_EQ(whole->numBuffers, kept->numBuffers);
+  ASSERT_EQ(whole->numTracks, kept->numTracks);
+  *frames = 0;
+  for (int32_t b = 0; b < whole->numBuffers; b++)
+    for (int32_t t = 0; t < whole->numTracks; t++) {
+      const RixaTrackSt *w = whole->buffers[b][t], *k = kept->buffers[b][t];
+      ASSERT_LE(k->size, w->size);
+      *frames += k->size;
+      for (int32_t f = 0; f < k->size; f++) {
+        EXPECT_EQ(rixaTrack_getTime(k, f), rixaTrack_getTime(w, f)) << b << "/" << t << " frame " << f;
+        for (int32_t r = 0; k->mxData && r < (k->mxVarRows ? k->mxVarRows[f] : k->mxRows); r++)
+          for (int32_t c = 0; c < k->mxCols; c++)
+            EXPECT_EQ(rixaTrack_getMatrixElement(k, f, r, c), rixaTrack_getMatrixElement(w, f, r, c));
+      }
+    }
+}
+
+TEST(RixaContainerFile, DamagedFilesKeepWhatPrecedesTheDamage) {
   Containers cs;
   buildRich(cs.a);
   std::string path = tempPath("damage.rixa");
   ASSERT_GT(rixaContainer_export(cs.a, -1, path.c_str()), 0);
   const std::string good = readFile(path);
+  int64_t allFrames = 0;
+  {
+    Containers whole;
+    ASSERT_GT(rixaContainer_import(whole.b, 0, path.c_str()), 0);
+    expectPrefixOf(cs.a, whole.b, &allFrames);
+  }
 
-  std::vector<Damage> cases = {
-      {"header only", [](const std::string &g) { return g.substr(0, 16); }, "file import error"},
-      {"truncated in the tables", [](const std::string &g) { return g.substr(0, g.find("Rixa.Track.Name") + 5); },
-       "file import error"},
-      {"truncated in a frame", [](const std::string &g) { return g.substr(0, g.size() - 37); }, "file import error"},
-      {"truncated at a frame end",
-       [](const std::string &g) { return g.substr(0, g.size() - 8); }, "file import error"},
+  enum Outcome { kPassedOn, kNothingKept, kSomeKept, kWholeWithWarning };
+  struct Damage {
+    const char *what;
+    std::function<std::string(const std::string &good)> make;
+    Outcome outcome;
+    const char *expect;  // text the one console line holds
+  } cases[] = {
+      {"not SDIF", [](const std::string &g) { return "SDIX" + g.substr(4); }, kPassedOn, nullptr},
+      {"header only", [](const std::string &g) { return g.substr(0, 16); }, kPassedOn, nullptr},
+      {"no version",
+       [](const std::string &g) {
+         return replaceFirst(g, "Rixa.Container.Version", "Rixa.Container.Verzion");
+       },
+       kPassedOn, nullptr},
+      {"truncated in the tables",
+       [](const std::string &g) { return g.substr(0, g.find("Rixa.Track.Name") + 5); }, kNothingKept,
+       "nothing imported"},
+      {"truncated in a frame", [](const std::string &g) { return g.substr(0, g.size() - 37); }, kSomeKept,
+       "frames read before it are kept"},
+      {"truncated at a frame end", [](const std::string &g) { return g.substr(0, g.size() - 8); }, kSomeKept,
+       "frames read before it are kept"},
       {"huge matrix rows",
        [](const std::string &g) {
          std::string s = g;
@@ -668,18 +734,23 @@ TEST(RixaContainerFile, DamagedFilesChangeNothing) {
          s[at + 8] = '\x7f';
          return s;
        },
-       "file import error"},
+       kSomeKept, "frames read before it are kept"},
       {"huge frame size",
+       [](const std::string &g) {
+         std::string s = g;
+         size_t at = s.find(std::string("M001\0\0", 6), s.rfind("1TYP"));
+         s[at + 4] = '\xff';
+         return s;
+       },
+       kWholeWithWarning, "the size field of frame 'M001'"},
+      {"damaged type declaration",
        [](const std::string &g) {
          std::string s = g;
          size_t at = s.find("M001", s.rfind("1TYP"));
          s[at + 4] = '\xff';
          return s;
        },
-       "file import error"},
-      {"no version", [](const std::string &g) { return replaceFirst(g, "Rixa.Container.Version", "Rixa.Container.Verzion"); },
-       "invalid file format"},
-      {"not SDIF", [](const std::string &g) { return "SDIX" + g.substr(4); }, nullptr},
+       kWholeWithWarning, "Syntax error: In Matrix Type, expected '{' alone"},
   };
   for (const Damage &d : cases) {
     SCOPED_TRACE(d.what);
@@ -693,13 +764,35 @@ TEST(RixaContainerFile, DamagedFilesChangeNothing) {
     int result = rixaContainer_import(cs.b, 0, path.c_str());
     std::vector<std::string> lines = console();
     rixaContainer_removeListener(cs.b, &log);
-    EXPECT_EQ(result, 0);
-    expectSameContainer(cs.a, cs.b);
-    EXPECT_TRUE(log.codes.empty()) << "no notice from a failed import";
+    switch (d.outcome) {
+      case kPassedOn:
+      case kNothingKept:
+        EXPECT_EQ(result, d.outcome == kPassedOn ? 0 : -1);
+        expectSameContainer(cs.a, cs.b);
+        EXPECT_TRUE(log.codes.empty()) << "no notice from an import that kept nothing";
+        break;
+      case kSomeKept:
+      case kWholeWithWarning: {
+        EXPECT_EQ(result, cs.a->numTracks);
+        int64_t frames = 0;
+        expectPrefixOf(cs.a, cs.b, &frames);
+        if (d.outcome == kSomeKept) {
+          EXPECT_GT(frames, 0);
+          EXPECT_LT(frames, allFrames);
+        } else {
+          EXPECT_EQ(frames, allFrames);
+        }
+        ASSERT_FALSE(log.codes.empty());
+        EXPECT_EQ(log.codes.back(), RIXA_CONTAINER_REPLACED) << "the listeners hear of the new content";
+        break;
+      }
+    }
     if (d.expect) {
       ASSERT_EQ(lines.size(), 1u) << joined(lines);
       EXPECT_NE(lines[0].find(d.expect), std::string::npos) << lines[0];
-      EXPECT_NE(lines[0].find(path), std::string::npos) << "the error names the file";
+      EXPECT_NE(lines[0].find(path), std::string::npos) << "the line names the file";
+      if (d.outcome != kWholeWithWarning)
+        EXPECT_NE(lines[0].find("reading stopped at byte "), std::string::npos) << lines[0];
     } else {
       EXPECT_TRUE(lines.empty()) << joined(lines);
     }
@@ -715,7 +808,8 @@ struct CraftFrame {
   double seconds;
   uint32_t rows, cols;
 };
-void craftFile(const std::string &path, const std::vector<Table> &tables, const std::vector<CraftFrame> &frames) {
+void craftFile(const std::string &path, const std::vector<Table> &tables,
+               const std::vector<CraftFrame> &frames) {
   SdifSetExitFunc(nullptr);
   SdifGenInitCond(nullptr);
   SdifFileP f = SdifFOpen(path.c_str(), eWriteFile);
@@ -728,17 +822,21 @@ void craftFile(const std::string &path, const std::vector<Table> &tables, const 
   SdifFWriteAllASCIIChunks(f);
   for (const CraftFrame &fr : frames) {
     std::vector<float> values((size_t)fr.rows * fr.cols, 1.5f);
-    SdifFWriteFrameAndOneMatrix(f, SdifStringToSignature("M000"), fr.stream, fr.seconds, SdifStringToSignature("M000"),
-                                Float4, fr.rows, fr.cols, values.data());
+    SdifFWriteFrameAndOneMatrix(f, SdifStringToSignature("M000"), fr.stream, fr.seconds,
+                                SdifStringToSignature("M000"), Float4, fr.rows, fr.cols, values.data());
   }
   SdifFClose(f);
 }
 
 TEST(RixaContainerFile, DamagedSizesAreRefusedBeforeAllocating) {
-  const Table container = {{"Rixa.Container.Version", "1.2"}, {"Rixa.Container.NumBuffers", "1"},
+  const Table container = {{"Rixa.Container.Version", "1.2"},
+                           {"Rixa.Container.NumBuffers", "1"},
                            {"Rixa.Container.NumTracks", "1"}};
-  const Table track = {{"Rixa.Track.BufferIndex", "0"}, {"Rixa.Track.Index", "0"}, {"Rixa.Track.MxRows", "2"},
-                       {"Rixa.Track.MxCols", "2"},      {"Rixa.Track.Capacity", "4"}};
+  const Table track = {{"Rixa.Track.BufferIndex", "0"},
+                       {"Rixa.Track.Index", "0"},
+                       {"Rixa.Track.MxRows", "2"},
+                       {"Rixa.Track.MxCols", "2"},
+                       {"Rixa.Track.Capacity", "4"}};
   auto with = [](Table t, const char *key, const char *value) {
     for (auto &kv : t)
       if (kv.first == key) kv.second = value;
@@ -748,18 +846,24 @@ TEST(RixaContainerFile, DamagedSizesAreRefusedBeforeAllocating) {
     const char *what;
     std::vector<Table> tables;
     std::vector<CraftFrame> frames;
-    const char *expect;  // the error's reason; null: the file loads
+    const char *expect;         // the error's reason; null: the file loads
     const char *warnings = "";  // what a file that loads says, line by line
   } cases[] = {
       {"sound", {container, track}, {{0, 0.0, 2, 2}, {0, 0.001, 1, 2}}, nullptr},
-      {"huge capacity", {container, with(track, "Rixa.Track.Capacity", "2147483647")}, {}, "track too large"},
       {"huge rows", {container, with(track, "Rixa.Track.MxRows", "99999999999")}, {}, "invalid track shape"},
-      {"huge columns", {container, with(track, "Rixa.Track.MxCols", "100000000")}, {}, "track too large"},
-      {"negative capacity", {container, with(track, "Rixa.Track.Capacity", "-4")}, {}, "invalid track capacity"},
-      {"huge buffer count", {with(container, "Rixa.Container.NumBuffers", "2000000"), track}, {}, "invalid number"},
+      {"huge columns", {container, with(track, "Rixa.Track.MxCols", "100000000")}, {}, "invalid track shape"},
+      {"negative capacity",
+       {container, with(track, "Rixa.Track.Capacity", "-4")},
+       {},
+       "invalid track capacity"},
+      {"huge buffer count",
+       {with(container, "Rixa.Container.NumBuffers", "2000000"), track},
+       {},
+       "invalid number"},
       {"too many tracks", {with(container, "Rixa.Container.NumTracks", "1001"), track}, {}, "invalid number"},
       {"too many slots",
-       {with(with(container, "Rixa.Container.NumTracks", "1000"), "Rixa.Container.NumBuffers", "5000"), track},
+       {with(with(container, "Rixa.Container.NumTracks", "1000"), "Rixa.Container.NumBuffers", "5000"),
+        track},
        {},
        "invalid number"},
       // Readable faults: skipped tables and frames, each with its warning, and the rest loads.
@@ -793,7 +897,7 @@ TEST(RixaContainerFile, DamagedSizesAreRefusedBeforeAllocating) {
     int result = rixaContainer_import(cs.b, 0, path.c_str());
     std::vector<std::string> lines = console();
     if (c.expect) {
-      EXPECT_EQ(result, 0);
+      EXPECT_EQ(result, -1);
       EXPECT_EQ(cs.b->numTracks, 0) << "nothing added";
       ASSERT_EQ(lines.size(), 1u) << joined(lines);
       EXPECT_NE(lines[0].find(c.expect), std::string::npos) << lines[0];
@@ -806,11 +910,41 @@ TEST(RixaContainerFile, DamagedSizesAreRefusedBeforeAllocating) {
   }
 }
 
+// Size keys reserve no more than the file's data can fill: 40 tracks asking for 30 million frames
+// each from a small file load with capacities the file could fill.
+TEST(RixaContainerFile, CapacityKeysAreBoundByTheFileData) {
+  std::vector<Table> tables = {{{"Rixa.Container.Version", "1.2"},
+                                {"Rixa.Container.NumBuffers", "1"},
+                                {"Rixa.Container.NumTracks", "40"}}};
+  for (int i = 0; i < 40; i++)
+    tables.push_back({{"Rixa.Track.BufferIndex", "0"},
+                      {"Rixa.Track.Index", std::to_string(i)},
+                      {"Rixa.Track.MxRows", "4"},
+                      {"Rixa.Track.MxCols", "4"},
+                      {"Rixa.Track.Capacity", "30000000"}});
+  std::string path = tempPath("capacity.rixa");
+  craftFile(path, tables, {{0, 0.0, 4, 4}, {0, 0.001, 4, 4}, {1, 0.0, 4, 4}});
+  long fileBytes = (long)readFile(path).size();
+  Containers cs;
+  console();
+  ASSERT_EQ(rixaContainer_import(cs.b, 0, path.c_str()), 40) << joined(console());
+  EXPECT_EQ(cs.b->buffers[0][0]->size, 2);
+  double reserved = 0;
+  for (int i = 0; i < 40; i++) {
+    const RixaTrackSt *t = cs.b->buffers[0][i];
+    EXPECT_LT(t->capacity, 30000000) << "track " << i;
+    reserved += (double)t->capacity * t->mxRows * t->mxCols * 4;
+  }
+  EXPECT_LT(reserved, 40.0 * ((1 << 20) + 16.0 * fileBytes))
+      << "no more than the file could fill, past a first MiB each";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Plain SDIF
 
-RixaTrackSt *sdifTrack(RixaContainerSt *c, const char *name, int32_t rows, int32_t cols, int nonNum, int tagged,
-                       int var, const char *frame, const char *matrix, long stream, int32_t frames) {
+RixaTrackSt *sdifTrack(RixaContainerSt *c, const char *name, int32_t rows, int32_t cols, int nonNum,
+                       int tagged, int var, const char *frame, const char *matrix, long stream,
+                       int32_t frames) {
   RixaTrackSt *t = rixaTrack_createEmpty(64, rows, cols, nonNum, tagged, var);
   fill(t, frames, 3.0);
   if (frame) setInfo(t, "SDIF.FrameSignature", symAtom(frame));
@@ -848,8 +982,11 @@ TEST(RixaSdifFile, ExportThenImportKeepsEveryTrackKind) {
     const char *name;
     RixaTrackSt *source;
     long stream;
-  } expects[] = {{"p-3-1TRC-1TRC", trc, 3}, {"p-3-1TRC-1FQ0", fq0, 3}, {"p-0-1MRK-1LAB", lab, 0},
-                 {"p-1-1XYZ", times, 1},     {"p-2-XABC-XABC", own, 2}};
+  } expects[] = {{"p-3-1TRC-1TRC", trc, 3},
+                 {"p-3-1TRC-1FQ0", fq0, 3},
+                 {"p-0-1MRK-1LAB", lab, 0},
+                 {"p-1-1XYZ", times, 1},
+                 {"p-2-XABC-XABC", own, 2}};
   for (const Expect &e : expects) {
     SCOPED_TRACE(e.name);
     RixaTrackSt *t = rixaContainer_getTrackByName(cs.b, 0, gensym(e.name));
@@ -904,7 +1041,8 @@ TEST(RixaSdifFile, WrittenFileIsPlainSdifByteForByte) {
   EXPECT_EQ(w.matrixTypes.count("1TRC"), 0u) << "standard types are not written again";
   EXPECT_EQ(w.frameTypes["1TRC"], (std::vector<std::pair<std::string, std::string>>{{"1FQ0", "unnamed"}}))
       << "a standard frame type is extended by its missing component only";
-  expectTypesDefined(w, {{"1TRC", {"1TRC"}}, {"1MRK", {"1BEG", "1END", "1SEG", "1LAB"}}}, {"1TRC", "1FQ0", "1LAB"});
+  expectTypesDefined(w, {{"1TRC", {"1TRC"}}, {"1MRK", {"1BEG", "1END", "1SEG", "1LAB"}}},
+                     {"1TRC", "1FQ0", "1LAB"});
 
   std::map<uint32_t, int> frames;
   for (const WalkedFrame *f : dataFrames(w)) {
@@ -934,16 +1072,26 @@ TEST(RixaSdifFile, SelectionsAndInfoParameters) {
   ASSERT_TRUE(RixaTrackDescription_init(&params));
   t_atom k = symAtom("gui"), v = symAtom("bpf");
   rixaHash_insert(&params.info, &k, &v);
+  k = symAtom("SDIF.MatrixName");
+  v = symAtom("mine");
+  rixaHash_insert(&params.info, &k, &v);
   EXPECT_EQ(rixaContainer_importSDIF(cs.b, 0, "s", path.c_str(), "#2", &params), 1) << "stream 2 only";
   RixaTrackSt *t = rixaContainer_getTrackByName(cs.b, 0, gensym("s"));
   ASSERT_TRUE(t) << "a single track takes the prefix";
   EXPECT_EQ(t->size, 7);
-  t_symbol *gui = nullptr;
+  EXPECT_EQ(t->capacity, 7) << "no more frames than the file has";
+  t_symbol *gui = nullptr, *name = nullptr;
   EXPECT_TRUE(rixaTrack_getInfoSymbol(t, gensym("gui"), &gui));
   EXPECT_EQ(gui, gensym("bpf"));
+  EXPECT_TRUE(rixaTrack_getInfoSymbol(t, gensym("SDIF.MatrixName"), &name));
+  EXPECT_EQ(name, gensym("mine")) << "the user's entries go in after the file's and win";
   RixaTrackDescription_deinit(&params);
 
-  EXPECT_EQ(rixaContainer_importSDIF(cs.b, 0, "n", path.c_str(), ":1XYZ", nullptr), 0) << "nothing selected";
+  console();
+  EXPECT_EQ(rixaContainer_importSDIF(cs.b, 0, "n", path.c_str(), ":1XYZ", nullptr), -1) << "nothing selected";
+  std::vector<std::string> lines = console();
+  ASSERT_EQ(lines.size(), 1u) << joined(lines);
+  EXPECT_NE(lines[0].find("selects nothing"), std::string::npos) << lines[0];
   EXPECT_EQ(cs.b->numTracks, 1);
 }
 
@@ -964,44 +1112,199 @@ TEST(RixaSdifFile, OneTrackImportMapsColumnsByName) {
     EXPECT_EQ(rixaTrack_getMatrixElement(dst, f, 0, 1), rixaTrack_getMatrixElement(src, f, 0, 0));
   }
 
-  // A damaged file leaves the track as it was.
+  // A file damaged in its last frame keeps the frames before; one damaged in its first frame leaves
+  // the track as it was.
   std::string bytes = readFile(path);
   writeFile(path, bytes.substr(0, bytes.size() - 12));
   console();
-  EXPECT_EQ(rixaTrack_importSDIF(dst, path.c_str(), "", nullptr), 0);
-  EXPECT_EQ(dst->size, 4) << "the track keeps its frames";
+  EXPECT_EQ(rixaTrack_importSDIF(dst, path.c_str(), "", nullptr), 3);
   std::vector<std::string> lines = console();
   ASSERT_EQ(lines.size(), 1u) << joined(lines);
   EXPECT_EQ(lines[0].rfind("Rixa SDIF file import error", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("the 3 frames read before it are kept"), std::string::npos) << lines[0];
+  size_t first = bytes.find("XABC", bytes.rfind("1TYP") + 4);
+  ASSERT_NE(first, std::string::npos);
+  writeFile(path, bytes.substr(0, first + 30));
+  EXPECT_EQ(rixaTrack_importSDIF(dst, path.c_str(), "", nullptr), 0);
+  EXPECT_EQ(dst->size, 3) << "the track keeps its frames";
+  lines = console();
+  ASSERT_EQ(lines.size(), 1u) << joined(lines);
+  EXPECT_NE(lines[0].find("nothing imported"), std::string::npos) << lines[0];
   rixaTrack_delete(dst);
 }
 
-TEST(RixaSdifFile, DamagedPlainFilesAddNothing) {
+// Bytes of a plain SDIF file built by hand, big-endian.
+struct Sdif {
+  std::string b;
+  Sdif() { sig("SDIF").u32(8).u32(3).u32(1); }
+  Sdif &sig(const char *s) {
+    b.append(s, 4);
+    return *this;
+  }
+  Sdif &u32(uint32_t x) {
+    for (int i = 3; i >= 0; --i) b.push_back((char)(x >> (8 * i)));
+    return *this;
+  }
+  Sdif &f32(float f) {
+    uint32_t x;
+    std::memcpy(&x, &f, 4);
+    return u32(x);
+  }
+  Sdif &f64(double d) {
+    uint64_t x;
+    std::memcpy(&x, &d, 8);
+    return u32((uint32_t)(x >> 32)).u32((uint32_t)x);
+  }
+  Sdif &zeros(size_t n) {
+    b.append(n, '\0');
+    return *this;
+  }
+  Sdif &frame(const char *s, uint32_t size, double t, uint32_t id, uint32_t n) {
+    return sig(s).u32(size).f64(t).u32(id).u32(n);
+  }
+  Sdif &matrix(const char *s, uint32_t type, uint32_t rows, uint32_t cols) {
+    return sig(s).u32(type).u32(rows).u32(cols);
+  }
+  // A good 1FQ0 frame of one 1 x 2 matrix holding (v, v + 1).
+  Sdif &good(double t, float v) {
+    return frame("1FQ0", 16 + 24, t, 1, 1).matrix("1FQ0", Float4, 1, 2).f32(v).f32(v + 1);
+  }
+};
+
+// Damage that the plain import reads through, keeping every readable frame, each with one warning
+// line naming the file.
+TEST(RixaSdifFile, DamagedButReadableFilesKeepTheirFrames) {
+  struct Case {
+    const char *what;
+    std::string bytes;
+    std::vector<float> firstValues;  // column 0 of the frames kept, in order
+  };
+  std::vector<Case> cases;
+  for (int delta : {-16, -8, 8, 16}) {
+    Sdif s;
+    s.good(0.0, 1)
+        .frame("1FQ0", (uint32_t)(16 + 24 + delta), 0.1, 1, 1)
+        .matrix("1FQ0", Float4, 1, 2)
+        .f32(3)
+        .f32(4);
+    if (delta > 0) s.zeros((size_t)delta);
+    s.good(0.2, 5);
+    cases.push_back(
+        {delta < 0 ? "size field too small" : "size field too large, zero padded", s.b, {1, 3, 5}});
+  }
+  {
+    Sdif s;
+    s.good(0.0, 1).frame("1FQ0", 16 + 24, 0.1, 1, 1).matrix("1FQ0", Int8, 1, 1).zeros(8).good(0.2, 5);
+    cases.push_back({"Int8 matrix between two good frames", s.b, {1, 5}});
+  }
+  for (int stray = 1; stray <= 3; ++stray) {
+    Sdif s;
+    s.good(0.0, 1).good(0.1, 3).zeros((size_t)stray);
+    cases.push_back({"stray bytes after the last frame", s.b, {1, 3}});
+  }
+  {
+    Sdif s;
+    s.good(0.0, 1).good(0.1, 3).frame("1FQ0", 16 + 48, 0.2, 1, 2).matrix("1FQ0", Float4, 1, 2).f32(5).f32(6);
+    cases.push_back({"missing last matrix", s.b, {1, 3, 5}});
+  }
+  std::string path = tempPath("readable.sdif");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(path, c.bytes);
+    Containers cs;
+    console();
+    ASSERT_EQ(rixaContainer_importSDIF(cs.b, 0, "d", path.c_str(), "", nullptr), 1);
+    RixaTrackSt *t = rixaContainer_getTrackByName(cs.b, 0, gensym("d"));
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->size, (int32_t)c.firstValues.size());
+    for (int32_t f = 0; f < t->size; f++)
+      EXPECT_EQ(rixaTrack_getMatrixElement(t, f, 0, 0), c.firstValues[f]) << f;
+    std::vector<std::string> lines = console();
+    ASSERT_EQ(lines.size(), 1u) << joined(lines);
+    EXPECT_EQ(lines[0].rfind("Rixa SDIF file import warning: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+  }
+}
+
+TEST(RixaSdifFile, DamagedPlainFilesKeepWhatPrecedesTheDamage) {
   Containers cs;
   sdifTrack(cs.a, "a", 2, 2, 0, 1, 1, "1TRC", "1TRC", 1, 20);
   sdifTrack(cs.a, "l", 1, 0, RIXA_NONNUM_LABEL, 1, 0, "1MRK", "1LAB", 1, 20);
   std::string path = tempPath("damaged.sdif");
   ASSERT_EQ(rixaContainer_exportSDIF(cs.a, 0, path.c_str()), 2);
   const std::string good = readFile(path);
-  std::vector<std::pair<const char *, std::string>> cases = {
-      {"truncated", good.substr(0, good.size() - 20)},
-      {"truncated header", good.substr(0, 20)},
-      {"huge rows", [&] {
+  struct Case {
+    const char *what;
+    std::string bytes;
+    int result;
+    const char *expect;
+  } cases[] = {
+      {"truncated", good.substr(0, good.size() - 20), 2, "frames read before it are kept"},
+      {"truncated in the first frame header", good.substr(0, good.find("1TRC", good.rfind("1TYP") + 4) + 8),
+       -1, "nothing imported"},
+      {"huge rows in the first matrix",
+       [&] {
          std::string s = good;
          size_t at = s.find(std::string("1TRC\0\0\0\x04", 8));
          s[at + 8] = '\x40';
          return s;
-       }()},
+       }(),
+       -1, "nothing imported"},
+      {"huge rows in the last matrix",
+       [&] {
+         std::string s = good;
+         size_t at = s.rfind(std::string("1TRC\0\0\0\x04", 8));
+         s[at + 8] = '\x40';
+         return s;
+       }(),
+       2, "frames read before it are kept"},
   };
   for (auto &c : cases) {
-    SCOPED_TRACE(c.first);
-    writeFile(path, c.second);
+    SCOPED_TRACE(c.what);
+    writeFile(path, c.bytes);
+    Containers target;
     console();
-    EXPECT_EQ(rixaContainer_importSDIF(cs.b, 0, "d", path.c_str(), "", nullptr), 0);
-    EXPECT_EQ(cs.b->numTracks, 0) << "no half-made tracks";
+    EXPECT_EQ(rixaContainer_importSDIF(target.b, 0, "d", path.c_str(), "", nullptr), c.result);
+    EXPECT_EQ(target.b->numTracks, c.result < 0 ? 0 : c.result) << "tracks only from frames read";
     std::vector<std::string> lines = console();
     ASSERT_EQ(lines.size(), 1u) << joined(lines);
     EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("reading stopped at byte "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.expect), std::string::npos) << lines[0];
+  }
+}
+
+// Small inputs never ask for huge memory: tracks are sized by the values the matrices carry, and
+// all tracks of one import stay within one bound.
+TEST(RixaSdifFile, SmallFilesGetSmallTracks) {
+  Containers cs;
+  std::string path = tempPath("small.sdif");
+  {
+    Sdif s;  // one frame of unknown size holding a 0 x 2,000,000 matrix: no values at all
+    s.frame("1FQ0", 0xFFFFFFFF, 0.0, 1, 1).matrix("1FQ0", Float4, 0, 2000000);
+    writeFile(path, s.b);
+    ASSERT_EQ(rixaContainer_importSDIF(cs.b, 0, "z", path.c_str(), "", nullptr), 1) << joined(console());
+    RixaTrackSt *t = rixaContainer_getTrackByName(cs.b, 0, gensym("z"));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->size, 1);
+    EXPECT_EQ(t->capacity, 1);
+    EXPECT_LE((double)t->capacity * t->mxRows * t->mxCols, 1.0) << "nothing to hold";
+  }
+  {
+    Sdif s;  // eight streams, each of two frames whose matrices are 1 x 5000 and 5000 x 1
+    for (uint32_t id = 0; id < 8; id++) {
+      s.frame("1FQ0", 0xFFFFFFFF, 0.0, id, 1).matrix("1FQ0", Float4, 1, 5000).zeros(20000);
+      s.frame("1FQ0", 0xFFFFFFFF, 0.1, id, 1).matrix("1FQ0", Float4, 5000, 1).zeros(20000);
+    }
+    writeFile(path, s.b);
+    console();
+    int before = cs.b->numTracks;
+    EXPECT_EQ(rixaContainer_importSDIF(cs.b, 0, "big", path.c_str(), "", nullptr), -1)
+        << "8 tracks of two frames of 5000 x 5000 values: beyond the bound";
+    std::vector<std::string> lines = console();
+    ASSERT_EQ(lines.size(), 1u) << joined(lines);
+    EXPECT_NE(lines[0].find("1 GiB"), std::string::npos) << lines[0];
+    EXPECT_EQ(cs.b->numTracks, before) << "the container as it was";
   }
 }
 
@@ -1012,8 +1315,9 @@ TEST(RixaSdifFile, RepeatedMatricesAreSkippedWithAWarning) {
   std::string path = tempPath("repeat.sdif");
   console();
   EXPECT_EQ(rixaContainer_exportSDIF(cs.a, 0, path.c_str()), 1);
-  EXPECT_EQ(console(), std::vector<std::string>{
-                           "Rixa SDIF export: ignoring repeated occurance of matrix 1TRC in frame 1TRC of stream 1"});
+  EXPECT_EQ(console(),
+            std::vector<std::string>{
+                "Rixa SDIF export: ignoring repeated occurance of matrix 1TRC in frame 1TRC of stream 1"});
   RixaTrackSt *none = rixaTrack_createEmpty(1, 1, 1, 0, 1, 0);
   EXPECT_EQ(rixaTrack_exportSDIF(none, path.c_str()), 0);
   EXPECT_EQ(console(), std::vector<std::string>{"Rixa SDIF export: track has no valid SDIF data"});
@@ -1045,8 +1349,11 @@ TEST(RixaSdifFile, EveryDamagedByteIsSurvived) {
     writeFile(probe, bytes);
     Containers target;
     int tracks = rixaContainer_import(target.b, 0, probe.c_str());
-    EXPECT_EQ(tracks, target.b->numTracks) << "a failed import changes nothing";
-    EXPECT_GE(rixaContainer_importSDIF(target.b, 0, "p", probe.c_str(), "", nullptr), 0);
+    EXPECT_EQ(tracks > 0 ? tracks : 0, target.b->numTracks) << "an import that kept nothing changes nothing";
+    int before = target.b->numTracks;
+    int added = rixaContainer_importSDIF(target.b, 0, "p", probe.c_str(), "", nullptr);
+    EXPECT_GE(added, -1);
+    EXPECT_EQ(target.b->numTracks, before + std::max(added, 0));
     RixaTrackSt *one = rixaTrack_createEmpty(4, 2, 2, 0, 1, 0);
     EXPECT_GE(rixaTrack_importSDIF(one, probe.c_str(), "", nullptr), 0);
     rixaTrack_delete(one);

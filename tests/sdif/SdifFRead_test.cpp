@@ -1,9 +1,10 @@
 // Reading SDIF files: general headers, skipping, ASCII chunks, and files that lie about their
 // sizes, counts and types (run under AddressSanitizer: no overrun, no huge allocation).
-#include "SdifLibTestSupport.h"
-
 #include <cfloat>
+#include <functional>
 #include <random>
+
+#include "SdifLibTestSupport.h"
 
 using namespace sdiflib;
 
@@ -11,7 +12,7 @@ namespace {
 
 class ReadTest : public LibFixture {
  protected:
-  size_t readAll(const std::vector<unsigned char>& bytes, int* matrices = nullptr) {
+  size_t readAll(const std::vector<unsigned char> &bytes, int *matrices = nullptr) {
     std::string name = path("in.sdif");
     writeBytes(name, bytes);
     int count = 0;
@@ -19,8 +20,8 @@ class ReadTest : public LibFixture {
     if (matrices) *matrices = count;
     return r;
   }
-  static int countMatrix(SdifFileP, int, void* user) {
-    ++*static_cast<int*>(user);
+  static int countMatrix(SdifFileP, int, void *user) {
+    ++*static_cast<int *>(user);
     return 1;
   }
 };
@@ -43,7 +44,7 @@ TEST_F(ReadTest, ValidFileReadsWhole) {
 
 // One small fixture per fault; each must give its numbered error and a failed read.
 struct Fault {
-  const char* what;
+  const char *what;
   std::vector<unsigned char> bytes;
   SdifErrorTagET tag;
 };
@@ -62,21 +63,6 @@ std::vector<Fault> faults() {
   }
   {
     Bytes b = base();
-    b.frame("1FQ0", 0x7FFFFFF0, 0, 1, 1).matrix("1FQ0", 4, 1, 1).f32(1).zeros(4);
-    f.push_back({"frame size past the end of the file", b.v, eEof});
-  }
-  {
-    Bytes b = base();
-    b.frame("1FQ0", 16 + 24, 0, 1, 0x10000000).matrix("1FQ0", 4, 2, 1).f32(1).f32(2);
-    f.push_back({"matrix count that does not fit the frame", b.v, eBadHeader});
-  }
-  {
-    Bytes b = base();
-    b.frame("1FQ0", _SdifUnknownSize, 0, 1, 0xFFFFFFF0).matrix("1FQ0", 4, 2, 1).f32(1).f32(2);
-    f.push_back({"matrix count of a frame of unknown size past the end", b.v, eEof});
-  }
-  {
-    Bytes b = base();
     b.frame("1FQ0", 16 + 24, 0, 1, 1).matrix("1FQ0", 4, 0x40000000, 0x10).f32(1).f32(2);
     f.push_back({"matrix size that does not fit its frame", b.v, eEof});
   }
@@ -88,27 +74,12 @@ std::vector<Fault> faults() {
   {
     Bytes b = base();
     b.frame("1FQ0", 16 + 24, 0, 1, 1).matrix("1FQ0", 0x0999, 2, 1).f32(1).f32(2);
-    f.push_back({"unknown data type", b.v, eTypeDataNotSupported});
-  }
-  {
-    Bytes b = base();
-    b.frame("1FQ0", 16 + 24, 0, 1, 1).matrix("1FQ0", 0x0108, 1, 1).f32(1).f32(2);
-    f.push_back({"Int8, known by code but not handled", b.v, eTypeDataNotSupported});
+    f.push_back({"data type whose element size is unknown", b.v, eTypeDataNotSupported});
   }
   {
     Bytes b = validFile();
     b.v.resize(b.v.size() - 3);
     f.push_back({"file truncated inside matrix data", b.v, eEof});
-  }
-  {
-    Bytes b = base();
-    b.frame("1FQ0", _SdifUnknownSize, 0, 1, 2).matrix("1FQ0", 4, 1, 1).f32(1).zeros(4);
-    f.push_back({"file ending before a matrix of a frame of unknown size", b.v, eEof});
-  }
-  {
-    Bytes b = validFile();
-    b.v.resize(16 + 2);
-    f.push_back({"file ending inside a frame signature", b.v, eEof});
   }
   {
     Bytes b = validFile();
@@ -127,19 +98,130 @@ std::vector<Fault> faults() {
   }
   {
     Bytes b = base();
-    b.frame("1NVT", 16 + 24, -DBL_MAX, 0xFFFFFFFD, 1).matrix("1NVT", 0x0301, 0x7FFFFFFF, 1).text("a\tb\n", 5).zeros(3);
+    b.frame("1NVT", 16 + 24, -DBL_MAX, 0xFFFFFFFD, 1)
+        .matrix("1NVT", 0x0301, 0x7FFFFFFF, 1)
+        .text("a\tb\n", 5)
+        .zeros(3);
     f.push_back({"name-value text matrix longer than its chunk", b.v, eEof});
-  }
-  {
-    Bytes b = base();
-    b.frame("1TYP", 16 + 24, -DBL_MAX, 0xFFFFFFFE, 3).matrix("1TYP", 0x0301, 8, 1).text("1MTD", 5).zeros(3);
-    f.push_back({"type chunk claiming more text matrices than it holds", b.v, eBadHeader});
   }
   return f;
 }
 
+// Damage the reader reads through: each file reads to its end with a warning, keeping `matrices`.
+struct Tolerated {
+  const char *what;
+  std::vector<unsigned char> bytes;
+  int matrices;
+};
+
+std::vector<Tolerated> tolerated() {
+  std::vector<Tolerated> t;
+  // Two good 1FQ0 frames around the damage; `size` is the middle frame's size field.
+  auto around = [](uint32_t size, const std::function<void(Bytes &)> &middle) {
+    Bytes b;
+    b.header();
+    b.frame("1FQ0", 16 + 24, 0.0, 1, 1).matrix("1FQ0", 4, 2, 1).f32(1).f32(2);
+    middle(b);
+    b.frame("1FQ0", 16 + 24, 0.2, 1, 1).matrix("1FQ0", 4, 2, 1).f32(5).f32(6);
+    (void)size;
+    return b.v;
+  };
+  for (int delta : {-16, -8, 8, 16}) {
+    std::string what = "middle frame size field off by " + std::to_string(delta);
+    static std::vector<std::string> names;
+    names.push_back(what);
+    t.push_back(
+        {names.back().c_str(),
+         around(
+             0,
+             [&](Bytes &b) {
+               b.frame("1FQ0", (uint32_t)(16 + 24 + delta), 0.1, 1, 1).matrix("1FQ0", 4, 2, 1).f32(3).f32(4);
+             }),
+         3});
+  }
+  t.push_back(
+      {"middle frame padded with zeros up to a larger size field",
+       around(0,
+              [](Bytes &b) {
+                b.frame("1FQ0", 16 + 24 + 16, 0.1, 1, 1).matrix("1FQ0", 4, 2, 1).f32(3).f32(4).zeros(16);
+              }),
+       3});
+  t.push_back(
+      {"Int8 matrix between two good frames",
+       around(0, [](Bytes &b) { b.frame("1FQ0", 16 + 24, 0.1, 1, 1).matrix("1FQ0", Int8, 1, 1).zeros(8); }),
+       2});
+  t.push_back({"Int8 matrix before a good one in one frame",
+               around(0,
+                      [](Bytes &b) {
+                        b.frame("1FOB", 16 + 24 + 24, 0.1, 1, 2).matrix("1FQ0", UInt8, 1, 1).zeros(8);
+                        b.matrix("1FOF", 4, 1, 1).f32(3).zeros(4);
+                      }),
+               3});
+  for (int stray = 1; stray <= 3; ++stray) {
+    Bytes b = validFile();
+    b.zeros((size_t)stray);
+    static const char *names[] = {"1 stray byte", "2 stray bytes", "3 stray bytes"};
+    t.push_back({names[stray - 1], b.v, 2});
+  }
+  {
+    Bytes b = validFile();
+    b.frame("1FOB", 16 + 48, 0.3, 1, 2).matrix("1FQ0", 4, 2, 1).f32(1).f32(2);
+    t.push_back({"missing last matrix of the last frame", b.v, 3});
+  }
+  {
+    Bytes b = validFile();
+    b.zeros(24);
+    t.push_back({"zero signature after the last frame", b.v, 2});
+  }
+  {
+    Bytes b = validFile();
+    b.v.resize(16 + 2);
+    t.push_back({"file ending inside the first frame signature", b.v, 0});
+  }
+  {
+    Bytes b;
+    b.header();
+    b.frame("1FQ0", 0x7FFFFFF0, 0, 1, 1).matrix("1FQ0", 4, 1, 1).f32(1).zeros(4);
+    t.push_back({"last frame size past the end of the file", b.v, 1});
+  }
+  {
+    Bytes b;
+    b.header();
+    // A name-value chunk whose size field is larger than its one text matrix, then the data.
+    b.frame("1NVT", 16 + 24 + 8, -DBL_MAX, 0xFFFFFFFD, 1)
+        .matrix("1NVT", 0x0301, 5, 1)
+        .text("a\tb\n", 5)
+        .zeros(3);
+    b.frame("1FQ0", 16 + 24, 0, 1, 1).matrix("1FQ0", 4, 2, 1).f32(1).f32(2);
+    t.push_back({"name-value chunk with a size field larger than its text", b.v, 1});
+  }
+  {
+    Bytes b;
+    b.header();
+    b.frame("1TYP", 16 + 24, -DBL_MAX, 0xFFFFFFFE, 3).matrix("1TYP", 0x0301, 8, 1).text("1MTD", 5).zeros(3);
+    t.push_back({"type chunk announcing more text matrices than the file holds", b.v, 0});
+  }
+  return t;
+}
+
+TEST_F(ReadTest, DamageThatCanBeReadThroughKeepsEveryMatrix) {
+  for (const Tolerated &c : tolerated()) {
+    reports().clear();
+    int matrices = -1;
+    size_t r = readAll(c.bytes, &matrices);
+    EXPECT_GT(r, 0u) << c.what << ": read, not refused\n" << allReports();
+    EXPECT_EQ(matrices, c.matrices) << c.what << "\n" << allReports();
+    bool warned = false;
+    for (const Report &report : reports()) {
+      EXPECT_EQ(report.level, eWarning) << c.what << ": " << report.text;
+      warned = true;
+    }
+    EXPECT_TRUE(warned) << c.what << ": the damage is reported";
+  }
+}
+
 TEST_F(ReadTest, MalformedInputFailsWithItsError) {
-  for (const Fault& fault : faults()) {
+  for (const Fault &fault : faults()) {
     reports().clear();
     EXPECT_EQ(readAll(fault.bytes), 0u) << fault.what << ": the read must fail";
     if (fault.tag != eNoError) {
@@ -151,13 +233,20 @@ TEST_F(ReadTest, MalformedInputFailsWithItsError) {
 
 TEST_F(ReadTest, EveryTruncationAndRandomDamageIsSurvived) {
   Bytes good = validFile();
+  // Where a cut file still reads: at a frame boundary, 1 to 3 stray bytes after one, or right
+  // after a frame header (the file ends where its matrix was announced).
+  auto readable = [](size_t n) {
+    for (size_t boundary : {16u, 64u})
+      if (n >= boundary && n <= boundary + 3) return true;
+    return n == 40 || n == 88;
+  };
   for (size_t n = 0; n < good.v.size(); ++n) {
     std::vector<unsigned char> cut(good.v.begin(), good.v.begin() + n);
     size_t r = readAll(cut);
-    bool frameBoundary = n == 16 || n == 16 + 48;
-    if (!frameBoundary) {
+    if (readable(n))
+      EXPECT_GT(r, 0u) << "a file cut at byte " << n << " keeps what precedes the cut";
+    else
       EXPECT_EQ(r, 0u) << "a file cut at byte " << n << " is truncated";
-    }
   }
   std::mt19937 rng(12345);
   for (int round = 0; round < 300; ++round) {
@@ -181,7 +270,8 @@ TEST_F(ReadTest, MatrixWithoutRowsButManyColumnsGetsNoRowBuffer) {
   SdifFGetSignature(file, &bytes);
   SdifFReadFrameHeader(file);
   EXPECT_EQ(SdifFReadMatrixHeader(file), 16u) << "an empty matrix is a valid matrix";
-  EXPECT_EQ(SdifFCurrOneRow(file)->NbData, 0u) << "a row of 2^32 floats cannot be in this file: no buffer for it";
+  EXPECT_EQ(SdifFCurrOneRow(file)->NbData, 0u)
+      << "a row of 2^32 floats cannot be in this file: no buffer for it";
   EXPECT_EQ(SdifFReadMatrixData(file), 0u);
   SdifFClose(file);
   EXPECT_EQ(readAll(b.v), b.v.size()) << "the file reads whole";
@@ -192,7 +282,7 @@ TEST_F(ReadTest, GeneralHeaderChecks) {
     uint32_t size, version;
     size_t expected;
     SdifErrorTagET tag;
-    const char* text;
+    const char *text;
   } cases[] = {
       {8, 3, 16, eNoError, ""},
       {12, 3, 16, eNoError, ""},
@@ -200,7 +290,7 @@ TEST_F(ReadTest, GeneralHeaderChecks) {
       {8, 4, 0, eBadFormatVersion, "newer SDIF format version (4)"},
       {4, 3, 0, eBadHeader, ""},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     reports().clear();
     Bytes b;
     b.sig("SDIF").u32(c.size).u32(c.version).u32(1).zeros(c.size > 8 ? c.size - 8 : 0);
@@ -245,7 +335,10 @@ TEST_F(ReadTest, AsciiChunkSizeMismatchIsNotedAndReadingStaysInPlace) {
   Bytes b;
   b.header();
   // The size field claims 8 bytes more than the chunk's one text matrix; the surplus is there.
-  b.frame("1NVT", 16 + 24 + 8, -DBL_MAX, 0xFFFFFFFD, 1).matrix("1NVT", 0x0301, 5, 1).text("a\tb\n", 5).zeros(3);
+  b.frame("1NVT", 16 + 24 + 8, -DBL_MAX, 0xFFFFFFFD, 1)
+      .matrix("1NVT", 0x0301, 5, 1)
+      .text("a\tb\n", 5)
+      .zeros(3);
   b.zeros(8);
   b.frame("1FQ0", 16 + 24, 0, 1, 1).matrix("1FQ0", 4, 2, 1).f32(1).f32(2);
   std::string name = path("nvt.sdif");
@@ -254,7 +347,8 @@ TEST_F(ReadTest, AsciiChunkSizeMismatchIsNotedAndReadingStaysInPlace) {
   ASSERT_NE(file, nullptr);
   SdifFReadGeneralHeader(file);
   SdifFReadAllASCIIChunks(file);
-  EXPECT_EQ(SdifFCurrSignature(file), SdifStringToSignature("1FQ0")) << "the next frame is found after the surplus";
+  EXPECT_EQ(SdifFCurrSignature(file), SdifStringToSignature("1FQ0"))
+      << "the next frame is found after the surplus";
   SdifNameValueP nv = SdifNameValuesLGet(file->NameValues, "a");
   ASSERT_NE(nv, nullptr);
   EXPECT_STREQ(SdifNameValueGetValue(nv), "b");
@@ -283,6 +377,25 @@ TEST_F(ReadTest, AsciiChunksWithSeveralMatricesAreReadWhole) {
   SdifFClose(file);
   EXPECT_EQ(readAll(b.v, &matrices), b.v.size());
   EXPECT_EQ(matrices, 1);
+  EXPECT_TRUE(reports().empty()) << allReports();
+}
+
+TEST_F(ReadTest, TypeChunkOfTextMatricesMarksTheTypesAsSeen) {
+  const char text[] = "  1MTD  XABC\t{a, b}\n";
+  Bytes b;
+  b.header();
+  uint32_t rows = sizeof text, padded = (rows + 7) / 8 * 8;
+  b.frame("1TYP", 16 + 16 + padded, -DBL_MAX, 0xFFFFFFFE, 1).matrix("1TYP", 0x0301, rows, 1).text(text, rows);
+  b.zeros(padded - rows);
+  std::string name = path("typ.sdif");
+  writeBytes(name, b.v);
+  SdifFileP file = SdifFOpen(name.c_str(), eReadFile);
+  ASSERT_NE(file, nullptr);
+  SdifFReadGeneralHeader(file);
+  SdifFReadAllASCIIChunks(file);
+  EXPECT_EQ(file->TypesChunkSeen, 1);
+  EXPECT_NE(SdifGetMatrixType(file->MatrixTypesTable, SdifStringToSignature("XABC")), nullptr);
+  SdifFClose(file);
   EXPECT_TRUE(reports().empty()) << allReports();
 }
 

@@ -1,7 +1,7 @@
 // Writing SDIF files: exact bytes of a small file, sizes and padding, size updates, read-back.
-#include "SdifLibTestSupport.h"
-
 #include <cfloat>
+
+#include "SdifLibTestSupport.h"
 
 using namespace sdiflib;
 
@@ -11,13 +11,14 @@ class WriteTest : public LibFixture {};
 
 // Writes the small reference file: one name-value table and one 1FOB frame holding a Float4
 // 1FQ0 matrix and a Float8 1FOF matrix.
-void writeReference(const std::string& name) {
+void writeReference(const std::string &name) {
   SdifFileP file = SdifFOpen(name.c_str(), eWriteFile);
   ASSERT_NE(file, nullptr);
   SdifNameValuesLNewTable(file->NameValues, _SdifNVTStreamID);
   SdifNameValuesLPutCurrNVT(file->NameValues, "Name", "x");
   EXPECT_EQ(SdifFWriteGeneralHeader(file), 16u);
-  EXPECT_EQ(SdifFWriteAllASCIIChunks(file), 48u) << "one 1NVT frame: 24 header bytes and a 24-byte text matrix";
+  EXPECT_EQ(SdifFWriteAllASCIIChunks(file), 48u)
+      << "one 1NVT frame: 24 header bytes and a 24-byte text matrix";
   SdifFSetCurrFrameHeader(file, SdifStringToSignature("1FOB"),
                           SdifSizeOfFrameHeader() + (SdifUInt4)SdifSizeOfMatrix(Float4, 1, 2) +
                               (SdifUInt4)SdifSizeOfMatrix(Float8, 1, 1),
@@ -47,21 +48,21 @@ struct Seen {
   int closes = 0;
 };
 
-int seenOpen(SdifFileP file, void* user) {
+int seenOpen(SdifFileP file, void *user) {
   SdifNameValueP nv = SdifNameValuesLGet(file->NameValues, "Name");
-  static_cast<Seen*>(user)->name = nv ? SdifNameValueGetValue(nv) : "";
+  static_cast<Seen *>(user)->name = nv ? SdifNameValueGetValue(nv) : "";
   return 1;
 }
 
-int seenData(SdifFileP file, int, void* user) {
-  Seen* s = static_cast<Seen*>(user);
+int seenData(SdifFileP file, int, void *user) {
+  Seen *s = static_cast<Seen *>(user);
   s->matrices.push_back(SdifSignatureToString(SdifFCurrMatrixSignature(file)));
   SdifMatrixDataP d = SdifFCurrMatrixData(file);
   for (SdifUInt4 c = 1; c <= SdifFCurrNbCol(file); ++c) s->values.push_back(SdifMatrixDataGetValue(d, 1, c));
   return 1;
 }
 
-void seenClose(SdifFileP, void* user) { static_cast<Seen*>(user)->closes++; }
+void seenClose(SdifFileP, void *user) { static_cast<Seen *>(user)->closes++; }
 
 TEST_F(WriteTest, SmallFileHasExactBytesAndReadsBack) {
   std::string name = path("golden.sdif");
@@ -77,7 +78,8 @@ TEST_F(WriteTest, SmallFileHasExactBytesAndReadsBack) {
   EXPECT_EQ(bytes, expected.size()) << "every byte of the file is counted once";
   EXPECT_EQ(seen.name, "x") << "the name-value table comes back";
   EXPECT_EQ(seen.matrices, (std::vector<std::string>{"1FQ0", "1FOF"}));
-  EXPECT_EQ(seen.values, (std::vector<double>{440.0, 1.0, 2.0})) << "Float4 and Float8 elements come back exactly";
+  EXPECT_EQ(seen.values, (std::vector<double>{440.0, 1.0, 2.0}))
+      << "Float4 and Float8 elements come back exactly";
   EXPECT_EQ(seen.closes, 1);
   EXPECT_TRUE(reports().empty()) << allReports();
 }
@@ -125,8 +127,27 @@ TEST_F(WriteTest, AsciiChunksOnlyWhenThereIsSomethingToSay) {
   EXPECT_EQ(SdifFWriteAllASCIIChunks(file), 0u) << "only empty tables and predefined types: nothing to write";
   SdifNameValuesLPutCurrNVT(file->NameValues, "k", "v");
   size_t bytes = SdifFWriteAllASCIIChunks(file);
-  EXPECT_EQ(bytes, 2 * 24u + 24u + 24u) << "both tables are written once one holds an entry (the empty one as 1 byte)";
+  EXPECT_EQ(bytes, 2 * 24u + 24u + 24u)
+      << "both tables are written once one holds an entry (the empty one as 1 byte)";
   SdifFClose(file);
+}
+
+TEST_F(WriteTest, MatrixOfAnUnhandledDataTypeIsRefused) {
+  std::string name = path("int8.sdif");
+  SdifFileP file = SdifFOpen(name.c_str(), eWriteFile);
+  ASSERT_NE(file, nullptr);
+  const int64_t values[1] = {7};
+  for (SdifUInt4 type : {(SdifUInt4)Int8, (SdifUInt4)UInt8, 0x0999u}) {
+    reports().clear();
+    EXPECT_EQ(SdifFWriteMatrix(file, SdifStringToSignature("1FQ0"), type, 1, 1, values), 0u)
+        << std::hex << type;
+    EXPECT_EQ(SdifFWriteFrameAndOneMatrix(file, SdifStringToSignature("1FQ0"), 1, 0.0,
+                                          SdifStringToSignature("1FQ0"), type, 1, 1, values),
+              0u);
+    EXPECT_TRUE(reported(eNotInDataTypeUnion)) << allReports();
+  }
+  SdifFClose(file);
+  EXPECT_TRUE(readBytes(name).empty()) << "no frame whose size does not match its content";
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // Tests of the SDIF base services: signatures, data types, byte order, per-thread state.
-#include "SdifTestSupport.h"
-
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "SdifTestSupport.h"
 
 using sdiftest::SdifFixture;
 
@@ -15,9 +15,9 @@ class SdifGlobalsTest : public SdifFixture {};
 
 TEST_F(SdifGlobalsTest, SignatureTextRoundTrips) {
   struct Case {
-    const char* text;
+    const char *text;
     SdifSignature signature;
-    const char* back;
+    const char *back;
   } cases[] = {
       {"1TYP", 0x31545950u, "1TYP"},
       {"SDIF", 0x53444946u, "SDIF"},
@@ -25,8 +25,9 @@ TEST_F(SdifGlobalsTest, SignatureTextRoundTrips) {
       {"1NVTX", 0x314E5654u, "1NVT"},  // only the first four count
       {"", 0u, ""},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(SdifStringToSignature(c.text), c.signature) << "first character goes to the high byte: " << c.text;
+  for (const Case &c : cases) {
+    EXPECT_EQ(SdifStringToSignature(c.text), c.signature)
+        << "first character goes to the high byte: " << c.text;
     EXPECT_STREQ(SdifSignatureToString(c.signature), c.back) << "text shows the characters in reading order";
   }
   const unsigned char raw[4] = {'1', 0, 'Q', 0xFF};
@@ -34,13 +35,13 @@ TEST_F(SdifGlobalsTest, SignatureTextRoundTrips) {
 }
 
 TEST_F(SdifGlobalsTest, SignatureTextsLiveInAPerThreadRingOfEight) {
-  char* first = SdifSignatureToString(SdifStringToSignature("AAAA"));
+  char *first = SdifSignatureToString(SdifStringToSignature("AAAA"));
   for (int i = 0; i < 7; i++) SdifSignatureToString(SdifStringToSignature("BBBB"));
   EXPECT_STREQ(first, "AAAA") << "eight results of one thread stay valid together";
   SdifSignatureToString(SdifStringToSignature("CCCC"));
   EXPECT_STREQ(first, "CCCC") << "the ninth conversion reuses the first text";
 
-  char* mine = SdifSignatureToString(SdifStringToSignature("MINE"));
+  char *mine = SdifSignatureToString(SdifStringToSignature("MINE"));
   std::thread other([] {
     for (int i = 0; i < 9; i++) SdifSignatureToString(SdifStringToSignature("OTHR"));
   });
@@ -60,23 +61,23 @@ TEST_F(SdifGlobalsTest, DataTypeSizesAndKnownCodes) {
     SdifUInt4 type;
     SdifUInt4 size;
     int known;
-  } cases[] = {{Float4, 4, 1}, {Float8, 8, 1}, {Int1, 1, 1},   {Int2, 2, 1},     {Int4, 4, 1},   {UInt1, 1, 1},
-               {UInt2, 2, 1},  {UInt4, 4, 1},  {Char, 1, 1},   {Int8, 8, 0},     {UInt8, 8, 0},  {0x0003, 3, 0},
-               {0x0410, 16, 0}, {0, 0, 0}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(SdifSizeofDataType(c.type), c.size) << "low byte is the element size of 0x" << std::hex << c.type;
+  } cases[] = {{Float4, 4, 1}, {Float8, 8, 1}, {Int1, 1, 1},    {Int2, 2, 1}, {Int4, 4, 1},
+               {UInt1, 1, 1},  {UInt2, 2, 1},  {UInt4, 4, 1},   {Char, 1, 1}, {Int8, 8, 0},
+               {UInt8, 8, 0},  {0x0003, 3, 0}, {0x0410, 16, 0}, {0, 0, 0}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(SdifSizeofDataType(c.type), c.size)
+        << "low byte is the element size of 0x" << std::hex << c.type;
     EXPECT_EQ(SdifDataTypeKnown(c.type), c.known) << "handled set of 0x" << std::hex << c.type;
   }
-  std::string notices = sdiftest::takeErrStream();
-  EXPECT_NE(notices.find("*Sdif* standard datatypes Int8, UInt8 not yet handled\n"), std::string::npos)
-      << "64-bit integer codes are known by name but announced as unhandled";
+  EXPECT_EQ(sdiftest::takeErrStream(), "")
+      << "asking about a code prints nothing: readers report with their file";
 }
 
 TEST_F(SdifGlobalsTest, PaddingAndTimeComparison) {
   struct Case {
     size_t size, padding;
   } cases[] = {{0, 0}, {16, 0}, {24, 0}, {1, 7}, {7, 1}, {12, 4}};
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_EQ(SdifPaddingCalculate(c.size), c.padding) << "padding of " << c.size << " to a multiple of 8";
     EXPECT_EQ(SdifFPaddingCalculate(nullptr, c.size), c.padding) << "the stream argument does not matter";
   }
@@ -122,10 +123,10 @@ TEST_F(SdifGlobalsTest, SignatureTables) {
 }
 
 TEST_F(SdifGlobalsTest, StringCopiesAndTheirRelease) {
-  char* copy = SdifCreateStrNCpy("hello", 6);
+  char *copy = SdifCreateStrNCpy("hello", 6);
   EXPECT_STREQ(copy, "hello");
   SdifKillStr(copy);
-  char* cut = SdifCreateStrNCpy("hello", 3);
+  char *cut = SdifCreateStrNCpy("hello", 3);
   EXPECT_STREQ(cut, "he") << "a short size still leaves a terminated text";
   SdifKillStr(cut);
   SdifKillStr(nullptr);
@@ -158,7 +159,7 @@ TEST_F(SdifGlobalsTest, ListsOutliveTheThreadThatMadeTheirNodes) {
   SdifListP list = SdifCreateList(nullptr);
   static int values[3] = {1, 2, 3};
   std::thread maker([list] {
-    for (int& v : values) SdifListPutTail(list, &v);
+    for (int &v : values) SdifListPutTail(list, &v);
   });
   maker.join();  // its per-thread record is freed now
   // Another thread starts and takes nodes; it must not be handed the nodes still in the list.
@@ -171,7 +172,7 @@ TEST_F(SdifGlobalsTest, ListsOutliveTheThreadThatMadeTheirNodes) {
   taker.join();
   std::vector<int> seen;
   SdifListInitLoop(list);
-  while (SdifListIsNext(list)) seen.push_back(*static_cast<int*>(SdifListGetNext(list)));
+  while (SdifListIsNext(list)) seen.push_back(*static_cast<int *>(SdifListGetNext(list)));
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3})) << "nodes of an ended thread stay valid and unshared";
   SdifKillList(list);
 }

@@ -1,15 +1,15 @@
 // Tests of the type database: matrix and frame types, inheritance from the predefined types, and
 // the checks run on headers read from a file.
-#include "SdifTestSupport.h"
-
 #include <string>
 #include <vector>
+
+#include "SdifTestSupport.h"
 
 using sdiftest::SdifFixture;
 
 namespace {
 
-SdifSignature sig(const char* text) { return SdifStringToSignature(text); }
+SdifSignature sig(const char *text) { return SdifStringToSignature(text); }
 
 class SdifTypesTest : public SdifFixture {
  protected:
@@ -26,12 +26,12 @@ class SdifTypesTest : public SdifFixture {
 
 TEST_F(SdifTypesTest, PredefinedTypesLookUp) {
   struct Case {
-    const char* type;
+    const char *type;
     std::vector<std::string> columns;
   } cases[] = {{"1FQ0", {"Frequency", "Mode", "Hit"}},
                {"1CHA", {"Channel1", "Channel2", "Channel3", "Channel4"}},
                {"1DIS", {"Distribution", "Amplitude"}}};
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SdifMatrixTypeP type = SdifGetMatrixType(gSdifPredefinedTypes->MatrixTypesTable, sig(c.type));
     ASSERT_NE(type, nullptr) << c.type;
     EXPECT_EQ(type->ModifMode, 0) << "coded types are complete";
@@ -41,13 +41,15 @@ TEST_F(SdifTypesTest, PredefinedTypesLookUp) {
       EXPECT_EQ(SdifMatrixTypeGetNumColumnDef(type, c.columns[i].c_str()), i + 1) << c.type;
     }
     EXPECT_EQ(SdifMatrixTypeGetNumColumnDef(type, "Nope"), 0u) << "an unknown name is column 0";
-    EXPECT_EQ(SdifMatrixTypeGetColumnName(type, (SdifUInt4)c.columns.size() + 1), nullptr) << "past the last column";
+    EXPECT_EQ(SdifMatrixTypeGetColumnName(type, (SdifUInt4)c.columns.size() + 1), nullptr)
+        << "past the last column";
   }
   SdifFrameTypeP fob = SdifGetFrameType(gSdifPredefinedTypes->FrameTypesTable, sig("1FOB"));
   ASSERT_NE(fob, nullptr);
   EXPECT_EQ(SdifFrameTypeGetNbComponents(fob), 3u);
   EXPECT_STREQ(SdifFrameTypeGetComponentName(SdifFrameTypeGetNthComponent(fob, 2)), "Formants");
-  EXPECT_EQ(SdifFrameTypeGetComponentSignature(SdifFrameTypeGetComponent(fob, "FormantsChannels")), sig("1CHA"));
+  EXPECT_EQ(SdifFrameTypeGetComponentSignature(SdifFrameTypeGetComponent(fob, "FormantsChannels")),
+            sig("1CHA"));
   EXPECT_EQ(SdifFrameTypeGetComponent_MtrxS(fob, sig("1FQ0"))->Num, 1u);
 }
 
@@ -59,7 +61,8 @@ TEST_F(SdifTypesTest, FileDefinitionExtendsThePredefinedType) {
   EXPECT_EQ(got().back().tag, eExistYet);
   EXPECT_NE(SdifMatrixTypeInsertTailColumnDef(type, "Extra"), nullptr);
   std::vector<std::string> columns;
-  for (SdifUInt4 n = 1; n <= SdifMatrixTypeGetNbColumns(type); n++) columns.push_back(SdifMatrixTypeGetColumnName(type, n));
+  for (SdifUInt4 n = 1; n <= SdifMatrixTypeGetNbColumns(type); n++)
+    columns.push_back(SdifMatrixTypeGetColumnName(type, n));
   EXPECT_EQ(columns, (std::vector<std::string>{"Frequency", "Mode", "Hit", "Extra"}))
       << "inherited columns first, own ones numbered after them";
   EXPECT_EQ(SdifExistUserMatrixType(file->MatrixTypesTable), 1) << "an own column makes a user type";
@@ -87,14 +90,14 @@ TEST_F(SdifTypesTest, FrameTypeComponentsRefuseRepeats) {
   SdifPutFrameType(file->FrameTypesTable, type);
   EXPECT_EQ(type->NbComponent, 2u) << "counts start at the predefined type's components";
   struct Case {
-    const char* matrix;
-    const char* name;
+    const char *matrix;
+    const char *name;
     bool added;
-  } cases[] = {{"1RES", "Other", false},     // matrix already a component of the parent
-               {"1FQ0", "Filters", false},   // name already used by the parent
+  } cases[] = {{"1RES", "Other", false},    // matrix already a component of the parent
+               {"1FQ0", "Filters", false},  // name already used by the parent
                {"1FQ0", "Pitch", true},
-               {"1FQ0", "Again", false}};    // own matrix signature repeated
-  for (const Case& c : cases)
+               {"1FQ0", "Again", false}};  // own matrix signature repeated
+  for (const Case &c : cases)
     EXPECT_EQ(SdifFrameTypePutComponent(type, sig(c.matrix), c.name) != nullptr, c.added) << c.name;
   EXPECT_EQ(SdifFrameTypeGetComponent(type, "Pitch")->Num, 3u) << "own components follow the inherited ones";
   EXPECT_EQ(SdifFrameTypeGetNthComponent(type, 1)->MtrxS, sig("1RES")) << "inherited numbers stay";
@@ -108,7 +111,8 @@ TEST_F(SdifTypesTest, TestsOnTypesUsedByAFile) {
   EXPECT_EQ(SdifFGetMatrixType(file, sig("1RES")), used);
   EXPECT_EQ(used->ModifMode, 1) << "still modifiable";
   EXPECT_EQ(SdifMatrixTypeGetNbColumns(used), 5u);
-  EXPECT_EQ(SdifExistUserMatrixType(file->MatrixTypesTable), 0) << "standing for a predefined type is no user type";
+  EXPECT_EQ(SdifExistUserMatrixType(file->MatrixTypesTable), 0)
+      << "standing for a predefined type is no user type";
   EXPECT_EQ(SdifTestMatrixType(file, sig("1RES")), used) << "found in the file the second time";
   EXPECT_TRUE(got().empty());
 
@@ -127,14 +131,19 @@ TEST_F(SdifTypesTest, TestsOnTypesUsedByAFile) {
 TEST_F(SdifTypesTest, SignatureAndCharacterChecks) {
   EXPECT_EQ(SdifTestSignature(file, 'C', sig("1TRC"), "Matrix"), 1);
   EXPECT_EQ(SdifTestSignature(file, '{', sig("1TR"), "Matrix"), 0);
-  EXPECT_NE(got().back().text.find("Matrix Invalid character in signature : '1TR'. Last char read : '{' (hex: 7b)"),
-            std::string::npos);
+  EXPECT_NE(
+      got().back().text.find("Matrix Invalid character in signature : '1TR'. Last char read : '{' (hex: 7b)"),
+      std::string::npos);
   EXPECT_EQ(SdifTestSignature(file, 'x', 0, "Frame"), 0);
   EXPECT_EQ(got().back().tag, eNameLength);
   EXPECT_EQ(SdifTestCharEnd(file, '{', '{', "", 0, "Matrix Type"), 1);
   EXPECT_EQ(SdifTestCharEnd(file, '{', '{', "word", 1, "Matrix Type"), 0) << "a word before the brace";
-  EXPECT_NE(got().back().text.find("In Matrix Type, Attempt to read '{' (123): actually read 'word{' (123) "),
-            std::string::npos);
+  EXPECT_NE(got().back().text.find("In Matrix Type, expected '{' alone, found the word 'word' before it"),
+            std::string::npos)
+      << got().back().text;
+  EXPECT_EQ(SdifTestCharEnd(file, ';', '}', "x", 0, "Frame"), 0);
+  EXPECT_NE(got().back().text.find("In Frame, expected '}' (125), read 'x;' (59)"), std::string::npos)
+      << got().back().text;
 }
 
 TEST_F(SdifTypesTest, MatrixHeaderChecks) {
@@ -142,19 +151,19 @@ TEST_F(SdifTypesTest, MatrixHeaderChecks) {
   file->CurrFramT = SdifTestFrameType(file, sig("1REB"));
   SdifFReInitMtrxUsed(file);
   struct Case {
-    const char* matrix;
+    const char *matrix;
     SdifUInt4 type;
     int result;
     SdifErrorTagET tag;  // eNoError: nothing reported
     SdifUInt4 typeAfter;
   } cases[] = {
       {"1RES", Float4, 1, eNoError, Float4},
-      {"1RES", Float4, 0, eMtrxUsedYet, Float4},      // second matrix of the same component
-      {"1FQ0", Float8, 1, eMtrxNotInFrame, Float8},   // accepted with a warning
-      {"1CHA", Int8, 0, eTypeDataNotSupported, Float4},  // unhandled data type becomes Float4
+      {"1RES", Float4, 0, eMtrxUsedYet, Float4},           // second matrix of the same component
+      {"1FQ0", Float8, 1, eMtrxNotInFrame, Float8},        // accepted with a warning
+      {"1CHA", Int8, 0, eTypeDataNotSupported, Float4},    // unhandled data type becomes Float4
       {"QQQQ", 0x0110, 0, eTypeDataNotSupported, Float4},  // unknown type: still no unknown width left
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     got().clear();
     SdifFSetCurrMatrixHeader(file, sig(c.matrix), c.type, 1, 1);
     EXPECT_EQ(SdifFTestMatrixHeader(file), c.result) << c.matrix;

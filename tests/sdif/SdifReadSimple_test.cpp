@@ -1,6 +1,5 @@
 // Whole-file reading through callbacks, selections on the way, and the query tree.
 #include "SdifLibTestSupport.h"
-
 #include "sdif/SdifQuery.h"
 
 using namespace sdiflib;
@@ -22,8 +21,9 @@ class ReadFileTest : public LibFixture {
                                   SdifStringToSignature("1TRC"), Float4, rows, 4, row);
     }
     float a[2] = {1, 2}, b[7] = {0}, c[2] = {0};
-    SdifUInt4 size = SdifSizeOfFrameHeader() + (SdifUInt4)(SdifSizeOfMatrix(Float4, 1, 2) +
-                                                           SdifSizeOfMatrix(Float4, 1, 7) + SdifSizeOfMatrix(Float4, 0, 2));
+    SdifUInt4 size = SdifSizeOfFrameHeader() +
+                     (SdifUInt4)(SdifSizeOfMatrix(Float4, 1, 2) + SdifSizeOfMatrix(Float4, 1, 7) +
+                                 SdifSizeOfMatrix(Float4, 0, 2));
     SdifFSetCurrFrameHeader(f, SdifStringToSignature("1FOB"), size, 3, 5, 1.0);
     SdifFWriteFrameHeader(f);
     SdifFWriteMatrix(f, SdifStringToSignature("1FQ0"), Float4, 1, 2, a);
@@ -42,30 +42,30 @@ struct Log {
   int dataCalls = 0;
 };
 
-int logOpen(SdifFileP, void* u) {
-  Log* l = static_cast<Log*>(u);
+int logOpen(SdifFileP, void *u) {
+  Log *l = static_cast<Log *>(u);
   l->events.push_back("open");
   return l->openOn;
 }
-int logFrame(SdifFileP f, void* u) {
-  Log* l = static_cast<Log*>(u);
+int logFrame(SdifFileP f, void *u) {
+  Log *l = static_cast<Log *>(u);
   l->events.push_back(std::string("frame ") + SdifSignatureToString(SdifFCurrFrameSignature(f)) + " " +
                       std::to_string(SdifFCurrID(f)));
   return l->framesOn;
 }
-int logMatrix(SdifFileP f, int i, void* u) {
-  static_cast<Log*>(u)->events.push_back("matrix " + std::to_string(i) + " " +
-                                         SdifSignatureToString(SdifFCurrMatrixSignature(f)));
+int logMatrix(SdifFileP f, int i, void *u) {
+  static_cast<Log *>(u)->events.push_back("matrix " + std::to_string(i) + " " +
+                                          SdifSignatureToString(SdifFCurrMatrixSignature(f)));
   return 1;
 }
-int logData(SdifFileP f, int i, void* u) {
-  Log* l = static_cast<Log*>(u);
+int logData(SdifFileP f, int i, void *u) {
+  Log *l = static_cast<Log *>(u);
   l->events.push_back("data " + std::to_string(i) + " rows " + std::to_string(SdifFCurrNbRow(f)));
   return l->dataCalls++ != l->stopAtData;
 }
-void logClose(SdifFileP, void* u) { static_cast<Log*>(u)->events.push_back("close"); }
+void logClose(SdifFileP, void *u) { static_cast<Log *>(u)->events.push_back("close"); }
 
-size_t readLogged(const std::string& name, Log& log) {
+size_t readLogged(const std::string &name, Log &log) {
   return SdifReadFile(name.c_str(), logOpen, logFrame, logMatrix, logData, logClose, &log);
 }
 
@@ -79,7 +79,7 @@ TEST_F(ReadFileTest, CallbacksInFileOrder) {
     expected.push_back("matrix 0 1TRC");
     expected.push_back("data 0 rows " + std::to_string(1 + i % 2));
   }
-  for (const char* line : {"frame 1FOB 5", "matrix 0 1FQ0", "data 0 rows 1", "matrix 1 1FOF", "data 1 rows 1",
+  for (const char *line : {"frame 1FOB 5", "matrix 0 1FQ0", "data 0 rows 1", "matrix 1 1FOF", "data 1 rows 1",
                            "matrix 2 1CHA", "data 2 rows 0", "close"})
     expected.push_back(line);
   EXPECT_EQ(log.events, expected) << "a matrix without rows still reaches the data callback";
@@ -96,13 +96,14 @@ TEST_F(ReadFileTest, CallbacksThatDecline) {
   Log noFrames;
   noFrames.framesOn = false;
   readLogged(name, noFrames);
-  for (const std::string& e : noFrames.events) EXPECT_EQ(e.find("matrix"), std::string::npos) << e;
+  for (const std::string &e : noFrames.events) EXPECT_EQ(e.find("matrix"), std::string::npos) << e;
 
   Log stop;
   stop.stopAtData = 4;  // the first matrix of the 1FOB frame
   readLogged(name, stop);
   ASSERT_GE(stop.events.size(), 2u);
-  EXPECT_EQ(stop.events[stop.events.size() - 2], "data 0 rows 1") << "the frame's other matrices are not read";
+  EXPECT_EQ(stop.events[stop.events.size() - 2], "data 0 rows 1")
+      << "the frame's other matrices are not read";
   EXPECT_EQ(stop.events.back(), "close");
 }
 
@@ -110,40 +111,41 @@ TEST_F(ReadFileTest, SelectionFromTheOpenCallbackFiltersFrames) {
   std::string name = writeSeveralStreams();
   // Replaced from the open callback, as the importers do it.
   struct Sel {
-    static int open(SdifFileP f, void*) {
+    static int open(SdifFileP f, void *) {
       SdifReplaceSelection("#2/1TRC", f->Selection);
       return 1;
     }
   };
   Log log;
   SdifReadFile(name.c_str(), Sel::open, logFrame, logMatrix, logData, nullptr, &log);
-  EXPECT_EQ(log.events, (std::vector<std::string>{"frame 1TRC 2", "matrix 0 1TRC", "data 0 rows 2", "frame 1TRC 2",
-                                                  "matrix 0 1TRC", "data 0 rows 2"}));
+  EXPECT_EQ(log.events, (std::vector<std::string>{"frame 1TRC 2", "matrix 0 1TRC", "data 0 rows 2",
+                                                  "frame 1TRC 2", "matrix 0 1TRC", "data 0 rows 2"}));
   struct None {
-    static int open(SdifFileP f, void*) {
+    static int open(SdifFileP f, void *) {
       SdifReplaceSelection("#9", f->Selection);
       return 1;
     }
   };
   Log none;
   EXPECT_GT(SdifReadFile(name.c_str(), None::open, logFrame, nullptr, nullptr, logClose, &none), 0u);
-  EXPECT_EQ(none.events, (std::vector<std::string>{"close"})) << "no frame selected, the close callback still runs";
+  EXPECT_EQ(none.events, (std::vector<std::string>{"close"}))
+      << "no frame selected, the close callback still runs";
 }
 
 TEST_F(ReadFileTest, QueryTreeCountsStreamsAndTypes) {
   std::string name = writeSeveralStreams();
-  SdifQueryTree* tree = SdifCreateQueryTree(1024);
+  SdifQueryTree *tree = SdifCreateQueryTree(1024);
   ASSERT_GT(SdifQuery(name.c_str(), nullptr, tree), 0u);
   ASSERT_EQ(tree->num, 2 + 2 + 1 + 3) << "two 1TRC streams and the 1FOB frame, each with its matrices";
   EXPECT_EQ(tree->nbmatrix, 5);
-  const SdifQueryTreeElem& s1 = tree->elems[0];
+  const SdifQueryTreeElem &s1 = tree->elems[0];
   EXPECT_EQ(s1.sig, SdifStringToSignature("1TRC"));
   EXPECT_EQ(s1.parent, -1);
   EXPECT_EQ(s1.stream, 1);
   EXPECT_EQ(s1.count, 2);
   EXPECT_DOUBLE_EQ(s1.tmin, 0.0);
   EXPECT_DOUBLE_EQ(s1.tmax, 0.2);
-  const SdifQueryTreeElem& m1 = tree->elems[1];
+  const SdifQueryTreeElem &m1 = tree->elems[1];
   EXPECT_EQ(m1.parent, 0) << "the matrix entry hangs under its frame entry";
   EXPECT_EQ(m1.stream, -1);
   EXPECT_EQ(m1.nrmax, 1);
@@ -155,12 +157,12 @@ TEST_F(ReadFileTest, QueryTreeCountsStreamsAndTypes) {
 
 TEST_F(ReadFileTest, FullQueryTreeCountsIntoItsLastEntry) {
   std::string name = writeSeveralStreams();
-  SdifQueryTree* tree = SdifCreateQueryTree(3);
+  SdifQueryTree *tree = SdifCreateQueryTree(3);
   EXPECT_GT(SdifQuery(name.c_str(), nullptr, tree), 0u) << "a full tree does not end the read";
   EXPECT_EQ(tree->num, 3);
   EXPECT_TRUE(reported(eUnInterpretable)) << "a warning says the tree is full";
   EXPECT_EQ(std::count_if(reports().begin(), reports().end(),
-                          [](const Report& r) { return r.tag == eUnInterpretable; }),
+                          [](const Report &r) { return r.tag == eUnInterpretable; }),
             1)
       << "once per tree";
   int total = 0;
@@ -169,18 +171,25 @@ TEST_F(ReadFileTest, FullQueryTreeCountsIntoItsLastEntry) {
   SdifFreeQueryTree(tree);
 }
 
-TEST_F(ReadFileTest, FileWhoseTypeTextDrawsAWarningIsRefused) {
+TEST_F(ReadFileTest, BadTypeDeclarationIsSkippedAndTheDataRead) {
   Bytes b;
   b.header();
   b.frame("1TYP", 16 + 32, -1.7976931348623157e308, 0xFFFFFFFE, 1).matrix("1TYP", 0x0301, 16, 1);
   b.text("1MTD AB{ {x}\n", 14).zeros(2);
+  b.frame("1FQ0", 16 + 24, 0.5, 1, 1).matrix("1FQ0", 4, 2, 1).f32(1).f32(2);
   std::string name = path("badtype.sdif");
   writeBytes(name, b.v);
   Log log;
-  EXPECT_EQ(readLogged(name, log), 0u);
-  EXPECT_TRUE(log.events.empty()) << "no callback for a refused file";
+  EXPECT_EQ(readLogged(name, log), b.v.size());
+  EXPECT_EQ(log.events,
+            (std::vector<std::string>{"open", "frame 1FQ0 1", "matrix 0 1FQ0", "data 0 rows 2", "close"}));
+  ASSERT_FALSE(reports().empty()) << "the bad declaration is reported";
+  EXPECT_EQ(reports()[0].level, eWarning) << allReports();
+  EXPECT_EQ(allReports().find("actually read '{'"), std::string::npos)
+      << "the message says what was expected: " << allReports();
+  log = Log();
   EXPECT_EQ(SdifReadFile("/nonexistent/x.sdif", logOpen, nullptr, nullptr, nullptr, logClose, &log), 0u);
-  EXPECT_TRUE(log.events.empty());
+  EXPECT_TRUE(log.events.empty()) << "no callback for a file that does not open";
 }
 
 }  // namespace

@@ -30,10 +30,15 @@ size_t SdifFReadAllASCIIChunks(SdifFileP file);
 size_t SdifFReadOneMatrixType(SdifFileP file);
 size_t SdifFReadOneFrameType(SdifFileP file);
 
-// Reads the next chunk signature into CurrSignature like SdifFGetSignature, and reports a file
-// that ends inside a signature (1 to 3 stray bytes) as a truncated file. 1, or 4 at the end.
-int SdifFGetSignatureChecked(SdifFileP file, size_t* byteCounter);
+// Reads the next chunk signature into CurrSignature like SdifFGetSignature. Zero bytes where the
+// last frame's declared size still runs are passed over (that frame's padding). 1, or 4 at the
+// end: the end of the file, 1 to 3 stray bytes or a zero signature, the last two with a warning.
+int SdifFGetSignatureChecked(SdifFileP file, size_t *byteCounter);
+
+// After a frame's matrices were read or skipped: reports (once per file) a size field that
+// disagrees with where they ended.
+void SdifFCheckFrameEnd(SdifFileP file);
 
 // Bytes between the stream position and the end of the file, when the stream is a regular file
-// being read; -1 when that cannot be told (pipes, memory streams, files being written).
+// being read; -1 when that cannot be told (pipes, files being written). No system call.
 long long SdifFBytesLeft(SdifFileP file);

@@ -37,7 +37,13 @@ enum SdifDataType : uint32_t {
   Char = 0x0301
 };
 
-enum SdifFileMode { eUnknownFileMode = 0, eWriteFile = 1, eReadFile = 2, eReadWriteFile = 3, ePredefinedTypes = 4 };
+enum SdifFileMode {
+  eUnknownFileMode = 0,
+  eWriteFile = 1,
+  eReadFile = 2,
+  eReadWriteFile = 3,
+  ePredefinedTypes = 4
+};
 
 // Chunk and frame signatures the library itself knows.
 #define eSDIF 0x53444946u /* "SDIF" */
@@ -53,8 +59,8 @@ enum SdifFileMode { eUnknownFileMode = 0, eWriteFile = 1, eReadFile = 2, eReadWr
 
 #define MaxUserData 10
 #define SdifNbErrorLevel 5
-#define _SdifStringLen 1024    /* word buffers of the text readers */
-#define _SdifBufferPadding 8   /* matrices and chunks are padded to this many bytes */
+#define _SdifStringLen 1024  /* word buffers of the text readers */
+#define _SdifBufferPadding 8 /* matrices and chunks are padded to this many bytes */
 #define _SdifNVTStreamID 0xFFFFFFFDu
 #define _SdifTYPStreamID 0xFFFFFFFEu
 #define _SdifIDSStreamID 0xFFFFFFFCu
@@ -70,25 +76,25 @@ enum SdifFileMode { eUnknownFileMode = 0, eWriteFile = 1, eReadFile = 2, eReadWr
 // Lists, hash tables, growing strings
 // ---------------------------------------------------------------------------------------------
 
-typedef void (*KillerFT)(void*);
+typedef void (*KillerFT)(void *);
 
 // One list link. Owned by the node stock of the thread that made or last freed it.
 typedef struct SdifListNodeS {
-  struct SdifListNodeS* Next;
-  void* Data;
+  struct SdifListNodeS *Next;
+  void *Data;
 } SdifListNode;
-typedef SdifListNode* SdifListNP;
+typedef SdifListNode *SdifListNP;
 
 // Per-thread stock of list nodes in blocks; node 0 of each block links to the previous block.
 // Owned by the thread's state record; never shared between threads.
 typedef struct SdifListNStockS {
-  SdifListNP StockList;   // newest block
+  SdifListNP StockList;  // newest block
   unsigned int SizeOfOneStock;
   unsigned int NbStock;
   unsigned int NbNodesUsedInCurrStock;
-  SdifListNP Trash;       // returned nodes, linked through Next
+  SdifListNP Trash;  // returned nodes, linked through Next
 } SdifListNStock;
-typedef SdifListNStock* SdifListNStockP;
+typedef SdifListNStock *SdifListNStockP;
 
 // Singly linked list. Owns its nodes; owns element data only through Killer. Not locked.
 typedef struct SdifListS {
@@ -98,47 +104,47 @@ typedef struct SdifListS {
   KillerFT Killer;
   unsigned int NbData;
 } SdifList;
-typedef SdifList* SdifListP;
+typedef SdifList *SdifListP;
 
 enum SdifHashIndexTypeET { eHashChar = 0, eHashInt4 = 1 };
 
 typedef struct SdifHashNS {
-  struct SdifHashNS* Next;
+  struct SdifHashNS *Next;
   union {
-    char* Char;      // private copy of the key bytes (text keys)
+    char *Char;      // private copy of the key bytes (text keys)
     SdifUInt4 Int4;  // integer keys
   } Index;
   unsigned int KeyLength;  // bytes of a text key
-  void* Data;
+  void *Data;
 } SdifHashN;
-typedef SdifHashN* SdifHashNP;
+typedef SdifHashN *SdifHashNP;
 
 // Chained hash table with a fixed bucket count. Owns entries and key copies; data only through
 // Killer. Text chains are newest first, integer chains in ascending key order. Not locked.
 typedef struct SdifHashTableS {
-  SdifHashNP* Table;
+  SdifHashNP *Table;
   unsigned int HashSize;
   SdifHashIndexTypeET IndexType;
   KillerFT Killer;
   unsigned int NbOfData;
 } SdifHashTable;
-typedef SdifHashTable* SdifHashTableP;
+typedef SdifHashTable *SdifHashTableP;
 
 typedef struct SdifHashTableIteratorS {
   SdifHashTableP HTable;
   unsigned int BinIndex;
   SdifHashNP Entry;
 } SdifHashTableIterator;
-typedef SdifHashTableIterator* SdifHashTableIteratorP;
+typedef SdifHashTableIterator *SdifHashTableIteratorP;
 
 // Growing text; str always holds a terminating zero after the SizeW bytes of text. Owned by its maker.
 typedef struct SdifStringS {
-  char* str;
-  size_t SizeW;      // bytes written (text length)
-  size_t TotalSize;  // capacity of str
-  size_t NbCharRead; // read position of the character readers
+  char *str;
+  size_t SizeW;       // bytes written (text length)
+  size_t TotalSize;   // capacity of str
+  size_t NbCharRead;  // read position of the character readers
 } SdifString;
-typedef SdifString* SdifStringP;
+typedef SdifString *SdifStringP;
 
 // ---------------------------------------------------------------------------------------------
 // Per-thread state, signature tables
@@ -159,15 +165,21 @@ typedef struct SdifGlobalsS {
 typedef struct SdifSignatureTabS {
   unsigned int NbSignatureMax;
   unsigned int NbSignature;
-  SdifSignature* Tab;
+  SdifSignature *Tab;
 } SdifSignatureTab;
-typedef SdifSignatureTab* SdifSignatureTabP;
+typedef SdifSignatureTab *SdifSignatureTabP;
 
 // ---------------------------------------------------------------------------------------------
 // Errors
 // ---------------------------------------------------------------------------------------------
 
-typedef enum SdifErrorLevelE { eFatal = 0, eError = 1, eWarning = 2, eRemark = 3, eNoLevel = 4 } SdifErrorLevelET;
+typedef enum SdifErrorLevelE {
+  eFatal = 0,
+  eError = 1,
+  eWarning = 2,
+  eRemark = 3,
+  eNoLevel = 4
+} SdifErrorLevelET;
 
 typedef enum SdifErrorTagE {
   eFalse = 0,
@@ -211,30 +223,30 @@ typedef enum SdifErrorTagE {
 typedef struct SdifErrorS_Format {
   SdifErrorTagET Tag;
   SdifErrorLevelET Level;
-  const char* UserMess;
+  const char *UserMess;
 } SdifErrMessFormatT;
 
 // One reported error: owns its message copy.
 typedef struct SdifErrorS {
   SdifErrorTagET Tag;
   SdifErrorLevelET Level;
-  char* UserMess;
+  char *UserMess;
 } SdifError;
-typedef SdifError* SdifErrorP;
+typedef SdifError *SdifErrorP;
 
 struct SdifFileS;
 typedef struct SdifFileS SdifFile;
-typedef SdifFile* SdifFileP;
+typedef SdifFile *SdifFileP;
 
 // A file's error records in report order (the list frees them). Owned by its file record.
 typedef struct SdifErrorLS {
   SdifListP ErrorList;
   SdifFileP SdifF;
 } SdifErrorL;
-typedef SdifErrorL* SdifErrorLP;
+typedef SdifErrorL *SdifErrorLP;
 
-typedef int (*SdifErrorFunc)(SdifErrorTagET tag, SdifErrorLevelET level, char* message, SdifFileP file,
-                             SdifErrorP lastError, const char* sourceName, int line);
+typedef int (*SdifErrorFunc)(SdifErrorTagET tag, SdifErrorLevelET level, char *message, SdifFileP file,
+                             SdifErrorP lastError, const char *sourceName, int line);
 typedef void (*SdifExitFunc)(void);
 
 // ---------------------------------------------------------------------------------------------
@@ -242,48 +254,48 @@ typedef void (*SdifExitFunc)(void);
 // ---------------------------------------------------------------------------------------------
 
 typedef struct SdifColumnDefS {
-  char* Name;
+  char *Name;
   SdifUInt4 Num;
 } SdifColumnDef;
-typedef SdifColumnDef* SdifColumnDefP;
+typedef SdifColumnDef *SdifColumnDefP;
 
 // Matrix type: owns its own columns; MatrixTypePre is borrowed (lives in the predefined types).
 typedef struct SdifMatrixTypeS {
   SdifSignature Signature;
-  struct SdifMatrixTypeS* MatrixTypePre;
+  struct SdifMatrixTypeS *MatrixTypePre;
   SdifListP ColumnUserList;
   SdifUInt4 NbColumnDef;
   int ModifMode;
 } SdifMatrixType;
-typedef SdifMatrixType* SdifMatrixTypeP;
+typedef SdifMatrixType *SdifMatrixTypeP;
 
 typedef struct SdifComponentS {
   SdifSignature MtrxS;
-  char* Name;
+  char *Name;
   SdifUInt4 Num;
 } SdifComponent;
-typedef SdifComponent* SdifComponentP;
+typedef SdifComponent *SdifComponentP;
 
 // Frame type: owns its own components (by matrix signature); FrameTypePre is borrowed.
 typedef struct SdifFrameTypeS {
   SdifSignature Signature;
-  struct SdifFrameTypeS* FrameTypePre;
+  struct SdifFrameTypeS *FrameTypePre;
   SdifHashTableP ComponentUseHT;
   SdifUInt4 NbComponentUse;
   SdifUInt4 NbComponent;
   int ModifMode;
 } SdifFrameType;
-typedef SdifFrameType* SdifFrameTypeP;
+typedef SdifFrameType *SdifFrameTypeP;
 
 // ---------------------------------------------------------------------------------------------
 // Name-value, stream-id and time-position tables
 // ---------------------------------------------------------------------------------------------
 
 typedef struct SdifNameValueS {
-  char* Name;
-  char* Value;
+  char *Name;
+  char *Value;
 } SdifNameValue;
-typedef SdifNameValue* SdifNameValueP;
+typedef SdifNameValue *SdifNameValueP;
 
 // Entries by name (text key with its zero); owns them.
 typedef struct SdifNameValueTableS {
@@ -291,7 +303,7 @@ typedef struct SdifNameValueTableS {
   SdifUInt4 NumTable;
   SdifUInt4 StreamID;
 } SdifNameValueTable;
-typedef SdifNameValueTable* SdifNameValueTableP;
+typedef SdifNameValueTable *SdifNameValueTableP;
 
 // Tables in creation order (owned); CurrNVT is one of them or null.
 typedef struct SdifNameValuesLS {
@@ -299,30 +311,30 @@ typedef struct SdifNameValuesLS {
   SdifNameValueTableP CurrNVT;
   SdifUInt4 HashSize;
 } SdifNameValuesL;
-typedef SdifNameValuesL* SdifNameValuesLP;
+typedef SdifNameValuesL *SdifNameValuesLP;
 
 typedef struct SdifStreamIDS {
   SdifUInt4 NumID;
-  char* Source;
-  char* TreeWay;
+  char *Source;
+  char *TreeWay;
 } SdifStreamID;
-typedef SdifStreamID* SdifStreamIDP;
+typedef SdifStreamID *SdifStreamIDP;
 
 typedef struct SdifStreamIDTableS {
   SdifHashTableP SIDHT;
 } SdifStreamIDTable;
-typedef SdifStreamIDTable* SdifStreamIDTableP;
+typedef SdifStreamIDTable *SdifStreamIDTableP;
 
 typedef struct SdifTimePositionS {
   SdifFloat8 Time;
   SdifInt4 Pos;
 } SdifTimePosition;
-typedef SdifTimePosition* SdifTimePositionP;
+typedef SdifTimePosition *SdifTimePositionP;
 
 typedef struct SdifTimePositionLS {
   SdifListP TimePosList;
 } SdifTimePositionL;
-typedef SdifTimePositionL* SdifTimePositionLP;
+typedef SdifTimePositionL *SdifTimePositionLP;
 
 // ---------------------------------------------------------------------------------------------
 // Headers and data
@@ -334,7 +346,7 @@ typedef struct SdifMatrixHeaderS {
   SdifUInt4 NbRow;
   SdifUInt4 NbCol;
 } SdifMatrixHeader;
-typedef SdifMatrixHeader* SdifMatrixHeaderP;
+typedef SdifMatrixHeader *SdifMatrixHeaderP;
 
 typedef struct SdifFrameHeaderS {
   SdifSignature Signature;
@@ -343,35 +355,35 @@ typedef struct SdifFrameHeaderS {
   SdifUInt4 NumID;
   SdifFloat8 Time;
 } SdifFrameHeader;
-typedef SdifFrameHeader* SdifFrameHeaderP;
+typedef SdifFrameHeader *SdifFrameHeaderP;
 
 // One row of elements; Data holds NbGranuleAlloc * 1024 bytes, NbData elements in use.
 typedef struct SdifOneRowS {
   SdifUInt4 DataType;
   SdifUInt4 NbData;
-  void* Data;
+  void *Data;
   SdifUInt4 NbGranuleAlloc;
 } SdifOneRow;
-typedef SdifOneRow* SdifOneRowP;
+typedef SdifOneRow *SdifOneRowP;
 
 // A whole matrix. Owns Data (AllocSize bytes, grows only) and Header unless ForeignHeader.
 typedef struct SdifMatrixDataS {
   SdifMatrixHeaderP Header;
   int ForeignHeader;
   SdifUInt4 Size;
-  void* Data;
+  void *Data;
   size_t AllocSize;
 } SdifMatrixData;
-typedef SdifMatrixData* SdifMatrixDataP;
+typedef SdifMatrixData *SdifMatrixDataP;
 
 // The matrices of one frame by component; owns header, slot array and the matrices put in it.
 // Slots 0..Header->NbMatrix-1 are filled; NbMatrixSlots is the frame type's component count.
 typedef struct SdifFrameDataS {
   SdifFrameHeaderP Header;
-  SdifMatrixDataP* Matrix_s;
+  SdifMatrixDataP *Matrix_s;
   SdifUInt4 NbMatrixSlots;
 } SdifFrameData;
-typedef SdifFrameData* SdifFrameDataP;
+typedef SdifFrameData *SdifFrameDataP;
 
 // ---------------------------------------------------------------------------------------------
 // Selections (grammar and tests live with the selection unit)
@@ -380,15 +392,15 @@ typedef SdifFrameData* SdifFrameDataP;
 typedef struct SdifSelectIntMaskS {
   int num;
   int max;
-  int* mask;
+  int *mask;
   int openend;
 } SdifSelectIntMask;
-typedef SdifSelectIntMask* SdifSelectIntMaskP;
+typedef SdifSelectIntMask *SdifSelectIntMaskP;
 
 typedef union SdifSelectValueS {
   int integer;
   double real;
-  char* string;
+  char *string;
   SdifSignature signature;
 } SdifSelectValueT;
 
@@ -397,16 +409,16 @@ typedef struct SdifSelectElementS {
   SdifSelectValueT range;
   int rangetype;
 } SdifSelectElement;
-typedef SdifSelectElement* SdifSelectElementP;
+typedef SdifSelectElement *SdifSelectElementP;
 
 // What part of a file a reader wants. Owns filename, the lists and their elements, mask arrays.
 typedef struct SdifSelectionS {
-  char* filename;
-  char* basename;
+  char *filename;
+  char *basename;
   SdifListP stream, frame, matrix, column, row, time;
   SdifSelectIntMask streamidmask, rowmask, colmask;
 } SdifSelection;
-typedef SdifSelection* SdifSelectionP;
+typedef SdifSelection *SdifSelectionP;
 
 // ---------------------------------------------------------------------------------------------
 // File record
@@ -416,7 +428,7 @@ typedef SdifSelection* SdifSelectionP;
 // buffer below, its streams (unless they are the standard ones) and its error list; UserData is
 // borrowed. Used by one thread at a time; not locked.
 struct SdifFileS {
-  char* Name;
+  char *Name;
   SdifFileMode Mode;
   int IsSeekable;
   int FormatVersion;
@@ -427,7 +439,7 @@ struct SdifFileS {
   SdifStreamIDTableP StreamIDsTable;
   SdifTimePositionLP TimePositions;
   SdifSelectionP Selection;
-  FILE* Stream;
+  FILE *Stream;
   SdifSignature CurrSignature;
   SdifFrameHeaderP CurrFramH;
   SdifMatrixHeaderP CurrMtrxH;
@@ -442,12 +454,23 @@ struct SdifFileS {
   long Pos;
   SdifUInt2 TypesChunkSeen;
   SdifUInt2 StreamIDChunkSeen;
-  char* TextStreamName;
-  FILE* TextStream;
+  char *TextStreamName;
+  FILE *TextStream;
   unsigned int ErrorCount[SdifNbErrorLevel];
   SdifErrorLP Errors;
   int NbUserData;
-  void* UserData[MaxUserData];
+  void *UserData[MaxUserData];
+  // Position of the binary stream, kept here so that reading and writing need no system call to
+  // know it; FilePosStale is set while text readers used the stream directly.
+  long long FilePos;
+  int FilePosStale;
+  // Size of a regular file opened for reading (-1 otherwise): every count read from the file is
+  // bounded by the bytes left.
+  long long FileSize;
+  // End of the last frame read as its size field declares it (-1: unknown), and whether a frame
+  // whose size field disagrees with its matrices was reported already.
+  long long FrameEnd;
+  int FrameSizeWarned;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -458,41 +481,41 @@ extern int gSdifMachineType;
 extern SdifUInt4 gSdifSignatureVersionMask;
 extern int gSdifInitialised;
 extern SdifFileP gSdifPredefinedTypes;
-extern FILE* SdifStdErr;
+extern FILE *SdifStdErr;
 extern SdifErrorFunc gSdifErrorFunc;
 extern SdifErrorFunc gSdifWarningFunc;
 extern SdifExitFunc gSdifExitFunc;
 extern int gSdifErrorOutputEnabled;
-extern const char* gSdifErrorLevel[SdifNbErrorLevel];
+extern const char *gSdifErrorLevel[SdifNbErrorLevel];
 extern const SdifErrMessFormatT gSdifErrMessFormat[SdifNbErrorTags];
 
 // ---------------------------------------------------------------------------------------------
 // Base services
 // ---------------------------------------------------------------------------------------------
 
-char* SdifSignatureToString(SdifSignature signature);
-SdifSignature SdifStringToSignature(const char* text);
-SdifSignature _SdifStringToSignature(const unsigned char* bytes);
+char *SdifSignatureToString(SdifSignature signature);
+SdifSignature SdifStringToSignature(const char *text);
+SdifSignature _SdifStringToSignature(const unsigned char *bytes);
 int SdifSignatureCmpNoVersion(SdifSignature a, SdifSignature b);
 
 SdifUInt4 SdifSizeofDataType(SdifUInt4 type);
 int SdifDataTypeKnown(SdifUInt4 type);
 size_t SdifPaddingCalculate(size_t size);
-size_t SdifFPaddingCalculate(FILE* stream, size_t size);
+size_t SdifFPaddingCalculate(FILE *stream, size_t size);
 int SdifFloat8Equ(SdifFloat8 a, SdifFloat8 b);
 
 int SdifInitMachineType(void);
 int SdifGetMachineType(void);
-void SdifSwap2(void* values, size_t count);
-void SdifSwap4(void* values, size_t count);
-void SdifSwap8(void* values, size_t count);
-void SdifSwap2Copy(const void* source, void* destination, size_t count);
-void SdifSwap4Copy(const void* source, void* destination, size_t count);
-void SdifSwap8Copy(const void* source, void* destination, size_t count);
+void SdifSwap2(void *values, size_t count);
+void SdifSwap4(void *values, size_t count);
+void SdifSwap8(void *values, size_t count);
+void SdifSwap2Copy(const void *source, void *destination, size_t count);
+void SdifSwap4Copy(const void *source, void *destination, size_t count);
+void SdifSwap8Copy(const void *source, void *destination, size_t count);
 
 void SdifCreateThreadKeys(void);
-SdifGlobals* GetSdifGlobals(void);
-void FreeGlobals(void* record);
+SdifGlobals *GetSdifGlobals(void);
+void FreeGlobals(void *record);
 
 SdifSignatureTabP SdifCreateSignatureTab(SdifUInt4 capacity);
 void SdifKillSignatureTab(SdifSignatureTabP table);
@@ -504,17 +527,17 @@ SdifSignature SdifIsInSignatureTab(SdifSignatureTabP table, SdifSignature signat
 int SdifFindInSignatureTab(SdifSignatureTabP table, SdifSignature signature);
 SdifSignature SdifGetFromSignatureTab(const SdifSignatureTabP table, int index);
 
-size_t SdifStrLen(const char* text);
-int SdifStrCmp(const char* a, const char* b);
-int SdifStrEq(const char* a, const char* b);
-int SdifStrNCmp(const char* a, const char* b, size_t n);
-char* SdifStrNCpy(char* destination, const char* source, size_t n);
+size_t SdifStrLen(const char *text);
+int SdifStrCmp(const char *a, const char *b);
+int SdifStrEq(const char *a, const char *b);
+int SdifStrNCmp(const char *a, const char *b, size_t n);
+char *SdifStrNCpy(char *destination, const char *source, size_t n);
 // Returns a zeroed copy of `size` bytes (caller passes length + 1); freed with SdifKillStr.
-char* SdifCreateStrNCpy(const char* source, size_t size);
-void SdifKillStr(char* text);
+char *SdifCreateStrNCpy(const char *source, size_t size);
+void SdifKillStr(char *text);
 
-FILE* SdiffBinOpen(const char* name, int kind);
-int SdiffBinClose(FILE* stream);
+FILE *SdiffBinOpen(const char *name, int kind);
+int SdiffBinClose(FILE *stream);
 void SdifSetStdIOBinary(void);
 
 // ---------------------------------------------------------------------------------------------
@@ -529,7 +552,7 @@ SdifListNP SdifGetNewNodeFromTrash(SdifListNStockP stock);
 SdifListNP SdifPutNodeInTrash(SdifListNStockP stock, SdifListNP node);
 SdifListNP SdifGetNewNodeFromStock(SdifListNStockP stock);
 SdifListNP SdifGetNewNode(SdifListNStockP stock);
-SdifListNP SdifCreateListNode(SdifListNP next, void* data);
+SdifListNP SdifCreateListNode(SdifListNP next, void *data);
 SdifListNP SdifKillListNode(SdifListNP node, KillerFT killer);
 SdifListNP SdifKillListNStock(SdifListNP block);
 void SdifListNStockMakeEmpty(SdifListNStockP stock);
@@ -540,39 +563,40 @@ SdifListP SdifKillList(SdifListP list);
 SdifListP SdifMakeEmptyList(SdifListP list);
 SdifListP SdifKillListHead(SdifListP list);
 SdifListP SdifKillListCurr(SdifListP list);
-SdifListP SdifListPutTail(SdifListP list, void* data);
-SdifListP SdifListPutHead(SdifListP list, void* data);
+SdifListP SdifListPutTail(SdifListP list, void *data);
+SdifListP SdifListPutHead(SdifListP list, void *data);
 SdifListP SdifListConcat(SdifListP list, SdifListP other);
 int SdifListInitLoop(SdifListP list);
 int SdifListIsNext(SdifListP list);
-void* SdifListGetNext(SdifListP list);
-void* SdifListGetCurr(SdifListP list);
-void* SdifListGetHead(SdifListP list);
-void* SdifListGetTail(SdifListP list);
+void *SdifListGetNext(SdifListP list);
+void *SdifListGetCurr(SdifListP list);
+void *SdifListGetHead(SdifListP list);
+void *SdifListGetTail(SdifListP list);
 int SdifListIsEmpty(SdifListP list);
 unsigned int SdifListGetNbData(SdifListP list);
 
 SdifHashTableP SdifCreateHashTable(unsigned int bucketCount, SdifHashIndexTypeET keyKind, KillerFT killer);
-unsigned int SdifHashChar(const char* text, unsigned int length, unsigned int bucketCount);
-SdifHashTableP SdifHashTablePutChar(SdifHashTableP table, const char* text, unsigned int length, void* data);
-SdifHashTableP SdifHashTablePutInt4(SdifHashTableP table, SdifUInt4 key, void* data);
-SdifHashTableP SdifHashTablePut(SdifHashTableP table, const void* keyAddress, unsigned int length, void* data);
-void* SdifHashTableSearchChar(SdifHashTableP table, const char* text, unsigned int length);
-void* SdifHashTableSearchInt4(SdifHashTableP table, SdifUInt4 key);
-void* SdifHashTableSearch(SdifHashTableP table, const void* keyAddress, unsigned int length);
+unsigned int SdifHashChar(const char *text, unsigned int length, unsigned int bucketCount);
+SdifHashTableP SdifHashTablePutChar(SdifHashTableP table, const char *text, unsigned int length, void *data);
+SdifHashTableP SdifHashTablePutInt4(SdifHashTableP table, SdifUInt4 key, void *data);
+SdifHashTableP SdifHashTablePut(SdifHashTableP table, const void *keyAddress, unsigned int length,
+                                void *data);
+void *SdifHashTableSearchChar(SdifHashTableP table, const char *text, unsigned int length);
+void *SdifHashTableSearchInt4(SdifHashTableP table, SdifUInt4 key);
+void *SdifHashTableSearch(SdifHashTableP table, const void *keyAddress, unsigned int length);
 unsigned int SdifHashTableGetNbData(SdifHashTableP table);
-void* SdifHashTableGetData(SdifHashTableP table, unsigned int bucket);
+void *SdifHashTableGetData(SdifHashTableP table, unsigned int bucket);
 void SdifMakeEmptyHashTable(SdifHashTableP table);
 void SdifKillHashTable(SdifHashTableP table);
 SdifHashTableIteratorP SdifCreateHashTableIterator(SdifHashTableP table);
 void SdifKillHashTableIterator(SdifHashTableIteratorP iterator);
 int SdifHashTableIteratorInitLoop(SdifHashTableIteratorP iterator, SdifHashTableP table);
 int SdifHashTableIteratorIsNext(SdifHashTableIteratorP iterator);
-void* SdifHashTableIteratorGetNext(SdifHashTableIteratorP iterator);
+void *SdifHashTableIteratorGetNext(SdifHashTableIteratorP iterator);
 
 SdifStringP SdifStringNew(void);
 void SdifStringFree(SdifStringP string);
-int SdifStringAppend(SdifStringP string, const char* text);
+int SdifStringAppend(SdifStringP string, const char *text);
 int SdifStringGetC(SdifStringP string);
 int SdifStringUngetC(SdifStringP string);
 int SdifStringIsEOS(SdifStringP string);
@@ -581,30 +605,32 @@ int SdifStringIsEOS(SdifStringP string);
 // Error reporting
 // ---------------------------------------------------------------------------------------------
 
-unsigned int SdifFError(SdifFileP file, SdifErrorTagET tag, const char* message, const char* sourceName, int line);
+unsigned int SdifFError(SdifFileP file, SdifErrorTagET tag, const char *message, const char *sourceName,
+                        int line);
 // Reports at the calling site.
 #define _SdifFError(file, tag, message) SdifFError((file), (tag), (message), __FILE__, __LINE__)
 #define _SdifError(tag, message) SdifFError(NULL, (tag), (message), __FILE__, __LINE__)
-int SdifFsPrintError(char* buffer, size_t size, SdifFileP file, SdifErrorTagET tag, const char* message);
+int SdifFsPrintError(char *buffer, size_t size, SdifFileP file, SdifErrorTagET tag, const char *message);
 
 SdifErrorFunc SdifSetErrorFunc(SdifErrorFunc handler);
 SdifErrorFunc SdifSetWarningFunc(SdifErrorFunc handler);
 SdifExitFunc SdifSetExitFunc(SdifExitFunc function);
 void SdifEnableErrorOutput(void);
 void SdifDisableErrorOutput(void);
-int SdifDefaultErrorFunc(SdifErrorTagET tag, SdifErrorLevelET level, char* message, SdifFileP file,
-                         SdifErrorP lastError, const char* sourceName, int line);
-int SdifDefaultWarningFunc(SdifErrorTagET tag, SdifErrorLevelET level, char* message, SdifFileP file,
-                           SdifErrorP lastError, const char* sourceName, int line);
+int SdifDefaultErrorFunc(SdifErrorTagET tag, SdifErrorLevelET level, char *message, SdifFileP file,
+                         SdifErrorP lastError, const char *sourceName, int line);
+int SdifDefaultWarningFunc(SdifErrorTagET tag, SdifErrorLevelET level, char *message, SdifFileP file,
+                           SdifErrorP lastError, const char *sourceName, int line);
 // The default exit function. A plug-in must not end its host: it only notes on the error stream
 // that the operation in progress is abandoned (see SdifFatalSince).
 void SdifExit(void);
 
 SdifErrorLP SdifCreateErrorL(SdifFileP file);
 void SdifKillErrorL(SdifErrorLP list);
-SdifErrorP SdifCreateError(SdifErrorTagET tag, SdifErrorLevelET level, const char* message);
-void SdifKillError(void* record);
-unsigned int SdifInsertTailError(SdifErrorLP list, unsigned int* counts, SdifErrorTagET tag, const char* message);
+SdifErrorP SdifCreateError(SdifErrorTagET tag, SdifErrorLevelET level, const char *message);
+void SdifKillError(void *record);
+unsigned int SdifInsertTailError(SdifErrorLP list, unsigned int *counts, SdifErrorTagET tag,
+                                 const char *message);
 SdifErrorP SdifLastError(SdifErrorLP list);
 SdifErrorTagET SdifLastErrorTag(SdifErrorLP list);
 SdifErrorP SdifFLastError(SdifFileP file);
@@ -624,10 +650,10 @@ int SdifFatalSince(unsigned int mark);
 // File record
 // ---------------------------------------------------------------------------------------------
 
-SdifFileP SdifFOpen(const char* name, SdifFileMode mode);
-SdifFileP SdifFOpenText(SdifFileP file, const char* name, SdifFileMode mode);
+SdifFileP SdifFOpen(const char *name, SdifFileMode mode);
+SdifFileP SdifFOpenText(SdifFileP file, const char *name, SdifFileMode mode);
 void SdifFClose(SdifFileP file);
-FILE* SdifFGetFILE_SwitchVerbose(SdifFileP file, int selector);
+FILE *SdifFGetFILE_SwitchVerbose(SdifFileP file, int selector);
 
 SdifFrameHeaderP SdifFCreateCurrFramH(SdifFileP file, SdifSignature signature);
 SdifMatrixHeaderP SdifFCreateCurrMtrxH(SdifFileP file);
@@ -646,13 +672,13 @@ SdifUInt4 SdifFCurrDataType(SdifFileP file);
 SdifUInt4 SdifFCurrNbRow(SdifFileP file);
 SdifUInt4 SdifFCurrNbCol(SdifFileP file);
 SdifOneRowP SdifFCurrOneRow(SdifFileP file);
-void* SdifFCurrOneRowData(SdifFileP file);
+void *SdifFCurrOneRowData(SdifFileP file);
 SdifMatrixDataP SdifFCurrMatrixData(SdifFileP file);
-void* SdifFCurrMatrixDataPointer(SdifFileP file);
-SdifOneRowP SdifFSetCurrOneRow(SdifFileP file, const void* values);
+void *SdifFCurrMatrixDataPointer(SdifFileP file);
+SdifOneRowP SdifFSetCurrOneRow(SdifFileP file, const void *values);
 SdifOneRowP SdifFSetCurrOneRowCol(SdifFileP file, SdifUInt4 column, SdifFloat8 value);
 SdifFloat8 SdifFCurrOneRowCol(SdifFileP file, SdifUInt4 column);
-SdifFloat8 SdifFCurrOneRowColName(SdifFileP file, SdifMatrixTypeP matrixType, const char* columnName);
+SdifFloat8 SdifFCurrOneRowColName(SdifFileP file, SdifMatrixTypeP matrixType, const char *columnName);
 SdifSignatureTabP SdifFReInitMtrxUsed(SdifFileP file);
 SdifSignature SdifFIsInMtrxUsed(SdifFileP file, SdifSignature signature);
 SdifSignatureTabP SdifFPutInMtrxUsed(SdifFileP file, SdifSignature signature);
@@ -666,83 +692,86 @@ int SdifFNameValueNum(SdifFileP file);
 SdifStreamIDTableP SdifFStreamIDTable(SdifFileP file);
 
 // Index of the stored pointer, -1 when the file already holds MaxUserData pointers.
-int SdifFAddUserData(SdifFileP file, void* pointer);
-void* SdifFGetUserData(SdifFileP file, int index);
+int SdifFAddUserData(SdifFileP file, void *pointer);
+void *SdifFGetUserData(SdifFileP file, int index);
 
 int SdifFRewind(SdifFileP file);
 int SdifFTruncate(SdifFileP file);
-int SdifFGetPos(SdifFileP file, long* position);
-int SdifFSetPos(SdifFileP file, const long* position);
+int SdifFGetPos(SdifFileP file, long *position);
+// Position of the file's binary stream, known without a system call.
+long long SdifFTell(SdifFileP file);
+int SdifFSetPos(SdifFileP file, const long *position);
 
 // ---------------------------------------------------------------------------------------------
 // Typed binary reading and writing (file order big-endian)
 // ---------------------------------------------------------------------------------------------
 
-size_t Sdiffread(void* buffer, size_t size, size_t count, SdifFileP file);
-size_t Sdiffwrite(const void* data, size_t size, size_t count, SdifFileP file);
+size_t Sdiffread(void *buffer, size_t size, size_t count, SdifFileP file);
+size_t Sdiffwrite(const void *data, size_t size, size_t count, SdifFileP file);
 
-size_t SdiffReadChar(char* values, size_t count, SdifFileP file);
-size_t SdiffReadInt1(SdifInt1* values, size_t count, SdifFileP file);
-size_t SdiffReadUInt1(SdifUInt1* values, size_t count, SdifFileP file);
-size_t SdiffReadInt2(SdifInt2* values, size_t count, SdifFileP file);
-size_t SdiffReadUInt2(SdifUInt2* values, size_t count, SdifFileP file);
-size_t SdiffReadInt4(SdifInt4* values, size_t count, SdifFileP file);
-size_t SdiffReadUInt4(SdifUInt4* values, size_t count, SdifFileP file);
-size_t SdiffReadFloat4(SdifFloat4* values, size_t count, SdifFileP file);
-size_t SdiffReadFloat8(SdifFloat8* values, size_t count, SdifFileP file);
-size_t SdiffreadLittleEndian2(void* values, size_t count, SdifFileP file);
-size_t SdiffreadLittleEndian4(void* values, size_t count, SdifFileP file);
-size_t SdiffreadLittleEndian8(void* values, size_t count, SdifFileP file);
+size_t SdiffReadChar(char *values, size_t count, SdifFileP file);
+size_t SdiffReadInt1(SdifInt1 *values, size_t count, SdifFileP file);
+size_t SdiffReadUInt1(SdifUInt1 *values, size_t count, SdifFileP file);
+size_t SdiffReadInt2(SdifInt2 *values, size_t count, SdifFileP file);
+size_t SdiffReadUInt2(SdifUInt2 *values, size_t count, SdifFileP file);
+size_t SdiffReadInt4(SdifInt4 *values, size_t count, SdifFileP file);
+size_t SdiffReadUInt4(SdifUInt4 *values, size_t count, SdifFileP file);
+size_t SdiffReadFloat4(SdifFloat4 *values, size_t count, SdifFileP file);
+size_t SdiffReadFloat8(SdifFloat8 *values, size_t count, SdifFileP file);
+size_t SdiffreadLittleEndian2(void *values, size_t count, SdifFileP file);
+size_t SdiffreadLittleEndian4(void *values, size_t count, SdifFileP file);
+size_t SdiffreadLittleEndian8(void *values, size_t count, SdifFileP file);
 
-size_t SdiffWriteChar(const char* values, size_t count, SdifFileP file);
-size_t SdiffWriteInt1(const SdifInt1* values, size_t count, SdifFileP file);
-size_t SdiffWriteUInt1(const SdifUInt1* values, size_t count, SdifFileP file);
-size_t SdiffWriteInt2(const SdifInt2* values, size_t count, SdifFileP file);
-size_t SdiffWriteUInt2(const SdifUInt2* values, size_t count, SdifFileP file);
-size_t SdiffWriteInt4(const SdifInt4* values, size_t count, SdifFileP file);
-size_t SdiffWriteUInt4(const SdifUInt4* values, size_t count, SdifFileP file);
-size_t SdiffWriteFloat4(const SdifFloat4* values, size_t count, SdifFileP file);
-size_t SdiffWriteFloat8(const SdifFloat8* values, size_t count, SdifFileP file);
-size_t SdiffwriteLittleEndian2(const void* values, size_t count, SdifFileP file);
-size_t SdiffwriteLittleEndian4(const void* values, size_t count, SdifFileP file);
-size_t SdiffwriteLittleEndian8(const void* values, size_t count, SdifFileP file);
+size_t SdiffWriteChar(const char *values, size_t count, SdifFileP file);
+size_t SdiffWriteInt1(const SdifInt1 *values, size_t count, SdifFileP file);
+size_t SdiffWriteUInt1(const SdifUInt1 *values, size_t count, SdifFileP file);
+size_t SdiffWriteInt2(const SdifInt2 *values, size_t count, SdifFileP file);
+size_t SdiffWriteUInt2(const SdifUInt2 *values, size_t count, SdifFileP file);
+size_t SdiffWriteInt4(const SdifInt4 *values, size_t count, SdifFileP file);
+size_t SdiffWriteUInt4(const SdifUInt4 *values, size_t count, SdifFileP file);
+size_t SdiffWriteFloat4(const SdifFloat4 *values, size_t count, SdifFileP file);
+size_t SdiffWriteFloat8(const SdifFloat8 *values, size_t count, SdifFileP file);
+size_t SdiffwriteLittleEndian2(const void *values, size_t count, SdifFileP file);
+size_t SdiffwriteLittleEndian4(const void *values, size_t count, SdifFileP file);
+size_t SdiffwriteLittleEndian8(const void *values, size_t count, SdifFileP file);
 
 // 1 on success; 4 (end of file, no report) with a zero signature at the end of the stream.
-int SdiffReadSignature(SdifSignature* signature, SdifFileP file, size_t* byteCounter);
-int SdifFGetSignature(SdifFileP file, size_t* byteCounter);
-int SdiffWriteSignature(const SdifSignature* signature, SdifFileP file);
-size_t SdiffWriteString(const char* text, SdifFileP file);
+int SdiffReadSignature(SdifSignature *signature, SdifFileP file, size_t *byteCounter);
+int SdifFGetSignature(SdifFileP file, size_t *byteCounter);
+int SdiffWriteSignature(const SdifSignature *signature, SdifFileP file);
+size_t SdiffWriteString(const char *text, SdifFileP file);
 
 // ---------------------------------------------------------------------------------------------
 // Type database
 // ---------------------------------------------------------------------------------------------
 
-SdifColumnDefP SdifCreateColumnDef(const char* name, unsigned int number);
-void SdifKillColumnDef(void* column);
+SdifColumnDefP SdifCreateColumnDef(const char *name, unsigned int number);
+void SdifKillColumnDef(void *column);
 SdifMatrixTypeP SdifCreateMatrixType(SdifSignature signature, SdifMatrixTypeP predefined);
 void SdifKillMatrixType(SdifMatrixTypeP type);
-void SdifKillMatrixTypeKiller(void* type);
-SdifMatrixTypeP SdifMatrixTypeInsertTailColumnDef(SdifMatrixTypeP type, const char* name);
-SdifUInt4 SdifMatrixTypeGetNumColumnDef(SdifMatrixTypeP type, const char* name);
-SdifColumnDefP SdifMatrixTypeGetColumnDef(SdifMatrixTypeP type, const char* name);
+void SdifKillMatrixTypeKiller(void *type);
+SdifMatrixTypeP SdifMatrixTypeInsertTailColumnDef(SdifMatrixTypeP type, const char *name);
+SdifUInt4 SdifMatrixTypeGetNumColumnDef(SdifMatrixTypeP type, const char *name);
+SdifColumnDefP SdifMatrixTypeGetColumnDef(SdifMatrixTypeP type, const char *name);
 SdifColumnDefP SdifMatrixTypeGetNthColumnDef(SdifMatrixTypeP type, SdifUInt4 number);
-const char* SdifMatrixTypeGetColumnName(SdifMatrixTypeP type, SdifUInt4 number);
+const char *SdifMatrixTypeGetColumnName(SdifMatrixTypeP type, SdifUInt4 number);
 SdifUInt4 SdifMatrixTypeGetNbColumns(SdifMatrixTypeP type);
 SdifMatrixTypeP SdifGetMatrixType(SdifHashTableP table, SdifSignature signature);
 void SdifPutMatrixType(SdifHashTableP table, SdifMatrixTypeP type);
 int SdifExistUserMatrixType(SdifHashTableP table);
 
-SdifComponentP SdifCreateComponent(SdifSignature matrixSignature, const char* name, SdifUInt4 number);
-void SdifKillComponent(void* component);
+SdifComponentP SdifCreateComponent(SdifSignature matrixSignature, const char *name, SdifUInt4 number);
+void SdifKillComponent(void *component);
 SdifFrameTypeP SdifCreateFrameType(SdifSignature signature, SdifFrameTypeP predefined);
 void SdifKillFrameType(SdifFrameTypeP type);
-void SdifKillFrameTypeKiller(void* type);
-SdifFrameTypeP SdifFrameTypePutComponent(SdifFrameTypeP type, SdifSignature matrixSignature, const char* name);
+void SdifKillFrameTypeKiller(void *type);
+SdifFrameTypeP SdifFrameTypePutComponent(SdifFrameTypeP type, SdifSignature matrixSignature,
+                                         const char *name);
 SdifComponentP SdifFrameTypeGetComponent_MtrxS(SdifFrameTypeP type, SdifSignature matrixSignature);
-SdifComponentP SdifFrameTypeGetComponent(SdifFrameTypeP type, const char* name);
+SdifComponentP SdifFrameTypeGetComponent(SdifFrameTypeP type, const char *name);
 SdifComponentP SdifFrameTypeGetNthComponent(SdifFrameTypeP type, SdifUInt4 number);
 SdifSignature SdifFrameTypeGetComponentSignature(SdifComponentP component);
-const char* SdifFrameTypeGetComponentName(SdifComponentP component);
+const char *SdifFrameTypeGetComponentName(SdifComponentP component);
 SdifUInt4 SdifFrameTypeGetNbComponents(SdifFrameTypeP type);
 SdifFrameTypeP SdifGetFrameType(SdifHashTableP table, SdifSignature signature);
 void SdifPutFrameType(SdifHashTableP table, SdifFrameTypeP type);
@@ -750,13 +779,13 @@ int SdifExistUserFrameType(SdifHashTableP table);
 
 SdifMatrixTypeP SdifTestMatrixType(SdifFileP file, SdifSignature signature);
 SdifFrameTypeP SdifTestFrameType(SdifFileP file, SdifSignature signature);
-SdifColumnDefP SdifTestColumnDef(SdifFileP file, SdifMatrixTypeP type, const char* name);
-SdifComponentP SdifTestComponent(SdifFileP file, SdifFrameTypeP type, const char* name);
+SdifColumnDefP SdifTestColumnDef(SdifFileP file, SdifMatrixTypeP type, const char *name);
+SdifComponentP SdifTestComponent(SdifFileP file, SdifFrameTypeP type, const char *name);
 int SdifTestMatrixTypeModifMode(SdifFileP file, SdifMatrixTypeP type);
 int SdifTestFrameTypeModifMode(SdifFileP file, SdifFrameTypeP type);
-int SdifTestSignature(SdifFileP file, int lastChar, SdifSignature signature, const char* kind);
-int SdifTestCharEnd(SdifFileP file, int charRead, char expected, const char* textRead, int textPresent,
-                    const char* where);
+int SdifTestSignature(SdifFileP file, int lastChar, SdifSignature signature, const char *kind);
+int SdifTestCharEnd(SdifFileP file, int charRead, char expected, const char *textRead, int textPresent,
+                    const char *where);
 int SdifFTestDataType(SdifFileP file);
 int SdifFTestNbColumns(SdifFileP file);
 int SdifFTestNotEmptyMatrix(SdifFileP file);
@@ -777,15 +806,15 @@ void SdifCreatePredefinedTypes(SdifHashTableP matrixTypes, SdifHashTableP frameT
 // Name-value, stream-id and time-position tables
 // ---------------------------------------------------------------------------------------------
 
-SdifNameValueP SdifCreateNameValue(const char* name, const char* value);
-void SdifKillNameValue(void* entry);
-const char* SdifNameValueGetName(SdifNameValueP entry);
-const char* SdifNameValueGetValue(SdifNameValueP entry);
+SdifNameValueP SdifCreateNameValue(const char *name, const char *value);
+void SdifKillNameValue(void *entry);
+const char *SdifNameValueGetName(SdifNameValueP entry);
+const char *SdifNameValueGetValue(SdifNameValueP entry);
 
 SdifNameValueTableP SdifCreateNameValueTable(SdifUInt4 streamId, SdifUInt4 hashSize, SdifUInt4 number);
-void SdifKillNameValueTable(void* table);
-SdifNameValueP SdifNameValueTableGetNV(SdifNameValueTableP table, const char* name);
-SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char* name, const char* value);
+void SdifKillNameValueTable(void *table);
+SdifNameValueP SdifNameValueTableGetNV(SdifNameValueTableP table, const char *name);
+SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char *name, const char *value);
 SdifUInt4 SdifNameValueTableGetNumTable(SdifNameValueTableP table);
 SdifUInt4 SdifNameValueTableGetStreamID(SdifNameValueTableP table);
 SdifHashTableP SdifNameValueTableGetHashTable(SdifNameValueTableP table);
@@ -797,25 +826,25 @@ SdifNameValueTableP SdifNameValuesLSetCurrNVT(SdifNameValuesLP list, SdifUInt4 n
 SdifNameValuesLP SdifNameValuesLKillCurrNVT(SdifNameValuesLP list);
 int SdifNameValuesLIsNotEmpty(SdifNameValuesLP list);
 SdifListP SdifNameValueTableList(SdifNameValuesLP list);
-SdifNameValueP SdifNameValuesLGet(SdifNameValuesLP list, const char* name);
-SdifNameValueP SdifNameValuesLGetCurrNVT(SdifNameValuesLP list, const char* name);
-SdifNameValueP SdifNameValuesLPutCurrNVT(SdifNameValuesLP list, const char* name, const char* value);
-SdifNameValueP SdifNameValuesLPutCurrNVTTranslate(SdifNameValuesLP list, const char* name, const char* value);
+SdifNameValueP SdifNameValuesLGet(SdifNameValuesLP list, const char *name);
+SdifNameValueP SdifNameValuesLGetCurrNVT(SdifNameValuesLP list, const char *name);
+SdifNameValueP SdifNameValuesLPutCurrNVT(SdifNameValuesLP list, const char *name, const char *value);
+SdifNameValueP SdifNameValuesLPutCurrNVTTranslate(SdifNameValuesLP list, const char *name, const char *value);
 
-SdifStreamIDP SdifCreateStreamID(SdifUInt4 number, const char* source, const char* treeWay);
-void SdifKillStreamID(void* entry);
+SdifStreamIDP SdifCreateStreamID(SdifUInt4 number, const char *source, const char *treeWay);
+void SdifKillStreamID(void *entry);
 SdifStreamIDTableP SdifCreateStreamIDTable(SdifUInt4 hashSize);
 void SdifKillStreamIDTable(SdifStreamIDTableP table);
-SdifStreamIDP SdifStreamIDTablePutSID(SdifStreamIDTableP table, SdifUInt4 number, const char* source,
-                                      const char* treeWay);
+SdifStreamIDP SdifStreamIDTablePutSID(SdifStreamIDTableP table, SdifUInt4 number, const char *source,
+                                      const char *treeWay);
 SdifStreamIDP SdifStreamIDTableGetSID(SdifStreamIDTableP table, SdifUInt4 number);
 SdifUInt4 SdifStreamIDTableGetNbData(SdifStreamIDTableP table);
 SdifUInt4 SdifStreamIDEntryGetSID(SdifStreamIDP entry);
-const char* SdifStreamIDEntryGetSource(SdifStreamIDP entry);
-const char* SdifStreamIDEntryGetTreeWay(SdifStreamIDP entry);
+const char *SdifStreamIDEntryGetSource(SdifStreamIDP entry);
+const char *SdifStreamIDEntryGetTreeWay(SdifStreamIDP entry);
 
 SdifTimePositionP SdifCreateTimePosition(SdifFloat8 time, SdifInt4 position);
-void SdifKillTimePosition(void* entry);
+void SdifKillTimePosition(void *entry);
 SdifTimePositionLP SdifCreateTimePositionL(void);
 void SdifKillTimePositionL(SdifTimePositionLP list);
 SdifTimePositionLP SdifTimePositionLPutTail(SdifTimePositionLP list, SdifFloat8 time, SdifInt4 position);
@@ -826,7 +855,7 @@ SdifTimePositionP SdifTimePositionLGetTail(SdifTimePositionLP list);
 // ---------------------------------------------------------------------------------------------
 
 // Sizes saturate at SIZE_MAX instead of wrapping when counts read from a file are huge.
-size_t SdifSizeOfMatrixData(const SdifMatrixHeader* header);
+size_t SdifSizeOfMatrixData(const SdifMatrixHeader *header);
 size_t SdifSizeOfMatrix(SdifUInt4 dataType, SdifUInt4 rows, SdifUInt4 columns);
 SdifUInt4 SdifSizeOfFrameHeader(void);
 
@@ -840,24 +869,26 @@ SdifOneRowP SdifReInitOneRow(SdifOneRowP row, SdifUInt4 dataType, SdifUInt4 coun
 void SdifKillOneRow(SdifOneRowP row);
 SdifOneRowP SdifOneRowPutValue(SdifOneRowP row, SdifUInt4 column, SdifFloat8 value);
 SdifFloat8 SdifOneRowGetValue(SdifOneRowP row, SdifUInt4 column);
-SdifFloat8 SdifOneRowGetValueColName(SdifOneRowP row, SdifMatrixTypeP matrixType, const char* columnName);
+SdifFloat8 SdifOneRowGetValueColName(SdifOneRowP row, SdifMatrixTypeP matrixType, const char *columnName);
 
-SdifMatrixDataP SdifCreateMatrixData(SdifSignature signature, SdifUInt4 dataType, SdifUInt4 rows, SdifUInt4 columns);
+SdifMatrixDataP SdifCreateMatrixData(SdifSignature signature, SdifUInt4 dataType, SdifUInt4 rows,
+                                     SdifUInt4 columns);
 void SdifKillMatrixData(SdifMatrixDataP data);
 int SdifMatrixDataRealloc(SdifMatrixDataP data, size_t bytes);
 int SdifMatrixDataUpdateHeader(SdifMatrixDataP data, SdifMatrixHeaderP header);
-SdifMatrixDataP SdifMatrixDataPutValue(SdifMatrixDataP data, SdifUInt4 row, SdifUInt4 column, SdifFloat8 value);
+SdifMatrixDataP SdifMatrixDataPutValue(SdifMatrixDataP data, SdifUInt4 row, SdifUInt4 column,
+                                       SdifFloat8 value);
 SdifFloat8 SdifMatrixDataGetValue(SdifMatrixDataP data, SdifUInt4 row, SdifUInt4 column);
 SdifMatrixDataP SdifMatrixDataColNamePutValue(SdifHashTableP matrixTypes, SdifMatrixDataP data, SdifUInt4 row,
-                                              const char* columnName, SdifFloat8 value);
+                                              const char *columnName, SdifFloat8 value);
 SdifFloat8 SdifMatrixDataColNameGetValue(SdifHashTableP matrixTypes, SdifMatrixDataP data, SdifUInt4 row,
-                                         const char* columnName);
+                                         const char *columnName);
 // Writes rows x columns floats to destination; 1 on success, 0 for an unhandled data type.
-int SdifCopyMatrixDataToFloat4(SdifMatrixDataP data, SdifFloat4* destination);
+int SdifCopyMatrixDataToFloat4(SdifMatrixDataP data, SdifFloat4 *destination);
 
 // Element conversions shared by the row, matrix and frame records.
-void SdifPutElement(void* elements, SdifUInt4 dataType, size_t index, SdifFloat8 value);
-SdifFloat8 SdifGetElement(const void* elements, SdifUInt4 dataType, size_t index);
+void SdifPutElement(void *elements, SdifUInt4 dataType, size_t index, SdifFloat8 value);
+SdifFloat8 SdifGetElement(const void *elements, SdifUInt4 dataType, size_t index);
 
 SdifFrameHeaderP SdifCreateFrameHeader(SdifSignature signature, SdifUInt4 size, SdifUInt4 matrixCount,
                                        SdifUInt4 streamId, SdifFloat8 time);
@@ -869,23 +900,23 @@ SdifFrameDataP SdifCreateFrameData(SdifHashTableP frameTypes, SdifSignature sign
 void SdifKillFrameData(SdifHashTableP frameTypes, SdifFrameDataP data);
 SdifFrameDataP SdifFrameDataPutNthMatrixData(SdifFrameDataP data, unsigned int n, SdifMatrixDataP matrix);
 SdifFrameDataP SdifFrameDataPutComponentMatrixData(SdifHashTableP frameTypes, SdifFrameDataP data,
-                                                   const char* componentName, SdifMatrixDataP matrix);
+                                                   const char *componentName, SdifMatrixDataP matrix);
 SdifMatrixDataP SdifFrameDataGetNthMatrixData(SdifFrameDataP data, unsigned int n);
 SdifMatrixDataP SdifFrameDataGetComponentMatrixData(SdifHashTableP frameTypes, SdifFrameDataP data,
-                                                    const char* componentName);
+                                                    const char *componentName);
 
 // ---------------------------------------------------------------------------------------------
 // Selections: the record and the split of a file name (the grammar sits in the same unit)
 // ---------------------------------------------------------------------------------------------
 
 SdifSelectionP SdifCreateSelection(void);
-int SdifInitSelection(SdifSelectionP selection, const char* name, size_t length);
-char* SdifGetFilenameAndSelection(const char* name, SdifSelectionP selection);
-const char* SdifSelectFindSelection(const char* name);
-const char* SdifBaseName(const char* path);
+int SdifInitSelection(SdifSelectionP selection, const char *name, size_t length);
+char *SdifGetFilenameAndSelection(const char *name, SdifSelectionP selection);
+const char *SdifSelectFindSelection(const char *name);
+const char *SdifBaseName(const char *path);
 int SdifInitSelectionLists(SdifSelectionP selection);
 int SdifFreeSelectionLists(SdifSelectionP selection);
 int SdifFreeSelection(SdifSelectionP selection);
-void SdifKillSelectElement(void* element);
+void SdifKillSelectElement(void *element);
 void SdifInitIntMask(SdifSelectIntMaskP mask);
-int SdifParseSelection(SdifSelectionP selection, const char* text);
+int SdifParseSelection(SdifSelectionP selection, const char *text);

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "rixasdif.h"
@@ -25,6 +27,19 @@ namespace {
 
 constexpr int kQueryCapacity = 1024;
 
+// A track's key as numbers: stream id, frame signature and matrix signature (0 for the key of
+// matrix-less frames). Looked up per frame and matrix, so never formatted as text there.
+struct Ids {
+  uint32_t stream, frame, matrix;
+  bool operator==(const Ids &o) const { return stream == o.stream && frame == o.frame && matrix == o.matrix; }
+};
+struct IdsHash {
+  size_t operator()(const Ids &k) const {
+    uint64_t h = ((uint64_t)k.stream << 32 | k.frame) * 0x9E3779B97F4A7C15ULL;
+    return (size_t)(h ^ (h >> 29) ^ ((uint64_t)k.matrix * 0xC2B2AE3D27D4EB4FULL));
+  }
+};
+
 // One plain import. Owns every track it made until they are handed over, and its tables and
 // query tree; lives on the stack of one import on the main thread.
 struct SdifImport : ImportBase {
@@ -35,8 +50,9 @@ struct SdifImport : ImportBase {
   const RixaHashSt *info = nullptr;
   SdifQueryTree *tree = nullptr;
   RixaTrackSt *target = nullptr;
-  RixaHashSt trackTable;   // key symbol -> track (object atom)
-  RixaHashSt matrixTable;  // counting pass: key symbol -> matrix kind
+  std::unordered_map<Ids, RixaTrackSt *, IdsHash> trackTable;  // (stream, frame, matrix or 0) -> track
+  RixaHashSt matrixTable;                                      // counting pass: key symbol -> matrix kind
+  std::unordered_set<Ids, IdsHash> counted;  // counting pass: the keys of matrixTable, found per matrix
   bool tablesReady = false;
   std::vector<std::pair<std::string, RixaTrackSt *>> tracks;     // in the order made, by own key
   std::vector<std::pair<std::string, RixaTrackSt *>> nvtTracks;  // name and track
@@ -63,16 +79,15 @@ t_atom symAtom(const std::string &text) {
   return a;
 }
 
-RixaTrackSt *trackUnder(SdifImport *ctx, const std::string &key) {
-  t_atom k = symAtom(key), v;
-  if (!rixaHash_get(&ctx->trackTable, &k, &v)) return nullptr;
-  return static_cast<RixaTrackSt *>(atom_getobj(&v));
+RixaTrackSt *trackUnder(SdifImport *ctx, Ids key) {
+  auto it = ctx->trackTable.find(key);
+  return it == ctx->trackTable.end() ? nullptr : it->second;
 }
 
-bool putTrack(SdifImport *ctx, const std::string &key, RixaTrackSt *track) {
-  t_atom k = symAtom(key), v;
-  atom_setobj(&v, track);
-  return rixaHash_insert(&ctx->trackTable, &k, &v) >= 0;
+// A later track put under the same key takes it over.
+bool putTrack(SdifImport *ctx, Ids key, RixaTrackSt *track) {
+  ctx->trackTable[key] = track;
+  return true;
 }
 
 void failImport(SdifImport *ctx, const char *reason) {
@@ -193,8 +208,9 @@ int countMatrix(SdifFileP file, int matrixIndex, void *user) {
     e->nrmax = std::max(e->nrmax, (double)h->NbRow);
     e->ncmax = std::max(e->ncmax, (double)h->NbCol);
   }
+  if (!ctx->counted.insert(Ids{file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature}).second)
+    return 0;
   t_atom k = symAtom(key3(file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature)), v;
-  if (rixaHash_get(&ctx->matrixTable, &k, nullptr)) return 0;
   atom_setlong(&v, -1);
   if (SdifFCurrMatrixIsSelected(file)) {
     atom_setlong(&v, 0);
@@ -290,8 +306,9 @@ bool makeTracks(SdifImport *ctx) {
                (atom_gettype(&kind) != A_SYM ||
                 setInfoSymbol(track, "SDIF.MatrixName", atom_getsym(const_cast<t_atom *>(&kind))->s_name));
         }
-        ok = ok && setUserInfo(ctx, track) && putTrack(ctx, key, track);
-        if (ok && me && fe.matmin <= 0) ok = putTrack(ctx, key2((unsigned long long)stream, fe.sig), track);
+        ok = ok && setUserInfo(ctx, track) &&
+             putTrack(ctx, Ids{(uint32_t)stream, fe.sig, me ? me->sig : 0}, track);
+        if (ok && me && fe.matmin <= 0) ok = putTrack(ctx, Ids{(uint32_t)stream, fe.sig, 0}, track);
         if (!ok) failImport(ctx, "out of memory");
         return ok;
       });
@@ -305,7 +322,7 @@ int fillFrame(SdifFileP file, void *user) {
   ctx->state = IMPORT_FRAME;
   if (SdifFCurrNbMatrix(file) > 0) return 1;
   RixaTrackSt *track =
-      ctx->target ? ctx->target : trackUnder(ctx, key2(SdifFCurrID(file), SdifFCurrFrameSignature(file)));
+      ctx->target ? ctx->target : trackUnder(ctx, Ids{SdifFCurrID(file), SdifFCurrFrameSignature(file), 0});
   if (!track || !track->timeTags) return 1;
   if (rixaTrack_append(track, 1, 1, 1) == 1) {
     rixaTrack_setTimeTag(track, track->size - 1, msFromSeconds(SdifFCurrTime(file)));
@@ -331,8 +348,7 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
   SdifSignature msig = SdifFCurrMatrixSignature(file);
   SdifUInt4 id = SdifFCurrID(file);
   SdifSignature fsig = SdifFCurrFrameSignature(file);
-  RixaTrackSt *track =
-      ctx->target ? ctx->target : trackUnder(ctx, msig ? key3(id, fsig, msig) : key2(id, fsig));
+  RixaTrackSt *track = ctx->target ? ctx->target : trackUnder(ctx, Ids{id, fsig, msig});
   if (!track) return 1;
   if (!ctx->target) nameColumns(ctx, file, track, msig);
   if (rixaTrack_append(track, 1, 1, 1) < 1) return 1;
@@ -379,18 +395,13 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
 }
 
 bool initTables(SdifImport *ctx) {
-  if (!rixaHash_init(&ctx->trackTable, 2)) return false;
-  if (!rixaHash_init(&ctx->matrixTable, 2)) {
-    rixaHash_deinit(&ctx->trackTable);
-    return false;
-  }
+  if (!rixaHash_init(&ctx->matrixTable, 2)) return false;
   ctx->tablesReady = true;
   return true;
 }
 
 void freeContext(SdifImport *ctx) {
   if (ctx->tablesReady) {
-    rixaHash_deinit(&ctx->trackTable);
     rixaHash_deinit(&ctx->matrixTable);
     ctx->tablesReady = false;
   }

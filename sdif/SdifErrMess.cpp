@@ -52,9 +52,6 @@ int gSdifErrorOutputEnabled = 1;
 
 namespace {
 
-// Fatal reports made by this thread so far; see SdifFatalSince.
-thread_local unsigned int tFatalCount = 0;
-
 constexpr size_t kReportSize = 4096;
 constexpr size_t kHeadSize = 512;
 constexpr size_t kMessageSize = 1024;
@@ -74,8 +71,7 @@ void SdifNotice(const char *text) {
   fflush(out);
 }
 
-unsigned int SdifFatalMark(void) { return tFatalCount; }
-int SdifFatalSince(unsigned int mark) { return tFatalCount != mark; }
+__thread unsigned int gSdifFatalCount = 0;
 
 // ---- report text ----
 
@@ -159,7 +155,7 @@ unsigned int SdifFError(SdifFileP file, SdifErrorTagET tag, const char *message,
       if (level == eFatal) {
         if (gSdifExitFunc) gSdifExitFunc();
         // Whatever the exit function did, the operation in progress ends here.
-        tFatalCount++;
+        gSdifFatalCount++;
       }
       break;
     case eWarning:

@@ -65,9 +65,9 @@ size_t storedElementSize(SdifUInt4 type) {
 
 // Data bytes plus padding of a matrix, computed without overflow (saturating).
 unsigned long long matrixBodyBytes(size_t elementBytes, SdifUInt4 rows, SdifUInt4 columns) {
-  unsigned long long elements = (unsigned long long)rows * columns;
-  unsigned long long size = elementBytes;
-  if (size && elements > ~0ULL / size / 2) return ~0ULL / 2;
+  unsigned long long elements = (unsigned long long)rows * columns;  // below 2^64: no overflow
+  unsigned long long size = elementBytes;                            // at most 8 (else 0)
+  if (elements > (1ULL << 59)) return ~0ULL / 2;
   unsigned long long bytes = elements * size;
   return bytes + SdifPaddingCalculate((size_t)(bytes & 7));
 }
@@ -120,12 +120,6 @@ long long SdifStreamBytesLeft(FILE *stream) {
   long pos = ftell(stream);
   if (pos < 0) return -1;
   return st.st_size > pos ? (long long)st.st_size - pos : 0;
-}
-
-long long SdifFBytesLeft(SdifFileP file) {
-  if (!file->Stream || file->Mode != eReadFile || file->FileSize < 0) return -1;
-  long long pos = SdifFTell(file);
-  return file->FileSize > pos ? file->FileSize - pos : 0;
 }
 
 void SdifFCheckFrameEnd(SdifFileP file) {
@@ -235,10 +229,10 @@ size_t SdifFReadFrameHeader(SdifFileP file) {
   h->NbMatrix = count;
   file->CurrFramT = nullptr;
 
-  const char *sig = SdifSignatureToString(h->Signature);
   if (size != _SdifUnknownSize) {
     if (size < SdifSizeOfFrameHeader()) {
-      _SdifFErrorf(file, eBadHeader, "frame '%s' size %u is below its header", sig, size);
+      _SdifFErrorf(file, eBadHeader, "frame '%s' size %u is below its header",
+                   SdifSignatureToString(h->Signature), size);
       return 0;
     }
     file->FrameEnd = (long long)file->StartChunkPos + 8 + size;

@@ -352,7 +352,7 @@ void *SdifFGetUserData(SdifFileP file, int index) {
 
 // ---- positions ----
 
-long long SdifFTell(SdifFileP file) {
+long long SdifFTellStale(SdifFileP file) {
   if (file->FilePosStale && file->Stream) {
     long p = ftell(file->Stream);
     if (p >= 0) file->FilePos = p;

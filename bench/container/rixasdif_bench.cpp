@@ -1,15 +1,15 @@
 // Saving and loading a container holding 100 MB of float data, next to writing and reading the
 // same bytes raw, so that the format's cost over plain file input and output shows.
-#include "rixasdif.h"
-
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "rixacontainer.h"
+#include "rixasdif.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ void BM_WriteRaw(benchmark::State &state) {
   std::string path = benchPath("_raw.bin");
   for (auto _ : state) {
     FILE *f = std::fopen(path.c_str(), "wb");
-    for (int32_t t = 0; t < kTracks; t++) std::fwrite(c->buffers[0][t]->mxData, 4, (size_t)kFrames * kCols, f);
+    for (int32_t t = 0; t < kTracks; t++)
+      std::fwrite(c->buffers[0][t]->mxData, 4, (size_t)kFrames * kCols, f);
     std::fclose(f);
   }
   state.SetBytesProcessed(state.iterations() * kBytes);
@@ -88,5 +89,162 @@ void BM_ReadRaw(benchmark::State &state) {
   rixaContainer_delete(c);
 }
 BENCHMARK(BM_ReadRaw)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------
+// Many small frames, the common case: 4 time-tagged tracks of 250,000 frames of 4 columns. Each
+// iteration loads into a fresh container (fresh memory), and each baseline reads or writes the
+// same floats and times raw, reading into freshly allocated memory.
+
+constexpr int32_t kSmallFrames = 250000;
+constexpr int32_t kSmallCols = 4;
+
+RixaContainerSt *makeSmallFrames() {
+  RixaContainerSt *c = rixaContainer_new();
+  for (int32_t t = 0; t < kTracks; t++) {
+    RixaTrackSt *track = rixaTrack_createEmpty(kSmallFrames, 1, kSmallCols, 0, 1, 0);
+    rixaTrack_append(track, kSmallFrames, 1, 1);
+    for (int64_t i = 0; i < (int64_t)kSmallFrames * kSmallCols; i++) track->mxData[i] = (float)i * 0.25f;
+    for (int32_t f = 0; f < kSmallFrames; f++) track->timeTags[f] = f * 5.0 + t;
+    rixaContainer_addTrack(c, 0, track, nullptr);
+  }
+  return c;
+}
+
+// Floats and times: what the container holds.
+const int64_t kSmallBytes = (int64_t)kTracks * kSmallFrames * (kSmallCols * 4 + 8);
+
+void BM_SaveSmallFrames(benchmark::State &state) {
+  RixaContainerSt *c = makeSmallFrames();
+  std::string path = benchPath("_small_save.rixa");
+  for (auto _ : state) benchmark::DoNotOptimize(rixaContainer_export(c, -1, path.c_str()));
+  state.SetBytesProcessed(state.iterations() * kSmallBytes);
+  std::remove(path.c_str());
+  rixaContainer_delete(c);
+}
+BENCHMARK(BM_SaveSmallFrames)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same floats and times written raw, frame by frame as the format interleaves them.
+void BM_SaveSmallFramesBaseline(benchmark::State &state) {
+  RixaContainerSt *c = makeSmallFrames();
+  std::string path = benchPath("_small_raw.bin");
+  for (auto _ : state) {
+    FILE *f = std::fopen(path.c_str(), "wb");
+    for (int32_t t = 0; t < kTracks; t++) {
+      const RixaTrackSt *track = c->buffers[0][t];
+      for (int32_t fr = 0; fr < kSmallFrames; fr++) {
+        std::fwrite(&track->timeTags[fr], 8, 1, f);
+        std::fwrite(track->mxData + (size_t)fr * kSmallCols, 4, kSmallCols, f);
+      }
+    }
+    std::fclose(f);
+  }
+  state.SetBytesProcessed(state.iterations() * kSmallBytes);
+  std::remove(path.c_str());
+  rixaContainer_delete(c);
+}
+BENCHMARK(BM_SaveSmallFramesBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSmallFrames(benchmark::State &state) {
+  RixaContainerSt *c = makeSmallFrames();
+  std::string path = benchPath("_small_load.rixa");
+  rixaContainer_export(c, -1, path.c_str());
+  for (auto _ : state) {
+    RixaContainerSt *d = rixaContainer_new();
+    benchmark::DoNotOptimize(rixaContainer_import(d, 0, path.c_str()));
+    rixaContainer_delete(d);
+  }
+  state.SetBytesProcessed(state.iterations() * kSmallBytes);
+  std::remove(path.c_str());
+  rixaContainer_delete(c);
+}
+BENCHMARK(BM_LoadSmallFrames)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same floats and times read raw, frame by frame, into freshly allocated tracks of
+// floats and times, each value byte-swapped as the file's order needs.
+void BM_LoadSmallFramesBaseline(benchmark::State &state) {
+  RixaContainerSt *c = makeSmallFrames();
+  std::string path = benchPath("_small_rawread.bin");
+  FILE *out = std::fopen(path.c_str(), "wb");
+  for (int32_t t = 0; t < kTracks; t++)
+    for (int32_t fr = 0; fr < kSmallFrames; fr++) {
+      std::fwrite(&c->buffers[0][t]->timeTags[fr], 8, 1, out);
+      std::fwrite(c->buffers[0][t]->mxData + (size_t)fr * kSmallCols, 4, kSmallCols, out);
+    }
+  std::fclose(out);
+  for (auto _ : state) {
+    FILE *in = std::fopen(path.c_str(), "rb");
+    for (int32_t t = 0; t < kTracks; t++) {
+      std::vector<uint64_t> times(kSmallFrames);
+      std::vector<uint32_t> values((size_t)kSmallFrames * kSmallCols);
+      for (int32_t fr = 0; fr < kSmallFrames; fr++) {
+        if (std::fread(&times[fr], 8, 1, in) != 1) break;
+        times[fr] = __builtin_bswap64(times[fr]);
+        uint32_t *v = values.data() + (size_t)fr * kSmallCols;
+        if (std::fread(v, 4, kSmallCols, in) != (size_t)kSmallCols) break;
+        for (int32_t k = 0; k < kSmallCols; k++) v[k] = __builtin_bswap32(v[k]);
+      }
+      benchmark::DoNotOptimize(values.data());
+      benchmark::DoNotOptimize(times.data());
+    }
+    std::fclose(in);
+  }
+  state.SetBytesProcessed(state.iterations() * kSmallBytes);
+  std::remove(path.c_str());
+  rixaContainer_delete(c);
+}
+BENCHMARK(BM_LoadSmallFramesBaseline)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------
+// A plain SDIF file read into a container (two passes, tracks made from the counts), into fresh
+// memory each time, next to reading the same bytes into freshly allocated memory with a swap.
+
+void BM_ImportPlainSdif(benchmark::State &state) {
+  RixaContainerSt *c = makeSmallFrames();
+  for (int32_t t = 0; t < kTracks; t++) {
+    t_atom a;
+    atom_setsym(&a, gensym("1TRC"));
+    rixaTrack_setInfo(c->buffers[0][t], gensym("SDIF.FrameSignature"), &a);
+    atom_setlong(&a, t);
+    rixaTrack_setInfo(c->buffers[0][t], gensym("SDIF.StreamId"), &a);
+  }
+  std::string path = benchPath("_plain.sdif");
+  rixaContainer_exportSDIF(c, 0, path.c_str());
+  for (auto _ : state) {
+    RixaContainerSt *d = rixaContainer_new();
+    benchmark::DoNotOptimize(rixaContainer_importSDIF(d, 0, "p", path.c_str(), "", nullptr));
+    rixaContainer_delete(d);
+  }
+  state.SetBytesProcessed(state.iterations() * kSmallBytes);
+  std::remove(path.c_str());
+  rixaContainer_delete(c);
+}
+BENCHMARK(BM_ImportPlainSdif)->Unit(benchmark::kMillisecond);
+
+void BM_ImportPlainSdifBaseline(benchmark::State &state) {
+  RixaContainerSt *c = makeSmallFrames();
+  for (int32_t t = 0; t < kTracks; t++) {
+    t_atom a;
+    atom_setsym(&a, gensym("1TRC"));
+    rixaTrack_setInfo(c->buffers[0][t], gensym("SDIF.FrameSignature"), &a);
+  }
+  std::string path = benchPath("_plainraw.sdif");
+  rixaContainer_exportSDIF(c, 0, path.c_str());
+  for (auto _ : state) {
+    FILE *in = std::fopen(path.c_str(), "rb");
+    std::fseek(in, 0, SEEK_END);
+    size_t size = (size_t)std::ftell(in);
+    std::fseek(in, 0, SEEK_SET);
+    uint32_t *words = static_cast<uint32_t *>(std::malloc(size + 4));
+    size_t n = std::fread(words, 1, size, in) / 4;
+    for (size_t i = 0; i < n; i++) words[i] = __builtin_bswap32(words[i]);
+    benchmark::DoNotOptimize(words);
+    std::free(words);
+    std::fclose(in);
+  }
+  state.SetBytesProcessed(state.iterations() * kSmallBytes);
+  std::remove(path.c_str());
+  rixaContainer_delete(c);
+}
+BENCHMARK(BM_ImportPlainSdifBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -41,4 +41,8 @@ void SdifFCheckFrameEnd(SdifFileP file);
 
 // Bytes between the stream position and the end of the file, when the stream is a regular file
 // being read; -1 when that cannot be told (pipes, files being written). No system call.
-long long SdifFBytesLeft(SdifFileP file);
+inline long long SdifFBytesLeft(SdifFileP file) {
+  if (!file->Stream || file->Mode != eReadFile || file->FileSize < 0) return -1;
+  long long pos = SdifFTell(file);
+  return file->FileSize > pos ? file->FileSize - pos : 0;
+}

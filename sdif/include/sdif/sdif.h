@@ -471,6 +471,10 @@ struct SdifFileS {
   // whose size field disagrees with its matrices was reported already.
   long long FrameEnd;
   int FrameSizeWarned;
+  // The types found last for frame and matrix signatures, by a hash of the signature: streams
+  // repeat them, and types, once in the file's tables, stay there until the file is closed.
+  SdifFrameTypeP LastFramT[8];
+  SdifMatrixTypeP LastMtrxT[8];
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -643,8 +647,10 @@ int SdifFNumErrors(SdifFileP file, SdifErrorLevelET level);
 // library functions takes a mark first and, when SdifFatalSince(mark) is true after a call,
 // returns its failure result at once; so the outermost call fails without reading, writing or
 // scanning further, and nothing leaks.
-unsigned int SdifFatalMark(void);
-int SdifFatalSince(unsigned int mark);
+// Fatal reports made by this thread so far (read through the two functions below).
+extern __thread unsigned int gSdifFatalCount;
+inline unsigned int SdifFatalMark(void) { return gSdifFatalCount; }
+inline int SdifFatalSince(unsigned int mark) { return gSdifFatalCount != mark; }
 
 // ---------------------------------------------------------------------------------------------
 // File record
@@ -698,8 +704,12 @@ void *SdifFGetUserData(SdifFileP file, int index);
 int SdifFRewind(SdifFileP file);
 int SdifFTruncate(SdifFileP file);
 int SdifFGetPos(SdifFileP file, long *position);
-// Position of the file's binary stream, known without a system call.
-long long SdifFTell(SdifFileP file);
+// Position of the file's binary stream, known without a system call (read back from the stream
+// once after text readers used it directly).
+long long SdifFTellStale(SdifFileP file);
+inline long long SdifFTell(SdifFileP file) {
+  return file->FilePosStale ? SdifFTellStale(file) : file->FilePos;
+}
 int SdifFSetPos(SdifFileP file, const long *position);
 
 // ---------------------------------------------------------------------------------------------

@@ -119,6 +119,7 @@ struct RixaImport : ImportBase {
   bool tablesRead = false;   // every track table was read: frames may follow
   int64_t framesKept = 0;    // frames stored in tracks
   long long dataBytes = -1;  // bytes of the file after its text chunks (-1: unknown)
+  double roomBytes = 0;      // storage the data still grants the tracks (fileCapacity)
   StorageBudget budget;
   int32_t fileBuffers = 0;
   int32_t numTracks = 0;
@@ -200,18 +201,20 @@ bool clampInt32(long long v, int32_t *out) {
   return true;
 }
 
-// The capacity a track gets: what its table asks for, but never more frames than the file's data
-// could hold (a frame takes at least 24 bytes on disk), nor more storage than 16 times those bytes
-// (frames of variable rows may hold fewer values than the track reserves). A first mebibyte of
-// frames every track may take, as its table asks.
-int32_t fileCapacity(const RixaImport *ctx, int32_t capacity, int32_t rows, int32_t cols) {
+// The capacity a track gets: what its table asks for, within what the file's data can fill. A
+// track may take its first 64 KiB of frames as asked; beyond that, never more frames than the data
+// could hold (a frame takes at least 24 bytes on disk), and all tracks together no more storage
+// than 16 times the data's bytes (frames of variable rows may hold fewer values than reserved).
+int32_t fileCapacity(RixaImport *ctx, int32_t capacity, int32_t rows, int32_t cols) {
   if (ctx->dataBytes < 0) return capacity;
-  constexpr double kFreeBytes = 1 << 20;
+  constexpr double kFreeBytes = 64 << 10;
   double perFrame = trackStorageBytes(1, rows, cols);
-  double byCount = (double)ctx->dataBytes / 24 + 1;
-  double byBytes = std::floor((16.0 * (double)ctx->dataBytes + kFreeBytes) / perFrame);
   double free = std::floor(kFreeBytes / perFrame);
-  return (int32_t)std::min<double>(capacity, std::max(free, std::min(byCount, byBytes)));
+  double byCount = (double)ctx->dataBytes / 24 + 1;
+  double byRoom = std::floor(ctx->roomBytes / perFrame);
+  double granted = std::min<double>(capacity, std::max(free, std::min(byCount, byRoom)));
+  if (granted > free) ctx->roomBytes -= (granted - free) * perFrame;
+  return (int32_t)granted;
 }
 
 // Makes the track one table describes. False only when the import must fail.
@@ -364,6 +367,7 @@ int openFileCallback(SdifFileP file, void *user) {
   ctx->numTracks = (int32_t)tracks;
   ctx->dataBytes = SdifFBytesLeft(file);
   if (ctx->dataBytes >= 0 && SdifFCurrSignature(file) != 0) ctx->dataBytes += 4;
+  ctx->roomBytes = 16.0 * (double)std::max(ctx->dataBytes, 0LL);
   if (!_rixaContainer_assureBufferCapacity(&ctx->work, ctx->fileBuffers) ||
       !_rixaContainer_assureTrackCapacity(&ctx->work, ctx->numTracks)) {
     failImport(ctx, "out of memory");

@@ -935,8 +935,8 @@ TEST(RixaContainerFile, CapacityKeysAreBoundByTheFileData) {
     EXPECT_LT(t->capacity, 30000000) << "track " << i;
     reserved += (double)t->capacity * t->mxRows * t->mxCols * 4;
   }
-  EXPECT_LT(reserved, 40.0 * ((1 << 20) + 16.0 * fileBytes))
-      << "no more than the file could fill, past a first MiB each";
+  EXPECT_LT(reserved, 40.0 * (64 << 10) + 16.0 * fileBytes)
+      << "no more than the file could fill, past 64 KiB each";
 }
 
 // ---------------------------------------------------------------------------------------------

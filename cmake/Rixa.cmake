@@ -42,6 +42,7 @@ function(rixa_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.001)
   set_tests_properties(${name} PROPERTIES LABELS "bench" TIMEOUT 600)
+  add_dependencies(bench_all ${name})
 endfunction()
 
 # rixa_glob_tests(LIBS ...): one test binary per *_test.cpp in the current folder, named

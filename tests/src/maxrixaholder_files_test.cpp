@@ -1,0 +1,186 @@
+// Container holders: files in and out, over-long paths, dialogs and drag and drop.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "holderfixture.h"
+#include "maxrixaholder.h"
+
+namespace {
+
+using holdertest::console;
+using holdertest::HolderTest;
+using holdertest::send;
+using holdertest::TempFolder;
+
+bool exists(const std::string &path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// A MIDI file of one track with one note.
+std::string tinyMidi() {
+  const unsigned char bytes[] = {'M', 'T',  'h', 'd', 0,  0,    0,  6,  0, 0,    0,    1,
+                                 0,   96,                                // format 0, 1 track
+                                 'M', 'T',  'r', 'k', 0,  0,    0,  12,  // 12 bytes of events
+                                 0,   0x90, 60,  100, 96, 0x80, 60, 0,  0, 0xff, 0x2f, 0};
+  return std::string(reinterpret_cast<const char *>(bytes), sizeof bytes);
+}
+
+const char kTinyScore[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<score-partwise version=\"2.0\"><part-list><score-part id=\"P1\"><part-name>Solo</part-name>"
+    "</score-part></part-list><part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions>"
+    "</attributes><note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note>"
+    "</measure></part></score-partwise>\n";
+
+// ---------------------------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(HolderTest, ReadTriesEachReaderUntilOneReadsTheFile) {
+  TempFolder folder;
+  std::string midi = folder.write("song.rixa", tinyMidi());  // the container reader passes it on
+  std::string score = folder.write("score.xml", kTinyScore);
+  std::string text = folder.write("values.txt", "1 2\n3 4\n5 6\n");
+  std::string junk = folder.write("junk.bin", std::string(64, '\0'));
+  RixaHolderSt *h = holder();
+  send(h, "read song.rixa");
+  int32_t afterMidi = container(h)->numTracks;
+  EXPECT_GT(afterMidi, 0) << "a MIDI file behind a container extension falls through to the MIDI reader";
+  send(h, "read score.xml @name sc");
+  int32_t afterScore = container(h)->numTracks;
+  EXPECT_EQ(afterScore, afterMidi + 1) << "one note track per part from the MusicXML reader";
+  send(h, "read values.txt @name vals");
+  ASSERT_EQ(container(h)->numTracks, afterScore + 1) << "the text reader comes last and adds one track";
+  RixaTrackSt *vals = container(h)->buffers[0][afterScore];
+  EXPECT_EQ(vals->name, gensym("vals")) << "@name names the track";
+  EXPECT_EQ(vals->size, 3);
+  console();
+  send(h, "read junk.bin");
+  std::vector<std::string> posted = console();
+  ASSERT_FALSE(posted.empty());
+  EXPECT_EQ(posted.back(), "error: cannot read track data from file '" + junk + "'") << "no reader took it";
+  EXPECT_EQ(container(h)->numTracks, afterScore + 1) << "a file nobody reads changes nothing";
+}
+
+TEST_F(HolderTest, WriteAllAppendsTheContainerExtensionAndReadAllReplaces) {
+  TempFolder folder;
+  std::string song = folder.file("song.txt.rixa");
+  folder.file("copy.rixa");
+  RixaHolderSt *h = holder();
+  send(h, "numbuffers 2");
+  send(h, "addtrack a 8 2");
+  send(h, "track a append 1 2 3 4");
+  send(h, "writeall song.txt");
+  EXPECT_TRUE(exists(song)) << "writeall names a non-container file <name>.rixa";
+  EXPECT_FALSE(exists(folder.path() + "/song.txt"));
+  send(h, "write copy.rixa");
+  EXPECT_TRUE(exists(folder.path() + "/copy.rixa"));
+
+  RixaHolderSt *other = holder();
+  send(other, "addtrack old");
+  send(other, "readall song.txt");  // the extension is appended for reading as well
+  ASSERT_EQ(container(other)->numTracks, 1);
+  EXPECT_EQ(container(other)->buffers[0][0]->name, gensym("a")) << "readall replaces the content";
+  EXPECT_EQ(container(other)->numBuffers, 2) << "every buffer comes back";
+  EXPECT_EQ(container(other)->buffers[0][0]->size, 2);
+  send(other, "read copy.rixa");
+  EXPECT_EQ(container(other)->numBuffers, 3) << "read of a container file adds its buffer after the others";
+  console();
+  send(other, "readall nothing");
+  EXPECT_EQ(console(), std::vector<std::string>{"error: cannot find file 'nothing.rixa'"})
+      << "the name looked for is the one that would be read";
+}
+
+TEST_F(HolderTest, OverLongPathsAreRefusedNeverCut) {
+  TempFolder folder;
+  // A folder whose path is 1000 characters long, so that a path cut short would still name a
+  // file that can be written.
+  std::string deep = folder.path();
+  while (deep.size() < 1000) {
+    size_t room = 1000 - deep.size() - 1;
+    deep += "/" + std::string(room < 200 ? room : 200, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0) << deep;
+  }
+  RixaHolderSt *h = holder();
+  send(h, "addtrack a 8 1");
+  send(h, "track a append 1 2");
+  console();
+  struct Case {
+    const char *what;
+    std::string message;
+  } cases[] = {
+      {"writeall beyond the buffer", "writeall " + deep + "/abcdefghijklmnopqrstuvwxyz.txt"},
+      {"writeall whose extension would not fit", "writeall " + deep + "/abcdefghijklmnopq.txt"},
+      {"write beyond the buffer", "write " + deep + "/abcdefghijklmnopqrstuvwxyz.rixa"},
+      {"readall whose extension would not fit", "readall " + deep + "/abcdefghijklmnopq.txt"},
+      {"a track's write beyond the buffer", "track a write " + deep + "/abcdefghijklmnopqrstuvwxyz.txt"},
+  };
+  for (const Case &c : cases) {
+    send(h, c.message);
+    std::vector<std::string> posted = console();
+    ASSERT_FALSE(posted.empty()) << c.what;
+    EXPECT_EQ(posted[0].rfind("error: file path too long (at most 1023 characters)", 0), 0u)
+        << c.what << ": " << posted[0];
+    EXPECT_TRUE(std::filesystem::is_empty(deep)) << c.what << ": nothing was written under a shorter name";
+  }
+  std::filesystem::remove_all(folder.path() + "/" + std::string(200, 'd'));
+}
+
+TEST_F(HolderTest, SdifGoesOutAndComesBackForTracksAndBuffers) {
+  TempFolder folder;
+  std::string trackFile = folder.file("track.sdif");
+  std::string bufferFile = folder.file("buffer.sdif");
+  RixaHolderSt *h = holder();
+  send(h, "addtrack a 10 2 @timetagged yes @info SDIF.FrameSignature XABC");
+  send(h, "track a append 0 1 2 10 3 4");
+  send(h, "track a write track.sdif");
+  EXPECT_TRUE(exists(trackFile)) << "a track's write with a plain name goes to the default folder";
+  send(h, "addtrack b 10 2 @timetagged yes");
+  send(h, "track b read track.sdif");
+  EXPECT_EQ(container(h)->buffers[0][1]->size, 2) << "the track read its frames back";
+  send(h, "write buffer.sdif");
+  send(h, "read buffer.sdif @name back");
+  EXPECT_EQ(container(h)->numTracks, 3) << "the buffer written as SDIF reads back as a track per stream";
+  EXPECT_TRUE(console().empty());
+}
+
+TEST_F(HolderTest, DialogsAnswerFileMessagesWithoutAName) {
+  TempFolder folder;
+  std::string text = folder.write("dialog.txt", "1\n2\n");
+  std::string out = folder.file("picked.rixa");
+  RixaHolderSt *h = holder();
+  hosttest::answerNextDialog(text);
+  send(h, "read");
+  EXPECT_EQ(container(h)->numTracks, 1) << "the open dialog gave the file";
+  EXPECT_EQ(hosttest::lastDialogPrompt(), "Import Data File");
+  hosttest::cancelNextDialog();
+  send(h, "read @name x");
+  EXPECT_EQ(container(h)->numTracks, 1) << "a cancelled dialog reads nothing";
+  EXPECT_TRUE(console().empty()) << "and says nothing";
+  hosttest::answerNextDialog(out);
+  send(h, "write");
+  EXPECT_TRUE(exists(out)) << "the save dialog gave the file";
+  hosttest::answerNextDialog(folder.file("track.txt"));
+  send(h, "track 1 write");
+  EXPECT_TRUE(exists(folder.path() + "/track.txt")) << "a track's write asks its dialog too";
+}
+
+TEST_F(HolderTest, ADroppedFileIsRead) {
+  TempFolder folder;
+  std::string text = folder.write("drop.txt", "1 2\n");
+  RixaHolderSt *h = holder();
+  EXPECT_TRUE(hostpatch::dropFile(&h->header, text)) << "a holder takes files";
+  ASSERT_EQ(container(h)->numTracks, 1) << "the dropped file was read";
+  EXPECT_EQ(container(h)->buffers[0][0]->size, 1);
+}
+
+}  // namespace

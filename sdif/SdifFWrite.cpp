@@ -53,6 +53,14 @@ bool writableType(SdifFileP file, SdifUInt4 type) {
 
 long position(SdifFileP file) { return file->Stream ? (long)SdifFTell(file) : -1; }
 
+// A value in file order (big-endian) into four bytes.
+void putU4(unsigned char *b, SdifUInt4 v) {
+  b[0] = (unsigned char)(v >> 24);
+  b[1] = (unsigned char)(v >> 16);
+  b[2] = (unsigned char)(v >> 8);
+  b[3] = (unsigned char)v;
+}
+
 size_t writeU4(SdifFileP file, SdifUInt4 value) { return SdiffWriteUInt4(&value, 1, file) * 4; }
 
 size_t textFrame(SdifFileP file, SdifSignature frameSig, SdifUInt4 streamId, SdifFloat8 time,
@@ -135,11 +143,17 @@ size_t SdifFWriteFrameHeader(SdifFileP file) {
   SdifFrameHeaderP h = file->CurrFramH;
   if (!h) return 0;
   file->StartChunkPos = position(file);
-  SdiffWriteSignature(&h->Signature, file);
-  if (!SdifFatalSince(mark)) writeU4(file, h->Size);
-  if (!SdifFatalSince(mark)) SdiffWriteFloat8(&h->Time, 1, file);
-  if (!SdifFatalSince(mark)) writeU4(file, h->NumID);
-  if (!SdifFatalSince(mark)) writeU4(file, h->NbMatrix);
+  // The 24 bytes in file order, written at once.
+  unsigned char raw[24];
+  uint64_t time;
+  std::memcpy(&time, &h->Time, 8);
+  putU4(raw, h->Signature);
+  putU4(raw + 4, h->Size);
+  putU4(raw + 8, (SdifUInt4)(time >> 32));
+  putU4(raw + 12, (SdifUInt4)time);
+  putU4(raw + 16, h->NumID);
+  putU4(raw + 20, h->NbMatrix);
+  Sdiffwrite(raw, 1, sizeof raw, file);
   return SdifFatalSince(mark) ? 0 : 24;
 }
 
@@ -147,9 +161,12 @@ size_t SdifFWriteMatrixHeader(SdifFileP file) {
   unsigned int mark = SdifFatalMark();
   SdifMatrixHeaderP h = file->CurrMtrxH;
   if (!h) return 0;
-  SdiffWriteSignature(&h->Signature, file);
-  SdifUInt4 fields[3] = {h->DataType, h->NbRow, h->NbCol};
-  if (!SdifFatalSince(mark)) SdiffWriteUInt4(fields, 3, file);
+  unsigned char raw[16];
+  putU4(raw, h->Signature);
+  putU4(raw + 4, h->DataType);
+  putU4(raw + 8, h->NbRow);
+  putU4(raw + 12, h->NbCol);
+  Sdiffwrite(raw, 1, sizeof raw, file);
   return SdifFatalSince(mark) ? 0 : 16;
 }
 

@@ -1,6 +1,7 @@
 // Saving and loading a container holding 100 MB of float data, next to writing and reading the
 // same bytes raw, so that the format's cost over plain file input and output shows.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -198,7 +199,8 @@ BENCHMARK(BM_LoadSmallFramesBaseline)->Unit(benchmark::kMillisecond);
 // A plain SDIF file read into a container (two passes, tracks made from the counts), into fresh
 // memory each time, next to reading the same bytes into freshly allocated memory with a swap.
 
-void BM_ImportPlainSdif(benchmark::State &state) {
+// The small-frames container written as a plain SDIF file, one stream per track.
+std::string writePlainSdif(const char *name) {
   RixaContainerSt *c = makeSmallFrames();
   for (int32_t t = 0; t < kTracks; t++) {
     t_atom a;
@@ -207,8 +209,14 @@ void BM_ImportPlainSdif(benchmark::State &state) {
     atom_setlong(&a, t);
     rixaTrack_setInfo(c->buffers[0][t], gensym("SDIF.StreamId"), &a);
   }
-  std::string path = benchPath("_plain.sdif");
+  std::string path = benchPath(name);
   rixaContainer_exportSDIF(c, 0, path.c_str());
+  rixaContainer_delete(c);
+  return path;
+}
+
+void BM_ImportPlainSdif(benchmark::State &state) {
+  std::string path = writePlainSdif("_plain.sdif");
   for (auto _ : state) {
     RixaContainerSt *d = rixaContainer_new();
     benchmark::DoNotOptimize(rixaContainer_importSDIF(d, 0, "p", path.c_str(), "", nullptr));
@@ -216,34 +224,28 @@ void BM_ImportPlainSdif(benchmark::State &state) {
   }
   state.SetBytesProcessed(state.iterations() * kSmallBytes);
   std::remove(path.c_str());
-  rixaContainer_delete(c);
 }
 BENCHMARK(BM_ImportPlainSdif)->Unit(benchmark::kMillisecond);
 
+// Baseline: the whole file read into pages fresh from the system (mapped and unmapped every time,
+// so that every page is touched for the first time) and every 4-byte word swapped.
 void BM_ImportPlainSdifBaseline(benchmark::State &state) {
-  RixaContainerSt *c = makeSmallFrames();
-  for (int32_t t = 0; t < kTracks; t++) {
-    t_atom a;
-    atom_setsym(&a, gensym("1TRC"));
-    rixaTrack_setInfo(c->buffers[0][t], gensym("SDIF.FrameSignature"), &a);
-  }
-  std::string path = benchPath("_plainraw.sdif");
-  rixaContainer_exportSDIF(c, 0, path.c_str());
+  std::string path = writePlainSdif("_plainraw.sdif");
   for (auto _ : state) {
     FILE *in = std::fopen(path.c_str(), "rb");
     std::fseek(in, 0, SEEK_END);
     size_t size = (size_t)std::ftell(in);
     std::fseek(in, 0, SEEK_SET);
-    uint32_t *words = static_cast<uint32_t *>(std::malloc(size + 4));
+    void *pages = mmap(nullptr, size + 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    uint32_t *words = static_cast<uint32_t *>(pages);
     size_t n = std::fread(words, 1, size, in) / 4;
     for (size_t i = 0; i < n; i++) words[i] = __builtin_bswap32(words[i]);
     benchmark::DoNotOptimize(words);
-    std::free(words);
+    munmap(pages, size + 4);
     std::fclose(in);
   }
   state.SetBytesProcessed(state.iterations() * kSmallBytes);
   std::remove(path.c_str());
-  rixaContainer_delete(c);
 }
 BENCHMARK(BM_ImportPlainSdifBaseline)->Unit(benchmark::kMillisecond);
 

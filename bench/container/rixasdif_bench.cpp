@@ -73,12 +73,19 @@ void BM_WriteRaw(benchmark::State &state) {
 }
 BENCHMARK(BM_WriteRaw)->Unit(benchmark::kMillisecond);
 
-void BM_ReadRaw(benchmark::State &state) {
+// The container's floats written raw, track after track.
+std::string writeRawFile(const char *name) {
   RixaContainerSt *c = makeContainer();
-  std::string path = benchPath("_rawread.bin");
+  std::string path = benchPath(name);
   FILE *f = std::fopen(path.c_str(), "wb");
   for (int32_t t = 0; t < kTracks; t++) std::fwrite(c->buffers[0][t]->mxData, 4, (size_t)kFrames * kCols, f);
   std::fclose(f);
+  rixaContainer_delete(c);
+  return path;
+}
+
+void BM_ReadRaw(benchmark::State &state) {
+  std::string path = writeRawFile("_rawread.bin");
   std::vector<float> data((size_t)kTracks * kFrames * kCols);
   for (auto _ : state) {
     FILE *in = std::fopen(path.c_str(), "rb");
@@ -87,9 +94,25 @@ void BM_ReadRaw(benchmark::State &state) {
   }
   state.SetBytesProcessed(state.iterations() * kBytes);
   std::remove(path.c_str());
-  rixaContainer_delete(c);
 }
 BENCHMARK(BM_ReadRaw)->Unit(benchmark::kMillisecond);
+
+// The same raw read into pages fresh from the system every time, as a load fills new tracks:
+// touching fresh memory is slow on some machines, and this is the baseline a load compares with.
+void BM_ReadRawFreshPages(benchmark::State &state) {
+  std::string path = writeRawFile("_rawfresh.bin");
+  size_t bytes = (size_t)kBytes;
+  for (auto _ : state) {
+    void *pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    FILE *in = std::fopen(path.c_str(), "rb");
+    benchmark::DoNotOptimize(std::fread(pages, 4, bytes / 4, in));
+    std::fclose(in);
+    munmap(pages, bytes);
+  }
+  state.SetBytesProcessed(state.iterations() * kBytes);
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_ReadRawFreshPages)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
 // Many small frames, the common case: 4 time-tagged tracks of 250,000 frames of 4 columns. Each

@@ -9,7 +9,8 @@
 //     0xF7 length bytes
 //     0xFF type length bytes (meta)
 // Every length is checked against the chunk and the chunk against the file, so a damaged file
-// stops with an error instead of reading past its end.
+// stops with an error instead of reading past its end. A track chunk the file ends inside is read
+// as far as it goes: its whole events count, the cut one does not.
 #include "midifile.h"
 
 #include <stdlib.h>
@@ -23,7 +24,9 @@ const int kDefaultTempo = 500000;
 // ---- reading: bytes ---------------------------------------------------------------------------
 
 void setError(MidiFileSt *f, const char *text) {
-  if (!f->error) f->error = text;
+  if (f->error) return;
+  f->error = text;
+  f->errorOffset = f->eventOffset;
 }
 
 // Next byte of the file, or -1 at its end.
@@ -71,12 +74,12 @@ int64_t readFileNumber(MidiFileSt *f, int n) {
 // Next byte of the current track chunk; -1 with the error set past the chunk or the file.
 int trackByte(MidiFileSt *f) {
   if (f->chunkBytesLeft <= 0) {
-    setError(f, "event runs past the end of its track chunk");
+    setError(f, f->chunkCut ? "file ends inside a track" : "event runs past the end of its track chunk");
     return -1;
   }
   int c = fileByte(f);
   if (c < 0) {
-    setError(f, "unexpected end of file");
+    setError(f, "file ends inside a track");
     return -1;
   }
   --f->chunkBytesLeft;
@@ -110,7 +113,8 @@ int64_t readVarLen(MidiFileSt *f) {
 int readMessage(MidiFileSt *f, int64_t n, bool append) {
   if (!append) f->messageLength = 0;
   if (n > f->chunkBytesLeft) {
-    setError(f, "event length runs past the end of its track chunk");
+    setError(f,
+             f->chunkCut ? "file ends inside a track" : "event length runs past the end of its track chunk");
     return 0;
   }
   int64_t needed = static_cast<int64_t>(f->messageLength) + n;
@@ -207,11 +211,12 @@ void sysex(MidiFileSt *f, int status) {
   if (f->functions.meta) f->functions.meta(f, 0, f->messageLength, f->message);
 }
 
-void metaEvent(MidiFileSt *f) {
+// Returns the meta type read, -1 on an error.
+int metaEvent(MidiFileSt *f) {
   int type = dataByte(f);
-  if (type < 0) return;
+  if (type < 0) return -1;
   int64_t length = readVarLen(f);
-  if (length < 0 || !readMessage(f, length, false)) return;
+  if (length < 0 || !readMessage(f, length, false)) return -1;
   const unsigned char *b = f->message;
   int n = f->messageLength;
   if (type == 0) {
@@ -219,11 +224,11 @@ void metaEvent(MidiFileSt *f) {
   } else if (type >= 1 && type <= 15) {
     if (f->functions.meta) f->functions.meta(f, type, n, b);
   } else if (type == 81) {
-    if (n < 3) return;
+    if (n < 3) return type;
     f->tempo = (b[0] << 16) | (b[1] << 8) | b[2];
     if (f->division > 0) {
       // SMPTE time does not depend on the tempo, so such files keep no tempo map.
-      if (f->format == 1 && !midifile_tempo_map_add_entry(f, f->tick, f->tempo)) return;
+      if (f->format == 1 && !midifile_tempo_map_add_entry(f, f->tick, f->tempo)) return -1;
       f->msPerTick = entryMsPerTick(f, f->tempo);
     }
     if (f->functions.tempo) f->functions.tempo(f, f->tempo);
@@ -236,6 +241,7 @@ void metaEvent(MidiFileSt *f) {
       f->functions.keySignature(f, static_cast<signed char>(b[0]), b[1]);
   }
   // 47 (end of track), 127 and the rest are dropped.
+  return type;
 }
 
 int musicTrackOffset(const MidiFileSt *f) { return f->format == 1 ? 1 : 0; }
@@ -251,22 +257,25 @@ int chunkHeader(MidiFileSt *f, char tag[4], int64_t *length) {
   return *length >= 0;
 }
 
-// Finds the next track chunk, skipping unknown chunks by their length.
+// Finds the next track chunk, skipping unknown chunks by their length. A track chunk longer than
+// the rest of the file is taken as far as the file goes.
 int nextTrackChunk(MidiFileSt *f) {
   for (;;) {
     char tag[4];
     int64_t length;
+    f->eventOffset = f->filePosition;
     if (!chunkHeader(f, tag, &length)) {
       setError(f, "exspected beginning of track (didn't find 'MTrk' tag)");
       return 0;
     }
+    if (memcmp(tag, "MTrk", 4) == 0) {
+      f->chunkCut = length > fileBytesLeft(f);
+      f->chunkBytesLeft = f->chunkCut ? fileBytesLeft(f) : length;
+      return 1;
+    }
     if (length > fileBytesLeft(f)) {
       setError(f, "chunk length runs past the end of the file");
       return 0;
-    }
-    if (memcmp(tag, "MTrk", 4) == 0) {
-      f->chunkBytesLeft = length;
-      return 1;
     }
     if (!skipFileBytes(f, length)) {
       setError(f, "chunk length runs past the end of the file");
@@ -293,6 +302,11 @@ void resetDefaults(MidiFileSt *f) {
   f->trackToRead = -1;
   f->channelFilter = 0;
   f->error = nullptr;
+  f->sawHeader = 0;
+  f->chunkCut = 0;
+  f->trackIndex = -1;
+  f->eventOffset = 0;
+  f->errorOffset = 0;
 }
 
 // A record on the file opened in `mode`; null when either cannot be had.
@@ -440,7 +454,12 @@ int midifile_read_track(MidiFileSt *f, int trackNumber) {
     if (f->division > 0) f->msPerTick = entryMsPerTick(f, f->tempo);
   }
   if (f->functions.trackStart) f->functions.trackStart(f, trackNumber);
+  int64_t lastTick = 0;
+  double lastTime = 0.0;
   while (f->chunkBytesLeft > 0 && !f->error) {
+    f->eventOffset = f->filePosition;
+    lastTick = f->tick;
+    lastTime = f->time;
     int64_t delta = readVarLen(f);
     if (delta < 0) break;
     advanceTime(f, delta);
@@ -464,21 +483,41 @@ int midifile_read_track(MidiFileSt *f, int trackNumber) {
     } else if (c == 0xF0 || c == 0xF7) {
       sysex(f, c);
     } else if (c == 0xFF) {
-      metaEvent(f);
+      // The end of track of a chunk whose length runs past the file ends it: nothing is missing.
+      if (metaEvent(f) == 47 && f->chunkCut) {
+        f->chunkCut = 0;
+        if (!skipFileBytes(f, f->chunkBytesLeft)) setError(f, "file ends inside a track");
+        f->chunkBytesLeft = 0;
+      }
     } else {
       setError(f, "found unexpected byte");
     }
   }
-  if (f->error) return 0;
+  if (!f->error && f->chunkCut) {
+    f->eventOffset = f->filePosition;
+    setError(f, "file ends inside a track");
+  }
+  if (f->error) {
+    // The event the error cut short did not happen: the track ends at the last whole one.
+    f->tick = lastTick;
+    f->time = lastTime;
+  }
   if (f->functions.trackEnd) f->functions.trackEnd(f, trackNumber);
-  return 1;
+  return f->error ? 0 : 1;
 }
 
 int midifile_read(MidiFileSt *f) {
-  char tag[4];
+  char tag[4] = {0, 0, 0, 0};
   int64_t length;
-  if (!chunkHeader(f, tag, &length) || memcmp(tag, "MThd", 4) != 0) {
+  f->eventOffset = 0;
+  const bool whole = chunkHeader(f, tag, &length);
+  if (memcmp(tag, "MThd", 4) != 0) {
     setError(f, "exspected beginning of header (didn't find 'MThd' tag)");
+    return 0;
+  }
+  f->sawHeader = 1;
+  if (!whole) {
+    setError(f, "unexpected end of file");
     return 0;
   }
   if (length < 6 || length > fileBytesLeft(f)) {
@@ -517,6 +556,7 @@ int midifile_read(MidiFileSt *f) {
     f->functions.header(f, f->format, f->numTracks > offset ? f->numTracks - offset : 0);
   for (int t = 0; t < f->numTracks; ++t) {
     int number = t - offset;
+    f->trackIndex = t;
     if (f->trackToRead >= 0 && t > 0 && number != f->trackToRead) {
       if (!nextTrackChunk(f) || !skipFileBytes(f, f->chunkBytesLeft)) {
         setError(f, "chunk length runs past the end of the file");

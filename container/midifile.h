@@ -66,6 +66,11 @@ typedef struct MidiFileSt {
   int trackToRead;     // -1: every track
   int channelFilter;   // 0: every channel, else 1 to 16
   const char *error;   // first error, null when fine
+  int sawHeader;       // the file starts with "MThd": it is a MIDI file, damaged or not
+  int chunkCut;        // the current track chunk runs past the end of the file
+  int trackIndex;      // track chunk being read, from 0; -1 before the first
+  int64_t eventOffset;  // file offset of the event (or chunk header) being read
+  int64_t errorOffset;  // where reading stopped: offset of the event the first error hit
   void *userData;
   // writer state
   double lastTime;     // ms of the last event whose delta was written
@@ -83,9 +88,12 @@ MidiFileSt *midifile_open_read(const char *path);
 /// Creates a file for writing, or null. midifile_close finishes and frees it.
 MidiFileSt *midifile_open_write(const char *path);
 
-/// Reads the whole file through the callbacks. 1 when fine, 0 with error set otherwise.
+/// Reads the whole file through the callbacks. 1 when fine, 0 with error set otherwise; an error
+/// stops reading where it is found (errorOffset, trackIndex), after the events before it.
 int midifile_read(MidiFileSt *f);
-/// Reads the next track chunk (unknown chunks before it are skipped). 1 when fine, else 0.
+/// Reads the next track chunk (unknown chunks before it are skipped). 1 when fine, else 0. A
+/// chunk that the file ends inside, or that holds a damaged event, is read up to its last whole
+/// event and still ends with the trackEnd callback, at that event's time; the result is then 0.
 int midifile_read_track(MidiFileSt *f, int trackNumber);
 /// Frees the tempo map, restores the defaults, keeps callbacks and user data, rewinds the file.
 void midifile_reset(MidiFileSt *f);

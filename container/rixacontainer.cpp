@@ -8,11 +8,98 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "rixalistenerpool.h"
 
+// Where each name (null for unnamed tracks) first stands in buffer 0 and how many tracks carry it,
+// so that lookups and adds by name take constant time however many tracks there are. The changing
+// functions below keep it in step under the exclusive lock; lookups only read it. The container
+// file import fills slots itself, so an index made for another number of tracks is stale:
+// lookups then walk the tracks, and the next change rebuilds it.
+struct RixaNameIndexSt {
+  struct Entry {
+    int32_t first;
+    int32_t count;
+  };
+  std::unordered_map<t_symbol *, Entry> names;
+  int32_t tracks = 0;  // numTracks the index was made for
+};
+
 namespace {
+
+using NameIndex = RixaNameIndexSt;
+
+// The index when it describes the tracks as they are, else null.
+const NameIndex *currentIndex(const RixaContainerSt *c) {
+  const NameIndex *x = c->nameIndex;
+  return x && x->tracks == c->numTracks ? x : nullptr;
+}
+
+void dropIndex(RixaContainerSt *c) {
+  delete c->nameIndex;
+  c->nameIndex = nullptr;
+}
+
+void indexAdd(NameIndex *x, t_symbol *name, int32_t t) {
+  auto it = x->names.try_emplace(name, NameIndex::Entry{t, 0}).first;
+  it->second.first = std::min(it->second.first, t);
+  it->second.count++;
+}
+
+// Takes track t out of its name's entry; the tracks must already carry their new names or
+// places, so that the next track of that name can be found.
+void indexForget(const RixaContainerSt *c, NameIndex *x, t_symbol *name, int32_t t) {
+  auto it = x->names.find(name);
+  if (it == x->names.end()) return;
+  if (--it->second.count == 0) {
+    x->names.erase(it);
+    return;
+  }
+  if (it->second.first != t) return;
+  for (int32_t j = t; j < c->numTracks; j++)
+    if (c->buffers[0][j]->name == name) {
+      it->second.first = j;
+      return;
+    }
+}
+
+// Makes the index describe the tracks as they are; null (and no index) when memory runs out,
+// which only costs lookups their speed.
+NameIndex *syncIndex(RixaContainerSt *c) {
+  NameIndex *x = c->nameIndex;
+  if (x && x->tracks == c->numTracks) return x;
+  try {
+    if (!x) x = c->nameIndex = new NameIndex;
+    x->names.clear();
+    x->names.reserve((size_t)c->numTracks);
+    for (int32_t t = 0; t < c->numTracks; t++) indexAdd(x, c->buffers[0][t]->name, t);
+    x->tracks = c->numTracks;
+    return x;
+  } catch (const std::bad_alloc &) {
+    dropIndex(c);
+    return nullptr;
+  }
+}
+
+int32_t linearIndexOf(const RixaContainerSt *c, int32_t buffer, t_symbol *name) {
+  for (int32_t t = 0; t < c->numTracks; t++)
+    if (c->buffers[buffer][t]->name == name) return t;
+  return -1;
+}
+
+// First track of the buffer with that name, or -1.
+int32_t indexOfName(const RixaContainerSt *c, int32_t buffer, t_symbol *name) {
+  const NameIndex *x = currentIndex(c);
+  if (!x) return linearIndexOf(c, buffer, name);
+  auto it = x->names.find(name);
+  if (it == x->names.end()) return -1;
+  int32_t t = it->second.first;
+  // Every buffer names its tracks alike; should that ever not hold, the walk still answers right.
+  return c->buffers[buffer][t]->name == name ? t : linearIndexOf(c, buffer, name);
+}
 
 int32_t clipBuffer(const RixaContainerSt *c, int32_t buffer) {
   if (buffer >= c->numBuffers) buffer = c->numBuffers - 1;
@@ -48,6 +135,10 @@ void releaseAll(RixaContainerSt *c) {
         rixaTrack_release(track);
       }
   c->numTracks = 0;
+  if (c->nameIndex) {
+    c->nameIndex->names.clear();
+    c->nameIndex->tracks = 0;
+  }
 }
 
 // Deletes the tracks of a prepared array that never entered the container (null entries skipped).
@@ -64,6 +155,7 @@ void notify(RixaContainerSt *c, bool silently, int32_t code, int32_t index, t_at
 int32_t addTrack(RixaContainerSt *c, int32_t buffer, RixaTrackSt *track, t_symbol *name, bool silently) {
   if (!track) return -1;
   int32_t b = clipBuffer(c, buffer);
+  syncIndex(c);
   int32_t i = name ? rixaContainer_getTrackIndexByName(c, name) : -1;
   t_atom minusOne;
   atom_setlong(&minusOne, -1);
@@ -112,6 +204,14 @@ int32_t addTrack(RixaContainerSt *c, int32_t buffer, RixaTrackSt *track, t_symbo
   for (int32_t e = 0; e < c->numBuffers; e++) put(&c->buffers[e][index], made[e], name);
   sysmem_freeptr(made);
   c->numTracks++;
+  if (NameIndex *x = c->nameIndex; x && x->tracks == index) {
+    try {
+      indexAdd(x, name, index);
+      x->tracks = c->numTracks;
+    } catch (const std::bad_alloc &) {
+      dropIndex(c);
+    }
+  }
   notify(c, silently, RIXA_CONTAINER_TRACK_ADDED, index, nullptr);
   return index;
 }
@@ -164,7 +264,17 @@ RixaContainerSt *takeLock(RixaContainerSt *c, bool exclusive) {
 }
 
 void nameEverywhere(RixaContainerSt *c, int32_t index, t_symbol *name) {
+  NameIndex *x = syncIndex(c);
+  t_symbol *old = c->buffers[0][index]->name;
   for (int32_t b = 0; b < c->numBuffers; b++) c->buffers[b][index]->name = name;
+  if (x) {
+    try {
+      indexForget(c, x, old, index);
+      indexAdd(x, name, index);
+    } catch (const std::bad_alloc &) {
+      dropIndex(c);
+    }
+  }
   rixaContainer_callListeners(c, RIXA_CONTAINER_TRACK_RENAMED, index, nullptr);
 }
 
@@ -211,6 +321,7 @@ void rixaContainer_deinit(RixaContainerSt *c) {
   for (int32_t b = 0; b < c->bufferCapacity; b++) sysmem_freeptr(c->buffers[b]);
   sysmem_freeptr(c->buffers);
   c->buffers = nullptr;
+  dropIndex(c);
   c->bufferCapacity = 0;
   c->trackCapacity = 0;
   pthread_rwlock_destroy(&c->lock);
@@ -272,6 +383,10 @@ int _rixaContainer_assureTrackCapacity(RixaContainerSt *c, int32_t n) {
   if (n <= c->trackCapacity) return 1;
   int32_t cap;
   if (!roundUp8(n, &cap)) return 0;
+  // Doubling keeps adding one track at a time linear in the number of tracks.
+  int32_t doubled;
+  if (c->trackCapacity <= INT32_MAX / 2 && roundUp8(c->trackCapacity * 2, &doubled))
+    cap = std::max(cap, doubled);
   // Grow every allocated array; one that already grew keeps its larger size (only null slots),
   // so a failure part way leaves every track where it was.
   for (int32_t b = 0; b < c->bufferCapacity; b++) {
@@ -306,16 +421,13 @@ int _rixaContainer_assureBufferCapacity(RixaContainerSt *c, int32_t n) {
 }
 
 int32_t rixaContainer_getTrackIndexByName(const RixaContainerSt *c, t_symbol *name) {
-  for (int32_t t = 0; t < c->numTracks; t++)
-    if (c->buffers[0][t]->name == name) return t;
-  return -1;
+  return indexOfName(c, 0, name);
 }
 
 RixaTrackSt *rixaContainer_getTrackByName(const RixaContainerSt *c, int32_t buffer, t_symbol *name) {
   int32_t b = clipBuffer(c, buffer);
-  for (int32_t t = 0; t < c->numTracks; t++)
-    if (c->buffers[b][t]->name == name) return c->buffers[b][t];
-  return nullptr;
+  int32_t t = indexOfName(c, b, name);
+  return t < 0 ? nullptr : c->buffers[b][t];
 }
 
 RixaTrackSt *rixaContainer_getTrackByIndex(const RixaContainerSt *c, int32_t buffer, int32_t index) {
@@ -348,6 +460,8 @@ int32_t rixaContainer_replaceTrackSilently(RixaContainerSt *c, int32_t buffer, i
 
 void rixaContainer_removeTrack(RixaContainerSt *c, int32_t index) {
   if (index < 0 || index >= c->numTracks) return;
+  NameIndex *x = syncIndex(c);
+  t_symbol *name = c->buffers[0][index]->name;
   for (int32_t b = 0; b < c->numBuffers; b++) {
     RixaTrackSt **tracks = c->buffers[b];
     RixaTrackSt *gone = tracks[index];
@@ -356,6 +470,13 @@ void rixaContainer_removeTrack(RixaContainerSt *c, int32_t index) {
     rixaTrack_release(gone);
   }
   c->numTracks--;
+  if (x) {
+    // Later tracks moved down one place.
+    for (auto &entry : x->names)
+      if (entry.second.first > index) entry.second.first--;
+    indexForget(c, x, name, index);
+    x->tracks = c->numTracks;
+  }
   rixaContainer_callListeners(c, RIXA_CONTAINER_TRACK_REMOVED, index, nullptr);
 }
 
@@ -436,5 +557,6 @@ int32_t rixaContainer_copy(RixaContainerSt *dst, const RixaContainerSt *src) {
   sysmem_freeptr(made);
   dst->numBuffers = nb;
   dst->numTracks = nt;
+  syncIndex(dst);
   return nt;
 }

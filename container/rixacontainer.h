@@ -25,6 +25,8 @@ typedef enum RixaContainerListenerSubjectE {
 // trackCapacity slots; slots t < numTracks of buffers b < numBuffers hold tracks, all other slots
 // are null; track t has the same name in every buffer. The functions take no lock: callers hold
 // `lock` exclusively for changes and listener registration, shared for reading.
+struct RixaNameIndexSt;
+
 typedef struct RixaContainerSt {
   t_symbol *name;
   RixaTrackSt ***buffers;  // buffers[b][t]
@@ -35,6 +37,7 @@ typedef struct RixaContainerSt {
   RixaListenerNode *listeners;
   pthread_rwlock_t lock;
   int32_t refCount;        // holders' count, changed atomically by the named container object
+  struct RixaNameIndexSt *nameIndex;  // where each name first stands in buffer 0; a cache, may be null
 } RixaContainerSt;
 
 // ---- Setup and lifetime. init returns 1, or 0 when memory or the lock cannot be had (nothing

@@ -1,6 +1,7 @@
 // Standard MIDI file import. The file is read twice: a counting pass sizes the tracks, a filling
-// pass fills them; only when both passes read the file cleanly are the tracks added, so a damaged
-// file leaves the container as it was.
+// pass fills them; the tracks join the container after both. A damaged file is read up to the
+// damage in both passes alike, so what came before it is kept and the console says where reading
+// stopped.
 #include "rixamidi.h"
 
 #include <stdio.h>
@@ -363,6 +364,17 @@ struct CloseMidiFile {
   void operator()(MidiFileSt *f) const { midifile_close(f); }
 };
 
+// Where reading stopped, for the console: "<what> in track <n> at byte <offset>".
+std::string damageText(const MidiFileSt *f) {
+  char where[96];
+  if (f->trackIndex >= 0)
+    snprintf(where, sizeof where, " in track %d at byte %lld", f->trackIndex + 1,
+             static_cast<long long>(f->errorOffset));
+  else
+    snprintf(where, sizeof where, " at byte %lld", static_cast<long long>(f->errorOffset));
+  return std::string(f->error ? f->error : "damaged") + where;
+}
+
 int importMIDI(RixaContainerSt *container, int32_t buffer, const char *prefix, const char *path) {
   std::unique_ptr<MidiFileSt, CloseMidiFile> file(midifile_open_read(path));
   if (!file) return 0;
@@ -379,17 +391,35 @@ int importMIDI(RixaContainerSt *container, int32_t buffer, const char *prefix, c
   f->functions.meta = read_meta;
   f->userData = ctx.get();
 
-  int result = 0;
-  if (midifile_read(f) && !ctx->outOfMemory) {
+  // Both passes stop at the same damage, if any: the second one reads what the first counted.
+  const bool clean = midifile_read(f);
+  if (!f->sawHeader) return 0;  // not a MIDI file: the next reader may try it
+  const std::string damage = clean ? "" : damageText(f);
+  if (!ctx->outOfMemory) {
     for (auto &r : ctx->records)
       if (r) createTracks(*ctx, *r);
     ctx->pass = 1;
     midifile_reset(f);
-    if (!ctx->outOfMemory && midifile_read(f)) result = ctx->musicTracks + ctx->valueTracks;
+    if (!ctx->outOfMemory) midifile_read(f);
   }
   file.reset();
-  if (ctx->outOfMemory) error("midi import: out of memory reading '%s'", path);
-  if (result <= 0) return 0;  // the context frees the tracks made
+  if (ctx->outOfMemory) {
+    error("midi import: out of memory reading '%s'", path);
+    return -1;  // the context frees the tracks made
+  }
+  const int made = static_cast<int>(ctx->made.size());
+  // A sound file answers as it declares; a damaged one with what it gave.
+  const int result = clean ? ctx->musicTracks + ctx->valueTracks : made;
+  if (result <= 0) {
+    if (clean)
+      error("midi import: no tracks in MIDI file '%s'", path);
+    else
+      error("midi import: cannot read MIDI file '%s': %s", path, damage.c_str());
+    return -1;
+  }
+  if (!clean)
+    error("midi import: MIDI file '%s' is damaged (%s); kept %d track%s read before it", path, damage.c_str(),
+          made, made == 1 ? "" : "s");
   int32_t b = std::max(0, std::min(buffer, container->numBuffers - 1));
   addMade(*ctx, container, b);
   rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
@@ -405,6 +435,6 @@ int rixaContainer_importMIDI(RixaContainerSt *container, int32_t buffer, const c
     return importMIDI(container, buffer, prefix, path);
   } catch (const std::bad_alloc &) {
     error("midi import: out of memory reading '%s'", path);
-    return 0;
+    return -1;
   }
 }

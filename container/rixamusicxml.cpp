@@ -2,15 +2,18 @@
 // a counting pass learns the parts, their names, their note counts and the score's tempo marks;
 // the tracks are made; a filling pass inserts the notes. Positions are kept in quarter notes and
 // turned into ms through the tempo map of the counting pass, so every part follows the tempo
-// marks wherever they stand. The tracks join the container only when both passes are done.
+// marks wherever they stand. The tracks join the container only when both passes are done. A
+// score that stops being well-formed part way is read as far as it goes.
 #include "rixamusicxml.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <new>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "musicxml/notevisitor.h"
@@ -84,6 +87,8 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   }
   void handleNote(const notevisitor &note);
   void initilaize();
+  // A note element cut short by damage to the file: it is not played.
+  void skipNote(const xmlelement &note) { skippedNote_ = note; }
   // Adds a tempo mark at the current position (counting pass), when above 0.
   void handleTempoChange(int tempo);
   void insertNote(double onsetQuarters, float pitch, double lengthQuarters);
@@ -119,6 +124,7 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   TempoMap tempoMap_;
   int divisions_ = 1;
   int transposition_ = 0;
+  xmlelement skippedNote_;
 };
 
 rixavisitor::rixavisitor(RixaContainerSt *container, const char *prefix)
@@ -163,7 +169,9 @@ rixavisitor::rixavisitor(RixaContainerSt *container, const char *prefix)
     furthestPosition_ = std::max(furthestPosition_, position_);
   });
   onEnd("transpose", [this](const xmlelement &) { transposition_ = semitones(); });
-  onEnd("note", [this](const xmlelement &) { handleNote(*this); });
+  onEnd("note", [this](const xmlelement &e) {
+    if (!(e == skippedNote_)) handleNote(*this);
+  });
 }
 
 rixavisitor::~rixavisitor() {
@@ -308,21 +316,65 @@ void rixavisitor::addTracks(int32_t buffer) {
   }
 }
 
+// Whether a file that gave no tree is still XML that broke off before its first element: it starts
+// with the XML declaration (after an optional byte-order mark). No track file of another format
+// starts so.
+bool startsWithXmlDeclaration(const char *path) {
+  FILE *f = std::fopen(path, "rb");
+  if (!f) return false;
+  char head[8];
+  size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  std::string_view text(head, n);
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return text.substr(0, 5) == "<?xml";
+}
+
 int importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefix, const char *path) {
   std::unique_ptr<musicxml::xmltree> tree = musicxml::xmlreader().readFile(path);
-  if (!tree || tree->root().name() != "score-partwise") return 0;
+  if (!tree) {
+    if (!startsWithXmlDeclaration(path)) return 0;  // not XML: the next reader may try it
+    error("musicxml import: cannot read XML file '%s': it ends or breaks off before its first element", path);
+    return -1;
+  }
+  const std::string_view root = tree->root().name();
+  if (root == "score-timewise") {
+    error("musicxml import: cannot read '%s': timewise scores are not read, only partwise ones", path);
+    return -1;
+  }
+  if (root != "score-partwise") {
+    // Broken XML that never got to say it is a score is still nothing for another reader.
+    if (!tree->damaged() || !startsWithXmlDeclaration(path)) return 0;
+    error("musicxml import: cannot read XML file '%s': %s at byte %lld", path, tree->damage().c_str(),
+          tree->damageOffset());
+    return -1;
+  }
   rixavisitor visitor(container, prefix);
+  std::string damage;
+  if (tree->damaged()) {
+    for (const xmlelement &e : tree->openElements())
+      if (e.name() == "note") visitor.skipNote(e);
+    damage = tree->damage() + " at byte " + std::to_string(tree->damageOffset());
+  }
   musicxml::unrolled_xml_tree_browser(visitor).browse(tree->root());
   int32_t b = std::max(0, std::min(buffer, container->numBuffers - 1));
   int n = visitor.createTracks(b);
   if (n < 0) {
     error("musicxml import: out of memory reading '%s'", path);
-    return 0;
+    return -1;
   }
-  if (n == 0) return 0;
+  if (n == 0) {
+    if (tree->damaged())
+      error("musicxml import: cannot read score '%s': %s, before any part", path, damage.c_str());
+    else
+      error("musicxml import: no parts in score '%s'", path);
+    return -1;
+  }
   visitor.startFilling();
   musicxml::unrolled_xml_tree_browser(visitor).browse(tree->root());
   visitor.addTracks(b);
+  if (tree->damaged())
+    error("musicxml import: score '%s' is damaged (%s); the notes before it were kept", path, damage.c_str());
   rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
   return n;
 }
@@ -336,6 +388,6 @@ int rixaContainer_importMusicXML(RixaContainerSt *container, int32_t buffer, con
     return importMusicXML(container, buffer, prefix, path);
   } catch (const std::bad_alloc &) {
     error("musicxml import: out of memory reading '%s'", path);
-    return 0;
+    return -1;
   }
 }

@@ -358,11 +358,12 @@ int openFileCallback(SdifFileP file, void *user) {
   if (buffers < 1) buffers = 1;
   if (tracks < 1) tracks = 1;
   int64_t offset = ctx->appending ? ctx->container->numBuffers : 0;
-  if (ctx->appending) tracks = ctx->container->numTracks;
+  // The bounds are the file's: appended buffers take as many tracks as the container has.
   if (tracks > kMaxTracks || buffers + offset > kMaxBuffers || buffers * tracks > kMaxSlots) {
     failImport(ctx, "invalid number of buffers or tracks");
     return 0;
   }
+  if (ctx->appending) tracks = ctx->container->numTracks;
   ctx->fileBuffers = (int32_t)buffers;
   ctx->numTracks = (int32_t)tracks;
   ctx->dataBytes = SdifFBytesLeft(file);

@@ -22,14 +22,89 @@ bool isBlank(int c) { return c == 0 || c == '\t' || c == '\n' || c == '\r' || c 
 bool isSeparator(int c) { return c == '$' || c == '\'' || c == ',' || c == ';'; }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
+// Control bytes that text files hold: tab, line feed, vertical tab, form feed, carriage return.
+bool isTextControl(unsigned char c) { return c >= '\t' && c <= '\r'; }
+
+constexpr int32_t kMaxBadRun = 4;  // isolated stray bytes (Latin-1 letters, say) are still text
+
+void notText(RixaTextFileSt *r, int64_t at, const char *why) {
+  r->notTextAt = at;
+  r->notTextWhy = why;
+}
+
+// Counts k bytes from file offset `at` that are no UTF-8; true when they make a run of no text.
+bool badBytes(RixaTextFileSt *r, int64_t at, int32_t k) {
+  if (r->badRun == 0) r->badRunStart = at;
+  r->badRun += k;
+  if (r->badRun < kMaxBadRun) return false;
+  notText(r, r->badRunStart, "bytes that are not UTF-8");
+  return true;
+}
+
+// Checks the bytes of a block as they come; at the first one that is no text the block is cut
+// there, so that reading ends.
+void checkBlock(RixaTextFileSt *r) {
+  const unsigned char *b = r->buffer;
+  const int32_t n = r->bufferSize;
+  for (int32_t i = 0; i < n; i++) {
+    const unsigned char c = b[i];
+    if (r->utf8Need == 0 && c >= 0x20 && c < 0x7F) {  // printable ASCII: the common case
+      r->badRun = 0;
+      continue;
+    }
+    const int64_t at = r->blockStart + i;
+    bool stop = false;
+    if (r->utf8Need > 0) {
+      if ((c & 0xC0) == 0x80) {
+        r->utf8Seen++;
+        if (--r->utf8Need == 0) r->badRun = 0;
+        continue;
+      }
+      stop = badBytes(r, at - r->utf8Seen, r->utf8Seen);  // a sequence broken off
+      r->utf8Need = r->utf8Seen = 0;
+    }
+    if (!stop) {
+      if (c < 0x80) {
+        if ((c < 0x20 && !isTextControl(c)) || c == 0x7F) {
+          notText(r, at, "control byte");
+          stop = true;
+        } else {
+          r->badRun = 0;
+        }
+      } else if (c >= 0xC2 && c <= 0xF4) {
+        r->utf8Need = c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        r->utf8Seen = 1;
+      } else {
+        stop = badBytes(r, at, 1);
+      }
+    }
+    if (stop) {
+      r->bufferSize = i;
+      return;
+    }
+  }
+}
+
+// At the end of the file a sequence still waiting for bytes is no UTF-8 either.
+void checkEnd(RixaTextFileSt *r) {
+  if (r->checkText && r->notTextAt < 0 && r->utf8Need > 0)
+    badBytes(r, r->blockStart - r->utf8Seen, r->utf8Seen);
+}
+
 int nextChar(RixaTextFileSt *r) {
   if (r->position >= r->bufferSize) {
-    if (!r->file) return EOF;
+    if (!r->file || r->notTextAt >= 0) return EOF;
+    r->blockStart += r->bufferSize;
     r->bufferSize = (int32_t)fread(r->buffer, 1, RIXA_TEXTFILE_BLOCK, r->file);
     r->position = 0;
     if (r->bufferSize <= 0) {
       r->bufferSize = 0;
+      checkEnd(r);
       return EOF;
+    }
+    if (r->checkText) {
+      checkBlock(r);
+      if (r->bufferSize == 0) return EOF;
     }
   }
   return r->buffer[r->position++];
@@ -142,12 +217,27 @@ double numberOf(const t_atom &a) { return a.a_type == A_LONG ? (double)a.a_w.w_l
 
 void importError(const char *path, const char *why) { error("text file import error: %s in file '%s'", why, path); }
 
+void notTextError(const char *path, const char *why, int64_t at) {
+  error("text file import error: '%s' is not a text file (%s at byte %lld)", path, why, (long long)at);
+}
+
 }  // namespace
+
+// Back to the start of the file with nothing read or checked yet.
+static void resetReading(RixaTextFileSt *r) {
+  r->bufferSize = 0;
+  r->position = 0;
+  r->blockStart = 0;
+  r->notTextAt = -1;
+  r->notTextWhy = nullptr;
+  r->utf8Need = r->utf8Seen = r->badRun = 0;
+  r->badRunStart = 0;
+}
 
 int textfile_open(RixaTextFileSt *r, const char *path) {
   r->path = path;
-  r->bufferSize = 0;
-  r->position = 0;
+  r->checkText = 0;
+  resetReading(r);
   r->file = fopen(path, "rb");
   return r->file != nullptr;
 }
@@ -159,8 +249,7 @@ void textfile_close(RixaTextFileSt *r) {
 
 void textfile_rewind(RixaTextFileSt *r) {
   if (r->file) rewind(r->file);
-  r->bufferSize = 0;
-  r->position = 0;
+  resetReading(r);
 }
 
 int textfile_read(RixaTextFileSt *r, t_atom *atom, int *terminator) {
@@ -245,7 +334,8 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
       if (block[i] == 0 || block[i] == '\t' || block[i] == '\n' || block[i] == '\r' || block[i] == ' ') blanks++;
     if (len > 256 && (blanks == 0 || len / blanks > 256)) {
       textfile_close(&reader);
-      return 0;
+      notTextError(path, "a first block of 512 bytes almost without blanks", 0);
+      return -1;
     }
     textfile_rewind(&reader);
   }
@@ -255,6 +345,7 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
   bool varRowsHint = false;
   t_atom a;
   int term;
+  reader.checkText = 1;  // the first pass reads every byte: it is the one that checks them
   auto endLine = [&]() {
     lines++;
     if (col > longest) {
@@ -270,12 +361,18 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
     if (term == '\n') endLine();
   }
   if (col > 0) endLine();  // a last line without a line feed still counts
+  if (reader.notTextAt >= 0) {
+    textfile_close(&reader);
+    notTextError(path, reader.notTextWhy, reader.notTextAt);
+    return -1;
+  }
+  reader.checkText = 0;
   textfile_rewind(&reader);
 
   if (lines == 0 || longest == 0) {
     textfile_close(&reader);
     importError(path, "no data");
-    return 0;
+    return -1;
   }
 
   // Shape: the file's guess, overridden by the description.
@@ -306,7 +403,7 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
     snprintf(why, sizeof why, "cannot make a track of %lld frames of %lld x %lld values", (long long)capacity,
              (long long)rows, (long long)cols);
     importError(path, why);
-    return 0;
+    return -1;
   }
 
   // Second pass: one frame per line.
@@ -352,7 +449,7 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
     if (desc->info.buckets && rixaHash_insertFromHash(&track->info, &desc->info) < 0) {
       rixaTrack_delete(track);
       importError(path, "out of memory");
-      return 0;
+      return -1;
     }
   }
 
@@ -360,7 +457,7 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
   if (rixaContainer_addTrack(container, b, track, trackName ? gensym(trackName) : nullptr) < 0) {
     rixaTrack_delete(track);
     importError(path, "out of memory");
-    return 0;
+    return -1;
   }
   return 1;
 }

@@ -18,6 +18,18 @@ typedef struct RixaTextFileSt {
   unsigned char buffer[RIXA_TEXTFILE_BLOCK];
   int32_t bufferSize;
   int32_t position;
+  // With checkText set, each block is checked as it is read: the reader ends before the first
+  // byte that is no text (a control byte other than tab, line feed, vertical tab, form feed and
+  // carriage return, or a run of 4 or more bytes that are no UTF-8), recorded in notTextAt (file
+  // offset, -1 while all is text) and notTextWhy.
+  int32_t checkText;
+  int64_t blockStart;  // file offset of the block in the buffer
+  int64_t notTextAt;
+  const char *notTextWhy;
+  int32_t utf8Need;  // continuation bytes the sequence being read still needs
+  int32_t utf8Seen;  // bytes of that sequence so far
+  int32_t badRun;    // bytes in a row that are no UTF-8
+  int64_t badRunStart;
 } RixaTextFileSt;
 
 // Returns 1 when the file is open for reading, else 0.
@@ -29,10 +41,10 @@ void textfile_rewind(RixaTextFileSt *reader);
 int textfile_read(RixaTextFileSt *reader, t_atom *atom, int *terminator);
 
 // Reads one track from a text file and adds it to the buffer under the name (or unnamed). Returns
-// 1 when a track was added, 0 otherwise: silently when the file cannot be opened or looks binary
-// (the caller says the file could not be read), with a console error when it holds no complete
-// data or the track cannot be made. The description may be null. Caller holds the container's
-// exclusive lock.
+// 1 when a track was added; 0, silently, when the file cannot be opened (the caller says the file
+// could not be read); -1, with one console error and nothing added, when the file is no text
+// (binary bytes, see RixaTextFileSt), holds no complete data, or the track cannot be made. The
+// description may be null. Caller holds the container's exclusive lock.
 int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, const char *trackName,
                                   const char *path, const char *selection, const RixaTrackDescriptionSt *desc);
 // Writes one line per frame. Returns the frames written; 0 when the file cannot be created or the

@@ -125,13 +125,40 @@ xmltree::~xmltree() = default;
 
 xmlelement xmltree::root() const { return xmlelement(document_->doc.document_element().internal_object()); }
 
+std::vector<xmlelement> xmltree::openElements() const {
+  std::vector<xmlelement> open;
+  if (!damaged()) return open;
+  // The parser builds in document order, so what it had not closed is the chain of last children.
+  for (pugi::xml_node n = document_->doc.document_element(); n; n = n.last_child()) {
+    while (n && n.type() != pugi::node_element) n = n.previous_sibling();
+    if (!n) break;
+    open.push_back(xmlelement(n.internal_object()));
+  }
+  return open;
+}
+
+// A tree of the parse, when its document element was read; a parse that stopped part way keeps
+// what it built before (pugixml leaves it in place) and says why.
+std::unique_ptr<xmltree> xmlreader::finish(std::unique_ptr<xmltree::Document> document,
+                                           const pugi::xml_parse_result &r) {
+  if (!document->doc.document_element()) return nullptr;
+  std::unique_ptr<xmltree> tree(new xmltree(std::move(document)));
+  if (!r) {
+    tree->damage_ = r.description();
+    tree->damageOffset_ = static_cast<long long>(r.offset);
+  }
+  return tree;
+}
+
 std::unique_ptr<xmltree> xmlreader::readFile(const char *path) {
   if (!path || !looksLikeXml(path)) return nullptr;
   try {
     auto document = std::make_unique<xmltree::Document>();
     pugi::xml_parse_result r = document->doc.load_file(path, pugi::parse_default, pugi::encoding_auto);
-    if (!r || !document->doc.document_element()) return nullptr;
-    return std::unique_ptr<xmltree>(new xmltree(std::move(document)));
+    if (r.status == pugi::status_file_not_found || r.status == pugi::status_io_error ||
+        r.status == pugi::status_out_of_memory)
+      return nullptr;
+    return finish(std::move(document), r);
   } catch (const std::bad_alloc &) {
     return nullptr;
   }
@@ -142,8 +169,8 @@ std::unique_ptr<xmltree> xmlreader::readString(std::string_view text) {
     auto document = std::make_unique<xmltree::Document>();
     pugi::xml_parse_result r =
         document->doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
-    if (!r || !document->doc.document_element()) return nullptr;
-    return std::unique_ptr<xmltree>(new xmltree(std::move(document)));
+    if (r.status == pugi::status_out_of_memory) return nullptr;
+    return finish(std::move(document), r);
   } catch (const std::bad_alloc &) {
     return nullptr;
   }

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace pugi {
 struct xml_node_struct;
+struct xml_parse_result;
 }
 
 namespace musicxml {
@@ -59,21 +62,38 @@ class xmltree {
   /// The document element (score-partwise for a score).
   xmlelement root() const;
 
+  /// True when the text stopped being well-formed XML part way: the tree holds what came before.
+  bool damaged() const { return !damage_.empty(); }
+  /// What went wrong, "" for a sound document.
+  const std::string &damage() const { return damage_; }
+  /// Byte offset where reading stopped (in the text as read, after any encoding conversion).
+  long long damageOffset() const { return damageOffset_; }
+  /// The elements that were still open where reading stopped, outermost first (empty when sound).
+  /// The last of them may have been complete, cut at a tag boundary.
+  std::vector<xmlelement> openElements() const;
+
  private:
   friend class xmlreader;
   struct Document;
   explicit xmltree(std::unique_ptr<Document> document);
   std::unique_ptr<Document> document_;
+  std::string damage_;
+  long long damageOffset_ = 0;
 };
 
-// Reads documents. A file or text that is not well-formed XML, or that has no element, gives
-// no tree; nothing is posted. Throws nothing.
+// Reads documents. A file or text whose document element was read gives a tree, also when the
+// text stops being well-formed after it (the tree then holds what came before, damaged() says
+// so); anything else gives no tree. Nothing is posted. Throws nothing.
 class xmlreader {
  public:
   /// The tree of the file, or null. The caller owns the tree.
   std::unique_ptr<xmltree> readFile(const char *path);
   /// The tree of the text, or null. The caller owns the tree.
   std::unique_ptr<xmltree> readString(std::string_view text);
+
+ private:
+  static std::unique_ptr<xmltree> finish(std::unique_ptr<xmltree::Document> document,
+                                         const pugi::xml_parse_result &result);
 };
 
 /// Text as a number the way element values are read: blanks around it allowed, a fraction cut

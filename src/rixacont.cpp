@@ -326,13 +326,16 @@ void rixacont_read(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) 
   const char *prefix = p->desc.name ? p->desc.name->s_name : nullptr;
   const char *selection = p->selection;
   int32_t b = int32_t(bufferIndex);
+  // Each reader answers with the tracks it added, 0 when the file is not its format (the next one
+  // may try), or -1 when it is but nothing could be read (it said why): the first answer stands,
+  // so a damaged file never turns into a track of another format.
   int result = 0;
   if (extension == extensionRixa()) result = rixaContainer_import(c, 1, path);
-  if (result < 1) result = rixaContainer_importSDIF(c, b, prefix, path, selection, &p->desc);
-  if (result < 1) result = rixaContainer_importMusicXML(c, b, prefix, path, selection);
-  if (result < 1) result = rixaContainer_importMIDI(c, b, prefix, path, selection);
-  if (result < 1) result = rixaContainer_importPlainText(c, b, prefix, path, selection, &p->desc);
-  if (result < 1) object_error(ob(x), "cannot read track data from file '%s'", path);
+  if (result == 0) result = rixaContainer_importSDIF(c, b, prefix, path, selection, &p->desc);
+  if (result == 0) result = rixaContainer_importMusicXML(c, b, prefix, path, selection);
+  if (result == 0) result = rixaContainer_importMIDI(c, b, prefix, path, selection);
+  if (result == 0) result = rixaContainer_importPlainText(c, b, prefix, path, selection, &p->desc);
+  if (result == 0) object_error(ob(x), "cannot read track data from file '%s'", path);
 }
 
 void rixacont_write(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {

@@ -1,5 +1,5 @@
 // Standard MIDI file reader and writer: event timing, numbering, running status, chunk handling,
-// and damaged files that must fail cleanly.
+// and damaged files that are read up to the damage and then fail cleanly.
 #include "midifile.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ struct Log {
 Log *logOf(MidiFileSt *f) { return static_cast<Log *>(f->userData); }
 
 int readLog(const std::string &path, Log &log, int trackToRead = -1, int channelFilter = 0,
-            const char **error = nullptr) {
+            const char **error = nullptr, int64_t *stoppedAt = nullptr) {
   MidiFileSt *f = midifile_open_read(path.c_str());
   if (!f) return -1;
   MidiFileReadFunctionsSt fn;
@@ -66,6 +66,7 @@ int readLog(const std::string &path, Log &log, int trackToRead = -1, int channel
   static std::string lastError;
   lastError = f->error ? f->error : "";
   if (error) *error = lastError.c_str();
+  if (stoppedAt) *stoppedAt = f->errorOffset;
   midifile_close(f);
   return ok;
 }
@@ -260,7 +261,15 @@ TEST(MidiFileRead, ResetReadsTheFileAgainTheSameWay) {
   std::remove(path.c_str());
 }
 
-TEST(MidiFileRead, DamagedFilesFailWithoutReadingPastTheirEnd) {
+// The lines of a log without its track ends, which a cut track reports at its last whole event.
+std::vector<std::string> withoutEnds(const Log &log) {
+  std::vector<std::string> out;
+  for (const std::string &l : log.lines)
+    if (l.find(" end ") == std::string::npos) out.push_back(l);
+  return out;
+}
+
+TEST(MidiFileRead, DamagedFilesAreReadUpToTheDamage) {
   std::string path = tempPath("midifile_good.mid");
   writeMidi(path, 1, kMsDivision,
             {[](MidiFileSt *f) { midifile_write_tempo(f, 0, 400000); },
@@ -277,10 +286,22 @@ TEST(MidiFileRead, DamagedFilesFailWithoutReadingPastTheirEnd) {
   ASSERT_EQ(readLog(path, log), 1);
 
   std::string damaged = tempPath("midifile_damaged.mid");
+  const std::vector<std::string> goodEvents = withoutEnds(log);
   for (size_t n = 0; n < good.size(); ++n) {
     writeBytes(damaged, Bytes(good.begin(), good.begin() + static_cast<long>(n)));
     Log l;
-    EXPECT_EQ(readLog(damaged, l), 0) << "a file cut after " << n << " bytes is an error";
+    int64_t stoppedAt = -1;
+    EXPECT_EQ(readLog(damaged, l, -1, 0, nullptr, &stoppedAt), 0)
+        << "a file cut after " << n << " bytes is an error";
+    EXPECT_LE(stoppedAt, static_cast<int64_t>(n)) << "reading stopped inside the file";
+    std::vector<std::string> events = withoutEnds(l);
+    ASSERT_LE(events.size(), goodEvents.size());
+    EXPECT_TRUE(std::equal(events.begin(), events.end(), goodEvents.begin()))
+        << "a file cut after " << n << " bytes gives the events before the cut";
+    EXPECT_EQ(std::count_if(l.lines.begin(), l.lines.end(),
+                            [](const std::string &x) { return x.rfind("start", 0) == 0; }),
+              static_cast<long>(l.lines.size() - events.size()))
+        << "every track started, the cut one too, ends; cut after " << n;
   }
 
   const std::string mtrk = "MTrk";
@@ -299,7 +320,11 @@ TEST(MidiFileRead, DamagedFilesFailWithoutReadingPastTheirEnd) {
       {"division 0", [](Bytes &b) { b[12] = 0, b[13] = 0; }},
       {"SMPTE division with 0 ticks per frame", [](Bytes &b) { b[12] = 0xE7, b[13] = 0; }},
       {"more tracks declared than present", [](Bytes &b) { b[11] = 3; }},
-      {"track length past the file", [&](Bytes &b) { b[track2 + 4] = 0x10; }},
+      {"track length past the file, its end of track cut",
+       [&](Bytes &b) {
+         b[track2 + 4] = 0x10;
+         b.pop_back();
+       }},
       {"track length shorter than its events", [&](Bytes &b) { b[track2 + 7] -= 3; }},
       {"meta length past the chunk", [&](Bytes &b) { b[events2 + 3] = 0x7F; }},
       {"status byte where a data byte is due", [&](Bytes &b) { b[events2 + 1 + 8 + 1 + 4 + 2] = 0x90; }},
@@ -320,6 +345,15 @@ TEST(MidiFileRead, DamagedFilesFailWithoutReadingPastTheirEnd) {
     const char *error = nullptr;
     EXPECT_EQ(readLog(damaged, l, -1, 0, &error), 0) << e.what;
     EXPECT_STRNE(error, "") << e.what << ": the record says why";
+  }
+  {
+    // A last track whose length runs past the file but whose events end properly lacks nothing.
+    Bytes b = good;
+    b[track2 + 4] = 0x10;
+    writeBytes(damaged, b);
+    Log l;
+    EXPECT_EQ(readLog(damaged, l), 1);
+    EXPECT_EQ(l.lines, log.lines);
   }
 
   // Every byte replaced by a few telling values: the reader may succeed or fail, never misbehave.

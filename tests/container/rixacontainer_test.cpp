@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,94 @@ TEST_F(Fixture, CopyClonesEveryTrack) {
   EXPECT_EQ(copied->refCount, 1);
   EXPECT_EQ(rixaTrack_getMatrixElement(copied, 1, 0, 1), 4.0f);
   rixaContainer_deinit(&src);
+}
+
+// Name lookups answer what a walk through buffer 0 answers, whatever changed the names: adds,
+// duplicate names given by renaming, removals, clearing, copying, and slots filled directly as
+// the container file import does.
+TEST_F(Fixture, NameLookupsAgreeWithAWalkAfterEveryChange) {
+  buffers(2);
+  auto walk = [&](t_symbol *name) {
+    for (int32_t t = 0; t < c.numTracks; t++)
+      if (c.buffers[0][t]->name == name) return t;
+    return -1;
+  };
+  auto check = [&](const char *after) {
+    for (const char *n : {"a", "b", "c", "d", "e", "x"})
+      EXPECT_EQ(rixaContainer_getTrackIndexByName(&c, gensym(n)), walk(gensym(n))) << n << " after " << after;
+    EXPECT_EQ(rixaContainer_getTrackIndexByName(&c, nullptr), walk(nullptr)) << "unnamed, after " << after;
+    for (int32_t t = 0; t < c.numTracks; t++) {
+      t_symbol *n = c.buffers[0][t]->name;
+      EXPECT_EQ(rixaContainer_getTrackByName(&c, 1, n), c.buffers[1][walk(n)]) << "buffer 1, after " << after;
+    }
+  };
+  struct Step {
+    const char *what;
+    std::function<void()> run;
+  };
+  const std::vector<Step> steps = {
+      {"adds",
+       [&] {
+         for (const char *n : {"a", "b", "c", "d"}) rixaContainer_addTrack(&c, 0, track(1, 0), gensym(n));
+       }},
+      {"an unnamed add", [&] { rixaContainer_addTrack(&c, 1, track(1, 0), nullptr); }},
+      {"a rename to a taken name", [&] { rixaContainer_renameTrack(&c, 3, gensym("b")); }},
+      {"removing the first of two", [&] { rixaContainer_removeTrack(&c, 1); }},
+      {"removing the last one of a name", [&] { rixaContainer_removeTrack(&c, 0); }},
+      {"naming the unnamed", [&] { rixaContainer_renameTrack(&c, 3, gensym("e")); }},
+      {"an add by a taken name", [&] { rixaContainer_addTrack(&c, 1, track(1, 0), gensym("b")); }},
+      {"an add of another kind", [&] { rixaContainer_addTrack(&c, 0, track(3, 0), gensym("c")); }},
+      {"slots filled directly",
+       [&] {
+         for (int32_t b = 0; b < 2; b++) {
+           RixaTrackSt *t = track(1, 0);
+           rixaTrack_retain(t);
+           t->name = gensym("x");
+           c.buffers[b][c.numTracks] = t;
+         }
+         c.numTracks++;
+       }},
+      {"an add after them", [&] { rixaContainer_addTrack(&c, 0, track(1, 0), gensym("a")); }},
+      {"a copy",
+       [&] {
+         RixaContainerSt src;
+         rixaContainer_init(&src);
+         rixaContainer_setNumBuffers(&src, 2);
+         for (const char *n : {"d", "e"}) rixaContainer_addTrack(&src, 0, track(1, 0), gensym(n));
+         rixaContainer_copy(&c, &src);
+         rixaContainer_deinit(&src);
+       }},
+      {"clearing", [&] { rixaContainer_clear(&c); }},
+      {"adds after clearing",
+       [&] {
+         for (const char *n : {"e", "a"}) rixaContainer_addTrack(&c, 0, track(1, 0), gensym(n));
+       }},
+  };
+  for (const Step &s : steps) {
+    s.run();
+    check(s.what);
+  }
+}
+
+// Capacities stay multiples of 8 while growing by doubling, and many named tracks keep their
+// indexes, order and names.
+TEST_F(Fixture, ManyTracksKeepIndexesOrderAndNames) {
+  const int32_t n = 5000;
+  for (int32_t i = 0; i < n; i++) {
+    std::string name = "t" + std::to_string(i);
+    ASSERT_EQ(rixaContainer_addTrackSilently(&c, 0, track(1, 0, 0), gensym(name.c_str())), i);
+  }
+  EXPECT_EQ(c.trackCapacity % 8, 0);
+  EXPECT_GE(c.trackCapacity, n);
+  EXPECT_LT(c.trackCapacity, 2 * n + 8) << "doubling, not more";
+  for (int32_t i = 0; i < n; i += 97) {
+    std::string name = "t" + std::to_string(i);
+    EXPECT_EQ(rixaContainer_getTrackIndexByName(&c, gensym(name.c_str())), i);
+    EXPECT_EQ(rixaContainer_getTrackName(&c, i), gensym(name.c_str()));
+  }
+  EXPECT_EQ(rixaContainer_addTrackSilently(&c, 0, track(1, 0, 0), gensym("t17")), 17)
+      << "a taken name replaces";
+  EXPECT_EQ(c.numTracks, n);
 }
 
 TEST(RixaContainer, DeinitAndDelete) {

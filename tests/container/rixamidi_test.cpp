@@ -1,16 +1,17 @@
 // MIDI import: the tracks made from files written with our own writer, their names, frames and
-// info, and damaged files that must leave the container as it was.
+// info, and damaged files read up to the damage.
 #include "rixamidi.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-
+#include "host/testing.h"
 #include "importtestsupport.h"
 #include "midifile.h"
 #include "rixacontainer.h"
@@ -268,14 +269,21 @@ TEST_F(MidiImport, EmptyMusicTrackCountsButMakesNothing) {
   EXPECT_EQ(notices.codes, (std::vector<int>{0}));
 }
 
-TEST_F(MidiImport, NotMidiOrDamagedLeavesTheContainerUnchanged) {
-  RixaTrackSt *existing = rixaTrack_createEmpty(4, 1, 1, 0, 1, 0);
-  ASSERT_GE(rixaContainer_addTrack(c, 0, existing, gensym("m")), 0);
-  notices.codes.clear();
+// Onset and pitch of each note: what a cut file must give a prefix of (the last note kept may end
+// early, at the last whole event).
+std::vector<std::string> onsetsAndPitches(const RixaTrackSt *t) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; t && i < t->size; ++i)
+    out.push_back(std::to_string(rixaTrack_getTime(t, i)) + ":" +
+                  std::to_string(rixaTrack_getMatrixElement(t, i, 0, 0)));
+  return out;
+}
 
+TEST_F(MidiImport, DamagedFilesKeepWhatCameBeforeTheDamage) {
   std::ofstream(path) << "0 1 2\n3 4 5\n";
   EXPECT_EQ(rixaContainer_importMIDI(c, 0, "m", path.c_str(), ""), 0) << "a text file is not a MIDI file";
   EXPECT_EQ(rixaContainer_importMIDI(c, 0, "m", tempPath("missing.mid").c_str(), ""), 0);
+  EXPECT_TRUE(hosttest::takeConsole().empty()) << "a file of another format is passed on silently";
 
   writeMidi(path, 1, kMsDivision,
             {[](MidiFileSt *f) { midifile_write_tempo(f, 0, 400000); },
@@ -289,34 +297,56 @@ TEST_F(MidiImport, NotMidiOrDamagedLeavesTheContainerUnchanged) {
              }});
   const Bytes good = readBytes(path);
   ASSERT_GT(good.size(), 100u);
-  // Truncations at every length, lengths made too long, status bytes put where data is due.
-  std::vector<Bytes> damaged;
-  for (size_t n = 0; n < good.size(); ++n)
-    damaged.emplace_back(good.begin(), good.begin() + static_cast<long>(n));
+  ASSERT_EQ(rixaContainer_importMIDI(c, 0, "m", path.c_str(), ""), 1 + 2);
+  const std::vector<std::string> goodNotes = onsetsAndPitches(track("m-Piano"));
+  ASSERT_EQ(goodNotes.size(), 20u);
+
+  // Truncations at every length, and bytes changed to telling values after the "MThd" tag.
+  struct Damaged {
+    std::string what;
+    Bytes bytes;
+  };
+  std::vector<Damaged> damaged;
+  for (size_t n = 4; n < good.size(); ++n)
+    damaged.push_back({"cut after " + std::to_string(n) + " bytes",
+                       Bytes(good.begin(), good.begin() + static_cast<long>(n))});
   for (size_t i = 4; i < good.size(); ++i)
     for (unsigned char v : {0x7F, 0x80, 0x90, 0xFF}) {
       Bytes b = good;
       b[i] = v;
-      damaged.push_back(b);
+      damaged.push_back({"byte " + std::to_string(i) + " set to " + std::to_string(v), b});
     }
-  int unchanged = 0;
-  for (const Bytes &b : damaged) {
-    writeBytes(path, b);
-    int r = rixaContainer_importMIDI(c, 0, "m", path.c_str(), "");
-    if (r == 0) {
-      ++unchanged;
-      ASSERT_EQ(names(), (std::vector<std::string>{"m"})) << "a failed import adds nothing";
-      ASSERT_EQ(rixaContainer_getTrackByIndex(c, 0, 0), existing) << "a failed import replaces nothing";
-    } else {
-      // Some byte changes still make a sound file (a different key, say): put the container back.
-      rixaContainer_clear(c);
-      existing = rixaTrack_createEmpty(4, 1, 1, 0, 1, 0);
-      rixaContainer_addTrack(c, 0, existing, gensym("m"));
-      notices.codes.clear();
+  int kept = 0;
+  for (const Damaged &d : damaged) {
+    rixaContainer_clear(c);
+    notices.codes.clear();
+    hosttest::takeConsole();
+    writeBytes(path, d.bytes);
+    const int r = rixaContainer_importMIDI(c, 0, "m", path.c_str(), "");
+    const std::vector<hosttest::ConsoleLine> console = hosttest::takeConsole();
+    ASSERT_NE(r, 0) << d.what << ": a file with the MIDI tag is never passed on";
+    const bool cut = d.what.rfind("cut", 0) == 0;
+    if (r < 0) {
+      ASSERT_EQ(console.size(), 1u) << d.what << ": one line says why nothing was read";
+      EXPECT_EQ(c->numTracks, 0) << d.what << ": nothing added";
+      EXPECT_TRUE(notices.codes.empty()) << d.what;
+      continue;
     }
+    ASSERT_LE(console.size(), 1u) << d.what;
+    if (cut) {
+      ++kept;
+      ASSERT_EQ(console.size(), 1u) << d.what << ": one line says where reading stopped";
+      EXPECT_EQ(console[0].kind, hosttest::ConsoleKind::Error);
+      EXPECT_NE(console[0].text.find("in track 2 at byte"), std::string::npos) << console[0].text;
+      EXPECT_EQ(r, c->numTracks) << d.what << ": the tracks kept are counted";
+      const std::vector<std::string> notes = onsetsAndPitches(track("m-Piano"));
+      ASSERT_LE(notes.size(), goodNotes.size());
+      EXPECT_TRUE(std::equal(notes.begin(), notes.end(), goodNotes.begin()))
+          << d.what << ": the notes before the cut";
+    }
+    EXPECT_EQ(notices.codes, (std::vector<int>{RIXA_CONTAINER_REPLACED})) << d.what;
   }
-  EXPECT_GE(unchanged, static_cast<int>(good.size())) << "every truncated file fails";
-  EXPECT_TRUE(notices.codes.empty()) << "a failed import tells no listener";
+  EXPECT_GT(kept, 100) << "most cuts inside the music track keep notes";
 }
 
 TEST_F(MidiImport, ManyShortTracksCostLittleMemory) {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "host/testing.h"
 #include "importtestsupport.h"
 #include "rixacontainer.h"
 #include "rixatrack.h"
@@ -267,41 +269,112 @@ TEST_F(MusicXmlImport, PerformanceOrderShapesTheTimes) {
   }
 }
 
-TEST_F(MusicXmlImport, FilesThatAreNoScoresLeaveTheContainerUnchanged) {
+// Files of another format are passed on silently (0); XML that is a score, or broke off before
+// saying what it is, is answered here: -1 with one console error when no part can be read.
+TEST_F(MusicXmlImport, FilesThatGiveNoPartLeaveTheContainerUnchanged) {
   RixaTrackSt *old = rixaTrack_createEmpty(2, 1, 2, 0, 1, 0);
   ASSERT_GE(rixaContainer_addTrack(c, 0, old, gensym("keep")), 0);
   notices.codes.clear();
+  hosttest::takeConsole();
   struct Case {
     const char *what;
     std::string text;
+    int result;
+    const char *says;  // part of the console line, "" for none
   } cases[] = {
-      {"not well-formed", "<score-partwise><part id=\"P1\"><measure>"},
-      {"text", "1 2 3\n4 5 6\n"},
-      {"binary", std::string("MThd\0\0\0\6", 8)},
-      {"no parts", "<score-partwise><part-list/></score-partwise>"},
+      {"text", "1 2 3\n4 5 6\n", 0, ""},
+      {"binary", std::string("MThd\0\0\0\6", 8), 0, ""},
+      {"another document", "<html><part id=\"x\"/></html>", 0, ""},
+      {"no parts", "<score-partwise><part-list/></score-partwise>", -1, "no parts in score"},
+      {"cut before the first part", "<score-partwise><part-list><score-part id=\"P1\">", -1,
+       "before any part"},
+      {"cut in the declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE score-part", -1,
+       "before its first element"},
       {"timewise score",
        "<score-timewise><measure><part id=\"P1\"><note><pitch><step>C</step><octave>4</octave>"
-       "</pitch><duration>1</duration></note></part></measure></score-timewise>"},
-      {"another document", "<html><part id=\"x\"/></html>"},
-      {"bad values",
-       score({{"P1",
-               "",
-               {"<attributes><divisions>x</divisions></attributes>" + n("C4", -1, "<duration>-5</duration>") +
-                "<note><pitch><step>Q</step><octave>99999999999</octave></pitch></note>"}}})},
+       "</pitch><duration>1</duration></note></part></measure></score-timewise>",
+       -1, "timewise"},
   };
   for (const Case &cs : cases) {
-    int r = import(cs.text);
-    if (std::string(cs.what) == "bad values") {
-      EXPECT_EQ(r, 1) << "bad values inside a sound score are read as well as they can be";
-      rixaContainer_removeTrack(c, 1);
-      notices.codes.clear();
-      continue;
-    }
-    EXPECT_EQ(r, 0) << cs.what;
+    EXPECT_EQ(import(cs.text), cs.result) << cs.what;
     EXPECT_EQ(names(), (std::vector<std::string>{"keep"})) << cs.what;
+    std::vector<hosttest::ConsoleLine> console = hosttest::takeConsole();
+    if (*cs.says) {
+      ASSERT_EQ(console.size(), 1u) << cs.what;
+      EXPECT_NE(console[0].text.find(cs.says), std::string::npos) << console[0].text;
+    } else {
+      EXPECT_TRUE(console.empty()) << cs.what;
+    }
   }
   EXPECT_TRUE(notices.codes.empty()) << "a file that is not read tells no listener";
   EXPECT_EQ(rixaContainer_importMusicXML(c, 0, "s", tempPath("missing.musicxml").c_str(), ""), 0);
+
+  EXPECT_EQ(import(score({{"P1",
+                           "",
+                           {"<attributes><divisions>x</divisions></attributes>" +
+                            n("C4", -1, "<duration>-5</duration>") +
+                            "<note><pitch><step>Q</step><octave>99999999999</octave></pitch></note>"}}})),
+            1)
+      << "bad values inside a sound score are read as well as they can be";
+}
+
+// Onset and pitch of every note of every track, by track name.
+std::vector<std::string> onsets(RixaContainerSt *c) {
+  std::vector<std::string> out;
+  for (int32_t k = 0; k < c->numTracks; ++k) {
+    const RixaTrackSt *t = rixaContainer_getTrackByIndex(c, 0, k);
+    for (int32_t i = 0; i < t->size; ++i)
+      out.push_back(std::string(t->name ? t->name->s_name : "") + "@" +
+                    std::to_string(rixaTrack_getTime(t, i)) + ":" +
+                    std::to_string(rixaTrack_getMatrixElement(t, i, 0, 0)));
+  }
+  return out;
+}
+
+TEST_F(MusicXmlImport, ACutScoreKeepsTheNotesBeforeTheCut) {
+  const std::string q = kDivisions4;
+  const std::string good =
+      score({{"P1",
+              "Flute",
+              {q + n("C4", 4) + n("D4", 4, kTieStart), n("D4", 4, kTieStop) + n("E4", 4), n("F4", 8)}},
+             {"P2", "Oboe", {q + n("G4", 8), n("A4", 8), n("B4", 8)}}});
+  ASSERT_EQ(import(good), 2);
+  const std::vector<std::string> full = onsets(c);
+  ASSERT_EQ(full.size(), 7u);
+  const size_t rootAt = good.find("<score-partwise");
+  int kept = 0;
+  for (size_t n = 5; n < good.size(); ++n) {
+    rixaContainer_clear(c);
+    notices.codes.clear();
+    hosttest::takeConsole();
+    const int r = import(good.substr(0, n));
+    std::vector<hosttest::ConsoleLine> console = hosttest::takeConsole();
+    ASSERT_NE(r, 0) << "cut after " << n << ": an XML file is answered by this reader";
+    ASSERT_EQ(console.size(), 1u) << "cut after " << n << ": one line says what happened";
+    if (r < 0) {
+      EXPECT_EQ(c->numTracks, 0) << "cut after " << n;
+      EXPECT_TRUE(notices.codes.empty());
+      continue;
+    }
+    ASSERT_GT(n, rootAt);
+    ++kept;
+    EXPECT_NE(console[0].text.find("is damaged"), std::string::npos) << console[0].text;
+    EXPECT_EQ(notices.codes, (std::vector<int>{RIXA_CONTAINER_REPLACED}));
+    // Each part's notes are the first ones of the whole score's; a part cut off has none.
+    std::vector<std::string> got = onsets(c);
+    for (const std::string &note : got)
+      EXPECT_NE(std::find(full.begin(), full.end(), note), full.end()) << "cut after " << n << ": " << note;
+    for (const char *part : {"s-Flute@", "s-Oboe@"}) {
+      std::vector<std::string> mine, all;
+      for (const std::string &x : got)
+        if (x.rfind(part, 0) == 0) mine.push_back(x);
+      for (const std::string &x : full)
+        if (x.rfind(part, 0) == 0) all.push_back(x);
+      EXPECT_TRUE(std::equal(mine.begin(), mine.end(), all.begin()))
+          << "cut after " << n << ": a prefix of " << part;
+    }
+  }
+  EXPECT_GT(kept, 100);
 }
 
 TEST_F(MusicXmlImport, ExampleFile) {

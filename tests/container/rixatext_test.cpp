@@ -132,7 +132,7 @@ struct Import : ::testing::Test {
     std::string path = writeFile("in.txt", content);
     int r = rixaContainer_importPlainText(&c, 0, "t", path.c_str(), "", &d);
     EXPECT_EQ(r, want) << "import result";
-    return r ? rixaContainer_getTrackByName(&c, 0, gensym("t")) : nullptr;
+    return r > 0 ? rixaContainer_getTrackByName(&c, 0, gensym("t")) : nullptr;
   }
   static std::vector<float> frame(const RixaTrackSt *t, int32_t i) {
     const float *v = rixaTrack_getFrameData(t, i);
@@ -241,35 +241,57 @@ TEST_F(Import, DescriptionSettingsReachTheTrack) {
   EXPECT_EQ(gui, gensym("bpf"));
 }
 
+// Floats as the bytes a binary file holds them in.
+std::string floatBytes(std::initializer_list<float> values) {
+  std::string out;
+  for (float v : values) out.append(reinterpret_cast<const char *>(&v), sizeof v);
+  return out;
+}
+
 TEST_F(Import, FaultsAndBinaryFiles) {
   struct Case {
     const char *what;
     std::string in;
     int result;
-    bool says;
+    const char *says;  // part of the one console line, "" for none
   } cases[] = {
-      {"no tokens at all", " \n\n", 0, true},
-      {"600 bytes without a blank look binary", std::string(600, 'x'), 0, false},
-      {"200 bytes without a blank are text", std::string(200, 'x'), 1, false},
+      {"no tokens at all", " \n\n", -1, "no data"},
+      {"600 bytes without a blank look binary", std::string(600, 'x'), -1, "is not a text file"},
+      {"200 bytes without a blank are text", std::string(200, 'x'), 1, ""},
+      {"a NUL byte", std::string("1 2\n3 \0 4\n", 10), -1, "control byte at byte 6"},
+      {"an escape byte", "1 2\n3 \x1b 4\n", -1, "control byte at byte 6"},
+      {"a DEL byte late in a long file", std::string(2000, ' ') + "1 2\x7f\n", -1,
+       "control byte at byte 2003"},
+      {"floats in binary", floatBytes({1.5f, -2.25f, 1e10f, 3.0f}), -1, "is not a text file"},
+      {"a MIDI header", std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14), -1, "control byte at byte 4"},
+      {"a run of bytes that are not UTF-8", "1 2 \xff\xfe\x80\x81\n", -1, "not UTF-8 at byte 4"},
+      {"a UTF-8 sequence cut at the end of the file", "1 \xe2\x82\xac x\x80\x80\x80\xe2\x82", -1,
+       "not UTF-8 at byte 7"},
+      {"UTF-8 labels", "1 caf\xc3\xa9\n2 \xe2\x82\xac\n", 1, ""},
+      {"isolated Latin-1 letters", "1 caf\xe9\n2 Gr\xf6\xdfe\n", 1, ""},
+      {"tabs, form feeds and carriage returns", "1\t2\r\n\f3\v4\n", 1, ""},
   };
   for (const Case &cs : cases) {
     SCOPED_TRACE(cs.what);
     rixaContainer_clear(&c);
     import(cs.in, cs.result);
     auto lines = hosttest::takeConsole();
-    EXPECT_EQ(!lines.empty(), cs.says) << "failures that add no track say why";
-    if (cs.says) {
+    if (*cs.says) {
+      ASSERT_EQ(lines.size(), 1u) << "a failure says why, once";
       EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Error);
       EXPECT_NE(lines[0].text.find("text file import error"), std::string::npos) << lines[0].text;
+      EXPECT_NE(lines[0].text.find(cs.says), std::string::npos) << lines[0].text;
+    } else {
+      EXPECT_TRUE(lines.empty());
     }
-    EXPECT_EQ(c.numTracks, cs.result) << "the container changes only on success";
+    EXPECT_EQ(c.numTracks, cs.result > 0 ? 1 : 0) << "the container changes only on success";
   }
   EXPECT_EQ(rixaContainer_importPlainText(&c, 0, "t", "/nonexistent/dir/f.txt", "", &d), 0) << "cannot open";
 
   d.mxRows = INT32_MAX;
   d.mxCols = INT32_MAX;
   rixaContainer_clear(&c);
-  import("1 2\n", 0);
+  import("1 2\n", -1);
   auto lines = hosttest::takeConsole();
   ASSERT_EQ(lines.size(), 1u) << "an impossible shape is reported";
   EXPECT_NE(lines[0].text.find("cannot make a track"), std::string::npos) << lines[0].text;
@@ -477,16 +499,11 @@ struct ImportSweep : Import {
         EXPECT_EQ(trackFaults(t), "") << what << ", " << ds.what;
         rixaContainer_removeTrack(&c, rixaContainer_getTrackIndexByName(&c, gensym("t")));
       } else {
-        ASSERT_EQ(r, 0) << what << ", " << ds.what;
+        ASSERT_EQ(r, -1) << what << ", " << ds.what;
         EXPECT_EQ(t, nullptr) << what << ", " << ds.what << ": a failure adds nothing";
         EXPECT_EQ(c.numTracks, 1) << what << ", " << ds.what << ": the container stays as it was";
-        // A file too binary to try is the caller's to report; every other failure says why here.
-        if (lines.empty()) {
-          EXPECT_GT(content.size(), 256u) << what << ", " << ds.what << ": a failed text import says why";
-        } else {
-          EXPECT_EQ(lines.size(), 1u) << what << ", " << ds.what << ": one line per failure";
-          EXPECT_NE(lines[0].text.find("text file import error"), std::string::npos) << lines[0].text;
-        }
+        ASSERT_EQ(lines.size(), 1u) << what << ", " << ds.what << ": one line per failure";
+        EXPECT_NE(lines[0].text.find("text file import error"), std::string::npos) << lines[0].text;
       }
       if (::testing::Test::HasFatalFailure()) return;
     }

@@ -33,33 +33,46 @@ class TraceVisitor : public xmlvisitor {
 
 }  // namespace
 
-TEST(XmlReader, ReadsFilesWithDoctypeAndRefusesMalformedOnes) {
+TEST(XmlReader, ReadsFilesWithDoctypeAndKeepsWhatCameBeforeDamage) {
   struct Case {
     const char *what;
     std::string bytes;
-    bool tree;
+    const char *root;  // "" for no tree
+    const char *open;  // elements open where a damaged text stopped, "" for a sound one
   } cases[] = {
       {"doctype and declaration",
        "<?xml version=\"1.0\"?>\n<!DOCTYPE score-partwise PUBLIC \"-//x//DTD y//EN\" \"z.dtd\">\n"
        "<score-partwise version=\"3.1\"><part-list/></score-partwise>",
-       true},
-      {"byte-order mark", "\xEF\xBB\xBF<score-partwise/>", true},
-      {"unclosed element", "<score-partwise><part>", false},
-      {"mismatched tags", "<a><b></a></b>", false},
-      {"empty file", "", false},
-      {"only blanks and a comment", "  <!-- nothing -->  ", false},
-      {"binary", std::string("MThd\0\0\0\6\0\0\0\1\1\x80", 14), false},
+       "score-partwise", ""},
+      {"byte-order mark", "\xEF\xBB\xBF<score-partwise/>", "score-partwise", ""},
+      {"unclosed element", "<score-partwise><part><measure/>", "score-partwise",
+       "score-partwise part measure"},
+      {"cut inside a tag", "<score-partwise><part><measure><no", "score-partwise",
+       "score-partwise part measure no"},
+      {"mismatched tags", "<a><b></a></b>", "a", "a b"},
+      {"cut in the declaration", "<?xml version=\"1.0\"?><!DOCTYPE score-part", "", ""},
+      {"empty file", "", "", ""},
+      {"only blanks and a comment", "  <!-- nothing -->  ", "", ""},
+      {"binary", std::string("MThd\0\0\0\6\0\0\0\1\1\x80", 14), "", ""},
   };
   xmlreader reader;
   for (const Case &c : cases) {
     std::string path = tempPath("xmlreader_case.xml");
     writeFile(path, c.bytes);
     auto tree = reader.readFile(path.c_str());
-    EXPECT_EQ(tree != nullptr, c.tree) << c.what;
-    if (tree) {
-      EXPECT_EQ(tree->root().name(), "score-partwise") << c.what << ": the root is the document element";
-    }
+    ASSERT_EQ(tree != nullptr, *c.root != 0) << c.what;
     std::remove(path.c_str());
+    if (!tree) continue;
+    EXPECT_EQ(tree->root().name(), c.root) << c.what << ": the root is the document element";
+    EXPECT_EQ(tree->damaged(), *c.open != 0) << c.what;
+    std::string open;
+    for (const xmlelement &e : tree->openElements())
+      open += (open.empty() ? "" : " ") + std::string(e.name());
+    EXPECT_EQ(open, c.open) << c.what;
+    if (tree->damaged()) {
+      EXPECT_FALSE(tree->damage().empty()) << c.what << ": says why";
+      EXPECT_LE(tree->damageOffset(), static_cast<long long>(c.bytes.size())) << c.what;
+    }
   }
   EXPECT_EQ(reader.readFile(tempPath("no_such_file.xml").c_str()), nullptr) << "a missing file gives no tree";
   EXPECT_EQ(reader.readFile(nullptr), nullptr) << "no path gives no tree";

@@ -66,8 +66,9 @@ TEST_F(HolderTest, ReadTriesEachReaderUntilOneReadsTheFile) {
   console();
   send(h, "read junk.bin");
   std::vector<std::string> posted = console();
-  ASSERT_FALSE(posted.empty());
-  EXPECT_EQ(posted.back(), "error: cannot read track data from file '" + junk + "'") << "no reader took it";
+  EXPECT_EQ(posted, (std::vector<std::string>{"error: text file import error: '" + junk +
+                                               "' is not a text file (control byte at byte 0)"}))
+      << "no reader took it; the last one says why, once";
   EXPECT_EQ(container(h)->numTracks, afterScore + 1) << "a file nobody reads changes nothing";
 }
 

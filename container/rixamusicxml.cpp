@@ -7,6 +7,7 @@
 #include "rixamusicxml.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -68,6 +69,11 @@ struct OpenTie {
   double onset;
   double length;
 };
+
+// Whether the tie ends where a note starts; positions are sums of fractions, so up to rounding.
+bool reaches(const OpenTie &t, double onset) {
+  return std::fabs(t.onset + t.length - onset) <= 1e-9 * std::max(1.0, std::fabs(onset));
+}
 
 // The importer's visitor. Lives for one import; owns its maps, the tempo map and, until they are
 // handed to the container, the tracks it made. Runs on the caller's thread under its lock.
@@ -239,24 +245,29 @@ void rixavisitor::handleNote(const notevisitor &note) {
     return;
   }
   const int tie = note.tie();
+  auto it = ties_.find(pitch);
+  if (tie != notevisitor::TieNone && it != ties_.end() && !reaches(it->second, onset)) {
+    // A tie that does not end where this note starts was never stopped in playing order (an
+    // orphan, a repeat's last note tied into the ending not taken, a tie before a jump): it
+    // sounds as a note of its own, and this note starts afresh.
+    insertNote(it->second.onset, pitch, it->second.length);
+    ties_.erase(it);
+    it = ties_.end();
+  }
   if (tie == notevisitor::TieNone) {
     insertNote(onset, pitch, dur);
   } else if (tie & notevisitor::TieStart) {
     // The tie goes on: collect its length. The position still moves on, so whatever follows
     // (the next note, a backup to another voice) starts at the right time.
-    auto it = ties_.find(pitch);
     if (it == ties_.end())
       ties_.emplace(pitch, OpenTie{onset, dur});
     else
       it->second.length += dur;
+  } else if (it == ties_.end()) {
+    insertNote(onset, pitch, dur);
   } else {
-    auto it = ties_.find(pitch);
-    if (it == ties_.end()) {
-      insertNote(onset, pitch, dur);
-    } else {
-      insertNote(it->second.onset, pitch, it->second.length + dur);
-      ties_.erase(it);
-    }
+    insertNote(it->second.onset, pitch, it->second.length + dur);
+    ties_.erase(it);
   }
   if (!note.isChord()) advance(dur);
 }

@@ -31,19 +31,33 @@ void tree_browser::browse(const xmlelement &top) {
   }
 }
 
+namespace {
+
+std::vector<xmlelement> measuresOf(const xmlelement &part) {
+  std::vector<xmlelement> measures;
+  for (xmlelement m = part.firstChild(); m; m = m.nextSibling())
+    if (m.name() == "measure") measures.push_back(m);
+  return measures;
+}
+
+}  // namespace
+
 void unrolled_xml_tree_browser::browse(const xmlelement &root) {
   if (!root) return;
+  std::vector<xmlelement> parts;
+  for (xmlelement c = root.firstChild(); c; c = c.nextSibling())
+    if (c.name() == "part") parts.push_back(c);
+  const std::vector<int> order = performanceOrder(parts);
   visitor_.visitStart(root);
   for (xmlelement c = root.firstChild(); c; c = c.nextSibling()) {
     if (c.name() != "part") {
       tree_browser::browse(c);
       continue;
     }
-    std::vector<xmlelement> measures;
-    for (xmlelement m = c.firstChild(); m; m = m.nextSibling())
-      if (m.name() == "measure") measures.push_back(m);
+    const std::vector<xmlelement> measures = measuresOf(c);
     visitor_.visitStart(c);
-    for (int i : performanceOrder(c)) tree_browser::browse(measures[static_cast<size_t>(i)]);
+    for (int i : order)
+      if (static_cast<size_t>(i) < measures.size()) tree_browser::browse(measures[static_cast<size_t>(i)]);
     visitor_.visitEnd(c);
   }
   visitor_.visitEnd(root);
@@ -124,6 +138,24 @@ MeasureMarks readMarks(const xmlelement &measure) {
   return m;
 }
 
+// The marks of one measure in several parts: any part's mark counts; a label or ending numbers
+// are the first part's that gives them.
+void merge(MeasureMarks &into, const MeasureMarks &m) {
+  into.forwardRepeat = into.forwardRepeat || m.forwardRepeat;
+  into.backwardTimes = std::max(into.backwardTimes, m.backwardTimes);
+  if (m.endingStart && !into.endingStart) {
+    into.endingStart = true;
+    into.endingNumbers = m.endingNumbers;
+  }
+  into.endingStop = into.endingStop || m.endingStop;
+  if (m.hasSegno && !into.hasSegno) into.hasSegno = true, into.segno = m.segno;
+  if (m.hasCoda && !into.hasCoda) into.hasCoda = true, into.coda = m.coda;
+  if (m.hasToCoda && !into.hasToCoda) into.hasToCoda = true, into.tocoda = m.tocoda;
+  if (m.hasDalSegno && !into.hasDalSegno) into.hasDalSegno = true, into.dalsegno = m.dalsegno;
+  into.fine = into.fine || m.fine;
+  into.dacapo = into.dacapo || m.dacapo;
+}
+
 // Index of the labelled measure: the first with that label, else the first with any.
 int findMark(const std::vector<MeasureMarks> &marks, bool MeasureMarks::*has,
              std::string MeasureMarks::*label, const std::string &wanted) {
@@ -136,12 +168,8 @@ int findMark(const std::vector<MeasureMarks> &marks, bool MeasureMarks::*has,
   return any;
 }
 
-}  // namespace
-
-std::vector<int> performanceOrder(const xmlelement &part) {
-  std::vector<MeasureMarks> marks;
-  for (xmlelement m = part.firstChild(); m; m = m.nextSibling())
-    if (m.name() == "measure") marks.push_back(readMarks(m));
+// The measures' order from their marks (see performanceOrder).
+std::vector<int> orderOf(const std::vector<MeasureMarks> &marks) {
   const int n = static_cast<int>(marks.size());
 
   // Last measure of the ending that starts at i: its stop, else the measure before the next
@@ -218,6 +246,25 @@ std::vector<int> performanceOrder(const xmlelement &part) {
     ++i;
   }
   return order;
+}
+
+}  // namespace
+
+std::vector<int> performanceOrder(const xmlelement &part) {
+  return performanceOrder(std::vector<xmlelement>{part});
+}
+
+std::vector<int> performanceOrder(const std::vector<xmlelement> &parts) {
+  std::vector<MeasureMarks> marks;
+  for (const xmlelement &part : parts) {
+    size_t i = 0;
+    for (xmlelement m = part.firstChild(); m; m = m.nextSibling()) {
+      if (m.name() != "measure") continue;
+      if (i == marks.size()) marks.emplace_back();
+      merge(marks[i++], readMarks(m));
+    }
+  }
+  return orderOf(marks);
 }
 
 }  // namespace musicxml

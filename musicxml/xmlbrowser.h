@@ -22,7 +22,8 @@ class tree_browser {
 };
 
 // Visits a partwise score: the root and every child as the tree browser does, except that the
-// measures of each part are visited in performance order (see performanceOrder).
+// measures of each part are visited in performance order, one order for every part (see
+// performanceOrder of the parts).
 class unrolled_xml_tree_browser : public tree_browser {
  public:
   using tree_browser::tree_browser;
@@ -40,5 +41,9 @@ constexpr int kMaxRepeatTimes = 64;
 /// endings that close with a backward repeat are passed over, fine ends the part and tocoda
 /// jumps to the coda of the same name (else any coda). Jumps act at the end of their measure.
 std::vector<int> performanceOrder(const xmlelement &part);
+/// The same order for the measures of a score's parts, measure i of every part played together:
+/// the marks of measure i are those of any part, since a score writes its directions once, as a
+/// rule in its top part, for all of them.
+std::vector<int> performanceOrder(const std::vector<xmlelement> &parts);
 
 }  // namespace musicxml

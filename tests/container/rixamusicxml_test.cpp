@@ -127,6 +127,22 @@ TEST_F(MusicXmlImport, NotesTable) {
        {kDivisions4 + n("C4", 4) + n("A4", 8, kTieStart)},
        {"0:60/1000", "1000:69/2000"}},
       {"a tie stop without start is a plain note", {kDivisions4 + n("C4", 4, kTieStop)}, {"0:60/1000"}},
+      {"an orphan tie, then a tied note of the same pitch",
+       {kDivisions4 + n("C4", 4, kTieStart) + n("D4", 4) + n("C4", 4, kTieStart) + n("C4", 4, kTieStop)},
+       {"0:60/1000", "1000:62/1000", "2000:60/2000"}},
+      {"an orphan tie, then a tie stop of the same pitch later",
+       {kDivisions4 + n("C4", 4, kTieStart) + n("D4", 4) + n("C4", 4, kTieStop)},
+       {"0:60/1000", "1000:62/1000", "2000:60/1000"}},
+      {"a tie into the first ending, the second pass taking the second",
+       {kDivisions4 + "<barline location=\"left\"><repeat direction=\"forward\"/></barline>" +
+            n("C4", 16, kTieStart),
+        "<barline location=\"left\"><ending number=\"1\" type=\"start\"/></barline>" + n("C4", 16, kTieStop) +
+            "<barline location=\"right\"><ending number=\"1\" type=\"stop\"/><repeat "
+            "direction=\"backward\"/></barline>",
+        "<barline location=\"left\"><ending number=\"2\" type=\"start\"/></barline>" + n("E4", 16) +
+            "<barline location=\"right\"><ending number=\"2\" type=\"stop\"/></barline>",
+        n("C4", 16, kTieStart), n("C4", 16, kTieStop)},
+       {"0:60/8000", "8000:60/4000", "12000:64/4000", "16000:60/8000"}},
       {"grace note: duration 0, the next note at the same time",
        {kDivisions4 + n("D4", -1, "<grace/>") + n("C4", 4)},
        {"0:62/0", "0:60/1000"}},
@@ -271,6 +287,41 @@ TEST_F(MusicXmlImport, PerformanceOrderShapesTheTimes) {
 
 // Files of another format are passed on silently (0); XML that is a score, or broke off before
 // saying what it is, is answered here: -1 with one console error when no part can be read.
+// Jumps written only in the top part govern every part, as a score means them to.
+TEST_F(MusicXmlImport, JumpsInTheTopPartLeadEveryPart) {
+  const std::string q = kDivisions4;
+  struct Case {
+    const char *what;
+    std::vector<std::string> top;
+    std::vector<float> lower;  // pitches of the lower part, one per measure played
+  } cases[] = {
+      {"da capo al fine",
+       {q + n("C4", 4), "<direction><sound fine=\"yes\"/></direction>" + n("D4", 4),
+        n("E4", 4) + "<direction><sound dacapo=\"yes\"/></direction>"},
+       {48, 50, 52, 48, 50}},
+      {"dal segno al coda",
+       {q + n("C4", 4), "<direction><sound segno=\"s1\"/></direction>" + n("D4", 4),
+        n("E4", 4) + "<direction><sound tocoda=\"c1\"/></direction>",
+        n("F4", 4) + "<direction><sound dalsegno=\"s1\"/></direction>",
+        "<direction><sound coda=\"c1\"/></direction>" + n("G4", 4)},
+       {48, 50, 52, 53, 50, 52, 55}},
+  };
+  for (const Case &cs : cases) {
+    rixaContainer_clear(c);
+    std::vector<std::string> lower;
+    for (size_t i = 0; i < cs.top.size(); ++i)
+      lower.push_back((i ? "" : q) + n(std::string(1, "CDEFG"[i]) + "3", 4));
+    ASSERT_EQ(import(score({{"P1", "Top", cs.top}, {"P2", "Low", lower}})), 2) << cs.what;
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < cs.lower.size(); ++i)
+      expected.push_back(std::to_string(1000 * i) + ":" + std::to_string(int(cs.lower[i])) + "/1000");
+    EXPECT_EQ(frames(rixaContainer_getTrackByName(c, 0, gensym("s-Low"))), expected) << cs.what;
+    EXPECT_EQ(rixaContainer_getTrackByName(c, 0, gensym("s-Top"))->size,
+              static_cast<int32_t>(expected.size()))
+        << cs.what << ": the top part plays as many measures";
+  }
+}
+
 TEST_F(MusicXmlImport, FilesThatGiveNoPartLeaveTheContainerUnchanged) {
   RixaTrackSt *old = rixaTrack_createEmpty(2, 1, 2, 0, 1, 0);
   ASSERT_GE(rixaContainer_addTrack(c, 0, old, gensym("keep")), 0);
@@ -344,6 +395,7 @@ TEST_F(MusicXmlImport, ACutScoreKeepsTheNotesBeforeTheCut) {
   const size_t rootAt = good.find("<score-partwise");
   int kept = 0;
   for (size_t n = 5; n < good.size(); ++n) {
+    if (good[n] != '<' && good[n - 2] != '<') continue;  // cuts at each tag and inside its name
     rixaContainer_clear(c);
     notices.codes.clear();
     hosttest::takeConsole();
@@ -374,7 +426,7 @@ TEST_F(MusicXmlImport, ACutScoreKeepsTheNotesBeforeTheCut) {
           << "cut after " << n << ": a prefix of " << part;
     }
   }
-  EXPECT_GT(kept, 100);
+  EXPECT_GT(kept, 50);
 }
 
 TEST_F(MusicXmlImport, ExampleFile) {

@@ -102,6 +102,17 @@ TEST(PerformanceOrder, Table) {
   for (const Case &c : cases) EXPECT_EQ(order(c.measures), c.expected) << c.what;
 }
 
+TEST(PerformanceOrder, EveryPartsMarksMakeOneOrder) {
+  auto tree = xmlreader().readString("<score-partwise>" + partXml({"", "segno", "tocoda", "ds", "coda"}) +
+                                     partXml({"|:", ":|", "", "", "", ""}) + "</score-partwise>");
+  ASSERT_TRUE(tree);
+  std::vector<xmlelement> parts;
+  for (xmlelement p = tree->root().firstChild(); p; p = p.nextSibling()) parts.push_back(p);
+  EXPECT_EQ(performanceOrder(parts), (std::vector<int>{0, 1, 0, 1, 2, 3, 1, 2, 4, 5}))
+      << "the lower part's repeat and the top part's jumps, for a score as long as its longest part";
+  EXPECT_EQ(performanceOrder(parts[0]), (std::vector<int>{0, 1, 2, 3, 1, 2, 4})) << "one part alone";
+}
+
 TEST(PerformanceOrder, SoundsDirectlyInTheMeasureAndInBarlinesCount) {
   auto tree = xmlreader().readString(
       "<part><measure><sound fine=\"yes\"/></measure><measure/>"

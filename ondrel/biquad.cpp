@@ -7,13 +7,54 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr float kMinQ = 1e-3f;
-// Peaking and shelf gains beyond +-60 dB push the poles onto the unit circle in single precision.
-constexpr float kMinBoostGain = 1e-3f;
-constexpr float kMaxBoostGain = 1e3f;
 
 float saneFreq(float freq) {
   if (!(freq > kBiquadMinFreq)) return kBiquadMinFreq;  // also NaN
   return freq < kBiquadMaxFreq ? freq : kBiquadMaxFreq;
+}
+
+// Whether a section with these feedback coefficients decays: its poles lie inside the unit circle.
+// Checked in single precision, as the filter runs: a pole that rounds onto the circle counts too.
+bool stable(float a1, float a2) { return std::fabs(a2) < 1.0f && std::fabs(a1) < 1.0f + a2; }
+
+void setFlat(float *b, float *a) {
+  b[0] = 1.0f;
+  b[1] = b[2] = 0.0f;
+  a[0] = a[1] = 0.0f;
+}
+
+// Peaking (7) and shelf (8, 9) coefficients for the amplitude A = sqrt(gain).
+void equaliser(float *b, float *a, unsigned int mode, float w, float cw, float q, float A) {
+  if (mode == 7) {
+    const float alpha = static_cast<float>(std::sin(static_cast<double>(w)) / (2.0 * q));
+    const float e = static_cast<float>(1.0 / (1.0 + static_cast<double>(alpha) / A));
+    const float a1 = -2.0f * cw * e;
+    b[0] = static_cast<float>((1.0 + static_cast<double>(alpha) * A) * e);
+    b[1] = a1;
+    b[2] = static_cast<float>((1.0 - static_cast<double>(alpha) * A) * e);
+    a[0] = a1;
+    a[1] = static_cast<float>((1.0 - static_cast<double>(alpha) / A) * e);
+    return;
+  }
+
+  const double Ad = A;
+  const double c = cw;
+  const double beta = std::sin(static_cast<double>(w)) * std::sqrt(Ad) / q;
+  if (mode == 8) {
+    const double k = static_cast<float>(1.0 / ((Ad + 1) + (Ad - 1) * c + beta));
+    a[0] = static_cast<float>(-2.0 * ((Ad - 1) + (Ad + 1) * c) * k);
+    a[1] = static_cast<float>(((Ad + 1) + (Ad - 1) * c - beta) * k);
+    b[0] = static_cast<float>(Ad * ((Ad + 1) - (Ad - 1) * c + beta) * k);
+    b[1] = static_cast<float>(2.0 * Ad * ((Ad - 1) - (Ad + 1) * c) * k);
+    b[2] = static_cast<float>(Ad * ((Ad + 1) - (Ad - 1) * c - beta) * k);
+  } else {
+    const double k = static_cast<float>(1.0 / ((Ad + 1) - (Ad - 1) * c + beta));
+    a[0] = static_cast<float>(2.0 * ((Ad - 1) - (Ad + 1) * c) * k);
+    a[1] = static_cast<float>(((Ad + 1) - (Ad - 1) * c - beta) * k);
+    b[0] = static_cast<float>(Ad * ((Ad + 1) + (Ad - 1) * c + beta) * k);
+    b[1] = static_cast<float>(-2.0 * Ad * ((Ad - 1) + (Ad + 1) * c) * k);
+    b[2] = static_cast<float>(Ad * ((Ad + 1) + (Ad - 1) * c - beta) * k);
+  }
 }
 
 }  // namespace
@@ -81,40 +122,17 @@ void biquad_setCoefs(float *b, float *a, unsigned int mode, float freq, float q,
 
   // Gain 0 would make A = 0 and the peaking form divide by zero: no usable boost or cut means flat.
   if (!(gain > 0.0f) || !std::isfinite(gain)) gain = 1.0f;
-  if (gain < kMinBoostGain) gain = kMinBoostGain;
-  if (gain > kMaxBoostGain) gain = kMaxBoostGain;
   const float A = std::sqrt(gain);
-
-  if (mode == 7) {
-    const float alpha = static_cast<float>(std::sin(static_cast<double>(w)) / (2.0 * q));
-    const float e = static_cast<float>(1.0 / (1.0 + static_cast<double>(alpha) / A));
-    const float a1 = -2.0f * cw * e;
-    b[0] = static_cast<float>((1.0 + static_cast<double>(alpha) * A) * e);
-    b[1] = a1;
-    b[2] = static_cast<float>((1.0 - static_cast<double>(alpha) * A) * e);
-    a[0] = a1;
-    a[1] = static_cast<float>((1.0 - static_cast<double>(alpha) / A) * e);
+  // Any gain is taken as it is. Only where single precision can no longer hold the poles inside
+  // the unit circle (gains far beyond any musical use) is the section flat instead of unstable.
+  float nb[3], na[2];
+  equaliser(nb, na, mode, w, cw, q, A);
+  if (!stable(na[0], na[1]) || !std::isfinite(nb[0]) || !std::isfinite(nb[1]) || !std::isfinite(nb[2])) {
+    setFlat(b, a);
     return;
   }
-
-  const double Ad = A;
-  const double c = cw;
-  const double beta = std::sin(static_cast<double>(w)) * std::sqrt(Ad) / q;
-  if (mode == 8) {
-    const double k = static_cast<float>(1.0 / ((Ad + 1) + (Ad - 1) * c + beta));
-    a[0] = static_cast<float>(-2.0 * ((Ad - 1) + (Ad + 1) * c) * k);
-    a[1] = static_cast<float>(((Ad + 1) + (Ad - 1) * c - beta) * k);
-    b[0] = static_cast<float>(Ad * ((Ad + 1) - (Ad - 1) * c + beta) * k);
-    b[1] = static_cast<float>(2.0 * Ad * ((Ad - 1) - (Ad + 1) * c) * k);
-    b[2] = static_cast<float>(Ad * ((Ad + 1) - (Ad - 1) * c - beta) * k);
-  } else {
-    const double k = static_cast<float>(1.0 / ((Ad + 1) - (Ad - 1) * c + beta));
-    a[0] = static_cast<float>(2.0 * ((Ad - 1) - (Ad + 1) * c) * k);
-    a[1] = static_cast<float>(((Ad + 1) - (Ad - 1) * c - beta) * k);
-    b[0] = static_cast<float>(Ad * ((Ad + 1) + (Ad - 1) * c + beta) * k);
-    b[1] = static_cast<float>(-2.0 * Ad * ((Ad - 1) + (Ad + 1) * c) * k);
-    b[2] = static_cast<float>(Ad * ((Ad + 1) + (Ad - 1) * c - beta) * k);
-  }
+  b[0] = nb[0], b[1] = nb[1], b[2] = nb[2];
+  a[0] = na[0], a[1] = na[1];
 }
 
 void biquad_calcDF2t(float *out, const float *in, int n, const float *b, const float *a, float *state) {

@@ -15,9 +15,11 @@ constexpr double kMinPeriod = 2.0;
 
 double markerTime(const OndrelSt *e, int32_t i) { return e->markerTimes[static_cast<ptrdiff_t>(i) * e->markerStride]; }
 
-// A pending trigger replaces the scheduled onset by one at once (at most the advance ahead).
-void takeTrigger(OndrelSt *e, double &onset) {
-  if (e->triggerSets.exchange(0, std::memory_order_acquire) > 0) {
+// A pending trigger replaces the scheduled onset by one at once (at most the advance ahead). Like
+// the play head's changes, it is taken at the start of a block of the host only (at == 0), not by
+// the later pieces a long block is rendered in.
+void takeTrigger(OndrelSt *e, int32_t at, double &onset) {
+  if (at == 0 && e->triggerSets.exchange(0, std::memory_order_acquire) > 0) {
     const double lead = std::min(ld(e->advance) * ld(e->resampling), std::fabs(std::trunc(ld(e->offset))));
     onset = e->time + (lead >= 0 ? lead : 0.0);
   }
@@ -30,10 +32,11 @@ struct Head {
   double time;  // time the head was last moved to (the callback mode moves it by periods instead)
 };
 
-// The published head with the changes asked for since the last block: the last position, then one
-// pending speed.
-Head takeHead(OndrelSt *e) {
+// The published head, at the start of a block of the host (at == 0) with the changes asked for
+// since the last block: the last position, then one pending speed.
+Head takeHead(OndrelSt *e, int32_t at) {
   Head h{ld(e->playPosition), ld(e->playSpeed), std::max(e->playTime, e->time)};
+  if (at > 0) return h;
   if (e->positionSets.exchange(0, std::memory_order_acquire) > 0) h.pos = ld(e->pendingPosition);
   int32_t sets = e->speedSets.load(std::memory_order_acquire);
   while (sets > 0 && !e->speedSets.compare_exchange_weak(sets, sets - 1, std::memory_order_acquire)) {
@@ -177,8 +180,8 @@ void renderCallbackPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, Ondre
                          int &result) {
   const double blockEnd = e->time + n;
   double onset = e->nextOnset;
-  takeTrigger(e, onset);
-  Head h = takeHead(e);
+  takeTrigger(e, at, onset);
+  Head h = takeHead(e, at);
   const double advance = ld(e->advance);
 
   for (int64_t guard = onsetCap(n, advance); blockEnd + advance > onset && guard > 0; --guard) {
@@ -224,9 +227,9 @@ double limitedPeriod(const OndrelSt *e, double p) {
 void renderGranularPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, int &result) {
   const double blockEnd = e->time + n;
   double onset = e->nextOnset;
-  takeTrigger(e, onset);
+  takeTrigger(e, at, onset);
   if (onset == DBL_MAX || onset < e->time) onset = e->time;
-  Head h = takeHead(e);
+  Head h = takeHead(e, at);
 
   for (int64_t guard = onsetCap(n, 0); onset < blockEnd && guard > 0; --guard) {
     moveHeadTo(e, h, onset, result);
@@ -266,13 +269,13 @@ void renderSynchronousPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, in
   const int32_t count = e->markerTimes ? e->markerCount : 0;
   const SyncMarks marks{e, e->srcSampleRate * e->markerTimeScale};
   double onset = e->nextOnset;
-  takeTrigger(e, onset);
+  takeTrigger(e, at, onset);
   if (count < 2 || !(marks.scale > 0)) {
     onset = DBL_MAX;
   } else if (onset == DBL_MAX || onset < e->time) {
     onset = e->time;
   }
-  Head h = takeHead(e);
+  Head h = takeHead(e, at);
   const double advance = ld(e->advance);
 
   for (int64_t guard = onsetCap(n, advance); blockEnd + advance > onset && guard > 0; --guard) {

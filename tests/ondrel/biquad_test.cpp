@@ -124,6 +124,31 @@ TEST(BiquadCoefs, EveryRequestGivesAStableFilter) {
         }
 }
 
+// Peaking and shelf filters give the gain asked for, up to +-80 dB, with stable coefficients.
+TEST(BiquadCoefs, EqualisersReachEightyDecibels) {
+  // Response in dB at the normalised frequency w (0 .. pi) of a designed section.
+  auto responseDb = [](const Coefs &c, double w) {
+    const std::complex<double> z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2 * w);
+    const std::complex<double> h = (double(c.b[0]) + double(c.b[1]) * z1 + double(c.b[2]) * z2) /
+                                   (1.0 + double(c.a[0]) * z1 + double(c.a[1]) * z2);
+    return 20 * std::log10(std::abs(h));
+  };
+  struct Mode {
+    unsigned mode;
+    const char *what;
+    bool atCentre;  // the gain is reached at the centre frequency; else at 0 (low shelf) or Nyquist
+  } modes[] = {{7, "peaking", true}, {8, "low shelf", false}, {9, "high shelf", false}};
+  for (const Mode &m : modes)
+    for (double dB : {-80.0, -60.0, -20.0, 20.0, 60.0, 80.0})
+      for (float f : {0.01f, 0.1f, 0.25f, 0.5f, 0.9f})
+        for (float q : {0.5f, 0.7071f, 1.0f, 4.0f}) {
+          const Coefs c = design(m.mode, f, q, static_cast<float>(std::exp(dB * 0.11512925465)));
+          ASSERT_TRUE(stable(c.a)) << m.what << " " << dB << " dB f " << f << " q " << q;
+          const double w = m.atCentre ? kPi * f : m.mode == 8 ? 0.0 : kPi;
+          EXPECT_NEAR(responseDb(c, w), dB, 0.5) << m.what << " " << dB << " dB f " << f << " q " << q;
+        }
+}
+
 TEST(BiquadCoefs, ExtremeQKeepsALongGrainBounded) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> noise(-1, 1);

@@ -288,6 +288,26 @@ TEST_F(Schedule, LongBlocksRenderAsTheirPieces) {
   EXPECT_EQ(a, b) << "with the same onsets";
 }
 
+// A block of the host longer than the vector size is rendered in pieces, yet it takes the play
+// head's pending changes once, at its start, like any block.
+TEST(ScheduleModes, PendingChangesAreTakenOncePerHostBlock) {
+  TestEngine u{300, 1, 2, 4.0, 64};
+  ondrel_setPlaySegment(&u.e, 0, 1e9);
+  ondrel_setPeriod(&u.e, 10);
+  ondrel_setPlaySpeed(&u.e, 1);
+  ondrel_setPlaySpeed(&u.e, 2);
+  ondrel_syncGrainTime(&u.e);
+  u.render(320);
+  EXPECT_EQ(u.e.speedSets.load(), 1) << "five pieces, one speed set taken";
+  EXPECT_EQ(u.e.playSpeed.load(), 2.0);
+  ondrel_setPlayPosition(&u.e, 5);
+  u.render(320);
+  EXPECT_EQ(u.e.speedSets.load(), 0) << "the second set goes to the second block";
+  EXPECT_EQ(u.e.positionSets.load(), 0);
+  EXPECT_GT(u.e.playPosition.load(), 5.0 + 2 * 300)
+      << "the head moved on from the position all through the block";
+}
+
 TEST(ScheduleModes, BlocksLongerThanTheRingWithoutAVectorSize) {
   // Buffers sized for a vector size of 0: the ring is only a few frames long, yet every mode must
   // render any block length without reading or writing past it.

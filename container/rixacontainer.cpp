@@ -142,11 +142,33 @@ void releaseAll(RixaContainerSt *c) {
 }
 
 // Deletes the tracks of a prepared array that never entered the container (null entries skipped).
-void dropPrepared(RixaTrackSt **tracks, int32_t n, const RixaTrackSt *keep) {
+void deletePrepared(RixaTrackSt **tracks, int32_t n, const RixaTrackSt *keep) {
   for (int32_t i = 0; i < n; i++)
     if (tracks[i] && tracks[i] != keep) rixaTrack_delete(tracks[i]);
+}
+
+void dropPrepared(RixaTrackSt **tracks, int32_t n, const RixaTrackSt *keep) {
+  deletePrepared(tracks, n, keep);
   sysmem_freeptr(tracks);
 }
+
+// The tracks prepared for every buffer before any enters: for the usual few buffers on the stack,
+// so that adding one track allocates nothing but what the container keeps.
+class PreparedTracks {
+ public:
+  explicit PreparedTracks(int32_t n) : slots_(n <= kLocal ? local_ : newTrackArray(n)) {}
+  ~PreparedTracks() {
+    if (slots_ != local_) sysmem_freeptr(slots_);
+  }
+  PreparedTracks(const PreparedTracks &) = delete;
+  PreparedTracks &operator=(const PreparedTracks &) = delete;
+  RixaTrackSt **get() const { return slots_; }
+
+ private:
+  static constexpr int32_t kLocal = 8;
+  RixaTrackSt *local_[kLocal] = {};
+  RixaTrackSt **slots_;
+};
 
 void notify(RixaContainerSt *c, bool silently, int32_t code, int32_t index, t_atom *subject) {
   if (!silently) rixaContainer_callListeners(c, code, index, subject);
@@ -187,22 +209,22 @@ int32_t addTrack(RixaContainerSt *c, int32_t buffer, RixaTrackSt *track, t_symbo
     return i;
   }
   if (c->numTracks == INT32_MAX) return -1;
-  RixaTrackSt **made = newTrackArray(c->numBuffers);
+  PreparedTracks prepared(c->numBuffers);
+  RixaTrackSt **made = prepared.get();
   if (!made) return -1;
   for (int32_t e = 0; e < c->numBuffers; e++) {
     made[e] = e == b ? track : rixaTrack_cloneEmpty(track);
     if (!made[e]) {
-      dropPrepared(made, c->numBuffers, track);
+      deletePrepared(made, c->numBuffers, track);
       return -1;
     }
   }
   if (!_rixaContainer_assureTrackCapacity(c, c->numTracks + 1)) {
-    dropPrepared(made, c->numBuffers, track);
+    deletePrepared(made, c->numBuffers, track);
     return -1;
   }
   int32_t index = c->numTracks;
   for (int32_t e = 0; e < c->numBuffers; e++) put(&c->buffers[e][index], made[e], name);
-  sysmem_freeptr(made);
   c->numTracks++;
   if (NameIndex *x = c->nameIndex; x && x->tracks == index) {
     try {

@@ -91,8 +91,9 @@ void checkEnd(RixaTextFileSt *r) {
     badBytes(r, r->blockStart - r->utf8Seen, r->utf8Seen);
 }
 
-int nextChar(RixaTextFileSt *r) {
-  if (r->position >= r->bufferSize) {
+// The next block, checked when asked; its first byte, or EOF.
+__attribute__((noinline)) int refill(RixaTextFileSt *r) {
+  {
     if (!r->file || r->notTextAt >= 0) return EOF;
     r->blockStart += r->bufferSize;
     r->bufferSize = (int32_t)fread(r->buffer, 1, RIXA_TEXTFILE_BLOCK, r->file);
@@ -108,6 +109,11 @@ int nextChar(RixaTextFileSt *r) {
     }
   }
   return r->buffer[r->position++];
+}
+
+inline int nextChar(RixaTextFileSt *r) {
+  if (__builtin_expect(r->position < r->bufferSize, 1)) return r->buffer[r->position++];
+  return refill(r);
 }
 
 // Gives back the character just read (always still in the block).
@@ -252,8 +258,10 @@ void textfile_rewind(RixaTextFileSt *r) {
   resetReading(r);
 }
 
-int textfile_read(RixaTextFileSt *r, t_atom *atom, int *terminator) {
-  Token tok;
+namespace {
+
+// Reads the next token's text and kind and its terminator; 0 at the end of the file.
+int readToken(RixaTextFileSt *r, Token &tok, TokenMode &mode, bool &quoted, int *terminator) {
   int c = nextChar(r);
   bool escaped = false;
   for (;;) {
@@ -275,8 +283,8 @@ int textfile_read(RixaTextFileSt *r, t_atom *atom, int *terminator) {
     break;
   }
 
-  bool quoted = false;
-  TokenMode mode = MODE_SYMBOL;
+  quoted = false;
+  mode = MODE_SYMBOL;
   if (!escaped && c == '"') {
     quoted = true;
     for (c = nextChar(r); c != EOF && c != '"'; c = nextChar(r)) {
@@ -301,8 +309,6 @@ int textfile_read(RixaTextFileSt *r, t_atom *atom, int *terminator) {
       tok.add(c);
     }
   }
-  toAtom(tok, mode, quoted, atom);
-
   int rank = 0, term = 0;
   for (;;) {
     c = nextChar(r);
@@ -317,6 +323,43 @@ int textfile_read(RixaTextFileSt *r, t_atom *atom, int *terminator) {
     }
   }
   if (terminator) *terminator = term;
+  return 1;
+}
+
+// The atom type toAtom makes of a token, without making it: what the first pass of an import needs.
+short typeOf(const Token &tok, TokenMode mode, bool quoted) {
+  if (quoted) return A_SYM;
+  const char *s = tok.text;
+  const char *end = s + tok.length;
+  if (mode == MODE_INT) {
+    for (const char *p = s; p < end; p++)
+      if (isDigit(*p)) return A_LONG;  // a sign and digits: a number once a digit is there
+  } else if (mode == MODE_FLOAT) {
+    const char *p = s + (s < end && (*s == '+' || *s == '-'));
+    if (p < end && (isDigit(*p) || (*p == '.' && p + 1 < end && isDigit(p[1])))) return A_FLOAT;
+  }
+  if (tok.length == 2 && s[0] == '(' && s[1] == ')') return A_NOTHING;
+  return A_SYM;
+}
+
+// Next token's atom type and terminator, without converting it; 0 at the end of the file.
+int scanToken(RixaTextFileSt *r, short *type, int *terminator) {
+  Token tok;
+  TokenMode mode;
+  bool quoted;
+  if (!readToken(r, tok, mode, quoted, terminator)) return 0;
+  *type = typeOf(tok, mode, quoted);
+  return 1;
+}
+
+}  // namespace
+
+int textfile_read(RixaTextFileSt *r, t_atom *atom, int *terminator) {
+  Token tok;
+  TokenMode mode;
+  bool quoted;
+  if (!readToken(r, tok, mode, quoted, terminator)) return 0;
+  toAtom(tok, mode, quoted, atom);
   return 1;
 }
 
@@ -354,9 +397,10 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
     }
     col = 0;
   };
-  while (textfile_read(&reader, &a, &term)) {
-    if (isNumber(a) && timeCol < 0) timeCol = col;
-    if (a.a_type == A_SYM) labelCol = col;
+  short type;
+  while (scanToken(&reader, &type, &term)) {
+    if ((type == A_LONG || type == A_FLOAT) && timeCol < 0) timeCol = col;
+    if (type == A_SYM) labelCol = col;
     col++;
     if (term == '\n') endLine();
   }

@@ -1,12 +1,16 @@
 // Plain-text export and import of a track file of about 10 MB.
-#include "rixatext.h"
-
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
-#include <unistd.h>
+#include <vector>
+
+#include "rixatext.h"
 
 namespace {
 
@@ -64,5 +68,59 @@ void BM_ImportText10MB(benchmark::State &state) {
   RixaTrackDescription_deinit(&d);
 }
 BENCHMARK(BM_ImportText10MB)->Unit(benchmark::kMillisecond);
+
+// Baseline of the import: the same file read in large blocks and its tokens converted with strtod
+// in one streaming pass, the numbers stored into freshly allocated arrays of the track's size (a
+// time and 5 values per line) and the labels skipped. The import's ratio to this is the one quoted.
+void BM_StrtodLoop10MB(benchmark::State &state) {
+  RixaTrackSt *t = bigTrack();
+  std::string p = path();
+  rixaTrack_exportPlainText(t, p.c_str());
+  const size_t frames = (size_t)t->size;
+  rixaTrack_delete(t);
+  std::vector<char> block(1 << 16);
+  for (auto _ : state) {
+    std::unique_ptr<double[]> times(new double[frames]);
+    std::unique_ptr<float[]> values(new float[frames * 5]);
+    size_t line = 0, column = 0;
+    FILE *f = fopen(p.c_str(), "rb");
+    std::string carry;
+    size_t n;
+    while ((n = fread(block.data(), 1, block.size(), f)) > 0) {
+      carry.append(block.data(), n);
+      const char *s = carry.c_str(), *end = s + carry.size();
+      // Whole lines only; the rest waits for the next block.
+      const char *last = static_cast<const char *>(memrchr(s, '\n', carry.size()));
+      if (!last) continue;
+      while (s <= last) {
+        char *next;
+        double v = strtod(s, &next);
+        if (next == s) {  // a label: skip it
+          while (s < end && *s != ' ' && *s != '\n') s++;
+        } else {
+          if (column == 0)
+            times[line] = v;
+          else if (column <= 5)
+            values[line * 5 + column - 1] = (float)v;
+          column++;
+          s = next;
+        }
+        if (s <= last && *s == '\n') line++, column = 0;
+        if (s <= last) s++;
+      }
+      carry.erase(0, (size_t)(last + 1 - carry.c_str()));
+    }
+    fclose(f);
+    benchmark::DoNotOptimize(times.get());
+    benchmark::DoNotOptimize(values.get());
+    if (line != frames) state.SkipWithError("the baseline did not read every line");
+  }
+  FILE *f = fopen(p.c_str(), "rb");
+  fseek(f, 0, SEEK_END);
+  state.SetBytesProcessed(state.iterations() * ftell(f));
+  fclose(f);
+  std::remove(p.c_str());
+}
+BENCHMARK(BM_StrtodLoop10MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

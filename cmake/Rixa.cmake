@@ -24,6 +24,9 @@ function(rixa_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} rixa_test_tempdir GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE RIXA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  # The test's own sources build unoptimised: large tables of cases compile several times faster
+  # under the sanitizers, while the libraries they test keep the tree's optimisation.
+  target_compile_options(${name} PRIVATE -O0)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   if(T_LABELS)

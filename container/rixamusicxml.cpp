@@ -1,9 +1,9 @@
-// MusicXML import. A visitor over our MusicXML layer walks the score twice in performance order:
-// a counting pass learns the parts, their names, their note counts and the score's tempo marks;
-// the tracks are made; a filling pass inserts the notes. Positions are kept in quarter notes and
-// turned into ms through the tempo map of the counting pass, so every part follows the tempo
-// marks wherever they stand. The tracks join the container only when both passes are done. A
-// score that stops being well-formed part way is read as far as it goes.
+// MusicXML import. A visitor over our MusicXML layer walks the score once in performance order,
+// learning the parts, their names, their notes and the score's tempo marks; the tracks are made
+// to size and the notes inserted. Positions are kept in quarter notes and turned into ms through
+// the whole score's tempo map, so every part follows the tempo marks wherever they stand. The
+// tracks join the container only when they are filled. A score that stops being well-formed part
+// way is read as far as it goes.
 #include "rixamusicxml.h"
 
 #include <algorithm>
@@ -86,10 +86,17 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   int createTracks(int32_t buffer);
   // Hands the tracks to the container's buffer.
   void addTracks(int32_t buffer);
-  void startFilling() {
+  // Inserts the notes the pass over the score collected, timed by its whole tempo map.
+  void fill() {
     filling_ = true;
     tempoMap_.finish();
     initilaize();
+    for (auto &part : partNotes_) {
+      auto it = partTracks_.find(part.first);
+      currentTrack_ = it == partTracks_.end() ? nullptr : it->second.track;
+      for (const NoteRec &n : part.second) insertNote(n.onset, n.pitch, n.length);
+    }
+    currentTrack_ = nullptr;
   }
   void handleNote(const notevisitor &note);
   void initilaize();
@@ -104,6 +111,12 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
     RixaTrackSt *track = nullptr;
     std::string name;  // empty: unnamed
   };
+  // A note as the pass over the score found it, in quarters.
+  struct NoteRec {
+    double onset;
+    float pitch;
+    double length;
+  };
 
   void resetPart();
   void startPart(const xmlelement &part);
@@ -115,6 +128,8 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   std::string prefix_;
   bool filling_ = false;
   std::map<std::string, PartTrack> partTracks_;
+  std::map<std::string, std::vector<NoteRec>> partNotes_;  // by part id, in the order found
+  std::vector<NoteRec> *notes_ = nullptr;                  // of the part being read
   std::map<std::string, int64_t> noteCounts_;
   std::map<std::string, std::string> partNames_;
   std::string nameText_;
@@ -203,12 +218,7 @@ void rixavisitor::resetPart() {
 
 void rixavisitor::startPart(const xmlelement &part) {
   resetPart();
-  if (filling_) {
-    std::string id(part.attribute("id"));
-    auto it = partTracks_.find(id);
-    if (it != partTracks_.end()) currentTrack_ = it->second.track;
-    nameText_ = partNames_[id];
-  }
+  notes_ = &partNotes_[std::string(part.attribute("id"))];
 }
 
 void rixavisitor::endPart(const xmlelement &part) {
@@ -274,8 +284,12 @@ void rixavisitor::handleNote(const notevisitor &note) {
 
 void rixavisitor::insertNote(double onsetQuarters, float pitch, double lengthQuarters) {
   ++noteCount_;
+  if (!filling_) {
+    if (notes_) notes_->push_back({onsetQuarters, pitch, lengthQuarters});
+    return;
+  }
   RixaTrackSt *t = currentTrack_;
-  if (!filling_ || !t) return;
+  if (!t) return;
   const double onset = tempoMap_.ms(onsetQuarters);
   const double duration = lengthQuarters > 0.0 ? tempoMap_.ms(onsetQuarters + lengthQuarters) - onset : 0.0;
   int32_t i = rixaTrack_getCurrentIndex(t, onset, -1) + 1;
@@ -381,8 +395,7 @@ int importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefi
       error("musicxml import: no parts in score '%s'", path);
     return -1;
   }
-  visitor.startFilling();
-  musicxml::unrolled_xml_tree_browser(visitor).browse(tree->root());
+  visitor.fill();
   visitor.addTracks(b);
   if (tree->damaged())
     error("musicxml import: score '%s' is damaged (%s); the notes before it were kept", path, damage.c_str());

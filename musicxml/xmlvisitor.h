@@ -31,9 +31,15 @@ class xmlvisitor {
   void onEnd(std::string_view elementName, Handler handler);
 
  private:
+  // Element names of one vocabulary differ early, late or in length: hashing those three spares a
+  // hash of every byte on each of the many visits. Equal hashes are told apart by comparison.
   struct NameHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    size_t operator()(std::string_view s) const {
+      if (s.empty()) return 0;
+      return s.size() * 1031u + static_cast<unsigned char>(s[0]) * 131u +
+             static_cast<unsigned char>(s.back()) * 7u + static_cast<unsigned char>(s[s.size() / 2]);
+    }
   };
   using Table = std::unordered_map<std::string, std::vector<Handler>, NameHash, std::equal_to<>>;
   static void run(const Table &table, const xmlelement &element);

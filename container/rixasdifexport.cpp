@@ -5,14 +5,13 @@
 // Layout written: SDIF header; 1NVT tables of "1NVT" tracks; 1TYP with the matrix types and frame
 // components the file's tracks need beyond the predefined types; frames of every stream merged in
 // time order, one matrix per track of the stream due at that time (or none for times only).
-#include "rixasdif.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "rixasdif.h"
 #include "rixasdifprivate.h"
 
 using namespace rixasdif;
@@ -40,7 +39,8 @@ ExportKeys readKeys(const RixaTrackSt *track) {
   RixaTrackSt *t = const_cast<RixaTrackSt *>(track);
   pthread_rwlock_rdlock(&t->infoLock);
   t_atom_long id;
-  if (rixaTrack_getInfoInt(track, gensym("SDIF.StreamId"), &id) && id >= 0 && id <= kMaxStreamId) k.streamId = id;
+  if (rixaTrack_getInfoInt(track, gensym("SDIF.StreamId"), &id) && id >= 0 && id <= kMaxStreamId)
+    k.streamId = id;
   k.frame = signatureOf(track, "SDIF.FrameSignature");
   k.matrix = signatureOf(track, "SDIF.MatrixSignature");
   t_symbol *name = nullptr;
@@ -58,10 +58,11 @@ void defineMatrixType(SdifFileP file, SdifSignature m, const RixaTrackSt *track)
   if (predefinedMatrixType(m) || SdifGetMatrixType(SdifFGetMatrixTypesTable(file), m)) return;
   SdifMatrixTypeP type = SdifCreateMatrixType(m, nullptr);
   if (!type) return;
-  std::vector<std::string> used;
+  std::unordered_set<std::string> used;
   for (int32_t c = 0; c < track->mxCols; c++) {
     t_symbol *name = rixaTrack_getMxColName(track, c);
-    SdifMatrixTypeInsertTailColumnDef(type, uniqueTypeWord(&used, typeWord(name ? name->s_name : nullptr)).c_str());
+    SdifMatrixTypeInsertTailColumnDef(type,
+                                      uniqueTypeWord(&used, typeWord(name ? name->s_name : nullptr)).c_str());
   }
   SdifPutMatrixType(SdifFGetMatrixTypesTable(file), type);
 }
@@ -88,8 +89,10 @@ bool exportTrack(SdifFileP file, ExportContext *context, const RixaTrackSt *trac
     for (MatrixEntry *e = s->entries; e; e = e->nextInStream)
       if (e->signature == k.matrix) {
         std::string m = sigText(k.matrix), f = sigText(k.frame);
-        post("Rixa SDIF export: ignoring repeated occurance of matrix %c%c%c%c in frame %c%c%c%c of stream %lld",
-             m[0], m[1], m[2], m[3], f[0], f[1], f[2], f[3], k.streamId);
+        post(
+            "Rixa SDIF export: ignoring repeated occurance of matrix %c%c%c%c in frame %c%c%c%c of stream "
+            "%lld",
+            m[0], m[1], m[2], m[3], f[0], f[1], f[2], f[3], k.streamId);
         return true;
       }
     if (!exportContext_addEntry(context, s, k.matrix, k.matrixName ? k.matrixName->s_name : nullptr,
@@ -113,8 +116,9 @@ void defineSdifExportFrameTypes(SdifFileP file, ExportContext *context) {
   SdifHashTableP fileTypes = SdifFGetFrameTypesTable(file);
   for (StreamRecord *s = context->streams; s; s = s->next) {
     SdifFrameTypeP predefined =
-        gSdifPredefinedTypes ? SdifGetFrameType(SdifFGetFrameTypesTable(gSdifPredefinedTypes), s->frameSignature)
-                             : nullptr;
+        gSdifPredefinedTypes
+            ? SdifGetFrameType(SdifFGetFrameTypesTable(gSdifPredefinedTypes), s->frameSignature)
+            : nullptr;
     SdifFrameTypeP own = SdifGetFrameType(fileTypes, s->frameSignature);
     if (!own && !predefined && (own = SdifCreateFrameType(s->frameSignature, nullptr)))
       SdifPutFrameType(fileTypes, own);
@@ -127,7 +131,8 @@ void defineSdifExportFrameTypes(SdifFileP file, ExportContext *context) {
         SdifPutFrameType(fileTypes, own);
       }
       std::string name = typeWord(e->matrixName), base = name;
-      for (int n = 2; SdifFrameTypeGetComponent(own, name.c_str()); n++) name = base + "_" + std::to_string(n);
+      for (int n = 2; SdifFrameTypeGetComponent(own, name.c_str()); n++)
+        name = base + "_" + std::to_string(n);
       SdifFrameTypePutComponent(own, e->signature, name.c_str());
     }
     if (s->id < 0) {
@@ -146,7 +151,8 @@ void defineSdifExportFrameTypes(SdifFileP file, ExportContext *context) {
 
 // Writes the registered tracks. Returns the matrix entries written plus the name-value tables, or
 // -1 when the export failed (the file is then abandoned).
-int exportTracks(const RixaTrackSt *const *tracks, int32_t count, const char *path, const char *emptyMessage) {
+int exportTracks(const RixaTrackSt *const *tracks, int32_t count, const char *path,
+                 const char *emptyMessage) {
   ExportContext context;
   context.kind = 0;
   FileReplacer replacer;

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "host/host.h"
@@ -139,7 +140,7 @@ int storageBudget_take(StorageBudget *budget, double capacity, double rows, doub
 // none.
 std::string typeWord(const char *name);
 // The word, numbered "_2", "_3", ... when `used` holds it already; the result joins `used`.
-std::string uniqueTypeWord(std::vector<std::string> *used, const std::string &word);
+std::string uniqueTypeWord(std::unordered_set<std::string> *used, const std::string &word);
 
 // ---- Info and name-value tables
 

@@ -401,11 +401,10 @@ std::string typeWord(const char *name) {
   return s;
 }
 
-std::string uniqueTypeWord(std::vector<std::string> *used, const std::string &word) {
+std::string uniqueTypeWord(std::unordered_set<std::string> *used, const std::string &word) {
   std::string text = word;
-  for (int n = 2; std::find(used->begin(), used->end(), text) != used->end(); n++)
-    text = word + "_" + std::to_string(n);
-  used->push_back(text);
+  for (int n = 2; used->count(text); n++) text = word + "_" + std::to_string(n);
+  used->insert(text);
   return text;
 }
 

@@ -180,12 +180,51 @@ size_t SdifFWriteMatrixData(SdifFileP file, const void *data) {
   return writeElements(file, data, type, count) * SdifSizeofDataType(type);
 }
 
+namespace {
+
+constexpr size_t kSmallMatrixBytes = 4096;
+
+// A matrix whose header, elements and padding fit in a few KiB goes out in one piece, in file
+// order: small frames at analysis rates are the common case, and most of their cost is per call.
+// False, having written nothing, for a larger matrix; else true with the bytes written in `put`.
+bool writeSmallMatrix(SdifFileP file, const void *data, size_t *put) {
+  SdifMatrixHeaderP h = file->CurrMtrxH;
+  if (!h || !data) return false;
+  size_t elementSize = SdifSizeofDataType(h->DataType);
+  size_t count = (size_t)h->NbRow * h->NbCol;
+  if (count == 0 || elementSize == 0 || count > (kSmallMatrixBytes - 16) / elementSize) return false;
+  size_t body = count * elementSize;
+  size_t padding = SdifPaddingCalculate(body);
+  if (16 + body + padding > kSmallMatrixBytes) return false;
+  unsigned char piece[kSmallMatrixBytes];
+  putU4(piece, h->Signature);
+  putU4(piece + 4, h->DataType);
+  putU4(piece + 8, h->NbRow);
+  putU4(piece + 12, h->NbCol);
+  unsigned char *elements = piece + 16;
+  if (!SdifSwapNeeded() || elementSize == 1)
+    std::memcpy(elements, data, body);
+  else if (elementSize == 2)
+    SdifSwap2Copy(data, elements, count);
+  else if (elementSize == 4)
+    SdifSwap4Copy(data, elements, count);
+  else
+    SdifSwap8Copy(data, elements, count);
+  std::memset(elements + body, 0, padding);
+  *put = Sdiffwrite(piece, 1, 16 + body + padding, file);
+  return true;
+}
+
+}  // namespace
+
 size_t SdifFWriteMatrix(SdifFileP file, SdifSignature signature, SdifUInt4 dataType, SdifUInt4 rows,
                         SdifUInt4 columns, const void *data) {
   unsigned int mark = SdifFatalMark();
   if (!writableType(file, dataType)) return 0;
   SdifFSetCurrMatrixHeader(file, signature, dataType, rows, columns);
   if (SdifFatalSince(mark)) return 0;
+  size_t whole = 0;
+  if (writeSmallMatrix(file, data, &whole)) return SdifFatalSince(mark) ? 0 : whole;
   size_t bytes = SdifFWriteMatrixHeader(file);
   if (SdifFatalSince(mark)) return 0;
   size_t body = SdifFWriteMatrixData(file, data);

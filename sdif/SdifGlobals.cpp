@@ -1,5 +1,8 @@
 // Base services of the SDIF library: signatures, data types, byte order, per-thread state, streams.
 #include <pthread.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -118,22 +121,63 @@ int SdifInitMachineType(void) {
 }
 
 namespace {
+// Whole words loaded, reversed and stored, a form the compiler turns into vector shuffles.
 template <size_t N>
-void swapInPlace(void *values, size_t count) {
-  unsigned char *p = static_cast<unsigned char *>(values);
-  for (size_t i = 0; i < count; i++, p += N)
-    for (size_t k = 0; k < N / 2; k++) {
-      unsigned char t = p[k];
-      p[k] = p[N - 1 - k];
-      p[N - 1 - k] = t;
-    }
-}
+struct Word;
+template <>
+struct Word<2> {
+  using Type = uint16_t;
+  static Type reversed(Type v) { return __builtin_bswap16(v); }
+};
+template <>
+struct Word<4> {
+  using Type = uint32_t;
+  static Type reversed(Type v) { return __builtin_bswap32(v); }
+};
+template <>
+struct Word<8> {
+  using Type = uint64_t;
+  static Type reversed(Type v) { return __builtin_bswap64(v); }
+};
+
 template <size_t N>
 void swapCopy(const void *source, void *destination, size_t count) {
+  using W = Word<N>;
   const unsigned char *s = static_cast<const unsigned char *>(source);
   unsigned char *d = static_cast<unsigned char *>(destination);
-  for (size_t i = 0; i < count; i++, s += N, d += N)
-    for (size_t k = 0; k < N; k++) d[k] = s[N - 1 - k];
+  for (size_t i = 0; i < count; i++) {
+    typename W::Type v;
+    std::memcpy(&v, s + i * N, N);
+    v = W::reversed(v);
+    std::memcpy(d + i * N, &v, N);
+  }
+}
+#ifdef __SSE2__
+// Four-byte words four at a time: the compiler does not vectorise a byte swap without SSSE3.
+template <>
+void swapCopy<4>(const void *source, void *destination, size_t count) {
+  const unsigned char *s = static_cast<const unsigned char *>(source);
+  unsigned char *d = static_cast<unsigned char *>(destination);
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i * 4));
+    // Halves of each word exchanged, then the bytes of each half.
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i * 4), v);
+  }
+  for (; i < count; i++) {
+    uint32_t v;
+    std::memcpy(&v, s + i * 4, 4);
+    v = __builtin_bswap32(v);
+    std::memcpy(d + i * 4, &v, 4);
+  }
+}
+#endif
+
+template <size_t N>
+void swapInPlace(void *values, size_t count) {
+  swapCopy<N>(values, values, count);
 }
 }  // namespace
 

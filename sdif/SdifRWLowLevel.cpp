@@ -13,9 +13,38 @@ void reportShort(SdifFileP file, const char *what) {
   _SdifFErrorf(file, eEof, "%s %lld", what, position);
 }
 
+// Bytes taken straight from the stream's buffer when it holds them all, as getc_unlocked and
+// putc_unlocked do one byte at a time: headers of a few bytes are most of the calls, and going
+// through the library's general path costs more than the copy. False when the buffer cannot.
+#ifdef __GLIBC__
+bool takeBuffered(void *buffer, size_t bytes, FILE *stream) {
+  if (stream->_IO_read_ptr > stream->_IO_read_end ||
+      (size_t)(stream->_IO_read_end - stream->_IO_read_ptr) < bytes)
+    return false;
+  std::memcpy(buffer, stream->_IO_read_ptr, bytes);
+  stream->_IO_read_ptr += bytes;
+  return true;
+}
+bool putBuffered(const void *data, size_t bytes, FILE *stream) {
+  if (stream->_IO_write_ptr > stream->_IO_write_end ||
+      (size_t)(stream->_IO_write_end - stream->_IO_write_ptr) < bytes)
+    return false;
+  std::memcpy(stream->_IO_write_ptr, data, bytes);
+  stream->_IO_write_ptr += bytes;
+  return true;
+}
+#else
+bool takeBuffered(void *, size_t, FILE *) { return false; }
+bool putBuffered(const void *, size_t, FILE *) { return false; }
+#endif
+
 // The stream is used by one thread at a time (the file record's rule): no stdio lock per call.
 size_t readRaw(void *buffer, size_t size, size_t count, SdifFileP file) {
   if (!file->Stream) return 0;
+  if (size > 0 && count <= kPieceBytes / size && takeBuffered(buffer, size * count, file->Stream)) {
+    file->FilePos += (long long)(size * count);
+    return count;
+  }
   size_t got = fread_unlocked(buffer, size, count, file->Stream);
   // A partial element still moved the stream.
   if (got < count) file->FilePosStale = 1;
@@ -24,6 +53,10 @@ size_t readRaw(void *buffer, size_t size, size_t count, SdifFileP file) {
 }
 
 size_t writeRaw(const void *data, size_t size, size_t count, SdifFileP file) {
+  if (size > 0 && count <= kPieceBytes / size && putBuffered(data, size * count, file->Stream)) {
+    file->FilePos += (long long)(size * count);
+    return count;
+  }
   size_t put = fwrite_unlocked(data, size, count, file->Stream);
   if (put < count) file->FilePosStale = 1;
   file->FilePos += (long long)(put * size);

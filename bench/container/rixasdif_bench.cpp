@@ -61,10 +61,14 @@ BENCHMARK(BM_LoadContainer)->Unit(benchmark::kMillisecond);
 void BM_WriteRaw(benchmark::State &state) {
   RixaContainerSt *c = makeContainer();
   std::string path = benchPath("_raw.bin");
+  // The floats and, for the tracks that have them, the times: what the container file holds.
   for (auto _ : state) {
     FILE *f = std::fopen(path.c_str(), "wb");
-    for (int32_t t = 0; t < kTracks; t++)
-      std::fwrite(c->buffers[0][t]->mxData, 4, (size_t)kFrames * kCols, f);
+    for (int32_t t = 0; t < kTracks; t++) {
+      const RixaTrackSt *track = c->buffers[0][t];
+      std::fwrite(track->mxData, 4, (size_t)kFrames * kCols, f);
+      if (track->timeTags) std::fwrite(track->timeTags, 8, (size_t)kFrames, f);
+    }
     std::fclose(f);
   }
   state.SetBytesProcessed(state.iterations() * kBytes);

@@ -55,10 +55,10 @@ long position(SdifFileP file) { return file->Stream ? (long)SdifFTell(file) : -1
 
 // A value in file order (big-endian) into four bytes.
 void putU4(unsigned char *b, SdifUInt4 v) {
-  b[0] = (unsigned char)(v >> 24);
-  b[1] = (unsigned char)(v >> 16);
-  b[2] = (unsigned char)(v >> 8);
-  b[3] = (unsigned char)v;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  v = __builtin_bswap32(v);
+#endif
+  std::memcpy(b, &v, 4);
 }
 
 size_t writeU4(SdifFileP file, SdifUInt4 value) { return SdiffWriteUInt4(&value, 1, file) * 4; }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what the build needs from Debian's packages, when it is missing. Runs as root.
 set -e
-PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libpugixml-dev duktape-dev clang libclang-rt-14-dev"
+PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libpugixml-dev duktape-dev clang libclang-rt-14-dev libsndfile1-dev"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -173,7 +173,7 @@ class Runner {
     } else if (kw == "advance") {
       if (n != 2 || !isNum(a[1]) || atom_getfloat(&a[1]) < 0) return fail("usage: advance <milliseconds>");
       double ms = atom_getfloat(&a[1]);
-      hosttest::advanceClock(ms, true);
+      hosttest::advanceTime(ms, true);
       systemTime_ += ms;
       hosttest::setSystemTime(systemTime_);
     } else if (kw == "dialog") {
@@ -230,9 +230,49 @@ class Runner {
       if (!x) return;
       std::string file = inScriptFolder(a[2].a_w.w_sym->s_name);
       if (!hostpatch::dropFile(x, file)) fail("'%s' does not take the file '%s'", nameOf(x), file);
+    } else if (kw == "dsp") {
+      audioStatement(a);
+    } else if (kw == "record") {
+      recordStatement(a);
     } else {
       fail("unknown statement '%s'", kw);
     }
+  }
+
+  // dsp start [<sample rate> [<vector size>]] | dsp stop
+  void audioStatement(const std::vector<t_atom> &a) {
+    size_t n = a.size();
+    const char *usage = "usage: dsp start [<sample rate> [<vector size>]] | dsp stop";
+    if (n < 2 || !isSym(a[1])) return fail(usage);
+    std::string what = a[1].a_w.w_sym->s_name;
+    if (what == "stop" && n == 2) return hosttest::stopAudio();
+    if (what != "start" || n > 4 || (n > 2 && !isNum(a[2])) || (n > 3 && a[3].a_type != A_LONG)) return fail(usage);
+    std::string why;
+    double sr = n > 2 ? atom_getfloat(&a[2]) : 44100;
+    long vs = n > 3 ? long(atom_getlong(&a[3])) : 64;
+    if (!hosttest::startAudio(sr, vs, &why)) fail("%s", why);
+  }
+
+  // record <name> <sound file> [<outlet>...] | record stop
+  void recordStatement(const std::vector<t_atom> &a) {
+    size_t n = a.size();
+    if (n == 2 && isSym(a[1]) && std::string(a[1].a_w.w_sym->s_name) == "stop") {
+      std::string why;
+      if (!hosttest::stopRecording(&why)) fail("%s", why);
+      return;
+    }
+    if (n < 3 || !isSym(a[2])) return fail("usage: record <name> <sound file> [<outlet>...] | record stop");
+    t_object *x = object(a[1]);
+    if (!x) return;
+    std::vector<long> outlets;
+    for (size_t i = 3; i < n; ++i) {
+      if (a[i].a_type != A_LONG) return fail("outlets are numbers (0 is the leftmost)");
+      outlets.push_back(long(atom_getlong(&a[i])));
+    }
+    if (outlets.empty()) outlets.push_back(0);
+    std::string why;
+    if (!hosttest::recordSignals(x, outlets, inOutFolder(a[2].a_w.w_sym->s_name), &why))
+      fail("cannot record '%s': %s", nameOf(x), why);
   }
 
   std::string script_, folder_, out_;
@@ -338,6 +378,13 @@ int main(int argc, char **argv) {
 
   std::string text;
   for (int number = 1; std::getline(in, text); ++number) runner.line(number, text);
+  // Audio stops before the objects go; recordings still open are written.
+  hosttest::stopAudio();
+  std::string why;
+  if (!hosttest::stopRecording(&why)) {
+    std::printf("rixahost: error: %s\n", why.c_str());
+    failed = true;
+  }
   runner.freeAll();
   hosttest::runMainQueue();
   hosttest::takeConsole();  // echoed already; dropped so that the capture does not grow

@@ -30,7 +30,7 @@ void sendNotice(t_object *client, t_symbol *s, t_symbol *msg, void *sender, void
   if (m) reinterpret_cast<NotifyFn>(m)(client, s, msg, sender, data);
 }
 
-void announce(t_symbol *name, t_symbol *msg, t_object *sender) {
+void announce(t_symbol *name, t_symbol *msg, t_object *sender, void *data = nullptr) {
   std::vector<t_object *> clients;
   {
     Registry &r = registry();
@@ -39,7 +39,7 @@ void announce(t_symbol *name, t_symbol *msg, t_object *sender) {
     if (it != links().referencers.end()) clients = it->second;
   }
   for (t_object *c : clients)
-    sendNotice(c, name, msg, sender, nullptr, [&] {
+    sendNotice(c, name, msg, sender, data, [&] {
       std::lock_guard<std::recursive_mutex> guard(registry().lock);
       auto &v = links().referencers[name];
       return std::find(v.begin(), v.end(), c) != v.end();
@@ -51,12 +51,15 @@ void announce(t_symbol *name, t_symbol *msg, t_object *sender) {
 void *globalsymbol_reference(t_object *x, const char *name, const char *classname) {
   if (!name) return nullptr;
   t_symbol *s = gensym(name);
+  t_object *bound;
   {
     std::lock_guard<std::recursive_mutex> guard(registry().lock);
-    auto &v = links().referencers[s];
-    if (x && std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
+    if (x) {
+      auto &v = links().referencers[s];
+      if (std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
+    }
+    bound = s->s_thing;  // written under the same lock by binding
   }
-  t_object *bound = s->s_thing;
   if (!bound || !isLive(bound)) return nullptr;
   if (classname && !object_classname_compare(bound, gensym(classname))) return nullptr;
   return bound;
@@ -135,6 +138,10 @@ t_max_err object_notify(void *server, t_symbol *msg, void *data) {
 }
 
 namespace hostimpl {
+
+void notifyReferencers(t_symbol *name, t_symbol *msg, t_object *sender, void *data) {
+  if (name && msg) announce(name, msg, sender, data);
+}
 
 void forgetBindings(t_object *x) {
   // Names still bound to x would point at freed memory: unbind them, telling their clients.

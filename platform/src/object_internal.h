@@ -58,6 +58,7 @@ struct HostConnection {
 struct host_outlet {
   t_object *owner;
   std::vector<HostConnection> connections;
+  bool signal = false;  // made as a signal outlet: its connections are part of the DSP graph
 };
 
 // An inlet beyond the left one; owned by its object.
@@ -114,6 +115,14 @@ host_attr *findAttr(host_class *c, t_symbol *name);
 t_max_err attrSetFromMessage(t_object *x, host_attr *a, long ac, t_atom *av);
 void attrApplyDefaults(t_object *x, host_class *c);
 void freeAttr(host_attr *a);
+
+// Tells the name's referencing clients msg (sender and data passed on), outside every host lock.
+void notifyReferencers(t_symbol *name, t_symbol *msg, t_object *sender, void *data);
+
+// Audio: a signal connection was made or cut (rebuilds the chain when audio runs; call without
+// the registry lock); waits until the audio thread is outside a block (no-op on that thread).
+void signalGraphChanged();
+void audioBarrier();
 
 // Text of atoms as the console and the runner show it.
 std::string atomsToText(long ac, const t_atom *av);

@@ -531,6 +531,7 @@ void *outlet_new(void *p, const char *type) {
   std::lock_guard<std::recursive_mutex> guard(r.lock);
   if (!r.live.count(x)) return nullptr;
   auto *o = new host_outlet{x, {}};
+  o->signal = type && std::strcmp(type, "signal") == 0;
   x->o_host->outlets.insert(x->o_host->outlets.begin(), o);  // made right to left
   return o;
 }
@@ -577,7 +578,8 @@ long object_getnuminlets(void *p) {
   return r.live.count(x) ? long(x->o_host->inlets.size()) + 1 : 0;
 }
 
-t_max_err object_connect(t_object *src, long outlet, t_object *dst, long inlet) {
+namespace {
+t_max_err connect(t_object *src, long outlet, t_object *dst, long inlet, bool *signal) {
   Registry &r = registry();
   std::lock_guard<std::recursive_mutex> guard(r.lock);
   if (!r.live.count(src) || !r.live.count(dst)) return MAX_ERR_INVALID_PTR;
@@ -588,10 +590,11 @@ t_max_err object_connect(t_object *src, long outlet, t_object *dst, long inlet) 
     if (c.dst == dst && c.inlet == inlet) return MAX_ERR_GENERIC;
   o->connections.push_back({dst, inlet});
   dst->o_host->incoming.push_back(o);
+  *signal = o->signal;
   return MAX_ERR_NONE;
 }
 
-t_max_err object_disconnect(t_object *src, long outlet, t_object *dst, long inlet) {
+t_max_err disconnect(t_object *src, long outlet, t_object *dst, long inlet, bool *signal) {
   Registry &r = registry();
   std::lock_guard<std::recursive_mutex> guard(r.lock);
   if (!r.live.count(src) || !r.live.count(dst)) return MAX_ERR_INVALID_PTR;
@@ -606,8 +609,26 @@ t_max_err object_disconnect(t_object *src, long outlet, t_object *dst, long inle
           inc.erase(inc.begin() + long(k));
           break;
         }
+      *signal = o->signal;
       return MAX_ERR_NONE;
     }
   }
   return MAX_ERR_GENERIC;
+}
+}  // namespace
+
+// A signal connection changes the DSP graph: the chain is rebuilt once the registry is unlocked,
+// since the audio thread may look objects up while it holds the chain.
+t_max_err object_connect(t_object *src, long outlet, t_object *dst, long inlet) {
+  bool signal = false;
+  t_max_err err = connect(src, outlet, dst, inlet, &signal);
+  if (err == MAX_ERR_NONE && signal) signalGraphChanged();
+  return err;
+}
+
+t_max_err object_disconnect(t_object *src, long outlet, t_object *dst, long inlet) {
+  bool signal = false;
+  t_max_err err = disconnect(src, outlet, dst, inlet, &signal);
+  if (err == MAX_ERR_NONE && signal) signalGraphChanged();
+  return err;
 }

@@ -418,7 +418,7 @@ HOST_API t_atomarray *atomarray_duplicate(t_atomarray *x);
 // For these notices s is the name's symbol and sender the bound object.
 // ---------------------------------------------------------------------------------------------
 
-// Registers x for the name's notices; returns the object bound there when it is a live object
+// Registers x (unless null) for the name's notices; returns the object bound there when it is a live object
 // of the class (any class when classname is null), else null.
 HOST_API void *globalsymbol_reference(t_object *x, const char *name, const char *classname);
 HOST_API void globalsymbol_dereference(t_object *x, const char *name, const char *classname);
@@ -519,3 +519,88 @@ HOST_API t_max_err module_load(const char *path);
 // Folder searched for "<class name>.so" (a trailing '~' dropped) when an object of an unknown class
 // is asked for by name.
 HOST_API void module_setfolder(const char *folder);
+
+// ---------------------------------------------------------------------------------------------
+// Audio: signal objects, the DSP chain and perform routines, buffer~ records
+//
+// A signal class calls class_dspinit before registering; its objects begin with a t_pxobject,
+// call dsp_setup in their constructor and dsp_free first in their destructor, and make signal
+// outlets with outlet_new(x, "signal"). When audio starts, and whenever a signal connection changes
+// while it runs, the host rebuilds the chain on the calling thread: it calls every signal
+// object's "dsp" method (A_CANT), in the order of the signal connections, as
+//   void dsp(t_object *x, t_signal **sp, short *count)
+// with sp holding one signal per signal inlet, then one per signal outlet, and count[i] non-zero
+// when that inlet or outlet is connected. The method adds its perform routines with dsp_add. The
+// audio thread never runs the chain while it is being rebuilt, so a "dsp" method may reallocate
+// what its perform routine reads. Signal vectors belong to the chain and live until the next
+// rebuild. Samples are 32-bit floats.
+// ---------------------------------------------------------------------------------------------
+
+typedef float t_sample;
+typedef intptr_t t_int;
+
+// Header of every signal object. z_disabled is set by the host or the object itself; a perform
+// routine that finds it non-zero returns without touching its vectors.
+typedef struct _pxobject {
+  t_object z_ob;
+  long z_in;        // number of signal inlets (dsp_setup)
+  long z_disabled;  // read by perform routines on the audio thread
+} t_pxobject;
+
+// One signal vector of the chain being built.
+typedef struct _signal {
+  long s_n;         // samples per block (the vector size)
+  t_sample *s_vec;  // owned by the chain
+  double s_sr;      // sample rate, Hz
+} t_signal;
+
+// A perform routine: w[1]..w[n] are the arguments given to dsp_add; returns w + n + 1.
+typedef t_int *(*t_perfroutine)(t_int *w);
+
+// Marks a class as a signal class; call before class_register.
+HOST_API void class_dspinit(t_class *c);
+// Makes x a signal object with nsignals signal inlets (the left inlet counts as the first).
+HOST_API void dsp_setup(t_pxobject *x, long nsignals);
+// Takes x out of the chain (rebuilding it when audio runs); after it, no perform routine of x runs.
+HOST_API void dsp_free(t_pxobject *x);
+// Appends a perform routine with n pointer-sized arguments; only inside a "dsp" method.
+HOST_API void dsp_add(t_perfroutine f, int n, ...);
+HOST_API void dsp_addv(t_perfroutine f, int n, t_int *args);
+// The audio settings: sample rate (Hz) and vector size of the running or last audio; 1 when on.
+HOST_API double sys_getsr(void);
+HOST_API long sys_getblksize(void);
+HOST_API long sys_getdspstate(void);
+// 1 on the host's audio thread.
+HOST_API long systhread_isaudiothread(void);
+
+// The record of a buffer~ object: named sample memory that signal objects read on the audio thread.
+// Samples are interleaved by channel. A reader brackets every access with buffer_enteruse and
+// buffer_leaveuse and touches b_samples, b_frames, b_nchans, b_sr and b_msr only when enteruse
+// returned non-zero (valid). A writer (reading a file, freeing) clears b_valid, waits until
+// b_inuse is 0, changes the samples and sets b_valid again, so a reader never sees a freed or
+// half-written sample array. b_name changes on the main thread only.
+typedef struct _buffer {
+  t_object b_obj;
+  t_symbol *b_name;     // bound name; null for an unnamed buffer
+  t_sample *b_samples;  // b_frames * b_nchans samples, owned by the buffer
+  long b_frames;
+  long b_nchans;
+  double b_sr;          // sample rate of the samples, Hz
+  double b_msr;         // samples per millisecond
+  int32_t b_valid;      // atomic: 1 while the samples may be read
+  int32_t b_inuse;      // atomic: readers inside their bracket
+} t_buffer;
+
+// Enters the reading bracket; returns 1 when the samples may be read. Call buffer_leaveuse in any case.
+static inline long buffer_enteruse(t_buffer *b) {
+  __atomic_add_fetch(&b->b_inuse, 1, __ATOMIC_SEQ_CST);
+  return __atomic_load_n(&b->b_valid, __ATOMIC_SEQ_CST) ? 1 : 0;
+}
+static inline void buffer_leaveuse(t_buffer *b) { __atomic_sub_fetch(&b->b_inuse, 1, __ATOMIC_SEQ_CST); }
+
+// Box classes of the host:
+//   buffer~ [name] [channels]   "read <file>" (any sound file, the buffer keeps its channel count),
+//                               "set <name>"; tells the name's referencers "buffer_modified"
+//   polybuffer <name>           members "<name>.1", "<name>.2"... as buffer~ objects; attribute
+//                               "count" (read-only); "append <file>", "clear"; tells the name's
+//                               referencers "count_changed" and, when freed, "polybuffer_free"

@@ -79,6 +79,24 @@ HOSTTEST_API void cancelNextDialog();
 /// Prompt of the last dialog shown ("" when none was).
 HOSTTEST_API std::string lastDialogPrompt();
 
+/// Starts audio: the audio thread is made and the chain built (sample rate 1 to 1536000 Hz, vector
+/// size 1 to 8192; false with the reason otherwise). Starting again rebuilds with the new settings.
+HOSTTEST_API bool startAudio(double sampleRate = 44100, long vectorSize = 64, std::string *why = nullptr);
+/// Stops audio and ends the audio thread; recordings stay open.
+HOSTTEST_API void stopAudio();
+/// Has the audio thread run n blocks and waits for them; returns how many ran (0 when audio is off).
+HOSTTEST_API long runAudioBlocks(long n);
+/// advanceClock with audio in step: while audio runs, every block whose end falls within the time
+/// runs on the audio thread after the clocks due at its start, so that the scheduler's time and
+/// the audio's agree at block boundaries.
+HOSTTEST_API void advanceTime(double ms, bool runMain = false);
+/// Records signal outlets of a signal object (one channel each, in the order given) from the next
+/// block on; the sound file is written by stopRecording, its format chosen by its extension.
+HOSTTEST_API bool recordSignals(t_object *x, const std::vector<long> &outlets, const std::string &path,
+                                std::string *why = nullptr);
+/// Writes and closes every recording; false with the first failure's reason.
+HOSTTEST_API bool stopRecording(std::string *why = nullptr);
+
 /// Names of the classes modules registered in a namespace ("box" or "nobox"), sorted.
 HOSTTEST_API std::vector<std::string> registeredClasses(const char *nameSpace);
 

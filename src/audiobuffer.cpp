@@ -55,7 +55,8 @@ AudioBufferMembersSt *newMembers(int32_t kind, int32_t count) {
   m->kind = kind;
   m->capacity = count > 0 ? (count + kCapacityStep - 1) / kCapacityStep * kCapacityStep : 0;
   if (m->capacity) {
-    m->member = static_cast<AudioBufferMemberSt *>(sysmem_newptrclear(long(m->capacity) * long(sizeof(AudioBufferMemberSt))));
+    m->member = static_cast<AudioBufferMemberSt *>(
+        sysmem_newptrclear(long(m->capacity) * long(sizeof(AudioBufferMemberSt))));
     if (!m->member) {
       sysmem_freeptr(m);
       return nullptr;
@@ -71,7 +72,9 @@ void freeMembers(AudioBufferMembersSt *m) {
   sysmem_freeptr(m);
 }
 
-AudioBufferMembersSt *published(AudioBufferArraySt *a) { return __atomic_load_n(&a->members, __ATOMIC_SEQ_CST); }
+AudioBufferMembersSt *published(AudioBufferArraySt *a) {
+  return __atomic_load_n(&a->members, __ATOMIC_SEQ_CST);
+}
 
 // Publishes a new list; the old one is freed once no reader is inside getBuffer. stateLock held.
 void publish(AudioBufferArraySt *a, AudioBufferMembersSt *m) {
@@ -165,7 +168,8 @@ void releaseArray(AudioBufferArraySt *a) {
 void callClients(AudioBufferArraySt *a, int code, int32_t onlyIndex) {
   checkLock(pthread_rwlock_rdlock(&a->clientLock), "client read lock");
   for (AudioBufferClientSt *c = a->clients; c; c = c->next)
-    if (onlyIndex < 0 || __atomic_load_n(c->index, __ATOMIC_RELAXED) == onlyIndex) c->callback(c->client, code);
+    if (onlyIndex < 0 || __atomic_load_n(c->index, __ATOMIC_RELAXED) == onlyIndex)
+      c->callback(c->client, code);
   checkLock(pthread_rwlock_unlock(&a->clientLock), "client unlock");
 }
 
@@ -239,8 +243,10 @@ t_max_err arrayNotify(AudioBufferArraySt *a, t_symbol *s, t_symbol *msg, void *s
   } else if (msg == m.s_countChanged) {
     if (a->kind == 1 && sender == a->bound) {
       int32_t n = int32_t(object_attr_getlong(sender, m.s_count));
-      if (n > 0) resolveMembers(a, n);
-      else releaseAllMembers(a, 1);
+      if (n > 0)
+        resolveMembers(a, n);
+      else
+        releaseAllMembers(a, 1);
       callClients(a, AudioBufRefLiSub_changed, -1);
     }
   } else if (msg == m.s_polyFree) {
@@ -417,9 +423,11 @@ t_buffer *audioBufferReference_getBuffer(AudioBufferReference *ref, int32_t inde
   __atomic_add_fetch(&a->readers, 1, __ATOMIC_SEQ_CST);
   AudioBufferMembersSt *m = published(a);
   t_object *b = nullptr;
-  if (m && m->kind == 2 && m->count > 0) b = m->member[0].buffer;
-  else if (m && m->kind == 1) b = index >= 0 && index < m->count && m->member[index].buffer ? m->member[index].buffer
-                                                                                          : &state().empty->b_obj;
+  if (m && m->kind == 2 && m->count > 0)
+    b = m->member[0].buffer;
+  else if (m && m->kind == 1)
+    b = index >= 0 && index < m->count && m->member[index].buffer ? m->member[index].buffer
+                                                                  : &state().empty->b_obj;
   __atomic_sub_fetch(&a->readers, 1, __ATOMIC_SEQ_CST);
   return reinterpret_cast<t_buffer *>(b);
 }

@@ -24,11 +24,11 @@ struct AudioBufferArraySt;
 // own thread and never while another thread calls getBuffer on the same reference; `index` is
 // read by notifications on other threads and is accessed atomically.
 typedef struct AudioBufferReference {
-  t_symbol *name;         // null when not connected
-  t_object *client;       // passed back to the callback
+  t_symbol *name;    // null when not connected
+  t_object *client;  // passed back to the callback
   AudioBufferCallback callback;
   struct AudioBufferArraySt *array;  // one use counted on it while connected
-  int32_t index;          // member index last asked for; -1 when none
+  int32_t index;                     // member index last asked for; -1 when none
 } AudioBufferReference;
 
 // One member: the buffer~ object and the name under which it was found and referenced.
@@ -67,11 +67,11 @@ typedef struct AudioBufferArraySt {
   t_object *bound;                // the buffer~ or polybuffer the name was found bound to
   AudioBufferMembersSt *members;  // atomic pointer to the published list
   AudioBufferClientSt *clients;
-  int32_t users;                  // atomic
-  int32_t readers;                // atomic
+  int32_t users;    // atomic
+  int32_t readers;  // atomic
   pthread_rwlock_t clientLock;
   pthread_mutex_t stateLock;
-  t_clock *clock;                 // the name check every 400 ms
+  t_clock *clock;  // the name check every 400 ms
 } AudioBufferArraySt;
 
 // The table of arrays by name: one object of the nobox class "_AudioBufferArrayTable" per process,

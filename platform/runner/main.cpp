@@ -246,7 +246,8 @@ class Runner {
     if (n < 2 || !isSym(a[1])) return fail(usage);
     std::string what = a[1].a_w.w_sym->s_name;
     if (what == "stop" && n == 2) return hosttest::stopAudio();
-    if (what != "start" || n > 4 || (n > 2 && !isNum(a[2])) || (n > 3 && a[3].a_type != A_LONG)) return fail(usage);
+    if (what != "start" || n > 4 || (n > 2 && !isNum(a[2])) || (n > 3 && a[3].a_type != A_LONG))
+      return fail(usage);
     std::string why;
     double sr = n > 2 ? atom_getfloat(&a[2]) : 44100;
     long vs = n > 3 ? long(atom_getlong(&a[3])) : 64;

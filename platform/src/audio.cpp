@@ -46,8 +46,8 @@ struct Audio {
   long vs = 64;
   Chain chain;
   std::vector<Tap> taps;
-  int64_t samples = 0;     // samples computed since audio started
-  double startTime = 0;    // logical time when audio started
+  int64_t samples = 0;   // samples computed since audio started
+  double startTime = 0;  // logical time when audio started
 
   std::mutex request;
   std::condition_variable wake, done;
@@ -83,7 +83,8 @@ t_int *sumPerform(t_int *w) {  // out, in, n: out += in
 }
 
 t_int *copyPerform(t_int *w) {  // out, in, n
-  std::memcpy(reinterpret_cast<float *>(w[1]), reinterpret_cast<const float *>(w[2]), size_t(w[3]) * sizeof(float));
+  std::memcpy(reinterpret_cast<float *>(w[1]), reinterpret_cast<const float *>(w[2]),
+              size_t(w[3]) * sizeof(float));
   return w + 4;
 }
 

@@ -60,8 +60,10 @@ void *buffer_new(t_symbol *s, long ac, t_atom *av) {
   t_symbol *name = nullptr;
   long channels = 1;
   for (long i = 0, numbers = 0; i < ac; ++i) {
-    if (av[i].a_type == A_SYM && !name && *av[i].a_w.w_sym->s_name) name = av[i].a_w.w_sym;
-    else if ((av[i].a_type == A_LONG || av[i].a_type == A_FLOAT) && numbers++ == 0) channels = long(atom_getlong(&av[i]));
+    if (av[i].a_type == A_SYM && !name && *av[i].a_w.w_sym->s_name)
+      name = av[i].a_w.w_sym;
+    else if ((av[i].a_type == A_LONG || av[i].a_type == A_FLOAT) && numbers++ == 0)
+      channels = long(atom_getlong(&av[i]));
   }
   auto *b = static_cast<t_buffer *>(object_alloc(s_buffer_class));
   if (!b) return nullptr;
@@ -91,12 +93,15 @@ void buffer_free(t_buffer *b) {
 
 void registerBufferClass() {
   if (class_findbyname(CLASS_BOX, gensym("buffer~"))) return;
-  t_class *c = class_new("buffer~", (method)buffer_new, (method)buffer_free, sizeof(t_buffer), nullptr, A_GIMME, 0);
+  t_class *c =
+      class_new("buffer~", (method)buffer_new, (method)buffer_free, sizeof(t_buffer), nullptr, A_GIMME, 0);
   if (!c) return;
   class_addmethod(c, (method)buffer_read, "read", A_GIMME, 0);
   class_addmethod(c, (method)buffer_set, "set", A_GIMME, 0);
-  if (class_register(CLASS_BOX, c) == MAX_ERR_NONE) s_buffer_class = c;
-  else class_free(c);
+  if (class_register(CLASS_BOX, c) == MAX_ERR_NONE)
+    s_buffer_class = c;
+  else
+    class_free(c);
 }
 
 // The buffer~ belongs to the host itself: it exists as soon as the host library is loaded.
@@ -134,7 +139,8 @@ bool bufferRead(t_buffer *b, const char *file, bool adoptChannels) {
                 data.expectedFrames, data.stopped.empty() ? "" : ": ", data.stopped.c_str());
   long channels = adoptChannels ? data.channels : b->b_nchans;
   size_t count = size_t(data.frames) * size_t(channels);
-  auto *samples = static_cast<t_sample *>(sysmem_newptrclear(long(count > 0 ? count : 1) * long(sizeof(t_sample))));
+  auto *samples =
+      static_cast<t_sample *>(sysmem_newptrclear(long(count > 0 ? count : 1) * long(sizeof(t_sample))));
   if (!samples) {
     object_error(&b->b_obj, "out of memory for %ld frames of sound file '%s'", data.frames, file);
     return false;
@@ -142,7 +148,8 @@ bool bufferRead(t_buffer *b, const char *file, bool adoptChannels) {
   long shared = channels < data.channels ? channels : data.channels;
   for (long f = 0; f < data.frames; ++f)
     for (long c = 0; c < shared; ++c)
-      samples[size_t(f) * size_t(channels) + size_t(c)] = data.samples[size_t(f) * size_t(data.channels) + size_t(c)];
+      samples[size_t(f) * size_t(channels) + size_t(c)] =
+          data.samples[size_t(f) * size_t(data.channels) + size_t(c)];
   replaceSamples(b, samples, data.frames, channels, data.sampleRate);
   announceModified(b);
   return true;

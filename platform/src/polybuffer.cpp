@@ -78,15 +78,17 @@ void polybuffer_free(t_polybuffer *x) {
 
 void registerPolybufferClass() {
   if (class_findbyname(CLASS_BOX, gensym("polybuffer"))) return;
-  t_class *c = class_new("polybuffer", (method)polybuffer_new, (method)polybuffer_free, sizeof(t_polybuffer), nullptr,
-                         A_GIMME, 0);
+  t_class *c = class_new("polybuffer", (method)polybuffer_new, (method)polybuffer_free, sizeof(t_polybuffer),
+                         nullptr, A_GIMME, 0);
   if (!c) return;
   class_addmethod(c, (method)polybuffer_append, "append", A_GIMME, 0);
   class_addmethod(c, (method)polybuffer_clear, "clear", 0);
   CLASS_ATTR_LONG(c, "count", ATTR_SET_OPAQUE_USER, t_polybuffer, count);
   CLASS_ATTR_READONLY(c, "count", 0);
-  if (class_register(CLASS_BOX, c) == MAX_ERR_NONE) s_polybuffer_class = c;
-  else class_free(c);
+  if (class_register(CLASS_BOX, c) == MAX_ERR_NONE)
+    s_polybuffer_class = c;
+  else
+    class_free(c);
 }
 
 // Like buffer~, the polybuffer belongs to the host and exists once the host library is loaded.

@@ -1,10 +1,10 @@
 // Sound files of buffer~ objects and of the runner's recordings, through libsndfile.
-#include <sndfile.h>
+#include "soundfile.h"
 
-#include <cstring>
+#include <sndfile.h>
 #include <strings.h>
 
-#include "soundfile.h"
+#include <cstring>
 
 namespace hostimpl {
 
@@ -42,16 +42,18 @@ bool readSoundFile(const std::string &path, SoundData *out, std::string *why) {
 bool writeSoundFile(const std::string &path, const float *frames, long count, long channels, double sr,
                     std::string *why) {
   // Messages name the file as a script gave it, not the folder it was resolved in.
-  std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  std::string name =
+      path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
   size_t dot = path.find_last_of('.');
   const char *ext = dot == std::string::npos ? "" : path.c_str() + dot + 1;
   struct Kind {
     const char *ext;
     int format;
   };
-  static const Kind kinds[] = {{"wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},   {"aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
-                               {"aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT}, {"caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT},
-                               {"au", SF_FORMAT_AU | SF_FORMAT_FLOAT},     {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24}};
+  static const Kind kinds[] = {
+      {"wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},   {"aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+      {"aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT}, {"caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT},
+      {"au", SF_FORMAT_AU | SF_FORMAT_FLOAT},     {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24}};
   SF_INFO info;
   std::memset(&info, 0, sizeof info);
   for (const Kind &k : kinds)

@@ -68,7 +68,8 @@ class AudioTest : public ::testing::Test {
     hosttest::setMainThread();
     hosttest::takeConsole();
     if (!s_tone) {
-      s_tone = class_new("test.tone~", (method)toneNew, (method)toneFree, sizeof(t_tone), nullptr, A_LONG, A_FLOAT, 0);
+      s_tone = class_new("test.tone~", (method)toneNew, (method)toneFree, sizeof(t_tone), nullptr, A_LONG,
+                         A_FLOAT, 0);
       class_addmethod(s_tone, (method)toneDsp, "dsp", A_CANT, 0);
       class_dspinit(s_tone);
       class_register(CLASS_BOX, s_tone);
@@ -88,7 +89,8 @@ class AudioTest : public ::testing::Test {
   }
 
   t_object *box(const char *cls, std::vector<t_atom> args) {
-    auto *x = static_cast<t_object *>(object_new_typed(CLASS_BOX, gensym(cls), long(args.size()), args.data()));
+    auto *x =
+        static_cast<t_object *>(object_new_typed(CLASS_BOX, gensym(cls), long(args.size()), args.data()));
     if (x) objects_.push_back(x);
     return x;
   }
@@ -181,12 +183,12 @@ TEST_F(AudioTest, BufferReadsSoundFilesIntoItsChannels) {
     long channels;
     std::vector<float> samples;
   };
-  const Case cases[] = {{1, {0.25f, 0.25f}},
-                        {2, {0.25f, -0.5f, 0.25f, -0.5f}},
-                        {3, {0.25f, -0.5f, 0.0f, 0.25f, -0.5f, 0.0f}}};
+  const Case cases[] = {
+      {1, {0.25f, 0.25f}}, {2, {0.25f, -0.5f, 0.25f, -0.5f}}, {3, {0.25f, -0.5f, 0.0f, 0.25f, -0.5f, 0.0f}}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.channels);
-    auto *b = reinterpret_cast<t_buffer *>(box("buffer~", {hosttest::symAtom("reads"), hosttest::longAtom(c.channels)}));
+    auto *b = reinterpret_cast<t_buffer *>(
+        box("buffer~", {hosttest::symAtom("reads"), hosttest::longAtom(c.channels)}));
     send(&b->b_obj, "read", {hosttest::symAtom(stereo.c_str())});
     ASSERT_TRUE(buffer_enteruse(b));
     EXPECT_EQ(b->b_nchans, c.channels);
@@ -206,7 +208,8 @@ TEST_F(AudioTest, BufferReportsBadFilesAndArguments) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::ofstream(folder_.path() + "/cut.wav", std::ios::binary) << bytes.substr(0, bytes.size() - 2000);
   }
-  auto *b = reinterpret_cast<t_buffer *>(box("buffer~", {hosttest::symAtom("bad"), hosttest::longAtom(5000)}));
+  auto *b =
+      reinterpret_cast<t_buffer *>(box("buffer~", {hosttest::symAtom("bad"), hosttest::longAtom(5000)}));
   EXPECT_EQ(b->b_nchans, 1);
   EXPECT_EQ(console(), std::vector<std::string>{"channel count 5000 out of range 1 to 1024: 1 channel"});
   send(&b->b_obj, "read", {hosttest::symAtom("missing.wav")});
@@ -226,7 +229,8 @@ TEST_F(AudioTest, BufferReportsBadFilesAndArguments) {
 
 TEST_F(AudioTest, PolybufferMembersAreNamedBuffersCountedAndAnnounced) {
   EXPECT_EQ(box("polybuffer", {}), nullptr);
-  EXPECT_EQ(console(), (std::vector<std::string>{"polybuffer needs a name", "could not create object 'polybuffer'"}));
+  EXPECT_EQ(console(),
+            (std::vector<std::string>{"polybuffer needs a name", "could not create object 'polybuffer'"}));
   t_object *p = box("polybuffer", {hosttest::symAtom("pb")});
   folder_.constant("one.wav", 3, 1.0f);
   folder_.write("two.wav", {1, 2, 3, 4}, 2);

@@ -27,7 +27,8 @@ class SoundFolder {
   const std::string &path() const { return path_; }
 
   // Writes a 32-bit float WAV file of interleaved samples; returns its file name.
-  std::string write(const std::string &name, const std::vector<float> &samples, int channels = 1, int rate = 44100) {
+  std::string write(const std::string &name, const std::vector<float> &samples, int channels = 1,
+                    int rate = 44100) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;

@@ -67,7 +67,8 @@ class AudioBufferTest : public ::testing::Test {
     auto *p = static_cast<t_object *>(object_new_typed(CLASS_BOX, gensym("polybuffer"), 1, &a));
     objects_.push_back(p);
     for (int i = 0; i < members; ++i)
-      send(p, "append", folder_.constant("m" + std::to_string(i) + ".wav", 10 * (i + 1), float(i + 1)).c_str());
+      send(p, "append",
+           folder_.constant("m" + std::to_string(i) + ".wav", 10 * (i + 1), float(i + 1)).c_str());
     return p;
   }
 
@@ -120,7 +121,8 @@ TEST_F(AudioBufferTest, PolybufferMembersAndTheEmptyBuffer) {
     int32_t index;
     const char *member;  // null: the empty buffer
   };
-  const Case cases[] = {{0, "poly.1"}, {1, "poly.2"}, {2, "poly.3"}, {3, nullptr}, {5, nullptr}, {-1, nullptr}};
+  const Case cases[] = {{0, "poly.1"}, {1, "poly.2"}, {2, "poly.3"},
+                        {3, nullptr},  {5, nullptr},  {-1, nullptr}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.index);
     t_buffer *b = r.get(c.index);
@@ -169,7 +171,8 @@ TEST_F(AudioBufferTest, ModifiedMemberReachesOnlyItsClients) {
   EXPECT_TRUE(first.client.codes.empty());
   EXPECT_EQ(second.get(1)->b_frames, 4);
   send(gensym("single")->s_thing, "read", file.c_str());
-  EXPECT_EQ(whole.client.codes, std::vector<int>{AudioBufRefLiSub_modified}) << "a buffer~ serves every index";
+  EXPECT_EQ(whole.client.codes, std::vector<int>{AudioBufRefLiSub_modified})
+      << "a buffer~ serves every index";
 }
 
 TEST_F(AudioBufferTest, NamesBoundToNothingOrToAnotherKindGiveNothing) {
@@ -219,8 +222,10 @@ TEST_F(AudioBufferTest, BuffersGoingAwayAreReported) {
     Ref r;
     audioBufferReference_connect(&r.ref, gensym("gone"));
     ASSERT_NE(r.get(1), nullptr);
-    if (c.msg) send(x, c.msg);
-    else forget(x);
+    if (c.msg)
+      send(x, c.msg);
+    else
+      forget(x);
     EXPECT_EQ(r.client.codes, std::vector<int>{AudioBufRefLiSub_changed});
     t_buffer *b = r.get(1);
     EXPECT_EQ(b, c.found ? audioBuffer_empty() : nullptr);

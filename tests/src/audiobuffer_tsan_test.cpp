@@ -75,10 +75,11 @@ t_object *make(const char *cls, const char *name) {
 TEST(AudioBufferThreads, ConnectsNameChecksNotificationsAndAudioReadsRunTogether) {
   hosttest::setMainThread();
   soundtest::SoundFolder folder;
-  std::string shortFile = folder.constant("short.wav", 64, 0.5f), longFile = folder.constant("long.wav", 4096, 0.25f);
+  std::string shortFile = folder.constant("short.wav", 64, 0.5f),
+              longFile = folder.constant("long.wav", 4096, 0.25f);
   if (!s_readerClass) {
-    s_readerClass = class_new("tsan.reader~", (method)readerNew, (method)readerFree, sizeof(t_reader), nullptr,
-                              A_GIMME, 0);
+    s_readerClass = class_new("tsan.reader~", (method)readerNew, (method)readerFree, sizeof(t_reader),
+                              nullptr, A_GIMME, 0);
     class_addmethod(s_readerClass, (method)readerDsp, "dsp", A_CANT, 0);
     class_dspinit(s_readerClass);
     class_register(CLASS_BOX, s_readerClass);

@@ -28,7 +28,8 @@ void sendNotice(t_play *x, t_symbol *s, short ac, t_atom *av) {
 }
 
 void callback(t_object *client, int code) {
-  defer_low(client, (method)sendNotice, gensym(code == AudioBufRefLiSub_changed ? "changed" : "modified"), 0, nullptr);
+  defer_low(client, (method)sendNotice, gensym(code == AudioBufRefLiSub_changed ? "changed" : "modified"), 0,
+            nullptr);
 }
 
 t_int *perform(t_int *w) {
@@ -51,8 +52,10 @@ t_int *perform(t_int *w) {
 void play_dsp(t_play *x, t_signal **sp, short *count) { dsp_add(perform, 3, x, sp[0]->s_vec, sp[0]->s_n); }
 
 void play_set(t_play *x, t_symbol *name) {
-  if (*name->s_name) audioBufferReference_connect(&x->ref, name);
-  else audioBufferReference_disconnect(&x->ref);
+  if (*name->s_name)
+    audioBufferReference_connect(&x->ref, name);
+  else
+    audioBufferReference_disconnect(&x->ref);
 }
 
 void play_index(t_play *x, t_atom_long index) { x->index = int32_t(index); }
@@ -97,7 +100,8 @@ void play_free(t_play *x) {
 }  // namespace
 
 HOST_EXPORT void ext_main(void *r) {
-  t_class *c = class_new("rixatest.play~", (method)play_new, (method)play_free, sizeof(t_play), nullptr, A_GIMME, 0);
+  t_class *c =
+      class_new("rixatest.play~", (method)play_new, (method)play_free, sizeof(t_play), nullptr, A_GIMME, 0);
   class_addmethod(c, (method)play_dsp, "dsp", A_CANT, 0);
   class_addmethod(c, (method)play_set, "set", A_DEFSYM, 0);
   class_addmethod(c, (method)play_index, "index", A_LONG, 0);

@@ -59,8 +59,8 @@ TEST(AudioRunner, SineThroughBufferIsRecordedWhole) {
   std::ifstream script(std::string(RIXA_TEST_DATA_DIR) + "/audiorunner.patch");
   std::ofstream(folder + "/audiorunner.patch") << script.rdbuf();
   int status = -1;
-  std::string output = run(std::string(RIXAHOST_PATH) + " --no-modules --module " + PLAY_MODULE_PATH + " " + folder +
-                               "/audiorunner.patch 2>&1",
+  std::string output = run(std::string(RIXAHOST_PATH) + " --no-modules --module " + PLAY_MODULE_PATH + " " +
+                               folder + "/audiorunner.patch 2>&1",
                            &status);
   std::ifstream golden(std::string(RIXA_TEST_DATA_DIR) + "/audiorunner.golden");
   std::stringstream expected;

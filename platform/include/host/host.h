@@ -585,10 +585,10 @@ typedef struct _buffer {
   t_sample *b_samples;  // b_frames * b_nchans samples, owned by the buffer
   long b_frames;
   long b_nchans;
-  double b_sr;          // sample rate of the samples, Hz
-  double b_msr;         // samples per millisecond
-  int32_t b_valid;      // atomic: 1 while the samples may be read
-  int32_t b_inuse;      // atomic: readers inside their bracket
+  double b_sr;      // sample rate of the samples, Hz
+  double b_msr;     // samples per millisecond
+  int32_t b_valid;  // atomic: 1 while the samples may be read
+  int32_t b_inuse;  // atomic: readers inside their bracket
 } t_buffer;
 
 // Enters the reading bracket; returns 1 when the samples may be read. Call buffer_leaveuse in any case.

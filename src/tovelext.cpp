@@ -10,6 +10,7 @@
 #include "host/patcher.h"
 #include "maxrixaglue.h"
 #include "maxrixaholder.h"
+#include "toveldatagui.h"
 
 namespace {
 
@@ -93,4 +94,6 @@ HOST_EXPORT void ext_main(void *) {
     return;
   }
   s_tovelClass = c;
+  // The editors' data-access tables, found by interface name from now on.
+  if (!tovel_install_interfaces()) error("tovel: out of memory for the editors' data-access tables");
 }

@@ -589,6 +589,7 @@ typedef struct _buffer {
   double b_msr;     // samples per millisecond
   int32_t b_valid;  // atomic: 1 while the samples may be read
   int32_t b_inuse;  // atomic: readers inside their bracket
+  t_atom_long b_modtime;  // atomic: host time (gettime) of the last edit of the samples in place; 0 before
 } t_buffer;
 
 // Enters the reading bracket; returns 1 when the samples may be read. Call buffer_leaveuse in any case.

@@ -1,0 +1,301 @@
+// The editors' data-access tables: one static record of function pointers per view kind, over
+// container tracks or buffer~ records, registered by interface name when the tovel class is set up.
+// No view calls the container library: it reads and edits its data through its table.
+//
+// Every operation takes the object and the data first: a track and the container holding it
+// (null when the track is in none), or a buffer~ record and null. Indexes start at 0, times are ms
+// as doubles, values cross as doubles and are stored as floats. Every index, count and size a view
+// passes is checked against the data: an operation outside it reads nothing and changes nothing
+// (readers give 0, the documented fallback or "nothing to show").
+//
+// Brackets. A view brackets each access with its table's head operations:
+//   - reading: lock_data / unlock_data. A track's container lock is taken shared; a buffer~'s in-use
+//     count is raised. Pointers handed out (get_ptr, get_values) stay valid only inside the bracket.
+//   - editing: begin_edit / end_edit. A track's container lock is taken exclusively; a buffer~'s in-use
+//     count is raised. Every track writer must run inside an edit bracket of the calling thread on
+//     that container; called elsewhere it posts an error and changes nothing. Reads are allowed inside
+//     an edit bracket, and so are writes through get_ptr's pointer. The writers' announcements to the
+//     track listeners are collected and made by end_edit after the lock is released (the track kept
+//     alive until then), one per distinct track, code and subject.
+// Brackets nest per thread: a read or edit bracket inside an edit bracket on the same container, or
+// a read bracket inside a read bracket, takes nothing more; an edit bracket inside a read bracket
+// cannot be had (the lock is not upgradeable): it posts an error and its writers change nothing.
+// Every begin is matched by one end with the same object and data. All of this runs on one thread
+// per bracket; any thread may read a container under its shared lock meanwhile.
+//
+// A buffer~'s samples are read and written only while its in-use count is held and the buffer is
+// valid; the buffer tables raise the count around each of their own accesses as well, so a bad
+// bracket never reads a freed sample array.
+#pragma once
+
+#include <stdint.h>
+
+#include "host/host.h"
+#include "rixa.h"
+
+// Text buffers that operations write into hold this many bytes (the caller's).
+enum { TOVEL_TEXT_BUFFER_SIZE = 1024 };
+
+// The head of every table. Tables are static, filled at compile time, never copied or freed: views
+// keep their address.
+typedef struct _zenk_guiInterface {
+  const char *interfaceName;  // the name it is registered under
+  const char *editorKind;     // the view kind; for buffer tables the name without "buffer_"
+  // Appends (track tables) or writes (buffer tables) the names of the interfaces that can show the
+  // object into names and kinds from *count on, raising *count; the arrays are the caller's.
+  void (*get_possible_interfaces)(void *object, void *data, int *count, const char **names, const char **kinds);
+  void (*lock_data)(void *object, void *data);
+  void (*unlock_data)(void *object, void *data);
+  const char *(*get_default_config)(void);  // a static text
+  void *reserved;                           // always null
+  void (*begin_edit)(void *object, void *data);
+  void (*end_edit)(void *object, void *data);
+} _zenk_guiInterface;
+
+// List-access slots: unused here (every table but the sonogram's reaches its data by index); they
+// stay null.
+typedef void *(*TovelListAccessFn)(void);
+
+// "bpf": one value lane of a time-tagged track; lane k is element k of the frame in row-major order.
+typedef struct _zenk_guiInterfaceBpf {
+  _zenk_guiInterface head;
+  int (*get_size)(void *object, void *data);
+  void (*get_point)(void *object, void *data, int column, int index, double *time, double *value);
+  int (*is_vector)(void *object, void *data);
+  // Gives the new point's index (the would-be index when the track is full and nothing changed;
+  // -1 for a bad lane or time).
+  int (*insert_point)(void *object, void *data, int column, double time, double value);
+  void (*set_point)(void *object, void *data, int column, int index, double time, double value);
+  void (*remove_points)(void *object, void *data, int index, int count);
+  TovelListAccessFn get_first_point;
+  TovelListAccessFn get_next_point;
+} _zenk_guiInterfaceBpf;
+
+// "multibpf": every lane of a time-tagged track.
+typedef struct _zenk_guiInterfaceMultibpf {
+  _zenk_guiInterface head;
+  int (*get_bpf_num)(void *object, void *data);
+  int (*get_size)(void *object, void *data);
+  void (*get_point)(void *object, void *data, int column, int index, double *time, double *value);
+  int (*is_vector)(void *object, void *data);
+  // A negative column fills every lane with the value and announces nothing.
+  int (*insert_point)(void *object, void *data, int column, double time, double value);
+  void (*set_point)(void *object, void *data, int column, int index, double time, double value);
+  void (*remove_points)(void *object, void *data, int index, int count);
+  TovelListAccessFn get_first_point;
+  TovelListAccessFn get_next_point;
+  // The inner single-lane view's object and table; the lane's title into the caller's text buffer.
+  void (*get_bpf)(void *object, void *data, int column, void **innerObject, _zenk_guiInterface **table,
+                  char **name);
+  const char *(*get_bpf_name)(void *object, void *data, int column);  // an interned symbol's text
+} _zenk_guiInterfaceMultibpf;
+
+// "wave" and "buffer_wave": one series of sampled values (buffer_wave: channel 0).
+typedef struct _zenkGuiInterfaceWave {
+  _zenk_guiInterface head;
+  int (*get_size)(void *object, void *data);
+  // Null and size 0 when the series cannot be read.
+  void (*get_ptr)(void *object, void *data, int k, float **pointer, int *size, int *stride);
+  void (*release_ptr)(void *object, void *data);
+  void (*get_min_max_values)(void *object, void *data, int k, double *min, double *max);
+  void (*interpolate)(void *object, void *data, int k, int from, int to, double startValue, double endValue);
+  void (*increment)(void *object, void *data, int k, int from, int to, double delta);
+  void (*set)(void *object, void *data, int k, int index, double value);
+  void (*shift_data)(void *object, void *data, int k, int from, int count);
+  void (*delete_interval)(void *object, void *data, int k, int from, int to);
+} _zenkGuiInterfaceWave;
+
+// "multiwave" and "buffer_multiwave": one series per frame element (per buffer channel).
+typedef struct _zenkGuiInterfaceMultiwave {
+  _zenk_guiInterface head;
+  int (*get_waves_num)(void *object, void *data);
+  int (*get_size)(void *object, void *data);
+  void (*get_ptr)(void *object, void *data, int k, float **pointer, int *size, int *stride);
+  void (*release_ptr)(void *object, void *data);
+  void (*get_min_max_values)(void *object, void *data, int k, double *min, double *max);
+  void (*interpolate)(void *object, void *data, int k, int from, int to, double startValue, double endValue);
+  void (*increment)(void *object, void *data, int k, int from, int to, double delta);
+  void (*get_wave)(void *object, void *data, int k, void **innerObject, _zenk_guiInterface **table,
+                   char **name);
+  const char *(*get_wave_name)(void *object, void *data, int k);  // an interned symbol's text
+  void (*set)(void *object, void *data, int k, int index, double value);
+  void (*shift_data)(void *object, void *data, int from, int count);
+  void (*delete_interval)(void *object, void *data, int from, int to);
+} _zenkGuiInterfaceMultiwave;
+
+// Cell kinds of get_value.
+enum {
+  TOVEL_CELL_NUMBER = 0,     // *value
+  TOVEL_CELL_INT = 1,        // *intValue
+  TOVEL_CELL_TEXT = 2,       // *text points to stored text
+  TOVEL_CELL_TEXT_COPY = 3,  // written into the caller's text buffer *text points to
+  TOVEL_CELL_NONE = 4        // nothing to show
+};
+
+// "matrix", "buffer_matrix" and "summary": data as a table of cells.
+typedef struct _zenkGuiInterfaceMatrix {
+  _zenk_guiInterface head;
+  int (*is_float)(void *object, void *data);
+  int (*get_rows)(void *object, void *data);
+  int (*get_cols)(void *object, void *data);
+  int (*get_value)(void *object, void *data, int row, int column, double *value, int *intValue, char **text);
+  void (*set_float)(void *object, void *data, int row, int column, double value);
+  void (*set_int)(void *object, void *data, int row, int column, int value);
+  void (*set_string)(void *object, void *data, int row, int column, const char *text);
+  // A nested view's track borrowing one frame of a "matrix" track (null when the frame does not
+  // exist); the caller hands it back to release_object exactly once. Its data is the same container.
+  void (*get_object)(void *object, void *data, int row, int column, void **innerObject,
+                     _zenk_guiInterface **table, char **title);
+  void (*release_object)(void *object, void *data, void *innerObject);
+  const char *(*get_column_name)(void *object, void *data, int column);
+} _zenkGuiInterfaceMatrix;
+typedef _zenkGuiInterfaceMatrix _zenkGuiInterfaceSummary;
+
+// "pixels" and "buffer_pixels": each frame's vector as a column of coloured cells.
+typedef struct _zenk_guiInterfacePixels {
+  _zenk_guiInterface head;
+  int (*get_length)(void *object, void *data);
+  int (*get_size)(void *object, void *data);
+  void (*get_values)(void *object, void *data, float **values);
+  double (*get_value)(void *object, void *data, int frame, int i);
+  void (*set_value)(void *object, void *data, int frame, int i, double value);
+  void (*release_values)(void *object, void *data);
+  double (*get_max_value)(void *object, void *data);
+  double (*get_min_value)(void *object, void *data);
+} _zenk_guiInterfacePixels;
+
+// "sonogram": sampled tracks as one block, time-tagged ones frame by frame through frame handles
+// (an int frame index, -1 for none).
+typedef struct _zenk_guiInterfaceSono {
+  _zenk_guiInterface head;
+  int (*get_length)(void *object, void *data);
+  int (*get_spectrum_size)(void *object, void *data);
+  double (*get_duration)(void *object, void *data);
+  void (*get_values)(void *object, void *data, int *frames, int *spectrumSize, float **values);
+  void (*release_values)(void *object, void *data);
+  int (*is_vector)(void *object, void *data);
+  int (*get_first)(void *object, void *data, double *time, int *spectrumSize, int *frameCount, float **values);
+  int (*get_by_time)(void *object, void *data, double time, double *frameTime, int *zero, int *spectrumSize,
+                     int *frameCount, float **values);
+  int (*get_next)(void *object, void *data, int handle, double *frameTime, int *zero, int *spectrumSize,
+                  int *frameCount, float **values);
+  int (*get_prev)(void *object, void *data, int handle, double *frameTime, int *zero, int *spectrumSize,
+                  int *frameCount, float **values);
+  int (*get_null)(void *object, void *data);
+} _zenk_guiInterfaceSono;
+
+// "traces": one line per trace identity from frame to frame, with value, colour and thickness
+// columns. Pairing tables come from get_column_indexes and are freed with release_hashtable.
+typedef struct _zenk_guiInterfaceTraces {
+  _zenk_guiInterface head;
+  int (*is_vector)(void *object, void *data);
+  int (*is_time_tagged)(void *object, void *data);
+  int (*get_traces_num)(void *object, void *data);
+  int (*get_length)(void *object, void *data);
+  void (*get_column_indexes)(void *object, void *data, const char *valueName, const char *colourName,
+                             const char *thicknessName, int *valueIndex, int *colourIndex, int *thicknessIndex,
+                             int *identityIndex, RixaHashSt **pairingThis, RixaHashSt **pairingNext);
+  void (*get_value_range)(void *object, void *data, int valueColumn, int thicknessColumn, double *min,
+                          double *max);
+  void (*get_color_range)(void *object, void *data, int colourColumn, double *min, double *max);
+  double (*get_duration)(void *object, void *data);
+  void (*get_ptr)(void *object, void *data, int *frameStride, int *columns, float **values);
+  void (*release_ptr)(void *object, void *data);
+  int (*get_trace)(void *object, void *data, int frame, int identity, int identityColumn, int valueColumn,
+                   int colourColumn, int thicknessColumn, double *time0, double *time1, double *value0,
+                   double *value1, double *colour0, double *colour1, double *thickness0, double *thickness1,
+                   RixaHashSt *pairingThis, RixaHashSt *pairingNext);
+  void (*get_trace_time)(void *object, void *data, int frame, double *time0, double *time1);
+  // Keeps the time order: the time is held between the neighbouring frames' times.
+  void (*set_trace)(void *object, void *data, int frame, int valueColumn, int colourColumn, int thicknessColumn,
+                    double time, double value, double colour, double thickness);
+  TovelListAccessFn listAccess[6];
+  void (*clear_hashtable)(void *object, void *data, RixaHashSt *table);
+  void (*release_hashtable)(void *object, void *data, RixaHashSt *table);
+} _zenk_guiInterfaceTraces;
+
+// "markers": frames as markers with a time, a label and cue, duration and offset columns chosen by
+// the view (a negative column is not used). The handle argument is not read.
+typedef struct _zenkGuiInterfaceMarkers {
+  _zenk_guiInterface head;
+  int (*is_vector)(void *object, void *data);
+  int (*get_size)(void *object, void *data);
+  void (*get_column_indexes)(void *object, void *data, const char *cueName, const char *labelName,
+                             const char *durationName, const char *offsetName, int *cueIndex, int *labelIndex,
+                             int *durationIndex, int *offsetIndex);
+  double (*get_duration)(void *object, void *data, int durationColumn, int offsetColumn);
+  // Moves the whole frame to its place for the time; gives its new index, -1 for a bad index.
+  int (*move)(void *object, void *data, void *handle, int index, double time, int cueColumn, int labelColumn,
+              int durationColumn, int offsetColumn);
+  void (*remove)(void *object, void *data, void *handle, int index);
+  TovelListAccessFn get_first;
+  TovelListAccessFn get_next;
+  TovelListAccessFn get_prev;
+  TovelListAccessFn listAccess4;
+  // 0, or -1 for a bad index (outputs then untouched).
+  int (*get_by_index)(void *object, void *data, int index, double *time, double *cue, const char **label,
+                      double *duration, double *offset, int cueColumn, int labelColumn, int durationColumn,
+                      int offsetColumn);
+  double (*get_time_by_index)(void *object, void *data, int index);
+  int (*add)(void *object, void *data, double time, double cue, const char *label, double duration, double offset,
+             int *newIndex, int cueColumn, int labelColumn, int durationColumn, int offsetColumn);
+  void (*set_label)(void *object, void *data, void *handle, int index, const char *text);
+  void (*set_cue)(void *object, void *data, void *handle, int index, double value, int cueColumn);
+  void (*set_duration)(void *object, void *data, void *handle, int index, double value, int durationColumn);
+  void (*set_offset)(void *object, void *data, void *handle, int index, double value, int offsetColumn);
+} _zenkGuiInterfaceMarkers;
+
+// "score": frames as notes with an onset (the time tag) and row 0 of the "pitch" and "duration"
+// columns (a note without a "duration" column lasts 100 ms).
+typedef struct _zenkGuiInterfaceScore {
+  _zenk_guiInterface head;
+  int (*is_vector)(void *object, void *data);
+  int (*get_size)(void *object, void *data);
+  double (*get_duration)(void *object, void *data);
+  void (*move)(void *object, void *data, void *handle, int index, double onset);
+  void (*set_duration)(void *object, void *data, void *handle, int index, double value);
+  void (*remove)(void *object, void *data, void *handle, int index);
+  TovelListAccessFn get_first;
+  TovelListAccessFn get_next;
+  TovelListAccessFn get_prev;
+  TovelListAccessFn listAccess4;
+  int (*get_by_index)(void *object, void *data, int index, double *onset, double *pitch, double *duration);
+  int (*add)(void *object, void *data, double onset, double pitch, double duration, int *newIndex);
+  void (*set_pitch)(void *object, void *data, void *handle, int index, double value);
+} _zenkGuiInterfaceScore;
+
+// ---- Registry, filled once on the main thread while the tovel class is set up, read afterwards
+// without a lock.
+
+// Interns the symbols the box and its tables compare against; idempotent.
+void tovel_init_symbols(void);
+// Creates the registry when there is none and registers the fifteen tables; idempotent. 1, or 0
+// when the registry cannot be made.
+int tovel_install_interfaces(void);
+void tovel_set_gui_interface(t_symbol *name, _zenk_guiInterface *table);
+// The table registered under the name, or null.
+_zenk_guiInterface *tovel_get_gui_interface(t_symbol *name);
+
+// ---- Interface rules. The caller holds the track's container lock (shared is enough).
+
+// 1 when the named interface can show the track ("spectrogram" taken as "sonogram").
+int tovel_is_interface_possible_for_track(const RixaTrackSt *track, t_symbol *name);
+// Head operation of the track tables: appends up to eleven interfaces possible for the track.
+void tovel_get_possible_interfaces(void *track, void *container, int *count, const char **names,
+                                   const char **kinds);
+// Head operation of the buffer tables: writes the three audio-view interfaces and sets *count = 3.
+void tovel_buffer_get_possible_interfaces(void *buffer, void *data, int *count, const char **names,
+                                          const char **kinds);
+// For the audio view: 1 with *tableName set when the name (or its "buffer_" twin) can show a
+// buffer~; 0 with *tableName untouched otherwise.
+int tovel_is_interface_possible_for_buffer(t_symbol *name, t_symbol **tableName);
+// The interface a track without a usable "gui" info entry is shown with; always a possible one.
+t_symbol *tovel_get_default_interface_for_track(const RixaTrackSt *track);
+
+// ---- Brackets (see above); head operations of the tables.
+void tovel_lock_data(void *track, void *container);
+void tovel_unlock_data(void *track, void *container);
+void tovel_begin_edit(void *track, void *container);
+void tovel_end_edit(void *track, void *container);
+void tovel_buffer_lock_data(void *buffer, void *data);
+void tovel_buffer_unlock_data(void *buffer, void *data);

@@ -1,0 +1,118 @@
+// The break-point tables "bpf" and "multibpf": frames of a time-tagged track as points, lane k of
+// a frame being its element k in row-major order (a one-column track keeps its lanes as rows).
+#include <stdio.h>
+
+#include "toveldataguiprivate.h"
+
+using namespace toveldata;
+
+namespace {
+
+int getSize(void *object, void *) { return trackOf(object)->size; }
+int isVector(void *, void *) { return 1; }
+int laneNum(void *object, void *) { return laneCount(trackOf(object)); }
+
+void getPoint(void *object, void *, int column, int index, double *time, double *value) {
+  const RixaTrackSt *t = trackOf(object);
+  const float *v = lane(t, index, column);
+  if (time) *time = timeTag(t, index);
+  if (value) *value = v ? double(*v) : 0.0;
+}
+
+void setPoint(void *object, void *data, int column, int index, double time, double value) {
+  RixaTrackSt *t = trackOf(object);
+  float *v = lane(t, index, column);
+  if (!v || !validTime(time) || !editable(t, containerOf(data), "set_point")) return;
+  rixaTrack_setTimeTag(t, index, time);
+  *v = float(value);
+  announceChanged(t, containerOf(data), RIXA_TRACK_DATA);
+}
+
+void removePoints(void *object, void *data, int index, int count) {
+  RixaTrackSt *t = trackOf(object);
+  if (!editable(t, containerOf(data), "remove_points")) return;
+  if (index >= 0 && count > 0) rixaTrack_remove(t, index, count);
+  announceSubject(t, containerOf(data), RIXA_TRACK_DATA, sym().remove);
+}
+
+// Inserts the point; the other lanes take the line between the neighbouring points at the new time
+// (multibpf) or stay cleared (bpf). A negative column (multibpf) fills every lane, unannounced.
+int insertPoint(RixaTrackSt *t, RixaContainerSt *c, int column, double time, double value, bool allLanes) {
+  int32_t lanes = laneCount(t);
+  if (!validTime(time) || (column >= lanes) || (column < 0 && !allLanes)) return -1;
+  if (!editable(t, c, "insert_point")) return -1;
+  int32_t position = 0;
+  int32_t i = insertFrameAt(t, time, &position);
+  if (i < 0) return position;
+  if (column < 0) {
+    for (int32_t k = 0; k < lanes; ++k)
+      if (float *v = lane(t, i, k)) *v = float(value);
+    return i;
+  }
+  if (float *v = lane(t, i, column)) *v = float(value);
+  if (allLanes) {
+    bool between = i > 0 && i < t->size - 1;
+    for (int32_t k = 0; k < lanes; ++k) {
+      float *v = lane(t, i, k);
+      if (!v || k == column) continue;
+      if (!between) {
+        *v = float(value);
+        continue;
+      }
+      const float *before = lane(t, i - 1, k), *after = lane(t, i + 1, k);
+      float t0 = float(timeTag(t, i - 1)), t1 = float(timeTag(t, i + 1));
+      if (!before || !after) continue;
+      // Two neighbours at one time give the earlier one's value rather than a division by zero.
+      *v = t1 > t0 ? float(*before + (float(time) - t0) * (*after - *before) / (t1 - t0)) : *before;
+    }
+  }
+  announceSubject(t, c, RIXA_TRACK_DATA, sym().add);
+  return i;
+}
+
+int bpfInsertPoint(void *object, void *data, int column, double time, double value) {
+  return insertPoint(trackOf(object), containerOf(data), column, time, value, false);
+}
+
+int multibpfInsertPoint(void *object, void *data, int column, double time, double value) {
+  return insertPoint(trackOf(object), containerOf(data), column, time, value, true);
+}
+
+const char *getBpfName(void *object, void *, int column) {
+  return columnNameOr(trackOf(object), column, "bpf %d");
+}
+
+void getBpf(void *object, void *, int column, void **inner, _zenk_guiInterface **table, char **name) {
+  if (inner) *inner = object;
+  if (table) *table = tovel_get_gui_interface(sym().bpf);
+  if (name && *name) snprintf(*name, TOVEL_TEXT_BUFFER_SIZE, "bpf %d", column);
+}
+
+}  // namespace
+
+_zenk_guiInterfaceBpf tovel_gui_interface_bpf = {
+    TOVEL_TRACK_HEAD("bpf", "bpf", toveldata_emptyConfig),
+    getSize,
+    getPoint,
+    isVector,
+    bpfInsertPoint,
+    setPoint,
+    removePoints,
+    nullptr,
+    nullptr,
+};
+
+_zenk_guiInterfaceMultibpf tovel_gui_interface_multibpf = {
+    TOVEL_TRACK_HEAD("multibpf", "multibpf", toveldata_emptyConfig),
+    laneNum,
+    getSize,
+    getPoint,
+    isVector,
+    multibpfInsertPoint,
+    setPoint,
+    removePoints,
+    nullptr,
+    nullptr,
+    getBpf,
+    getBpfName,
+};

@@ -1,0 +1,319 @@
+// The waveform tables "wave", "multiwave", "buffer_wave" and "buffer_multiwave": series of sampled
+// values read straight from storage with a stride, and edited by pen, keys and clipboard.
+#include <stdio.h>
+
+#include <algorithm>
+
+#include "toveldataguiprivate.h"
+
+using namespace toveldata;
+
+namespace {
+
+// One series of floats: value(i) at base[i * stride], i below size. Null base: nothing to reach.
+struct Series {
+  float *base = nullptr;
+  int64_t size = 0;
+  int64_t stride = 1;
+  float &operator[](int64_t i) const { return base[i * stride]; }
+};
+
+Series trackSeries(const RixaTrackSt *t, int64_t k) {
+  int64_t stride = frameStride(t);
+  if (!t->mxData || k < 0 || k >= stride || t->size <= 0) return {nullptr, 0, stride > 0 ? stride : 1};
+  return {t->mxData + k, t->size, stride};
+}
+
+Series bufferSeries(const BufferUse &use, int64_t channel) {
+  float *first = use.sample(0, channel);
+  return first ? Series{first, use.frames(), use.channels()} : Series{};
+}
+
+// ---- The writers on one series. Each checks its range; outside it nothing changes (false).
+bool interpolate(const Series &s, int from, int to, double startValue, double endValue) {
+  if (!s.base || from < 0 || to < from || to >= s.size) return false;
+  // A NaN at either end counts as a difference.
+  double step = !(startValue == endValue) && from != to
+                    ? (endValue - startValue) / double(to - from)
+                    : 0.0;
+  for (int64_t i = 0; i <= int64_t(to) - from; ++i) s[from + i] = float(startValue + double(i) * step);
+  return true;
+}
+
+bool incrementDouble(const Series &s, int from, int to, double delta) {
+  if (!s.base || from < 0 || to < from || to >= s.size) return false;
+  for (int64_t i = from; i <= to; ++i) s[i] = float(double(s[i]) + delta);
+  return true;
+}
+
+bool incrementFloat(const Series &s, int from, int to, double delta) {
+  if (!s.base || from < 0 || to < from || to >= s.size) return false;
+  float d = float(delta);
+  for (int64_t i = from; i <= to; ++i) s[i] += d;
+  return true;
+}
+
+bool setValue(const Series &s, int index, double value) {
+  if (!s.base || index < 0 || index >= s.size) return false;
+  s[index] = float(value);
+  return true;
+}
+
+// Moves `width` floats of every frame from `from` on toward the end by count frames.
+bool shift(float *base, int64_t size, int64_t stride, int64_t width, int from, int count) {
+  if (!base || from < 0 || from >= size || count <= 0) return false;
+  for (int64_t i = size - 1; i >= from && i - count >= 0; --i)
+    std::copy_n(base + (i - count) * stride, width, base + i * stride);
+  return true;
+}
+
+// Removes frames from..to-1 of `width` floats per frame, moving the rest down and clearing the end.
+bool deleteInterval(float *base, int64_t size, int64_t stride, int64_t width, int from, int to) {
+  if (!base || from < 0 || to < from || to > size) return false;
+  int64_t n = int64_t(to) - from;
+  for (int64_t i = from; i < size - n; ++i) std::copy_n(base + (i + n) * stride, width, base + i * stride);
+  for (int64_t i = size - n; i < size; ++i) std::fill_n(base + i * stride, width, 0.0f);
+  return n > 0;
+}
+
+void minMax(const Series &s, double *min, double *max, double emptyMin, double emptyMax) {
+  double lo = emptyMin, hi = emptyMax;
+  if (s.base && s.size > 0) {
+    lo = hi = s[0];
+    for (int64_t i = 1; i < s.size; ++i) {
+      lo = std::min(lo, double(s[i]));
+      hi = std::max(hi, double(s[i]));
+    }
+  }
+  if (min) *min = lo;
+  if (max) *max = hi;
+}
+
+void giveSeries(const Series &s, float **pointer, int *size, int *stride) {
+  if (pointer) *pointer = s.base;
+  if (size) *size = s.base ? clampToInt(s.size) : 0;
+  if (stride) *stride = clampToInt(s.stride);
+}
+
+// ---- Track tables.
+int trackSize(void *object, void *) { return trackOf(object)->size; }
+int trackWavesNum(void *object, void *) { return laneCount(trackOf(object)); }
+void releasePtr(void *, void *) {}
+
+void trackGetPtr(void *object, void *, int k, float **pointer, int *size, int *stride) {
+  giveSeries(trackSeries(trackOf(object), k), pointer, size, stride);
+}
+
+void trackMinMax(void *object, void *, int k, double *min, double *max) {
+  minMax(trackSeries(trackOf(object), k), min, max, 0.0, 0.0);
+}
+
+// Runs a writer on the track under the edit check and announces a change when it changed something.
+template <typename Write>
+void editTrack(void *object, void *data, const char *what, Write write) {
+  RixaTrackSt *t = trackOf(object);
+  if (!editable(t, containerOf(data), what)) return;
+  if (write(t)) announceChanged(t, containerOf(data), RIXA_TRACK_DATA);
+}
+
+void trackInterpolate(void *object, void *data, int k, int from, int to, double a, double b) {
+  editTrack(object, data, "interpolate",
+            [&](RixaTrackSt *t) { return interpolate(trackSeries(t, k), from, to, a, b); });
+}
+
+void waveIncrement(void *object, void *data, int k, int from, int to, double delta) {
+  editTrack(object, data, "increment",
+            [&](RixaTrackSt *t) { return incrementDouble(trackSeries(t, k), from, to, delta); });
+}
+
+void multiwaveIncrement(void *object, void *data, int k, int from, int to, double delta) {
+  editTrack(object, data, "increment",
+            [&](RixaTrackSt *t) { return incrementFloat(trackSeries(t, k), from, to, delta); });
+}
+
+void trackSet(void *object, void *data, int k, int index, double value) {
+  editTrack(object, data, "set", [&](RixaTrackSt *t) { return setValue(trackSeries(t, k), index, value); });
+}
+
+void waveShift(void *object, void *data, int k, int from, int count) {
+  editTrack(object, data, "shift_data", [&](RixaTrackSt *t) {
+    Series s = trackSeries(t, k);
+    return shift(s.base, s.size, s.stride, 1, from, count);
+  });
+}
+
+void multiwaveShift(void *object, void *data, int from, int count) {
+  editTrack(object, data, "shift_data", [&](RixaTrackSt *t) {
+    Series s = trackSeries(t, 0);
+    return shift(s.base, s.size, s.stride, s.stride, from, count);
+  });
+}
+
+void waveDelete(void *object, void *data, int k, int from, int to) {
+  editTrack(object, data, "delete_interval", [&](RixaTrackSt *t) {
+    Series s = trackSeries(t, k);
+    return deleteInterval(s.base, s.size, s.stride, 1, from, to);
+  });
+}
+
+void multiwaveDelete(void *object, void *data, int from, int to) {
+  editTrack(object, data, "delete_interval", [&](RixaTrackSt *t) {
+    Series s = trackSeries(t, 0);
+    return deleteInterval(s.base, s.size, s.stride, s.stride, from, to);
+  });
+}
+
+void getWave(void *object, void *, int k, void **inner, _zenk_guiInterface **table, char **name) {
+  if (inner) *inner = object;
+  if (table) *table = tovel_get_gui_interface(sym().wave);
+  if (name && *name) snprintf(*name, TOVEL_TEXT_BUFFER_SIZE, "wave %d", k);
+}
+
+const char *getWaveName(void *object, void *, int k) { return columnNameOr(trackOf(object), k, "wave %d"); }
+
+// ---- Buffer tables; buffer_wave works on channel 0 whatever series it is given.
+int bufferSize(void *object, void *) { return BufferUse(object).frames(); }
+int bufferWavesNum(void *object, void *) { return BufferUse(object).channels(); }
+
+template <typename Write>
+void editBuffer(void *object, Write write) {
+  BufferUse use(object);
+  if (write(use)) use.touched();
+}
+
+void bufferWaveGetPtr(void *object, void *, int, float **pointer, int *size, int *stride) {
+  BufferUse use(object);
+  giveSeries(bufferSeries(use, 0), pointer, size, stride);
+}
+
+void bufferMultiwaveGetPtr(void *object, void *, int k, float **pointer, int *size, int *stride) {
+  BufferUse use(object);
+  giveSeries(bufferSeries(use, k), pointer, size, stride);
+}
+
+void bufferWaveMinMax(void *object, void *, int, double *min, double *max) {
+  BufferUse use(object);
+  minMax(bufferSeries(use, 0), min, max, -1.0, 1.0);
+}
+
+void bufferMultiwaveMinMax(void *object, void *, int k, double *min, double *max) {
+  BufferUse use(object);
+  minMax(bufferSeries(use, k), min, max, 0.0, 0.0);
+}
+
+void bufferWaveInterpolate(void *object, void *, int, int from, int to, double a, double b) {
+  editBuffer(object, [&](const BufferUse &u) { return interpolate(bufferSeries(u, 0), from, to, a, b); });
+}
+
+void bufferMultiwaveInterpolate(void *object, void *, int k, int from, int to, double a, double b) {
+  editBuffer(object, [&](const BufferUse &u) { return interpolate(bufferSeries(u, k), from, to, a, b); });
+}
+
+void bufferWaveIncrement(void *object, void *, int, int from, int to, double delta) {
+  editBuffer(object, [&](const BufferUse &u) { return incrementDouble(bufferSeries(u, 0), from, to, delta); });
+}
+
+void bufferMultiwaveIncrement(void *object, void *, int k, int from, int to, double delta) {
+  editBuffer(object, [&](const BufferUse &u) { return incrementFloat(bufferSeries(u, k), from, to, delta); });
+}
+
+void bufferWaveSet(void *object, void *, int, int index, double value) {
+  editBuffer(object, [&](const BufferUse &u) { return setValue(bufferSeries(u, 0), index, value); });
+}
+
+void bufferMultiwaveSet(void *object, void *, int k, int index, double value) {
+  editBuffer(object, [&](const BufferUse &u) { return setValue(bufferSeries(u, k), index, value); });
+}
+
+void bufferWaveShift(void *object, void *, int, int from, int count) {
+  editBuffer(object, [&](const BufferUse &u) {
+    Series s = bufferSeries(u, 0);
+    return shift(s.base, s.size, s.stride, 1, from, count);
+  });
+}
+
+void bufferMultiwaveShift(void *object, void *, int from, int count) {
+  editBuffer(object, [&](const BufferUse &u) {
+    Series s = bufferSeries(u, 0);
+    return shift(s.base, s.size, s.stride, s.stride, from, count);
+  });
+}
+
+void bufferWaveDelete(void *object, void *, int, int from, int to) {
+  editBuffer(object, [&](const BufferUse &u) {
+    Series s = bufferSeries(u, 0);
+    return deleteInterval(s.base, s.size, s.stride, 1, from, to);
+  });
+}
+
+void bufferMultiwaveDelete(void *object, void *, int from, int to) {
+  editBuffer(object, [&](const BufferUse &u) {
+    Series s = bufferSeries(u, 0);
+    return deleteInterval(s.base, s.size, s.stride, s.stride, from, to);
+  });
+}
+
+// No inner view for a buffer channel: the outputs keep what the caller put there.
+void bufferGetWave(void *, void *, int, void **, _zenk_guiInterface **, char **) {}
+
+const char *bufferGetWaveName(void *, void *, int k) { return internedf("wave %d", k); }
+
+}  // namespace
+
+_zenkGuiInterfaceWave tovel_gui_interface_wave = {
+    TOVEL_TRACK_HEAD("wave", "wave", toveldata_emptyConfig),
+    trackSize,
+    trackGetPtr,
+    releasePtr,
+    trackMinMax,
+    trackInterpolate,
+    waveIncrement,
+    trackSet,
+    waveShift,
+    waveDelete,
+};
+
+_zenkGuiInterfaceWave tovel_gui_interface_buffer_wave = {
+    TOVEL_BUFFER_HEAD("buffer_wave", "wave"),
+    bufferSize,
+    bufferWaveGetPtr,
+    releasePtr,
+    bufferWaveMinMax,
+    bufferWaveInterpolate,
+    bufferWaveIncrement,
+    bufferWaveSet,
+    bufferWaveShift,
+    bufferWaveDelete,
+};
+
+_zenkGuiInterfaceMultiwave tovel_gui_interface_multiwave = {
+    TOVEL_TRACK_HEAD("multiwave", "multiwave", toveldata_emptyConfig),
+    trackWavesNum,
+    trackSize,
+    trackGetPtr,
+    releasePtr,
+    trackMinMax,
+    trackInterpolate,
+    multiwaveIncrement,
+    getWave,
+    getWaveName,
+    trackSet,
+    multiwaveShift,
+    multiwaveDelete,
+};
+
+_zenkGuiInterfaceMultiwave tovel_gui_interface_buffer_multiwave = {
+    TOVEL_BUFFER_HEAD("buffer_multiwave", "multiwave"),
+    bufferWavesNum,
+    bufferSize,
+    bufferMultiwaveGetPtr,
+    releasePtr,
+    bufferMultiwaveMinMax,
+    bufferMultiwaveInterpolate,
+    bufferMultiwaveIncrement,
+    bufferGetWave,
+    bufferGetWaveName,
+    bufferMultiwaveSet,
+    bufferMultiwaveShift,
+    bufferMultiwaveDelete,
+};

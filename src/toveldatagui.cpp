@@ -15,23 +15,147 @@ using namespace toveldata;
 namespace {
 
 // Every word the box and its tables compare against, interned once so that comparisons are by pointer.
-const char *const kWords[] = {
-    "add", "all", "audiobuffergui_config", "autobounds", "rainbow", "append", "autoupdate", "background",
-    "bgcolor", "bordercolor", "bottom", "bounds", "bpf", "buffer_matrix", "buffer_multiwave", "buffer_pixels",
-    "buffer_wave", "bufferindex", "buffername", "center", "clear", "color", "colormode", "columns", "config",
-    "content", "cue", "current", "cursor", "default", "delete", "depth", "depth_max", "depth_min", "domain",
-    "domainruler", "domainscrollbar", "dscroll", "duration", "edit", "", "end", "fgcolor", "fgcolorgradient",
-    "fontsize", "foremost", "grid", "grid_color", "grid_visible", "gui", "header", "header_bgcolor",
-    "header_fgcolor", "header_bordercolor", "header_visible", "horizontal", "index", "infopanel", "interface",
-    "interfaces", "juxtaposed", "label", "layout", "left", "lines", "lock", "max", "maxsize", "markers", "matrix",
-    "milliseconds", "min", "minutes", "multibpf", "multiwave", "name", "none", "offset", "opacity", "orientation",
-    "paramcols", "peaks", "pixels", "pitch", "points", "position", "range", "rangeruler", "redraw", "region",
-    "remove", "reset", "right", "rows", "ruler", "samplerate", "sampleperiod", "sampleoffset", "score",
-    "scrollbars", "scrollbars_visible", "scrollzoom", "seconds", "selection", "set", "shape", "showmean",
-    "showcolnames", "size", "solo", "sonogram", "spectrogram", "split", "start", "staves", "step", "steps",
-    "storeparams", "style", "summary", "superposed", "table", "tabs", "thickness", "traces", "~", "time",
-    "timetagged", "tool", "toolbar", "toolbar_visible", "top", "unit", "value", "vertical", "view", "viewconfig",
-    "visible", "visibleindices", "zeropeaks", "wave"};
+const char *const kWords[] = {"add",
+                              "all",
+                              "audiobuffergui_config",
+                              "autobounds",
+                              "rainbow",
+                              "append",
+                              "autoupdate",
+                              "background",
+                              "bgcolor",
+                              "bordercolor",
+                              "bottom",
+                              "bounds",
+                              "bpf",
+                              "buffer_matrix",
+                              "buffer_multiwave",
+                              "buffer_pixels",
+                              "buffer_wave",
+                              "bufferindex",
+                              "buffername",
+                              "center",
+                              "clear",
+                              "color",
+                              "colormode",
+                              "columns",
+                              "config",
+                              "content",
+                              "cue",
+                              "current",
+                              "cursor",
+                              "default",
+                              "delete",
+                              "depth",
+                              "depth_max",
+                              "depth_min",
+                              "domain",
+                              "domainruler",
+                              "domainscrollbar",
+                              "dscroll",
+                              "duration",
+                              "edit",
+                              "",
+                              "end",
+                              "fgcolor",
+                              "fgcolorgradient",
+                              "fontsize",
+                              "foremost",
+                              "grid",
+                              "grid_color",
+                              "grid_visible",
+                              "gui",
+                              "header",
+                              "header_bgcolor",
+                              "header_fgcolor",
+                              "header_bordercolor",
+                              "header_visible",
+                              "horizontal",
+                              "index",
+                              "infopanel",
+                              "interface",
+                              "interfaces",
+                              "juxtaposed",
+                              "label",
+                              "layout",
+                              "left",
+                              "lines",
+                              "lock",
+                              "max",
+                              "maxsize",
+                              "markers",
+                              "matrix",
+                              "milliseconds",
+                              "min",
+                              "minutes",
+                              "multibpf",
+                              "multiwave",
+                              "name",
+                              "none",
+                              "offset",
+                              "opacity",
+                              "orientation",
+                              "paramcols",
+                              "peaks",
+                              "pixels",
+                              "pitch",
+                              "points",
+                              "position",
+                              "range",
+                              "rangeruler",
+                              "redraw",
+                              "region",
+                              "remove",
+                              "reset",
+                              "right",
+                              "rows",
+                              "ruler",
+                              "samplerate",
+                              "sampleperiod",
+                              "sampleoffset",
+                              "score",
+                              "scrollbars",
+                              "scrollbars_visible",
+                              "scrollzoom",
+                              "seconds",
+                              "selection",
+                              "set",
+                              "shape",
+                              "showmean",
+                              "showcolnames",
+                              "size",
+                              "solo",
+                              "sonogram",
+                              "spectrogram",
+                              "split",
+                              "start",
+                              "staves",
+                              "step",
+                              "steps",
+                              "storeparams",
+                              "style",
+                              "summary",
+                              "superposed",
+                              "table",
+                              "tabs",
+                              "thickness",
+                              "traces",
+                              "~",
+                              "time",
+                              "timetagged",
+                              "tool",
+                              "toolbar",
+                              "toolbar_visible",
+                              "top",
+                              "unit",
+                              "value",
+                              "vertical",
+                              "view",
+                              "viewconfig",
+                              "visible",
+                              "visibleindices",
+                              "zeropeaks",
+                              "wave"};
 
 RixaHashSt interfacesTable;
 bool s_registryMade = false;
@@ -73,7 +197,8 @@ void openBracket(void *track, RixaContainerSt *c, bool edit) {
     b.allowed = edit;
     if (c) edit ? rixaContainer_lockExclusive(c) : rixaContainer_lockShared(c);
   } else if (edit && !editBracket(c)) {
-    object_error(nullptr, "track data: an edit cannot begin inside a read bracket of its container; not edited");
+    object_error(nullptr,
+                 "track data: an edit cannot begin inside a read bracket of its container; not edited");
   }
   t_brackets.push_back(std::move(b));
   if (track) resolveBorrowed(trackOf(track));
@@ -83,7 +208,8 @@ void closeBracket(RixaContainerSt *c, bool edit) {
   auto it = std::find_if(t_brackets.rbegin(), t_brackets.rend(),
                          [c, edit](const Bracket &b) { return b.container == c && b.edit == edit; });
   if (it == t_brackets.rend()) {
-    object_error(nullptr, "track data: %s bracket ended that was never begun; left as it is", edit ? "edit" : "read");
+    object_error(nullptr, "track data: %s bracket ended that was never begun; left as it is",
+                 edit ? "edit" : "read");
     return;
   }
   Bracket b = std::move(*it);
@@ -139,10 +265,13 @@ struct Rule {
 };
 const Rule kRules[] = {
     {&Symbols::bpf, [](const Shape &s) { return s.tagged && s.data && !s.varrows; }},
-    {&Symbols::multibpf, [](const Shape &s) { return s.tagged && s.data && !s.varrows && s.rows * s.cols > 1; }},
+    {&Symbols::multibpf,
+     [](const Shape &s) { return s.tagged && s.data && !s.varrows && s.rows * s.cols > 1; }},
     {&Symbols::wave, [](const Shape &s) { return !s.tagged && s.data && !s.varrows; }},
-    {&Symbols::multiwave, [](const Shape &s) { return !s.tagged && s.data && !s.varrows && s.rows * s.cols > 1; }},
-    {&Symbols::matrix, [](const Shape &s) { return s.tagged || (s.data && (s.rows > 0 || s.cols > 0)) || s.labels; }},
+    {&Symbols::multiwave,
+     [](const Shape &s) { return !s.tagged && s.data && !s.varrows && s.rows * s.cols > 1; }},
+    {&Symbols::matrix,
+     [](const Shape &s) { return s.tagged || (s.data && (s.rows > 0 || s.cols > 0)) || s.labels; }},
     {&Symbols::pixels, [](const Shape &s) { return !s.tagged && s.data && s.rate == 0.0; }},
     {&Symbols::sonogram, [](const Shape &s) { return s.data && !s.varrows; }},
     {&Symbols::markers, [](const Shape &s) { return s.tagged; }},
@@ -172,13 +301,30 @@ t_symbol *preferredInterface(const Shape &s) {
 namespace toveldata {
 
 const Symbols &sym() {
-  static const Symbols s = {
-      gensym("add"),          gensym("remove"),         gensym(""),          gensym("pitch"),
-      gensym("duration"),     gensym("Index"),          gensym("outerTrack"), gensym("outerFrame"),
-      gensym("bpf"),          gensym("multibpf"),       gensym("wave"),      gensym("multiwave"),
-      gensym("matrix"),       gensym("pixels"),         gensym("sonogram"),  gensym("spectrogram"),
-      gensym("markers"),      gensym("score"),          gensym("traces"),    gensym("summary"),
-      gensym("buffer_wave"),  gensym("buffer_multiwave"), gensym("buffer_matrix"), gensym("buffer_pixels")};
+  static const Symbols s = {gensym("add"),
+                            gensym("remove"),
+                            gensym(""),
+                            gensym("pitch"),
+                            gensym("duration"),
+                            gensym("Index"),
+                            gensym("outerTrack"),
+                            gensym("outerFrame"),
+                            gensym("bpf"),
+                            gensym("multibpf"),
+                            gensym("wave"),
+                            gensym("multiwave"),
+                            gensym("matrix"),
+                            gensym("pixels"),
+                            gensym("sonogram"),
+                            gensym("spectrogram"),
+                            gensym("markers"),
+                            gensym("score"),
+                            gensym("traces"),
+                            gensym("summary"),
+                            gensym("buffer_wave"),
+                            gensym("buffer_multiwave"),
+                            gensym("buffer_matrix"),
+                            gensym("buffer_pixels")};
   return s;
 }
 
@@ -370,10 +516,11 @@ void tovel_get_possible_interfaces(void *track, void *, int *count, const char *
   }
 }
 
-void tovel_buffer_get_possible_interfaces(void *, void *, int *count, const char **names, const char **kinds) {
+void tovel_buffer_get_possible_interfaces(void *, void *, int *count, const char **names,
+                                          const char **kinds) {
   if (!count || !names || !kinds) return;
-  const char *const entries[][2] = {{"buffer_wave", "wave"}, {"buffer_multiwave", "multiwave"},
-                                    {"buffer_matrix", "matrix"}};
+  const char *const entries[][2] = {
+      {"buffer_wave", "wave"}, {"buffer_multiwave", "multiwave"}, {"buffer_matrix", "matrix"}};
   for (int i = 0; i < 3; ++i) {
     names[i] = entries[i][0];
     kinds[i] = entries[i][1];
@@ -385,9 +532,9 @@ int tovel_is_interface_possible_for_buffer(t_symbol *name, t_symbol **tableName)
   const Symbols &y = sym();
   t_symbol *table = name == y.bufferWave || name == y.bufferMultiwave || name == y.bufferMatrix ? name
                     : name == y.wave                                                            ? y.bufferWave
-                    : name == y.multiwave                                                       ? y.bufferMultiwave
-                    : name == y.matrix                                                          ? y.bufferMatrix
-                                                                                                : nullptr;
+                    : name == y.multiwave ? y.bufferMultiwave
+                    : name == y.matrix    ? y.bufferMatrix
+                                          : nullptr;
   if (!table) return 0;
   if (tableName) *tableName = table;
   return 1;

@@ -43,7 +43,8 @@ typedef struct _zenk_guiInterface {
   const char *editorKind;     // the view kind; for buffer tables the name without "buffer_"
   // Appends (track tables) or writes (buffer tables) the names of the interfaces that can show the
   // object into names and kinds from *count on, raising *count; the arrays are the caller's.
-  void (*get_possible_interfaces)(void *object, void *data, int *count, const char **names, const char **kinds);
+  void (*get_possible_interfaces)(void *object, void *data, int *count, const char **names,
+                                  const char **kinds);
   void (*lock_data)(void *object, void *data);
   void (*unlock_data)(void *object, void *data);
   const char *(*get_default_config)(void);  // a static text
@@ -174,7 +175,8 @@ typedef struct _zenk_guiInterfaceSono {
   void (*get_values)(void *object, void *data, int *frames, int *spectrumSize, float **values);
   void (*release_values)(void *object, void *data);
   int (*is_vector)(void *object, void *data);
-  int (*get_first)(void *object, void *data, double *time, int *spectrumSize, int *frameCount, float **values);
+  int (*get_first)(void *object, void *data, double *time, int *spectrumSize, int *frameCount,
+                   float **values);
   int (*get_by_time)(void *object, void *data, double time, double *frameTime, int *zero, int *spectrumSize,
                      int *frameCount, float **values);
   int (*get_next)(void *object, void *data, int handle, double *frameTime, int *zero, int *spectrumSize,
@@ -193,8 +195,9 @@ typedef struct _zenk_guiInterfaceTraces {
   int (*get_traces_num)(void *object, void *data);
   int (*get_length)(void *object, void *data);
   void (*get_column_indexes)(void *object, void *data, const char *valueName, const char *colourName,
-                             const char *thicknessName, int *valueIndex, int *colourIndex, int *thicknessIndex,
-                             int *identityIndex, RixaHashSt **pairingThis, RixaHashSt **pairingNext);
+                             const char *thicknessName, int *valueIndex, int *colourIndex,
+                             int *thicknessIndex, int *identityIndex, RixaHashSt **pairingThis,
+                             RixaHashSt **pairingNext);
   void (*get_value_range)(void *object, void *data, int valueColumn, int thicknessColumn, double *min,
                           double *max);
   void (*get_color_range)(void *object, void *data, int colourColumn, double *min, double *max);
@@ -207,8 +210,8 @@ typedef struct _zenk_guiInterfaceTraces {
                    RixaHashSt *pairingThis, RixaHashSt *pairingNext);
   void (*get_trace_time)(void *object, void *data, int frame, double *time0, double *time1);
   // Keeps the time order: the time is held between the neighbouring frames' times.
-  void (*set_trace)(void *object, void *data, int frame, int valueColumn, int colourColumn, int thicknessColumn,
-                    double time, double value, double colour, double thickness);
+  void (*set_trace)(void *object, void *data, int frame, int valueColumn, int colourColumn,
+                    int thicknessColumn, double time, double value, double colour, double thickness);
   TovelListAccessFn listAccess[6];
   void (*clear_hashtable)(void *object, void *data, RixaHashSt *table);
   void (*release_hashtable)(void *object, void *data, RixaHashSt *table);
@@ -237,8 +240,9 @@ typedef struct _zenkGuiInterfaceMarkers {
                       double *duration, double *offset, int cueColumn, int labelColumn, int durationColumn,
                       int offsetColumn);
   double (*get_time_by_index)(void *object, void *data, int index);
-  int (*add)(void *object, void *data, double time, double cue, const char *label, double duration, double offset,
-             int *newIndex, int cueColumn, int labelColumn, int durationColumn, int offsetColumn);
+  int (*add)(void *object, void *data, double time, double cue, const char *label, double duration,
+             double offset, int *newIndex, int cueColumn, int labelColumn, int durationColumn,
+             int offsetColumn);
   void (*set_label)(void *object, void *data, void *handle, int index, const char *text);
   void (*set_cue)(void *object, void *data, void *handle, int index, double value, int cueColumn);
   void (*set_duration)(void *object, void *data, void *handle, int index, double value, int durationColumn);

@@ -174,7 +174,8 @@ void tracesGetColumnIndexes(void *object, void *, const char *valueName, const c
 
 bool columnInRange(const RixaTrackSt *t, int column) { return column >= 0 && column < t->mxCols; }
 
-void tracesGetValueRange(void *object, void *, int valueColumn, int thicknessColumn, double *min, double *max) {
+void tracesGetValueRange(void *object, void *, int valueColumn, int thicknessColumn, double *min,
+                         double *max) {
   const RixaTrackSt *t = trackOf(object);
   valueColumn = std::max(valueColumn, 0);
   double lo = 0.0, hi = 1.0;
@@ -271,7 +272,9 @@ int tracesGetTrace(void *object, void *, int frame, int identity, int identityCo
   }
   if (row0 < 0 || row1 < 0) return none(0);
   valueColumn = std::max(valueColumn, 0);
-  auto read = [t](int32_t f, int32_t r, int column) { return columnInRange(t, column) ? valueAt(t, f, r, column, 0.0) : 0.0; };
+  auto read = [t](int32_t f, int32_t r, int column) {
+    return columnInRange(t, column) ? valueAt(t, f, r, column, 0.0) : 0.0;
+  };
   if (time0) *time0 = timeTag(t, frame);
   if (time1) *time1 = hasNext ? timeTag(t, frame + 1) : timeTag(t, frame);
   double v0 = read(frame, row0, valueColumn), c0 = read(frame, row0, colourColumn),
@@ -296,8 +299,8 @@ void tracesGetTraceTime(void *object, void *, int frame, double *time0, double *
   if (time1) *time1 = b;
 }
 
-void tracesSetTrace(void *object, void *data, int frame, int valueColumn, int colourColumn, int thicknessColumn,
-                    double time, double value, double colour, double thickness) {
+void tracesSetTrace(void *object, void *data, int frame, int valueColumn, int colourColumn,
+                    int thicknessColumn, double time, double value, double colour, double thickness) {
   RixaTrackSt *t = trackOf(object);
   RixaContainerSt *c = containerOf(data);
   if (!t->mxData || t->mxCols <= 0 || !hasFrame(t, frame) || !validTime(time) || !editable(t, c, "set_trace"))

@@ -28,9 +28,9 @@ int columnIndex(const RixaTrackSt *t, const char *name) {
   return name ? rixaTrack_getMxColIndexByName(t, gensym(name)) : -1;
 }
 
-void markersGetColumnIndexes(void *object, void *, const char *cueName, const char *, const char *durationName,
-                             const char *offsetName, int *cueIndex, int *labelIndex, int *durationIndex,
-                             int *offsetIndex) {
+void markersGetColumnIndexes(void *object, void *, const char *cueName, const char *,
+                             const char *durationName, const char *offsetName, int *cueIndex, int *labelIndex,
+                             int *durationIndex, int *offsetIndex) {
   const RixaTrackSt *t = trackOf(object);
   if (cueIndex) *cueIndex = columnIndex(t, cueName);
   if (labelIndex) *labelIndex = 1;
@@ -55,7 +55,8 @@ int markersMove(void *object, void *data, void *, int index, double time, int, i
 }
 
 int markersGetByIndex(void *object, void *, int index, double *time, double *cue, const char **label,
-                      double *duration, double *offset, int cueColumn, int, int durationColumn, int offsetColumn) {
+                      double *duration, double *offset, int cueColumn, int, int durationColumn,
+                      int offsetColumn) {
   const RixaTrackSt *t = trackOf(object);
   if (!hasFrame(t, index)) return -1;
   t_symbol *l = labelOf(t, index);
@@ -80,7 +81,8 @@ int markersAdd(void *object, void *data, double time, double cue, const char *la
   if (newIndex) *newIndex = position;
   if (i < 0) return 0;
   setLabel(t, i, label);
-  const std::pair<int, double> values[] = {{cueColumn, cue}, {durationColumn, duration}, {offsetColumn, offset}};
+  const std::pair<int, double> values[] = {
+      {cueColumn, cue}, {durationColumn, duration}, {offsetColumn, offset}};
   for (const auto &[column, value] : values)
     if (float *e = element(t, i, 0, column)) *e = float(value);
   announceSubject(t, c, RIXA_TRACK_DATA, sym().add);

@@ -134,7 +134,8 @@ void matrixGetObject(void *object, void *, int row, int, void **inner, _zenk_gui
   atom_setobj(&outer, t);
   atom_setlong(&frame, row);
   pthread_rwlock_wrlock(&borrowed->infoLock);
-  bool kept = rixaTrack_setInfo(borrowed, sym().outerTrack, &outer) && rixaTrack_setInfo(borrowed, sym().outerFrame, &frame);
+  bool kept = rixaTrack_setInfo(borrowed, sym().outerTrack, &outer) &&
+              rixaTrack_setInfo(borrowed, sym().outerFrame, &frame);
   pthread_rwlock_unlock(&borrowed->infoLock);
   if (!kept) {
     borrowed->mxCols = 0;
@@ -159,7 +160,8 @@ void matrixReleaseObject(void *, void *, void *inner) {
   RixaTrackSt *borrowed = trackOf(inner);
   RixaTrackSt *outer = borrowedFrom(borrowed);
   if (!outer) {
-    object_error(nullptr, "track data: release_object given a track that is not a nested view's; left as it is");
+    object_error(nullptr,
+                 "track data: release_object given a track that is not a nested view's; left as it is");
     return;
   }
   // Nothing of the outer track may be freed with the inner one.
@@ -223,8 +225,9 @@ void bufferReleaseObject(void *, void *, void *) {}
 const char *bufferGetColumnName(void *, void *, int) { return nullptr; }
 
 // ---- "summary": row b shows the view's track as it is in buffer b.
-const char *const kSummaryColumns[] = {"buffername",  "maxsize",    "size",         "matrix columns", "matrix rows",
-                                       "timetagged",  "samplerate", "sampleperiod", "sampleoffset"};
+const char *const kSummaryColumns[] = {"buffername",     "maxsize",      "size",
+                                       "matrix columns", "matrix rows",  "timetagged",
+                                       "samplerate",     "sampleperiod", "sampleoffset"};
 enum { kSummaryColumnCount = 9, kRateColumn = 6, kPeriodColumn = 7 };
 
 RixaTrackSt *trackInBuffer(const RixaTrackSt *t, const RixaContainerSt *c, int row) {
@@ -239,7 +242,8 @@ int summaryIsFloat(void *, void *) { return 0; }
 int summaryGetRows(void *, void *data) { return data ? containerOf(data)->numBuffers : 0; }
 int summaryGetCols(void *, void *) { return kSummaryColumnCount; }
 
-int summaryGetValue(void *object, void *data, int row, int column, double *value, int *intValue, char **text) {
+int summaryGetValue(void *object, void *data, int row, int column, double *value, int *intValue,
+                    char **text) {
   const RixaTrackSt *t = trackInBuffer(trackOf(object), containerOf(data), row);
   if (!t || column < 0 || column >= kSummaryColumnCount) return TOVEL_CELL_NONE;
   const int ints[] = {0, t->capacity, t->size, t->mxCols, t->mxRows, t->timeTags ? 1 : 0};

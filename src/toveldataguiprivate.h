@@ -15,7 +15,9 @@ inline RixaContainerSt *containerOf(void *data) { return static_cast<RixaContain
 
 // Elements per frame as the storage spaces them.
 inline int64_t frameStride(const RixaTrackSt *t) { return int64_t(t->mxRows) * t->mxCols; }
-inline int32_t clampToInt(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); }
+inline int32_t clampToInt(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
 
 inline bool hasFrame(const RixaTrackSt *t, int64_t frame) { return frame >= 0 && frame < t->size; }
 // Rows frame f uses: its own count when rows vary per frame (never above the track's rows).
@@ -85,7 +87,8 @@ class BufferUse {
   int32_t frames() const { return readable_ ? clampToInt(b_->b_frames) : 0; }
   int32_t channels() const { return readable_ ? clampToInt(b_->b_nchans) : 0; }
   float *sample(int64_t frame, int64_t channel) const {
-    if (!readable_ || frame < 0 || frame >= b_->b_frames || channel < 0 || channel >= b_->b_nchans) return nullptr;
+    if (!readable_ || frame < 0 || frame >= b_->b_frames || channel < 0 || channel >= b_->b_nchans)
+      return nullptr;
     return b_->b_samples + frame * b_->b_nchans + channel;
   }
   // Stamps the host's time as the buffer's modification time after an edit.
@@ -129,10 +132,14 @@ extern _zenkGuiInterfaceMarkers tovel_gui_interface_markers;
 extern _zenkGuiInterfaceScore tovel_gui_interface_score;
 
 // Heads shared by the tables.
-#define TOVEL_TRACK_HEAD(name, kind, config)                                                              \
-  {name,          kind, tovel_get_possible_interfaces, tovel_lock_data, tovel_unlock_data, config, nullptr, \
-   tovel_begin_edit, tovel_end_edit}
-#define TOVEL_BUFFER_HEAD(name, kind)                                                                       \
-  {name,                   kind,          tovel_buffer_get_possible_interfaces, tovel_buffer_lock_data, \
-   tovel_buffer_unlock_data, toveldata_emptyConfig, nullptr, tovel_buffer_lock_data, tovel_buffer_unlock_data}
+#define TOVEL_TRACK_HEAD(name, kind, config)                                                        \
+  {                                                                                                 \
+    name, kind, tovel_get_possible_interfaces, tovel_lock_data, tovel_unlock_data, config, nullptr, \
+        tovel_begin_edit, tovel_end_edit                                                            \
+  }
+#define TOVEL_BUFFER_HEAD(name, kind)                                                                   \
+  {                                                                                                     \
+    name, kind, tovel_buffer_get_possible_interfaces, tovel_buffer_lock_data, tovel_buffer_unlock_data, \
+        toveldata_emptyConfig, nullptr, tovel_buffer_lock_data, tovel_buffer_unlock_data                \
+  }
 const char *toveldata_emptyConfig(void);

@@ -33,9 +33,7 @@ Series bufferSeries(const BufferUse &use, int64_t channel) {
 bool interpolate(const Series &s, int from, int to, double startValue, double endValue) {
   if (!s.base || from < 0 || to < from || to >= s.size) return false;
   // A NaN at either end counts as a difference.
-  double step = !(startValue == endValue) && from != to
-                    ? (endValue - startValue) / double(to - from)
-                    : 0.0;
+  double step = !(startValue == endValue) && from != to ? (endValue - startValue) / double(to - from) : 0.0;
   for (int64_t i = 0; i <= int64_t(to) - from; ++i) s[from + i] = float(startValue + double(i) * step);
   return true;
 }
@@ -210,7 +208,8 @@ void bufferMultiwaveInterpolate(void *object, void *, int k, int from, int to, d
 }
 
 void bufferWaveIncrement(void *object, void *, int, int from, int to, double delta) {
-  editBuffer(object, [&](const BufferUse &u) { return incrementDouble(bufferSeries(u, 0), from, to, delta); });
+  editBuffer(object,
+             [&](const BufferUse &u) { return incrementDouble(bufferSeries(u, 0), from, to, delta); });
 }
 
 void bufferMultiwaveIncrement(void *object, void *, int k, int from, int to, double delta) {

@@ -78,8 +78,8 @@ t_max_err tovel_set_name_attribute(tovel_st *x, t_object *, long ac, t_atom *av)
 }  // namespace
 
 HOST_EXPORT void ext_main(void *) {
-  t_class *c = class_new("tovel", asMethod(tovelext_new), asMethod(tovelext_free), long(sizeof(tovel_st)), nullptr,
-                         A_GIMME, 0);
+  t_class *c = class_new("tovel", asMethod(tovelext_new), asMethod(tovelext_free), long(sizeof(tovel_st)),
+                         nullptr, A_GIMME, 0);
   if (!c) return;
   class_addmethod(c, asMethod(tovel_refer), "refer", A_GIMME, 0);
   maxrixa_class_init(c);

@@ -43,6 +43,9 @@ inline std::ostream &operator<<(std::ostream &out, const Heard &h) {
 // Owns a container and the tracks it made; every test case starts with the tables installed.
 class TablesTest : public ::testing::Test {
  protected:
+  // Installed before the fixtures' members look their tables up.
+  TablesTest() { tovel_install_interfaces(); }
+
   void SetUp() override {
     hosttest::setMainThread();
     hosttest::takeConsole();

@@ -60,14 +60,17 @@ void pixelsRange(void *object, double *min, double *max) {
   const RixaTrackSt *t = trackOf(object);
   extremes(t->mxData, t->mxData ? frameStride(t) * t->size : 0, min, max);
 }
-double pixelsGetMax(void *object, void *) {
+// The largest and the smallest element of a range function as table operations.
+template <void (*Range)(void *, double *, double *)>
+double largest(void *object, void *) {
   double max;
-  pixelsRange(object, nullptr, &max);
+  Range(object, nullptr, &max);
   return max;
 }
-double pixelsGetMin(void *object, void *) {
+template <void (*Range)(void *, double *, double *)>
+double smallest(void *object, void *) {
   double min;
-  pixelsRange(object, &min, nullptr);
+  Range(object, &min, nullptr);
   return min;
 }
 
@@ -91,16 +94,6 @@ void bufferSetValue(void *object, void *, int frame, int i, double value) {
 void bufferRange(void *object, double *min, double *max) {
   BufferUse use(object);
   extremes(use.sample(0, 0), int64_t(use.frames()) * use.channels(), min, max);
-}
-double bufferGetMax(void *object, void *) {
-  double max;
-  bufferRange(object, nullptr, &max);
-  return max;
-}
-double bufferGetMin(void *object, void *) {
-  double min;
-  bufferRange(object, &min, nullptr);
-  return min;
 }
 
 // ---- "sonogram"
@@ -332,8 +325,8 @@ _zenk_guiInterfacePixels tovel_gui_interface_pixels = {
     pixelsGetValue,
     pixelsSetValue,
     releaseNothing,
-    pixelsGetMax,
-    pixelsGetMin,
+    largest<pixelsRange>,
+    smallest<pixelsRange>,
 };
 
 _zenk_guiInterfacePixels tovel_gui_interface_buffer_pixels = {
@@ -344,8 +337,8 @@ _zenk_guiInterfacePixels tovel_gui_interface_buffer_pixels = {
     bufferGetValue,
     bufferSetValue,
     releaseNothing,
-    bufferGetMax,
-    bufferGetMin,
+    largest<bufferRange>,
+    smallest<bufferRange>,
 };
 
 _zenk_guiInterfaceSono tovel_gui_interface_sonogram = {

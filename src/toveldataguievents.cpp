@@ -96,8 +96,8 @@ void markersSetLabel(void *object, void *data, void *, int index, const char *te
   announceChanged(t, containerOf(data), RIXA_TRACK_DATA);
 }
 
-// Stores a marker value; duration and offset changes count as additions for the listeners.
-void setMarkerValue(void *object, void *data, int index, int column, double value, bool asAdd) {
+// Stores row 0 of a column; marker duration and offset changes count as additions for the listeners.
+void setEventValue(void *object, void *data, int index, int column, double value, bool asAdd) {
   RixaTrackSt *t = trackOf(object);
   float *e = element(t, index, 0, column);
   if (!e || !editable(t, containerOf(data), "set")) return;
@@ -109,13 +109,13 @@ void setMarkerValue(void *object, void *data, int index, int column, double valu
 }
 
 void markersSetCue(void *object, void *data, void *, int index, double value, int column) {
-  setMarkerValue(object, data, index, column, value, false);
+  setEventValue(object, data, index, column, value, false);
 }
 void markersSetDuration(void *object, void *data, void *, int index, double value, int column) {
-  setMarkerValue(object, data, index, column, value, true);
+  setEventValue(object, data, index, column, value, true);
 }
 void markersSetOffset(void *object, void *data, void *, int index, double value, int column) {
-  setMarkerValue(object, data, index, column, value, true);
+  setEventValue(object, data, index, column, value, true);
 }
 
 // ---- Score: pitch and duration are row 0 of the columns named so, looked up at each call.
@@ -142,19 +142,11 @@ void scoreMove(void *object, void *data, void *, int index, double onset) {
   announceChanged(t, containerOf(data), RIXA_TRACK_DATA);
 }
 
-void setNoteValue(void *object, void *data, int index, int column, double value) {
-  RixaTrackSt *t = trackOf(object);
-  float *e = element(t, index, 0, column);
-  if (!e || !editable(t, containerOf(data), "set")) return;
-  *e = float(value);
-  announceChanged(t, containerOf(data), RIXA_TRACK_DATA);
-}
-
 void scoreSetDuration(void *object, void *data, void *, int index, double value) {
-  setNoteValue(object, data, index, durationColumn(trackOf(object)), value);
+  setEventValue(object, data, index, durationColumn(trackOf(object)), value, false);
 }
 void scoreSetPitch(void *object, void *data, void *, int index, double value) {
-  setNoteValue(object, data, index, pitchColumn(trackOf(object)), value);
+  setEventValue(object, data, index, pitchColumn(trackOf(object)), value, false);
 }
 
 int scoreGetByIndex(void *object, void *, int index, double *onset, double *pitch, double *duration) {

@@ -57,20 +57,21 @@ bool setValue(const Series &s, int index, double value) {
   return true;
 }
 
-// Moves `width` floats of every frame from `from` on toward the end by count frames.
-bool shift(float *base, int64_t size, int64_t stride, int64_t width, int from, int count) {
-  if (!base || from < 0 || from >= size || count <= 0) return false;
-  for (int64_t i = size - 1; i >= from && i - count >= 0; --i)
-    std::copy_n(base + (i - count) * stride, width, base + i * stride);
+// Moves the series (whole frames: every element from the series' base on) toward the end by count
+// frames from `from` on.
+bool shift(const Series &s, bool wholeFrames, int from, int count) {
+  if (!s.base || from < 0 || from >= s.size || count <= 0) return false;
+  int64_t width = wholeFrames ? s.stride : 1;
+  for (int64_t i = s.size - 1; i >= from && i - count >= 0; --i) std::copy_n(&s[i - count], width, &s[i]);
   return true;
 }
 
-// Removes frames from..to-1 of `width` floats per frame, moving the rest down and clearing the end.
-bool deleteInterval(float *base, int64_t size, int64_t stride, int64_t width, int from, int to) {
-  if (!base || from < 0 || to < from || to > size) return false;
-  int64_t n = int64_t(to) - from;
-  for (int64_t i = from; i < size - n; ++i) std::copy_n(base + (i + n) * stride, width, base + i * stride);
-  for (int64_t i = size - n; i < size; ++i) std::fill_n(base + i * stride, width, 0.0f);
+// Removes frames from..to-1 of the series (or whole frames), moving the rest down and clearing the end.
+bool deleteInterval(const Series &s, bool wholeFrames, int from, int to) {
+  if (!s.base || from < 0 || to < from || to > s.size) return false;
+  int64_t width = wholeFrames ? s.stride : 1, n = int64_t(to) - from;
+  for (int64_t i = from; i < s.size - n; ++i) std::copy_n(&s[i + n], width, &s[i]);
+  for (int64_t i = s.size - n; i < s.size; ++i) std::fill_n(&s[i], width, 0.0f);
   return n > 0;
 }
 
@@ -134,31 +135,23 @@ void trackSet(void *object, void *data, int k, int index, double value) {
 }
 
 void waveShift(void *object, void *data, int k, int from, int count) {
-  editTrack(object, data, "shift_data", [&](RixaTrackSt *t) {
-    Series s = trackSeries(t, k);
-    return shift(s.base, s.size, s.stride, 1, from, count);
-  });
+  editTrack(object, data, "shift_data",
+            [&](RixaTrackSt *t) { return shift(trackSeries(t, k), false, from, count); });
 }
 
 void multiwaveShift(void *object, void *data, int from, int count) {
-  editTrack(object, data, "shift_data", [&](RixaTrackSt *t) {
-    Series s = trackSeries(t, 0);
-    return shift(s.base, s.size, s.stride, s.stride, from, count);
-  });
+  editTrack(object, data, "shift_data",
+            [&](RixaTrackSt *t) { return shift(trackSeries(t, 0), true, from, count); });
 }
 
 void waveDelete(void *object, void *data, int k, int from, int to) {
-  editTrack(object, data, "delete_interval", [&](RixaTrackSt *t) {
-    Series s = trackSeries(t, k);
-    return deleteInterval(s.base, s.size, s.stride, 1, from, to);
-  });
+  editTrack(object, data, "delete_interval",
+            [&](RixaTrackSt *t) { return deleteInterval(trackSeries(t, k), false, from, to); });
 }
 
 void multiwaveDelete(void *object, void *data, int from, int to) {
-  editTrack(object, data, "delete_interval", [&](RixaTrackSt *t) {
-    Series s = trackSeries(t, 0);
-    return deleteInterval(s.base, s.size, s.stride, s.stride, from, to);
-  });
+  editTrack(object, data, "delete_interval",
+            [&](RixaTrackSt *t) { return deleteInterval(trackSeries(t, 0), true, from, to); });
 }
 
 void getWave(void *object, void *, int k, void **inner, _zenk_guiInterface **table, char **name) {
@@ -225,31 +218,19 @@ void bufferMultiwaveSet(void *object, void *, int k, int index, double value) {
 }
 
 void bufferWaveShift(void *object, void *, int, int from, int count) {
-  editBuffer(object, [&](const BufferUse &u) {
-    Series s = bufferSeries(u, 0);
-    return shift(s.base, s.size, s.stride, 1, from, count);
-  });
+  editBuffer(object, [&](const BufferUse &u) { return shift(bufferSeries(u, 0), false, from, count); });
 }
 
 void bufferMultiwaveShift(void *object, void *, int from, int count) {
-  editBuffer(object, [&](const BufferUse &u) {
-    Series s = bufferSeries(u, 0);
-    return shift(s.base, s.size, s.stride, s.stride, from, count);
-  });
+  editBuffer(object, [&](const BufferUse &u) { return shift(bufferSeries(u, 0), true, from, count); });
 }
 
 void bufferWaveDelete(void *object, void *, int, int from, int to) {
-  editBuffer(object, [&](const BufferUse &u) {
-    Series s = bufferSeries(u, 0);
-    return deleteInterval(s.base, s.size, s.stride, 1, from, to);
-  });
+  editBuffer(object, [&](const BufferUse &u) { return deleteInterval(bufferSeries(u, 0), false, from, to); });
 }
 
 void bufferMultiwaveDelete(void *object, void *, int from, int to) {
-  editBuffer(object, [&](const BufferUse &u) {
-    Series s = bufferSeries(u, 0);
-    return deleteInterval(s.base, s.size, s.stride, s.stride, from, to);
-  });
+  editBuffer(object, [&](const BufferUse &u) { return deleteInterval(bufferSeries(u, 0), true, from, to); });
 }
 
 // No inner view for a buffer channel: the outputs keep what the caller put there.

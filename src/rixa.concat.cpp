@@ -1,4 +1,551 @@
-// Entry point of the rixa.concat module: the host calls ext_main once, when it first loads the module.
-#include "host/host.h"
+// The concatenative synthesiser rixa.concat~: plays the segments of a buffer~ (or the members of a
+// polybuffer) that a time-tagged marker track of the same-named container cuts it into, one grain
+// per engine onset, by marker index, by time or following a moving play position; and the module
+// entry point that registers it.
+#include <float.h>
+#include <limits.h>
+#include <math.h>
+#include <string.h>
 
-HOST_EXPORT void ext_main(void *r) {}
+#include <algorithm>
+#include <atomic>
+#include <new>
+
+#include "host/host.h"
+#include "maxrixaglue.h"
+#include "rixaondrel.h"
+#include "rixatrack.h"
+
+namespace {
+
+// A column setting as the audio thread reads it when it resolves the columns again.
+struct ColumnSetting {
+  t_atom value{};                           // the attribute's value (main thread)
+  std::atomic<int32_t> kind{0};             // 0 none, 1 index, 2 name
+  std::atomic<int32_t> index{0};            // as given; negative counts from the last column
+  std::atomic<t_symbol *> name{nullptr};
+  int32_t resolved = -1;                    // audio thread: column index, -1 none
+};
+
+// Fields read by the audio thread are atomics written on the main thread; a change takes effect at
+// the next block or onset. The `block*` fields are the audio thread's own, valid inside one block.
+struct ConcatState {
+  RixaClientTrackSt markerTrack;
+  std::atomic<int32_t> columnsDirty{0};
+  std::atomic<int32_t> markerIndex{0};
+  std::atomic<double> markerTime{0};
+  std::atomic<int32_t> markerMode{0};  // 0 index, 1 time, 2 play position
+  t_atom_long markerChange = 0;
+  int32_t lastMarkerIndex = -1;
+  double lastSegmentLength = 0;
+  std::atomic<int32_t> periodRelative{1};
+  ColumnSetting periodCol;
+  std::atomic<double> period{0};
+  std::atomic<double> periodFactor{0};
+  std::atomic<int32_t> durationRelative{1};
+  ColumnSetting durationCol;
+  std::atomic<double> duration{100};
+  std::atomic<double> durationFactor{1};
+  std::atomic<int32_t> offsetFromColumn{1};
+  ColumnSetting offsetCol;
+  std::atomic<double> offset{5};
+  std::atomic<int32_t> trigger{0};
+  std::atomic<int64_t> outputMarker{0};
+  std::atomic<int64_t> outputBuffer{0};
+  t_clock *outputClock = nullptr;
+  void *listOutlet = nullptr;
+  const t_buffer *blockBuffer = nullptr;
+  const RixaTrackSt *blockTrack = nullptr;
+  int32_t blockSize = 0;
+};
+
+typedef struct RixaConcatSt {
+  RixaOndrelSt ondrel;
+  ConcatState c;
+} RixaConcatSt;
+
+static_assert(sizeof(std::atomic<double>) == sizeof(double) && sizeof(std::atomic<int32_t>) == sizeof(int32_t),
+              "attributes are read through the host as plain values");
+
+t_class *s_class = nullptr;
+
+t_object *ob(RixaConcatSt *x) { return &x->ondrel.synthBase.base.header; }
+RixaClientObjectSt *client(RixaConcatSt *x) { return &x->ondrel.synthBase.base; }
+RixaSynthObjectSt *synth(RixaConcatSt *x) { return &x->ondrel.synthBase; }
+OndrelSt *engine(RixaConcatSt *x) { return &x->ondrel.engine; }
+double sr(const RixaConcatSt *x) { return x->ondrel.synthBase.synth.dspSampleRate; }
+double ms2frames(const RixaConcatSt *x, double ms) { return ms * sr(x) / 1000.0; }
+
+bool number(long ac, const t_atom *av, double *v) {
+  if (ac < 1 || !av || !rixaAtom_isNumber(av)) return false;
+  *v = atom_getfloat(av);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Audio thread: columns, the onset callback and the perform routine
+// ---------------------------------------------------------------------------------------------
+
+void resolveColumn(RixaConcatSt *x, const RixaTrackSt *t, ColumnSetting &s) {
+  s.resolved = -1;
+  const int32_t kind = s.kind.load();
+  if (kind == 2) {
+    t_symbol *name = s.name.load();
+    s.resolved = rixaTrack_getMxColIndexByName(t, name);
+    if (s.resolved < 0) object_error(ob(x), "cannot find column '%s' in marker track", name->s_name);
+  } else if (kind == 1) {
+    const int32_t given = s.index.load();
+    const int64_t i = given < 0 ? int64_t(given) + t->mxCols : given;
+    if (i >= 0 && i < t->mxCols)
+      s.resolved = int32_t(i);
+    else
+      object_error(ob(x), "cannot find column %d in marker track", int(given));
+  }
+}
+
+// Marker i's value (ms) in a resolved column; the caller checked i against the block's size.
+double columnValue(const RixaTrackSt *t, int32_t i, int32_t col) {
+  if (col < 0 || col >= t->mxCols || !t->mxData) return 0;
+  return rixaTrack_getFrameData(t, i)[col];
+}
+
+// First marker at or after time (ms) among the block's markers; size when none.
+int32_t nextMarker(const RixaConcatSt *x, double time) {
+  const double *T = x->c.blockTrack->timeTags;
+  return int32_t(std::lower_bound(T, T + x->c.blockSize, time) - T);
+}
+
+void setPeriodByIndex(RixaConcatSt *x) {
+  ConcatState &c = x->c;
+  double p;
+  if (!c.periodRelative.load())
+    p = ms2frames(x, c.period.load());
+  else if (c.periodCol.resolved >= 0)
+    p = std::max(0.0, ms2frames(x, columnValue(c.blockTrack, c.markerIndex.load(), c.periodCol.resolved))) *
+        c.periodFactor.load();
+  else
+    p = -c.periodFactor.load();
+  ondrel_setPeriod(engine(x), p);
+}
+
+// Play-position mode: picks the marker the head reaches next. Returns a positive frame count when
+// no grain is due yet (the engine waits that many frames over the head's speed), 0 to play now,
+// -1 to play nothing more.
+double followHead(RixaConcatSt *x, int32_t size) {
+  ConcatState &c = x->c;
+  OndrelSt *e = engine(x);
+  const double posFrames = e->playPosition.load();
+  const double pos = posFrames * 1000.0 / sr(x);
+  const double v = e->pendingSpeed.load();
+  const double *T = c.blockTrack->timeTags;
+  const bool stopped = v == 0 || (v > 0 && posFrames >= e->segmentEnd.load()) ||
+                       (v < 0 && posFrames <= e->segmentBegin.load());
+  if (stopped) {
+    // A head that stands (after a jump or at the end of a ramp) plays the marker it stands on once.
+    const int32_t i = std::max(0, int32_t(std::upper_bound(T, T + size, pos + 0.5) - T) - 1);
+    ondrel_setPeriod(e, 0);
+    if (i == c.lastMarkerIndex) return -1;
+    c.markerIndex.store(i);
+    return 0;
+  }
+  const double speed = fabs(v);
+  int32_t i;
+  double ahead;  // ms of source the head has to go
+  if (v > 0) {
+    i = nextMarker(x, pos - 0.5);
+    if (i >= size) {
+      c.markerIndex.store(size - 1);
+      return 0;
+    }
+    ahead = T[i] - pos;
+  } else {
+    i = int32_t(std::upper_bound(T, T + size, pos + 0.5) - T) - 1;
+    if (i < 0) {
+      c.markerIndex.store(0);
+      return 0;
+    }
+    ahead = pos - T[i];
+  }
+  c.markerIndex.store(i);
+  ondrel_setPeriod(e, -1.0 / speed);
+  const double wait = ms2frames(x, ahead);
+  return wait / speed > 1.0 ? wait : 0;
+}
+
+void outputSegment(RixaConcatSt *x) {
+  t_atom a[2];
+  atom_setlong(a, x->c.outputMarker.load());
+  atom_setlong(a + 1, x->c.outputBuffer.load());
+  outlet_list(x->c.listOutlet, nullptr, 2, a);
+}
+
+double synthCallback(void *user, double onset) {
+  auto *x = static_cast<RixaConcatSt *>(user);
+  ConcatState &c = x->c;
+  OndrelSt *e = engine(x);
+  const RixaTrackSt *t = c.blockTrack;
+  const int32_t size = c.blockSize;
+  maxrixaOndrel_setSource(&x->ondrel, c.blockBuffer);
+  if (c.columnsDirty.exchange(0)) {
+    resolveColumn(x, t, c.periodCol);
+    resolveColumn(x, t, c.durationCol);
+    resolveColumn(x, t, c.offsetCol);
+  }
+  ondrel_setSourceMarkerTableSize(e, size);
+
+  int32_t mode = c.markerMode.load();
+  if (mode == 1) {
+    c.markerIndex.store(ondrel_getMarkerIndex(e, -1, c.markerTime.load()));
+    c.markerMode.store(mode = 0);
+  }
+  if (mode == 2) {
+    const double wait = followHead(x, size);
+    if (wait < 0) return 0;
+    if (wait > 0) return wait;
+  } else {
+    int32_t i = c.markerIndex.load() % size;
+    if (i < 0) i += size;
+    c.markerIndex.store(i);
+    setPeriodByIndex(x);
+  }
+  const int32_t i = c.markerIndex.load();
+
+  double d;
+  if (!c.durationRelative.load())
+    d = ms2frames(x, c.duration.load());
+  else if (c.durationCol.resolved >= 0)
+    d = ms2frames(x, columnValue(t, i, c.durationCol.resolved)) * c.durationFactor.load();
+  else
+    d = -c.durationFactor.load();
+  ondrel_setDuration(e, d);
+  const bool fromColumn = c.offsetFromColumn.load() && c.offsetCol.resolved >= 0;
+  ondrel_setOffset(e, ms2frames(x, fromColumn ? columnValue(t, i, c.offsetCol.resolved) : c.offset.load()));
+  maxrixaOndrel_setSpatialParams(&x->ondrel);
+
+  if (!(__atomic_load_n(&c.markerChange, __ATOMIC_RELAXED) && i == c.lastMarkerIndex)) {
+    c.lastMarkerIndex = i;
+    c.lastSegmentLength = ondrel_synthGrainSegmented(e, onset, i);
+  }
+  c.outputMarker.store(c.lastMarkerIndex);
+  c.outputBuffer.store(int64_t(__atomic_load_n(&client(x)->client.bufferIndex, __ATOMIC_RELAXED)) + 1);
+  clock_delay(c.outputClock, 0);
+  return c.lastSegmentLength;
+}
+
+void zeroOutputs(RixaConcatSt *x, long n) {
+  const RixaSynthSt &s = synth(x)->synth;
+  for (int32_t o = 0; o < s.numOutputs; ++o)
+    if (s.outVectors[o]) memset(s.outVectors[o], 0, sizeof(t_sample) * size_t(n));
+}
+
+// Renders one block when the buffer, the marker track and the engine's buffers are all there;
+// returns whether it did.
+bool renderBlock(RixaConcatSt *x, long n) {
+  ConcatState &c = x->c;
+  OndrelSt *e = engine(x);
+  RixaReferenceSt *ref = &c.markerTrack.reference;
+  t_buffer *b = audioBufferReference_getBuffer(&synth(x)->audioBuffer,
+                                               __atomic_load_n(&client(x)->client.bufferIndex, __ATOMIC_RELAXED));
+  if (rixaReference_update(ref)) {
+    RixaTrackSt *t = rixaReference_getCurrent(ref);
+    if (t && t->timeTags)
+      ondrel_setSourceMarkerTable(e, t->timeTags, 1, t->capacity, 0.001);
+    else
+      maxrixaClient_complainMissingTrack(client(x), &c.markerTrack);
+    c.lastMarkerIndex = -1;
+    c.columnsDirty.store(1);
+  }
+  const RixaTrackSt *t = rixaReference_getCurrent(ref);
+  if (!b || !t || !t->timeTags || !e->ring) return false;
+  // The size once per block: frames appended meanwhile wait for the next one.
+  const int32_t size = std::min(__atomic_load_n(&t->size, __ATOMIC_RELAXED), t->capacity);
+  if (size <= 0) return false;
+  bool rendered = false;
+  if (buffer_enteruse(b)) {
+    c.blockBuffer = b;
+    c.blockTrack = t;
+    c.blockSize = size;
+    if (c.trigger.exchange(0)) ondrel_syncGrainTime(e);
+    ondrel_processWithCallback(e, synth(x)->synth.outVectors, int32_t(n), synthCallback, x);
+    c.blockBuffer = nullptr;
+    rendered = true;
+  }
+  buffer_leaveuse(b);
+  return rendered;
+}
+
+t_int *performDSP(t_int *w) {
+  auto *x = reinterpret_cast<RixaConcatSt *>(w[1]);
+  const long n = long(w[2]);
+  if (x->ondrel.synthBase.base.signalHeader.z_disabled) return w + 3;
+  bool rendered = false;
+  if (maxrixaSynth_enterAudio(synth(x))) {
+    rendered = renderBlock(x, n);
+    maxrixaSynth_leaveAudio(synth(x));
+  }
+  if (!rendered) zeroOutputs(x, n);
+  return w + 3;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main thread: messages
+// ---------------------------------------------------------------------------------------------
+
+int clientCondition(RixaTrackSt *track, int32_t, void *arg) {
+  static_cast<RixaConcatSt *>(arg)->c.columnsDirty.store(1);
+  return track && track->timeTags;
+}
+
+void concatDsp(RixaConcatSt *x, t_signal **sp, short *) {
+  maxrixaClient_checkTracks(client(x), 0);
+  maxrixaOndrel_initDsp(&x->ondrel, performDSP, sp);
+}
+
+void concatAssist(RixaConcatSt *x, void *, long m, long a, char *s) {
+  const char *text = "messages";
+  if (m == 2) text = a >= synth(x)->synth.numOutputs ? "current marker and buffer index" : "synthesis output";
+  snprintf(s, 512, "%s", text);
+}
+
+void concatBang(RixaConcatSt *x) { x->c.trigger.store(1); }
+
+void concatSegment(RixaConcatSt *x, t_symbol *, long ac, t_atom *av) {
+  if (ac >= 1 && rixaAtom_isNumber(av)) x->c.markerIndex.store(rixaAtom_int32(av));
+  if (ac >= 2 && rixaAtom_isNumber(av + 1)) maxrixaClient_setBufferIndex(client(x), rixaAtom_int32(av + 1));
+  x->c.trigger.store(1);
+}
+
+void concatMarkerIndex(RixaConcatSt *x, t_symbol *, long ac, t_atom *av) {
+  if (ac < 1 || !rixaAtom_isNumber(av)) return object_error(ob(x), "invalid argument for marker index");
+  x->c.markerIndex.store(rixaAtom_int32(av));
+  x->c.markerMode.store(0);
+}
+
+void concatMarkerTime(RixaConcatSt *x, t_symbol *, long ac, t_atom *av) {
+  double v;
+  if (!number(ac, av, &v)) return object_error(ob(x), "invalid or missing argument for markertime");
+  x->c.markerTime.store(v);
+  x->c.markerMode.store(1);
+}
+
+void concatPosition(RixaConcatSt *x, t_symbol *, long ac, t_atom *av) {
+  ConcatState &c = x->c;
+  OndrelSt *e = engine(x);
+  if (ac >= 1 && av->a_type == A_SYM && av->a_w.w_sym == gensym("stop")) {
+    if (c.markerMode.load() == 2) {
+      ondrel_setPlaySegment(e, -DBL_MAX, DBL_MAX);
+      ondrel_setPlaySpeed(e, 0);
+    }
+    return;
+  }
+  double p;
+  if (!number(ac, av, &p)) return object_error(ob(x), "invalid or missing argument for position");
+  p = ms2frames(x, p);
+  const double r = ac >= 2 && rixaAtom_isNumber(av + 1) ? ms2frames(x, atom_getfloat(av + 1)) : 0.0;
+  const double cur = ondrel_getPlayPosition(e);
+  const double speed = r != 0 ? (p - cur) / r : 0.0;
+  // A ramp to where the head already is, or one too short to have a speed, is a jump.
+  if (speed == 0 || !isfinite(speed)) {
+    ondrel_setPlayPosition(e, p);
+    ondrel_setPlaySegment(e, -DBL_MAX, DBL_MAX);
+    ondrel_setPlaySpeed(e, 0);
+  } else {
+    if (p >= cur)
+      ondrel_setPlaySegment(e, -DBL_MAX, p);
+    else
+      ondrel_setPlaySegment(e, p, DBL_MAX);
+    ondrel_setPlaySpeed(e, speed);
+    // The head plays from where it is: the marker it reaches first sounds at once or when reached.
+    c.trigger.store(1);
+    c.period.store(0);
+    c.periodFactor.store(1.0 / fabs(speed));
+    c.periodRelative.store(1);
+  }
+  ondrel_setPlayMode(e, 0);
+  c.markerMode.store(2);
+  c.lastMarkerIndex = -1;
+}
+
+void concatRefer(RixaConcatSt *x, t_symbol *s, long ac, t_atom *av) {
+  maxrixaSynth_refer(synth(x), s, ac, av);
+  x->c.columnsDirty.store(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attributes
+// ---------------------------------------------------------------------------------------------
+
+t_max_err setMarkers(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
+  if (ac < 1 || !av) {
+    object_error(ob(x), "missing argument for markers");
+    return MAX_ERR_GENERIC;
+  }
+  maxrixaClient_setTrackId(client(x), &x->c.markerTrack, av);
+  x->c.columnsDirty.store(1);
+  return MAX_ERR_NONE;
+}
+
+// "period" and "periodfactor": a positive value while both were 0 starts playing, 0 or less stops.
+template <bool Factor>
+t_max_err setPeriod(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
+  ConcatState &c = x->c;
+  double v;
+  if (!number(ac, av, &v)) {
+    object_error(ob(x), Factor ? "invalid or missing argument for period factor"
+                               : "invalid or missing argument for period");
+    return MAX_ERR_GENERIC;
+  }
+  if (v <= 0) {
+    v = 0;
+    c.trigger.store(0);
+  } else if (c.period.load() == 0 && c.periodFactor.load() == 0) {
+    c.trigger.store(1);
+  }
+  c.period.store(Factor ? 0 : v);
+  c.periodFactor.store(Factor ? v : 0);
+  c.periodRelative.store(Factor ? 1 : 0);
+  return MAX_ERR_NONE;
+}
+
+template <bool Factor>
+t_max_err setDuration(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
+  double v;
+  if (!number(ac, av, &v)) {
+    object_error(ob(x), Factor ? "invalid or missing argument for duration factor"
+                               : "invalid or missing argument for duration");
+    return MAX_ERR_GENERIC;
+  }
+  v = std::max(0.0, v);
+  x->c.duration.store(Factor ? 0 : v);
+  x->c.durationFactor.store(Factor ? v : 0);
+  x->c.durationRelative.store(Factor ? 1 : 0);
+  return MAX_ERR_NONE;
+}
+
+t_max_err setOffset(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
+  double v;
+  if (!number(ac, av, &v)) {
+    object_error(ob(x), "invalid or missing argument for offset");
+    return MAX_ERR_GENERIC;
+  }
+  x->c.offset.store(v);
+  x->c.offsetFromColumn.store(0);
+  return MAX_ERR_NONE;
+}
+
+// Stores a column given by number or name; anything else clears it. True when one was stored.
+bool setColumn(ColumnSetting &s, long ac, t_atom *av) {
+  if (ac >= 1 && av && (rixaAtom_isNumber(av) || rixaAtom_isSymbol(av))) {
+    s.value = *av;
+    s.name.store(rixaAtom_isSymbol(av) ? av->a_w.w_sym : nullptr);
+    s.index.store(rixaAtom_isNumber(av) ? rixaAtom_int32(av) : 0);
+    s.kind.store(rixaAtom_isSymbol(av) ? 2 : 1);
+    return true;
+  }
+  s.value.a_type = A_NOTHING;
+  s.value.a_w.w_long = 0;
+  s.kind.store(0);
+  return false;
+}
+
+template <ColumnSetting ConcatState::*Column>
+t_max_err setColumnAttribute(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
+  const bool stored = setColumn(x->c.*Column, ac, av);
+  if (Column == &ConcatState::offsetCol) x->c.offsetFromColumn.store(stored ? 1 : 0);
+  x->c.columnsDirty.store(1);
+  return MAX_ERR_NONE;
+}
+
+template <ColumnSetting ConcatState::*Column>
+t_max_err getColumnAttribute(RixaConcatSt *x, t_object *, long *ac, t_atom **av) {
+  if (!ac || !av) return MAX_ERR_GENERIC;
+  t_atom *a = maxrixaGlue_getterAtoms(ac, av, 1);
+  if (!a) return MAX_ERR_GENERIC;
+  *a = (x->c.*Column).value;
+  return MAX_ERR_NONE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation and freeing
+// ---------------------------------------------------------------------------------------------
+
+void concatFree(RixaConcatSt *x) {
+  dsp_free(&x->ondrel.synthBase.base.signalHeader);
+  if (x->c.outputClock) clock_free(x->c.outputClock);
+  maxrixaOndrel_deinit(&x->ondrel);
+  x->c.~ConcatState();
+}
+
+void *concatNew(t_symbol *, long ac, t_atom *av) {
+  auto *x = static_cast<RixaConcatSt *>(object_alloc(s_class));
+  if (!x) return nullptr;
+  new (&x->c) ConcatState();
+  x->c.listOutlet = outlet_new(x, nullptr);
+  const long leading = attr_args_offset(short(ac), av);
+  const bool made = maxrixaOndrel_init(&x->ondrel, leading, av);
+  x->c.outputClock = clock_new(x, asMethod(outputSegment));
+  maxrixaClient_addTrack(client(x), &x->c.markerTrack, clientCondition, x, "marker track");
+  if (!made || !x->c.outputClock) {
+    object_error(ob(x), "out of memory");
+    object_free(x);
+    return nullptr;
+  }
+  t_atom five;
+  atom_setfloat(&five, 5);
+  object_attr_setvalueof(x, gensym("attack"), 1, &five);
+  object_attr_setvalueof(x, gensym("release"), 1, &five);
+  maxrixaOndrel_setWindow(&x->ondrel, MaxRixaOndrelWindow_trapezoid);
+  if (leading >= 3) setMarkers(x, nullptr, 1, av + 2);
+  attr_args_process(x, short(ac), av);
+  return x;
+}
+
+}  // namespace
+
+HOST_EXPORT void ext_main(void *) {
+  if (class_findbyname(CLASS_BOX, gensym("rixa.concat~"))) return;
+  t_class *c = class_new("rixa.concat~", asMethod(concatNew), asMethod(concatFree), long(sizeof(RixaConcatSt)),
+                         nullptr, A_GIMME, 0);
+  if (!c) return;
+  maxrixaOndrel_initClass(c);
+  class_addmethod(c, asMethod(concatDsp), "dsp", A_CANT, 0);
+  class_addmethod(c, asMethod(concatAssist), "assist", A_CANT, 0);
+  class_addmethod(c, asMethod(concatBang), "bang", 0);
+  class_addmethod(c, asMethod(concatSegment), "segment", A_GIMME, 0);
+  class_addmethod(c, asMethod(concatMarkerIndex), "markerindex", A_GIMME, 0);
+  class_addmethod(c, asMethod(concatMarkerTime), "markertime", A_GIMME, 0);
+  class_addmethod(c, asMethod(concatPosition), "position", A_GIMME, 0);
+  class_addmethod(c, asMethod(concatRefer), "refer", A_GIMME, 0);
+
+  auto add = [c](const char *name, const char *type, method get, method set, long offset, const char *label,
+                 const char *order) {
+    class_addattr(c, attr_offset_new(name, gensym(type), 0, get, set, offset));
+    CLASS_ATTR_LABEL(c, name, 0, label);
+    CLASS_ATTR_ORDER(c, name, 0, order);
+  };
+  add("markers", "atom", nullptr, asMethod(setMarkers), calcoffset(RixaConcatSt, c.markerTrack.trackId),
+      "Marker Track Id", "10");
+  add("markerchange", "long", nullptr, nullptr, calcoffset(RixaConcatSt, c.markerChange),
+      "Don't Repeat Marker Index", "11");
+  CLASS_ATTR_STYLE(c, "markerchange", 0, "onoff");
+  add("period", "float64", nullptr, asMethod(setPeriod<false>), calcoffset(RixaConcatSt, c.period), "Period", "20");
+  add("periodfactor", "float64", nullptr, asMethod(setPeriod<true>), calcoffset(RixaConcatSt, c.periodFactor),
+      "Period Factor", "21");
+  add("periodcol", "atom", asMethod(getColumnAttribute<&ConcatState::periodCol>),
+      asMethod(setColumnAttribute<&ConcatState::periodCol>), -1, "Period Marker Column", "22");
+  add("duration", "float64", nullptr, asMethod(setDuration<false>), calcoffset(RixaConcatSt, c.duration),
+      "Duration", "30");
+  add("durationfactor", "float64", nullptr, asMethod(setDuration<true>),
+      calcoffset(RixaConcatSt, c.durationFactor), "Duration Factor", "31");
+  add("durationcol", "atom", asMethod(getColumnAttribute<&ConcatState::durationCol>),
+      asMethod(setColumnAttribute<&ConcatState::durationCol>), -1, "Duration Marker Column", "32");
+  add("offset", "float64", nullptr, asMethod(setOffset), calcoffset(RixaConcatSt, c.offset), "Offset", "40");
+  add("offsetcol", "atom", asMethod(getColumnAttribute<&ConcatState::offsetCol>),
+      asMethod(setColumnAttribute<&ConcatState::offsetCol>), -1, "Offset Marker Column", "41");
+  gensym("stop");
+  if (class_register(CLASS_BOX, c) != MAX_ERR_NONE) {
+    class_free(c);
+    return;
+  }
+  s_class = c;
+}

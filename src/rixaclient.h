@@ -39,9 +39,14 @@ typedef struct RixaClientSt {
   pthread_mutex_t lock;
 } RixaClientSt;
 
-// The start of every client object's record: the host header, then the client.
+// The start of every client object's record: the host header, then the client. The header has
+// room for a signal object's (a plain object leaves the signal fields unused), so that signal
+// objects can be clients too.
 typedef struct RixaClientObjectSt {
-  t_object header;
+  union {
+    t_object header;
+    t_pxobject signalHeader;
+  };
   RixaClientSt client;
 } RixaClientObjectSt;
 

@@ -36,7 +36,7 @@ struct ConcatState {
   std::atomic<double> markerTime{0};
   std::atomic<int32_t> markerMode{0};  // 0 index, 1 time, 2 play position
   t_atom_long markerChange = 0;
-  int32_t lastMarkerIndex = -1;
+  std::atomic<int32_t> lastMarkerIndex{-1};  // the audio thread's; reset by "position"
   double lastSegmentLength = 0;
   std::atomic<int32_t> periodRelative{1};
   ColumnSetting periodCol;
@@ -172,6 +172,12 @@ double followHead(RixaConcatSt *x, int32_t size) {
   return wait / speed > 1.0 ? wait : 0;
 }
 
+// The binding it reports on belongs to the main thread.
+void complainMissingMarkers(RixaConcatSt *x) {
+  if (!rixaReference_getCurrent(&x->c.markerTrack.reference))
+    maxrixaClient_complainMissingTrack(client(x), &x->c.markerTrack);
+}
+
 void outputSegment(RixaConcatSt *x) {
   t_atom a[2];
   atom_setlong(a, x->c.outputMarker.load());
@@ -251,7 +257,7 @@ bool renderBlock(RixaConcatSt *x, long n) {
     if (t && t->timeTags)
       ondrel_setSourceMarkerTable(e, t->timeTags, 1, t->capacity, 0.001);
     else
-      maxrixaClient_complainMissingTrack(client(x), &c.markerTrack);
+      defer_low(x, asMethod(complainMissingMarkers), nullptr, 0, nullptr);
     c.lastMarkerIndex = -1;
     c.columnsDirty.store(1);
   }

@@ -253,6 +253,7 @@ TEST_F(ConcatMarkerTest, MessagesChooseTheMarkerPlayed) {
     console();
     for (const char *m : c.messages) send(x, m);
     hosttest::advanceTime(c.ms, true);
+    hosttest::runMainQueue();
     EXPECT_EQ(lists(x), c.lists);
     EXPECT_EQ(console(), c.console);
     hosttest::stopAudio();

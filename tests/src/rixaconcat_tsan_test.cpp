@@ -1,0 +1,51 @@
+// rixa.concat~ under threads: another thread keeps asking for audio blocks while the main thread
+// swaps the marker track (to tracks with and without time tags, and to one that goes away), refers
+// to another container and buffer, and restarts the DSP with another vector size.
+#include <atomic>
+#include <thread>
+
+#include "concatfixture.h"
+
+namespace {
+
+using concattest::ConcatTest;
+using concattest::send;
+
+TEST_F(ConcatTest, SwapsReferencesAndRebuildsWhileBlocksRun) {
+  for (const char *name : {"left", "right"}) {
+    RixaHolderSt *h = holder(std::string("@name ") + name);
+    send(h, "addtrack tens 16 1 @timetagged yes");
+    send(h, "track tens append 0 1 10 1 20 1 30 1 40 1 50 1 60 1 70 1 80 1 90 1");
+    send(h, "addtrack pair 4 1 @timetagged yes");
+    send(h, "track pair append 0 1 50 1");
+    send(h, "addtrack sampled 4 1");
+    send(h, "track sampled append 1 2");
+    buffer(name, std::vector<float>(4410, 0.5f));
+  }
+  RixaHolderSt *left = made_.front();
+  t_object *x = concat("2 left tens @periodfactor 1 @durationfactor 2");
+  ASSERT_TRUE(hosttest::startAudio(44100, 64));
+  std::atomic<bool> done{false};
+  std::atomic<long> blocks{0};
+  std::thread audio([&] {
+    while (!done) blocks += hosttest::runAudioBlocks(4);
+  });
+  const char *swaps[] = {"markers pair", "markers sampled", "markers tens", "markers 9", "refer right tens",
+                         "refer left pair", "markerindex -1", "position 0 20", "markertime 35", "segment 2"};
+  for (int i = 0; i < 200; ++i) {
+    send(x, swaps[i % 10]);
+    if (i % 50 == 25) send(left, "removetrack sampled");
+    if (i % 40 == 39) {
+      ASSERT_TRUE(hosttest::startAudio(44100, i % 80 == 79 ? 64 : 128));
+    }
+    hosttest::runMainQueue();
+  }
+  while (blocks < 100) std::this_thread::yield();
+  done = true;
+  audio.join();
+  hosttest::advanceClock(10, true);
+  hosttest::takeOutput();
+  concattest::console();
+}
+
+}  // namespace

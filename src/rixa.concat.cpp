@@ -20,11 +20,11 @@ namespace {
 
 // A column setting as the audio thread reads it when it resolves the columns again.
 struct ColumnSetting {
-  t_atom value{};                           // the attribute's value (main thread)
-  std::atomic<int32_t> kind{0};             // 0 none, 1 index, 2 name
-  std::atomic<int32_t> index{0};            // as given; negative counts from the last column
+  t_atom value{};                 // the attribute's value (main thread)
+  std::atomic<int32_t> kind{0};   // 0 none, 1 index, 2 name
+  std::atomic<int32_t> index{0};  // as given; negative counts from the last column
   std::atomic<t_symbol *> name{nullptr};
-  int32_t resolved = -1;                    // audio thread: column index, -1 none
+  int32_t resolved = -1;  // audio thread: column index, -1 none
 };
 
 // Fields read by the audio thread are atomics written on the main thread; a change takes effect at
@@ -64,7 +64,8 @@ typedef struct RixaConcatSt {
   ConcatState c;
 } RixaConcatSt;
 
-static_assert(sizeof(std::atomic<double>) == sizeof(double) && sizeof(std::atomic<int32_t>) == sizeof(int32_t),
+static_assert(sizeof(std::atomic<double>) == sizeof(double) &&
+                  sizeof(std::atomic<int32_t>) == sizeof(int32_t),
               "attributes are read through the host as plain values");
 
 t_class *s_class = nullptr;
@@ -250,8 +251,8 @@ bool renderBlock(RixaConcatSt *x, long n) {
   ConcatState &c = x->c;
   OndrelSt *e = engine(x);
   RixaReferenceSt *ref = &c.markerTrack.reference;
-  t_buffer *b = audioBufferReference_getBuffer(&synth(x)->audioBuffer,
-                                               __atomic_load_n(&client(x)->client.bufferIndex, __ATOMIC_RELAXED));
+  t_buffer *b = audioBufferReference_getBuffer(
+      &synth(x)->audioBuffer, __atomic_load_n(&client(x)->client.bufferIndex, __ATOMIC_RELAXED));
   if (rixaReference_update(ref)) {
     RixaTrackSt *t = rixaReference_getCurrent(ref);
     if (t && t->timeTags)
@@ -510,8 +511,8 @@ void *concatNew(t_symbol *, long ac, t_atom *av) {
 
 HOST_EXPORT void ext_main(void *) {
   if (class_findbyname(CLASS_BOX, gensym("rixa.concat~"))) return;
-  t_class *c = class_new("rixa.concat~", asMethod(concatNew), asMethod(concatFree), long(sizeof(RixaConcatSt)),
-                         nullptr, A_GIMME, 0);
+  t_class *c = class_new("rixa.concat~", asMethod(concatNew), asMethod(concatFree),
+                         long(sizeof(RixaConcatSt)), nullptr, A_GIMME, 0);
   if (!c) return;
   maxrixaOndrel_initClass(c);
   class_addmethod(c, asMethod(concatDsp), "dsp", A_CANT, 0);
@@ -534,7 +535,8 @@ HOST_EXPORT void ext_main(void *) {
   add("markerchange", "long", nullptr, nullptr, calcoffset(RixaConcatSt, c.markerChange),
       "Don't Repeat Marker Index", "11");
   CLASS_ATTR_STYLE(c, "markerchange", 0, "onoff");
-  add("period", "float64", nullptr, asMethod(setPeriod<false>), calcoffset(RixaConcatSt, c.period), "Period", "20");
+  add("period", "float64", nullptr, asMethod(setPeriod<false>), calcoffset(RixaConcatSt, c.period), "Period",
+      "20");
   add("periodfactor", "float64", nullptr, asMethod(setPeriod<true>), calcoffset(RixaConcatSt, c.periodFactor),
       "Period Factor", "21");
   add("periodcol", "atom", asMethod(getColumnAttribute<&ConcatState::periodCol>),

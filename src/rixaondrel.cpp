@@ -24,7 +24,7 @@ struct NumberAttribute {
   const char *label;
   const char *order;
   double RixaOndrelSt::*field;
-  long offset;  // of field
+  long offset;                               // of field
   void (*apply)(RixaOndrelSt *x, double v);  // stores v (maybe adjusted) and tells the engine
   bool resend;                               // depends on the rate or the maximum resampling
   const char *error;
@@ -64,36 +64,44 @@ void applyAdvance(RixaOndrelSt *x, double v) {
 }
 
 const NumberAttribute kNumbers[] = {
-    {"positionvar", "Position Random Variation", "100", &RixaOndrelSt::positionVar, calcoffset(RixaOndrelSt, positionVar), applyPositionVar, true,
+    {"positionvar", "Position Random Variation", "100", &RixaOndrelSt::positionVar,
+     calcoffset(RixaOndrelSt, positionVar), applyPositionVar, true,
      "invalid or missing argument for position variation"},
     {"resampling", "Resampling", "101", &RixaOndrelSt::resampling, calcoffset(RixaOndrelSt, resampling),
-     plain<&RixaOndrelSt::resampling, ondrel_setResampling>, true, "invalid or missing argument for reampling"},
-    {"resamplingvar", "Resampling Random Variation", "102", &RixaOndrelSt::resamplingVar, calcoffset(RixaOndrelSt, resamplingVar),
-     plain<&RixaOndrelSt::resamplingVar, ondrel_setResamplingVar>, true,
-     "invalid or missing argument for reampling variation"},
-    {"attack", "Attack Time", "110", &RixaOndrelSt::attack, calcoffset(RixaOndrelSt, attack), ramp<&RixaOndrelSt::attack, ondrel_setAttack>, true,
-     "invalid or missing argument for attack"},
-    {"release", "Release Time", "111", &RixaOndrelSt::release, calcoffset(RixaOndrelSt, release), ramp<&RixaOndrelSt::release, ondrel_setRelease>,
-     true, "invalid or missing argument for release"},
-    {"level", "Level", "120", &RixaOndrelSt::level, calcoffset(RixaOndrelSt, level), plain<&RixaOndrelSt::level, ondrel_setLevel>, true,
-     "invalid or missing argument for level"},
+     plain<&RixaOndrelSt::resampling, ondrel_setResampling>, true,
+     "invalid or missing argument for reampling"},
+    {"resamplingvar", "Resampling Random Variation", "102", &RixaOndrelSt::resamplingVar,
+     calcoffset(RixaOndrelSt, resamplingVar), plain<&RixaOndrelSt::resamplingVar, ondrel_setResamplingVar>,
+     true, "invalid or missing argument for reampling variation"},
+    {"attack", "Attack Time", "110", &RixaOndrelSt::attack, calcoffset(RixaOndrelSt, attack),
+     ramp<&RixaOndrelSt::attack, ondrel_setAttack>, true, "invalid or missing argument for attack"},
+    {"release", "Release Time", "111", &RixaOndrelSt::release, calcoffset(RixaOndrelSt, release),
+     ramp<&RixaOndrelSt::release, ondrel_setRelease>, true, "invalid or missing argument for release"},
+    {"level", "Level", "120", &RixaOndrelSt::level, calcoffset(RixaOndrelSt, level),
+     plain<&RixaOndrelSt::level, ondrel_setLevel>, true, "invalid or missing argument for level"},
     {"levelvar", "Level Random Variation", "121", &RixaOndrelSt::levelVar, calcoffset(RixaOndrelSt, levelVar),
-     plain<&RixaOndrelSt::levelVar, ondrel_setLevelVar>, true, "invalid or missing argument for level variation"},
-    {"filterfreq", "Filter Cutoff/Center Frequency", "131", &RixaOndrelSt::filterFreq, calcoffset(RixaOndrelSt, filterFreq), applyFilterFreq, true,
+     plain<&RixaOndrelSt::levelVar, ondrel_setLevelVar>, true,
+     "invalid or missing argument for level variation"},
+    {"filterfreq", "Filter Cutoff/Center Frequency", "131", &RixaOndrelSt::filterFreq,
+     calcoffset(RixaOndrelSt, filterFreq), applyFilterFreq, true,
      "invalid or missing argument for filter frequency"},
-    {"filterfreqvar", "Filter Frequency Random Variation", "132", &RixaOndrelSt::filterFreqVar, calcoffset(RixaOndrelSt, filterFreqVar),
-     applyFilterFreqVar, true, "invalid or missing argument for filter frequency variation"},
-    {"filterq", "Filter Q-Factor", "133", &RixaOndrelSt::filterQ, calcoffset(RixaOndrelSt, filterQ), plain<&RixaOndrelSt::filterQ, ondrel_setFilterQ>,
-     false, "invalid or missing argument for filter Q-factor"},
-    {"filterqvar", "Filter Q-Factor Random Variation", "134", &RixaOndrelSt::filterQVar, calcoffset(RixaOndrelSt, filterQVar),
-     plain<&RixaOndrelSt::filterQVar, ondrel_setFilterQVar>, false,
+    {"filterfreqvar", "Filter Frequency Random Variation", "132", &RixaOndrelSt::filterFreqVar,
+     calcoffset(RixaOndrelSt, filterFreqVar), applyFilterFreqVar, true,
+     "invalid or missing argument for filter frequency variation"},
+    {"filterq", "Filter Q-Factor", "133", &RixaOndrelSt::filterQ, calcoffset(RixaOndrelSt, filterQ),
+     plain<&RixaOndrelSt::filterQ, ondrel_setFilterQ>, false,
+     "invalid or missing argument for filter Q-factor"},
+    {"filterqvar", "Filter Q-Factor Random Variation", "134", &RixaOndrelSt::filterQVar,
+     calcoffset(RixaOndrelSt, filterQVar), plain<&RixaOndrelSt::filterQVar, ondrel_setFilterQVar>, false,
      "invalid or missing argument for filter Q-factor variation"},
     {"filtergain", "Filter Gain", "134", &RixaOndrelSt::filterGain, calcoffset(RixaOndrelSt, filterGain),
-     plain<&RixaOndrelSt::filterGain, ondrel_setFilterGain>, false, "invalid or missing argument for filter gain"},
-    {"maxduration", "Maximum Duration", "150", &RixaOndrelSt::maxDuration, calcoffset(RixaOndrelSt, maxDuration), applyMaxDuration, false,
+     plain<&RixaOndrelSt::filterGain, ondrel_setFilterGain>, false,
+     "invalid or missing argument for filter gain"},
+    {"maxduration", "Maximum Duration", "150", &RixaOndrelSt::maxDuration,
+     calcoffset(RixaOndrelSt, maxDuration), applyMaxDuration, false,
      "invalid or missing argument for maximal duration"},
-    {"advance", "Scheduling Advance", "151", &RixaOndrelSt::advance, calcoffset(RixaOndrelSt, advance), applyAdvance, true,
-     "invalid or missing argument for advance"},
+    {"advance", "Scheduling Advance", "151", &RixaOndrelSt::advance, calcoffset(RixaOndrelSt, advance),
+     applyAdvance, true, "invalid or missing argument for advance"},
 };
 
 const NumberAttribute *numberAttribute(t_object *attr) {
@@ -162,10 +170,11 @@ struct ModeWord {
   const char *word;
   int32_t mode;
 };
-const ModeWord kFilterModes[] = {{"off", 0},     {"lp", 1},        {"lowpass", 1},  {"hp", 2},       {"highpass", 2},
-                                 {"bpcskirt", 3}, {"resonant", 3},  {"bpcpeak", 4},  {"bandpass", 4}, {"notch", 5},
-                                 {"bs", 5},       {"bandstop", 5},  {"ap", 6},       {"allpass", 6},  {"peaking", 7},
-                                 {"peaknotch", 7}, {"ls", 8},       {"lowshelf", 8}, {"hs", 9},       {"highshelf", 9}};
+const ModeWord kFilterModes[] = {{"off", 0},      {"lp", 1},       {"lowpass", 1},  {"hp", 2},
+                                 {"highpass", 2}, {"bpcskirt", 3}, {"resonant", 3}, {"bpcpeak", 4},
+                                 {"bandpass", 4}, {"notch", 5},    {"bs", 5},       {"bandstop", 5},
+                                 {"ap", 6},       {"allpass", 6},  {"peaking", 7},  {"peaknotch", 7},
+                                 {"ls", 8},       {"lowshelf", 8}, {"hs", 9},       {"highshelf", 9}};
 
 t_max_err setFilterModeAttribute(RixaOndrelSt *x, t_object *, long ac, t_atom *av) {
   if (ac < 1 || !av) {
@@ -281,7 +290,8 @@ void makeBuffers(RixaOndrelSt *x, double maxFrames) {
   // sysmem sizes are longs of bytes.
   const int64_t limit = INT64_MAX / int64_t(sizeof(float));
   if (grainFloats < 0 || ringFloats < 0 || grainFloats > limit || ringFloats > limit) {
-    object_error(ob(x), "maximum duration %g ms is too long for the audio buffers: no output", x->maxDuration);
+    object_error(ob(x), "maximum duration %g ms is too long for the audio buffers: no output",
+                 x->maxDuration);
   } else {
     x->grainBuffer = static_cast<float *>(sysmem_newptrclear(long(grainFloats * int64_t(sizeof(float)))));
     x->ringBuffer = static_cast<float *>(sysmem_newptrclear(long(ringFloats * int64_t(sizeof(float)))));
@@ -319,10 +329,11 @@ void maxrixaOndrel_initClass(t_class *c) {
   CLASS_ATTR_ENUM(c, "window", 0, "trapezoid cosine");
   add("filtermode", "long", nullptr, asMethod(setFilterModeAttribute), calcoffset(RixaOndrelSt, filterMode),
       "Filter Mode", "130");
-  CLASS_ATTR_ENUMINDEX(c, "filtermode", 0,
-                       "off lowpass highpass resonant bandpass bandstop allpass peaknotch lowshelf highshelf");
-  add("spatialmode", "long", nullptr, asMethod(setSpatialModeAttribute), calcoffset(RixaOndrelSt, spatialMode),
-      "Spatial Distribution Mode", "140");
+  CLASS_ATTR_ENUMINDEX(
+      c, "filtermode", 0,
+      "off lowpass highpass resonant bandpass bandstop allpass peaknotch lowshelf highshelf");
+  add("spatialmode", "long", nullptr, asMethod(setSpatialModeAttribute),
+      calcoffset(RixaOndrelSt, spatialMode), "Spatial Distribution Mode", "140");
   CLASS_ATTR_ENUMINDEX(c, "spatialmode", 0, "direct gains");
   add("spatialparams", "atom", asMethod(getSpatialParamsAttribute), asMethod(setSpatialParamsAttribute), -1,
       "Spatial Distribution Parameters", "141");
@@ -360,7 +371,8 @@ void maxrixaOndrel_deinit(RixaOndrelSt *x) {
 int maxrixaOndrel_initDsp(RixaOndrelSt *x, t_perfroutine perform, t_signal **signals) {
   maxrixaOndrel_updateDsp(x);
   const int changed = maxrixaSynth_initDsp(&x->synthBase, perform, signals);
-  if (!changed && x->maxDuration == x->dspMaxDuration && x->maxResamplingFactor == x->dspMaxResampling) return 0;
+  if (!changed && x->maxDuration == x->dspMaxDuration && x->maxResamplingFactor == x->dspMaxResampling)
+    return 0;
   makeBuffers(x, 0.001 * sr(x) * x->maxDuration);
   x->dspMaxDuration = x->maxDuration;
   x->dspMaxResampling = x->maxResamplingFactor;
@@ -378,7 +390,8 @@ void maxrixaOndrel_setSource(RixaOndrelSt *x, const t_buffer *b) {
 }
 
 void maxrixaOndrel_updateDsp(RixaOndrelSt *x) {
-  t_buffer *b = audioBufferReference_getBuffer(&x->synthBase.audioBuffer, x->synthBase.base.client.bufferIndex);
+  t_buffer *b =
+      audioBufferReference_getBuffer(&x->synthBase.audioBuffer, x->synthBase.base.client.bufferIndex);
   if (b && buffer_enteruse(b))
     maxrixaOndrel_setSource(x, b);
   else

@@ -10,7 +10,10 @@
 #include "ondrel.h"
 #include "rixasynth.h"
 
-typedef enum MaxRixaOndrelWindowE { MaxRixaOndrelWindow_trapezoid = 0, MaxRixaOndrelWindow_cosine = 1 } MaxRixaOndrelWindowE;
+typedef enum MaxRixaOndrelWindowE {
+  MaxRixaOndrelWindow_trapezoid = 0,
+  MaxRixaOndrelWindow_cosine = 1
+} MaxRixaOndrelWindowE;
 
 // Attribute values are written on the main thread (setters, the DSP start); the audio thread reads
 // only the engine and the spatial fields marked atomic. The gains array, once made, lives as long
@@ -40,7 +43,7 @@ typedef struct RixaOndrelSt {
   double filterFreqVar;
   double filterQ;
   double filterQVar;
-  double filterGain;  // dB
+  double filterGain;        // dB
   t_atom_long spatialMode;  // 0 direct, 1 gains
   std::atomic<int32_t> spatialModeShared;
   std::atomic<int32_t> spatialChannel;

@@ -112,4 +112,6 @@ bool maxrixaSynth_enterAudio(RixaSynthObjectSt *x) {
   return !__atomic_exchange_n(&x->synth.audioGuard, 1, __ATOMIC_ACQUIRE);
 }
 
-void maxrixaSynth_leaveAudio(RixaSynthObjectSt *x) { __atomic_store_n(&x->synth.audioGuard, 0, __ATOMIC_RELEASE); }
+void maxrixaSynth_leaveAudio(RixaSynthObjectSt *x) {
+  __atomic_store_n(&x->synth.audioGuard, 0, __ATOMIC_RELEASE);
+}

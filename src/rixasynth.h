@@ -15,11 +15,11 @@ constexpr int32_t kRixaSynthMaxOutputs = 64;
 // Written on the main thread (creation, DSP start); the perform routine reads outVectors, which the
 // host never rebuilds while the chain runs.
 typedef struct RixaSynthSt {
-  double dspSampleRate;    // Hz of the last DSP start; 1 before the first
-  int32_t dspVectorSize;   // 0 before the first DSP start
-  t_sample **outVectors;   // numOutputs entries, owned; the arrays belong to the host's chain
-  int32_t numOutputs;      // >= 1
-  int32_t audioGuard;      // atomic: 1 while the audio thread or "refer" uses the buffer reference
+  double dspSampleRate;   // Hz of the last DSP start; 1 before the first
+  int32_t dspVectorSize;  // 0 before the first DSP start
+  t_sample **outVectors;  // numOutputs entries, owned; the arrays belong to the host's chain
+  int32_t numOutputs;     // >= 1
+  int32_t audioGuard;     // atomic: 1 while the audio thread or "refer" uses the buffer reference
 } RixaSynthSt;
 
 // The start of every synthesiser's record.

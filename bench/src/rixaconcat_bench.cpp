@@ -100,7 +100,8 @@ BENCHMARK(BM_ConcatBlock)
 void BM_BareGrainSum(benchmark::State &state) {
   const int grains = int(state.range(0));
   const int n = int(state.range(1));
-  std::vector<float> source(size_t(5 * kRate), 0.25f), out0(static_cast<size_t>(n)), out1(static_cast<size_t>(n));
+  std::vector<float> source(size_t(5 * kRate), 0.25f), out0(static_cast<size_t>(n)),
+      out1(static_cast<size_t>(n));
   size_t at = 0;
   for (auto _ : state) {
     for (int b = 0; b < kBlocksPerCall; ++b) {

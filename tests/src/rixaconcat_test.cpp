@@ -129,7 +129,9 @@ TEST_F(ConcatTest, AttributesReachTheEngineInItsUnits) {
       {{"window -1"},
        [](t_object *x, const RixaOndrelSt &) { EXPECT_EQ(attr(x, "window"), "trapezoid"); },
        {"error: invalid window function: -1"}},
-      {{"window round"}, [](t_object *, const RixaOndrelSt &) {}, {"error: invalid window function: 'round'"}},
+      {{"window round"},
+       [](t_object *, const RixaOndrelSt &) {},
+       {"error: invalid window function: 'round'"}},
       {{"spatialmode gains", "spatialparams 1 0.5"},
        [](t_object *x, const RixaOndrelSt &g) {
          EXPECT_EQ(attr(x, "spatialparams"), "1. 0.5 0. 0.");
@@ -145,11 +147,15 @@ TEST_F(ConcatTest, AttributesReachTheEngineInItsUnits) {
       {{"spatialmode 3"},
        [](t_object *x, const RixaOndrelSt &) { EXPECT_EQ(attr(x, "spatialmode"), "0"); },
        {"error: invalid argument for spatial mode"}},
-      {{"spatialmode round"}, [](t_object *, const RixaOndrelSt &) {}, {"error: invalid spatial mode 'round'"}},
+      {{"spatialmode round"},
+       [](t_object *, const RixaOndrelSt &) {},
+       {"error: invalid spatial mode 'round'"}},
       {{"attack"},
        [](t_object *x, const RixaOndrelSt &) { EXPECT_EQ(attr(x, "attack"), "5."); },
        {"error: invalid or missing argument for attack"}},
-      {{"level loud"}, [](t_object *, const RixaOndrelSt &) {}, {"error: invalid or missing argument for level"}},
+      {{"level loud"},
+       [](t_object *, const RixaOndrelSt &) {},
+       {"error: invalid or missing argument for level"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.messages.front());
@@ -379,7 +385,8 @@ TEST_F(ConcatTest, RenderedTonesStartAtTheirOnsets) {
     EXPECT_EQ(peak(out, onset - std::min<size_t>(onset, 441), onset), 0) << "silence before it";
     EXPECT_NEAR(frequency(out, onset + 441, onset + 8379), expected[k], 10);
     EXPECT_GT(peak(out, onset + 441, onset + 8379), 0.45);
-    EXPECT_EQ(peak(out, onset + 8820 + 64, std::min(out.size(), blockAt(k + 1))), 0) << "silence after the segment";
+    EXPECT_EQ(peak(out, onset + 8820 + 64, std::min(out.size(), blockAt(k + 1))), 0)
+        << "silence after the segment";
   }
 }
 

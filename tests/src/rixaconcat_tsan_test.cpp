@@ -30,8 +30,9 @@ TEST_F(ConcatTest, SwapsReferencesAndRebuildsWhileBlocksRun) {
   std::thread audio([&] {
     while (!done) blocks += hosttest::runAudioBlocks(4);
   });
-  const char *swaps[] = {"markers pair", "markers sampled", "markers tens", "markers 9", "refer right tens",
-                         "refer left pair", "markerindex -1", "position 0 20", "markertime 35", "segment 2"};
+  const char *swaps[] = {"markers pair",     "markers sampled", "markers tens",   "markers 9",
+                         "refer right tens", "refer left pair", "markerindex -1", "position 0 20",
+                         "markertime 35",    "segment 2"};
   for (int i = 0; i < 200; ++i) {
     send(x, swaps[i % 10]);
     if (i % 50 == 25) send(left, "removetrack sampled");

@@ -524,32 +524,30 @@ HOST_EXPORT void ext_main(void *) {
   class_addmethod(c, asMethod(concatPosition), "position", A_GIMME, 0);
   class_addmethod(c, asMethod(concatRefer), "refer", A_GIMME, 0);
 
-  auto add = [c](const char *name, const char *type, method get, method set, long offset, const char *label,
-                 const char *order) {
-    class_addattr(c, attr_offset_new(name, gensym(type), 0, get, set, offset));
-    CLASS_ATTR_LABEL(c, name, 0, label);
-    CLASS_ATTR_ORDER(c, name, 0, order);
-  };
-  add("markers", "atom", nullptr, asMethod(setMarkers), calcoffset(RixaConcatSt, c.markerTrack.trackId),
-      "Marker Track Id", "10");
-  add("markerchange", "long", nullptr, nullptr, calcoffset(RixaConcatSt, c.markerChange),
-      "Don't Repeat Marker Index", "11");
+  maxrixaSynth_addAttribute(c, "markers", "atom", nullptr, asMethod(setMarkers),
+                            calcoffset(RixaConcatSt, c.markerTrack.trackId), "Marker Track Id", "10");
+  maxrixaSynth_addAttribute(c, "markerchange", "long", nullptr, nullptr,
+                            calcoffset(RixaConcatSt, c.markerChange), "Don't Repeat Marker Index", "11");
   CLASS_ATTR_STYLE(c, "markerchange", 0, "onoff");
-  add("period", "float64", nullptr, asMethod(setPeriod<false>), calcoffset(RixaConcatSt, c.period), "Period",
-      "20");
-  add("periodfactor", "float64", nullptr, asMethod(setPeriod<true>), calcoffset(RixaConcatSt, c.periodFactor),
-      "Period Factor", "21");
-  add("periodcol", "atom", asMethod(getColumnAttribute<&ConcatState::periodCol>),
-      asMethod(setColumnAttribute<&ConcatState::periodCol>), -1, "Period Marker Column", "22");
-  add("duration", "float64", nullptr, asMethod(setDuration<false>), calcoffset(RixaConcatSt, c.duration),
-      "Duration", "30");
-  add("durationfactor", "float64", nullptr, asMethod(setDuration<true>),
-      calcoffset(RixaConcatSt, c.durationFactor), "Duration Factor", "31");
-  add("durationcol", "atom", asMethod(getColumnAttribute<&ConcatState::durationCol>),
-      asMethod(setColumnAttribute<&ConcatState::durationCol>), -1, "Duration Marker Column", "32");
-  add("offset", "float64", nullptr, asMethod(setOffset), calcoffset(RixaConcatSt, c.offset), "Offset", "40");
-  add("offsetcol", "atom", asMethod(getColumnAttribute<&ConcatState::offsetCol>),
-      asMethod(setColumnAttribute<&ConcatState::offsetCol>), -1, "Offset Marker Column", "41");
+  maxrixaSynth_addAttribute(c, "period", "float64", nullptr, asMethod(setPeriod<false>),
+                            calcoffset(RixaConcatSt, c.period), "Period", "20");
+  maxrixaSynth_addAttribute(c, "periodfactor", "float64", nullptr, asMethod(setPeriod<true>),
+                            calcoffset(RixaConcatSt, c.periodFactor), "Period Factor", "21");
+  maxrixaSynth_addAttribute(c, "periodcol", "atom", asMethod(getColumnAttribute<&ConcatState::periodCol>),
+                            asMethod(setColumnAttribute<&ConcatState::periodCol>), -1, "Period Marker Column",
+                            "22");
+  maxrixaSynth_addAttribute(c, "duration", "float64", nullptr, asMethod(setDuration<false>),
+                            calcoffset(RixaConcatSt, c.duration), "Duration", "30");
+  maxrixaSynth_addAttribute(c, "durationfactor", "float64", nullptr, asMethod(setDuration<true>),
+                            calcoffset(RixaConcatSt, c.durationFactor), "Duration Factor", "31");
+  maxrixaSynth_addAttribute(c, "durationcol", "atom", asMethod(getColumnAttribute<&ConcatState::durationCol>),
+                            asMethod(setColumnAttribute<&ConcatState::durationCol>), -1,
+                            "Duration Marker Column", "32");
+  maxrixaSynth_addAttribute(c, "offset", "float64", nullptr, asMethod(setOffset),
+                            calcoffset(RixaConcatSt, c.offset), "Offset", "40");
+  maxrixaSynth_addAttribute(c, "offsetcol", "atom", asMethod(getColumnAttribute<&ConcatState::offsetCol>),
+                            asMethod(setColumnAttribute<&ConcatState::offsetCol>), -1, "Offset Marker Column",
+                            "41");
   gensym("stop");
   if (class_register(CLASS_BOX, c) != MAX_ERR_NONE) {
     class_free(c);

@@ -273,7 +273,7 @@ t_max_err getSpatialParamsAttribute(RixaOndrelSt *x, t_object *, long *ac, t_ato
   return MAX_ERR_NONE;
 }
 
-void resetOutputs(RixaOndrelSt *x) { ondrel_resetOutputs(&x->engine); }
+void resetOutputs(RixaOndrelSt *x, t_symbol *, long, t_atom *) { ondrel_resetOutputs(&x->engine); }
 
 // Installs buffers for maxFrames frames at the current settings; none (and a message) when they
 // cannot be sized or made. The chain is not running.
@@ -315,28 +315,23 @@ void makeBuffers(RixaOndrelSt *x, double maxFrames) {
 void maxrixaOndrel_initClass(t_class *c) {
   maxrixaSynth_initClass(c);
   class_addmethod(c, asMethod(resetOutputs), "resetoutputs", A_GIMME, 0);
-  auto add = [c](const char *name, const char *type, method get, method set, long offset, const char *label,
-                 const char *order) {
-    class_addattr(c, attr_offset_new(name, gensym(type), 0, get, set, offset));
-    CLASS_ATTR_LABEL(c, name, 0, label);
-    CLASS_ATTR_ORDER(c, name, 0, order);
-  };
   for (const NumberAttribute &a : kNumbers) {
-    add(a.name, "float64", nullptr, asMethod(setNumber), a.offset, a.label, a.order);
+    maxrixaSynth_addAttribute(c, a.name, "float64", nullptr, asMethod(setNumber), a.offset, a.label, a.order);
   }
-  add("window", "symbol", nullptr, asMethod(setWindowAttribute), calcoffset(RixaOndrelSt, window),
-      "Window Function", "112");
+  maxrixaSynth_addAttribute(c, "window", "symbol", nullptr, asMethod(setWindowAttribute),
+                            calcoffset(RixaOndrelSt, window), "Window Function", "112");
   CLASS_ATTR_ENUM(c, "window", 0, "trapezoid cosine");
-  add("filtermode", "long", nullptr, asMethod(setFilterModeAttribute), calcoffset(RixaOndrelSt, filterMode),
-      "Filter Mode", "130");
+  maxrixaSynth_addAttribute(c, "filtermode", "long", nullptr, asMethod(setFilterModeAttribute),
+                            calcoffset(RixaOndrelSt, filterMode), "Filter Mode", "130");
   CLASS_ATTR_ENUMINDEX(
       c, "filtermode", 0,
       "off lowpass highpass resonant bandpass bandstop allpass peaknotch lowshelf highshelf");
-  add("spatialmode", "long", nullptr, asMethod(setSpatialModeAttribute),
-      calcoffset(RixaOndrelSt, spatialMode), "Spatial Distribution Mode", "140");
+  maxrixaSynth_addAttribute(c, "spatialmode", "long", nullptr, asMethod(setSpatialModeAttribute),
+                            calcoffset(RixaOndrelSt, spatialMode), "Spatial Distribution Mode", "140");
   CLASS_ATTR_ENUMINDEX(c, "spatialmode", 0, "direct gains");
-  add("spatialparams", "atom", asMethod(getSpatialParamsAttribute), asMethod(setSpatialParamsAttribute), -1,
-      "Spatial Distribution Parameters", "141");
+  maxrixaSynth_addAttribute(c, "spatialparams", "atom", asMethod(getSpatialParamsAttribute),
+                            asMethod(setSpatialParamsAttribute), -1, "Spatial Distribution Parameters",
+                            "141");
 }
 
 bool maxrixaOndrel_init(RixaOndrelSt *x, long argc, t_atom *argv) {

@@ -108,6 +108,13 @@ void maxrixaSynth_refer(RixaSynthObjectSt *x, t_symbol *s, long argc, t_atom *ar
     audioBufferReference_disconnect(&x->audioBuffer);
 }
 
+void maxrixaSynth_addAttribute(t_class *c, const char *name, const char *type, method get, method set,
+                               long offset, const char *label, const char *order) {
+  class_addattr(c, attr_offset_new(name, gensym(type), 0, get, set, offset));
+  CLASS_ATTR_LABEL(c, name, 0, label);
+  CLASS_ATTR_ORDER(c, name, 0, order);
+}
+
 bool maxrixaSynth_enterAudio(RixaSynthObjectSt *x) {
   return !__atomic_exchange_n(&x->synth.audioGuard, 1, __ATOMIC_ACQUIRE);
 }

@@ -41,6 +41,10 @@ int maxrixaSynth_initDsp(RixaSynthObjectSt *x, t_perfroutine perform, t_signal *
 // "refer" [container name [track ids]]: the client's binding, then the buffer of that name.
 void maxrixaSynth_refer(RixaSynthObjectSt *x, t_symbol *s, long argc, t_atom *argv);
 
+// Adds an attribute with its inspector label and order (offset -1: accessors only).
+void maxrixaSynth_addAttribute(t_class *c, const char *name, const char *type, method get, method set,
+                               long offset, const char *label, const char *order);
+
 // The audio thread's hold on the buffer reference for one block: false when "refer" is switching it
 // (the block is then not rendered). Never waits.
 bool maxrixaSynth_enterAudio(RixaSynthObjectSt *x);

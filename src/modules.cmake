@@ -18,3 +18,5 @@ while(RIXA_MODULES)
                                               LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   add_dependencies(rixa_modules ${_target})
 endwhile()
+# The editor module alone carries the editor framework and JUCE.
+target_link_libraries(module_tovel PRIVATE rixagui)

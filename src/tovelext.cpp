@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+#include "JuceHost.h"
 #include "host/host.h"
 #include "host/patcher.h"
 #include "maxrixaglue.h"
@@ -78,6 +79,8 @@ t_max_err tovel_set_name_attribute(tovel_st *x, t_object *, long ac, t_atom *av)
 }  // namespace
 
 HOST_EXPORT void ext_main(void *) {
+  // The editors' toolkit runs on the host's main thread, which loads the module.
+  JuceHost::start();
   t_class *c = class_new("tovel", asMethod(tovelext_new), asMethod(tovelext_free), long(sizeof(tovel_st)),
                          nullptr, A_GIMME, 0);
   if (!c) return;

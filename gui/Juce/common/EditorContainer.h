@@ -1,0 +1,293 @@
+// The component that holds everything one editor box shows: its views, the mouse tools and the
+// bars around the views (toolbar, index chooser, rulers, domain scrollbar, tabs, split bars).
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+#include "EditorAtom.h"
+#include "EditorResizerListener.h"
+#include "EditorViewFactories.h"
+#include "ScrollZoomListener.h"
+#include "TabbedContainerOwner.h"
+
+class EditorContainerListener;
+class EditorDomainRuler;
+class EditorDomainScrollbar;
+class EditorRangeRuler;
+class EditorResizerBar;
+class EditorTabbedContainer;
+class EditorTool;
+class EditorToolbar;
+class IndexChooser;
+class IndexChooserListener;
+class ZenkEditor;
+class ZenkEditorListener;
+struct _zenk_guiInterface;
+
+/// Owns its tools, its views (from the moment they are added until `removeEditor` hands one back
+/// or `clearEditors` and destruction delete them), its bars, split bars and tab container; never
+/// the listener or the `containerListeners` entries. Every view lies in `views` exactly once and
+/// split bar k lies between views k and k+1. Main thread only; the entries that build or clear
+/// views hold JUCE's message-manager lock, which is free to the message thread.
+class EditorContainer : public juce::Component,
+                        public ScrollZoomListener,
+                        public EditorResizerListener,
+                        public TabbedContainerOwner {
+ public:
+  enum tool_name { edit = 0, draw = 1, scrollzoom = 2, cursor = 3, region = 4, none = 5 };
+  enum mouse_interaction { down = 0, up = 1, drag = 2, move = 3, enter = 4, exit = 5, doubleclick = 6 };
+  enum position_type { top = 0, bottom = 1, left = 2, right = 3 };
+  enum layout_type { superposed = 0, juxtaposed = 1 };
+  enum orientation_type { horizontal = 0, vertical = 1 };
+  enum time_unit_type { ms = 0, sec = 1, min = 2 };
+  enum interface_name {
+    bpf = 0,
+    markers = 1,
+    matrix = 2,
+    multibpf = 3,
+    multiwave = 4,
+    pixels = 5,
+    score = 6,
+    sonogram = 7,
+    summary = 8,
+    traces = 9,
+    wave = 10
+  };
+
+  /// `listener` receives the container's messages and errors; not owned.
+  explicit EditorContainer(ZenkEditorListener *listener);
+  ~EditorContainer() override;
+
+  // Component
+  void mouseDown(const juce::MouseEvent &e) override;
+  void paint(juce::Graphics &g) override;
+  void resized() override;
+
+  // Own and listener operations
+  bool isVertical() override;
+  float getOpacity() override;
+  void setViewVisible(int index, int visible) override;
+  juce::Colour getBackgroundColor() override;
+  void outputViewAtoms(int view, int count, EditorAtom *atoms) override;
+  void scrollBarMoved(double start) override;
+  void ZoomChanged(float zoom) override;
+  void incrementXZoom(int steps) override;
+  void incrementXZoomFixedPoint(int steps, int pixel) override;
+  void setDefaultZoom() override;
+  int getBarCurrentPosition(EditorResizerBar *bar) override;
+  void setBarPosition(EditorResizerBar *bar, int position) override;
+  void endResizing(EditorResizerBar *bar) override;
+  void cursorChanged(juce::MouseCursor::StandardCursorType cursor) override;
+  bool isViewVisible(int index) override;
+  juce::Colour getViewForegroundColor(int index) override;
+  void currentTabChanged(int tab) override;
+  void setOpacity(int view, float opacity) override;
+  void setSoloView(int index) override;
+
+  /// Passed on to the listener.
+  void setInnerEditorOpen(void *editor, bool open);
+  /// Kept for the host's export entry point; draws nothing.
+  void exportAsPostScript(juce::Graphics &g);
+  /// Tells every container listener, in order, that the container changed.
+  void notifyEditorContainerListeners();
+  /// The icon of a tool or of a view kind in the current orientation.
+  juce::Image getToolImage(tool_name tool);
+  juce::Image getInterfaceImage(interface_name kind);
+  /// Width of `text` laid out in `font`.
+  int getContainerTextWidth(const juce::String &text, const juce::Font &font);
+
+  // Bars
+  void setToolbarVisible(bool visible);
+  void setToolbarSize(int size);
+  void setToolbarPosition(position_type position);
+  void setToolbarBackgroundColor(juce::Colour colour);
+  juce::Colour getToolbarBackgroundColor();
+  void setIndexChooserVisible(bool visible);
+  void setIndexChooserSize(int size);
+  void setIndexChooserPosition(position_type position);
+  void setIndexChooserRange(int first, int last);
+  void setIndexChooserListener(IndexChooserListener *chooserListener);
+  void setIndexChooserBackgroundColor(juce::Colour colour);
+  void setIndexChooserForegroundColor(juce::Colour colour);
+  juce::Colour getIndexChooserBackground();
+  juce::Colour getIndexChooserForeground();
+  void setDomainRulerVisible(bool visible);
+  void setDomainRulerSize(int size);
+  void setDomainRulerPosition(bool atTopOrRight);
+  void setDomainRulerBackgroundColor(juce::Colour colour);
+  void setDomainRulerForegroundColor(juce::Colour colour);
+  juce::Colour getDomainRulerBackground();
+  juce::Colour getDomainRulerForeground();
+  void setRangeRulerVisible(bool visible);
+  void setDomainScrollbarVisible(bool visible);
+  void setDomainScrollbarSize(int size);
+  void setDomainScrollbarColor(bool followBackground, juce::Colour colour);
+  juce::Colour getDomainScrollbarColor();
+  void setTabsVisible(bool visible);
+  void setTabsSize(int size);
+  void setTabsPosition(bool position);
+  void setTabsBarBackgroundColor(juce::Colour colour);
+  void setSplitColor(bool followBackground, juce::Colour colour);
+  void setRegionSelectionColor(bool followBackground, juce::Colour colour);
+  /// Also derives the dark and light shades.
+  void setCursorColor(juce::Colour colour);
+  /// "size" and "visible" when they differ from the defaults.
+  juce::StringArray getChangedTabsProperties();
+  /// "size", "visible" and "color" when they differ from the defaults.
+  juce::StringArray getChangedDomainScrollbarProperties();
+
+  void InitTools();
+  void InitToolbar();
+  void InitIndexChooser();
+  void initEditorDomainRuler();
+  void initRangeRuler();
+  void createDomainScrollbar();
+  void removeDomainScrollbar();
+  void updateDomainScrollbar();
+  void refreshDomainScrollbar();
+  /// Resets the cursor and the domain state.
+  void InitContainer();
+  void setOrientation(orientation_type o);
+
+  // Views
+  /// A new view for `object` through `table`, chosen by the table's interface name; null (with
+  /// an error for a missing table) when no view fits. The caller owns the result.
+  ZenkEditor *createEditor(void *object, void *data, _zenk_guiInterface *table);
+  /// The factories `createEditor` chooses from.
+  void setViewFactories(const EditorViewFactories &factories);
+  /// Takes ownership of every given view and shows them in the current layout.
+  void createMultiEditor(const juce::Array<ZenkEditor *> &newViews);
+  void createJuxtaposedMultiEditor(const juce::Array<ZenkEditor *> &newViews);
+  void createSuperposedMultiEditor(const juce::Array<ZenkEditor *> &newViews);
+  /// Takes ownership of `view`, placing it at `index` (at the end when out of range).
+  void insertEditor(int index, ZenkEditor *view);
+  /// Takes ownership of `view`, placing it last.
+  void appendEditor(ZenkEditor *view, bool relayout);
+  /// Hands the view of this component back to the caller; nothing for a component that is no view.
+  void removeEditor(juce::Component *view, bool relayout);
+  /// Deletes every view.
+  void clearEditors();
+  void setLayout(layout_type newLayout, const juce::Array<float> &sizes);
+  void setSplit(const juce::Array<float> &sizes);
+  void setSplitSize(int size);
+  void setSplitVisible(bool visible);
+  void initSplitBars();
+  void addSplitBars();
+  void removeSplitBars();
+  void clearSplitBars();
+  void initJuxtaposedEditorsSizes(const juce::Array<float> &sizes);
+  void findJuxtaposedEditorsSizes();
+  void outputSplit();
+  void initTabbedContainer();
+  void refreshTabbedContainer();
+  juce::String getTabName(int index);
+  void setViewName(int index, const juce::String &name);
+
+  /// Every view (negative index) or one gets `objectRefresh`; then the container listeners hear.
+  void containerRefresh(int index, bool data, bool ruler);
+  /// Re-aligns the domain, lays out when asked and updates the scrollbar and listeners.
+  void updateContainer(bool relayout, bool keepVisible);
+  /// The common domain of every view.
+  void alignEditors(bool keepVisible);
+  /// The index of the view whose component this is, or -1.
+  int getIndexOfView(juce::Component *view);
+  /// The component side of view `index`, or null.
+  juce::Component *getViewComponent(int index);
+  int getNumViews() const { return int(views.size()); }
+
+  bool ignoreTabChange = false;
+  juce::Array<EditorContainerListener *> containerListeners;
+  bool toolbarHovered = false;
+  juce::Component *mouseDownTarget = nullptr;
+  juce::Component *hoveredView = nullptr;
+  juce::Component *hoveredTextField = nullptr;
+  juce::Component *hoveredSplitBar = nullptr;
+  juce::Component *hoveredComponent = nullptr;
+  juce::Time mouseDownTime;
+  int mouseDownX = 0, mouseDownY = 0;
+  int lastDragX = 0, lastDragY = 0;
+  int foremost = 0;
+  float domainLength = 1.0f;
+  float domainMin = 0.0f;
+  ZenkEditorListener *listener;
+  /// The views in display order; owned.
+  std::vector<std::unique_ptr<ZenkEditor>> views;
+  std::unique_ptr<EditorDomainScrollbar> domainScrollbar;
+  int domainScrollbarSize = 10;
+  bool domainScrollbarVisible = true;
+  std::unique_ptr<EditorRangeRuler> rangeRuler;
+  int rangeRulerSize = 35;
+  bool rangeRulerVisible = false;
+  bool rangeRulerGridVisible = false;
+  std::unique_ptr<EditorDomainRuler> domainRuler;
+  bool domainRulerVisible = false;
+  int domainRulerSize = 15;
+  bool domainRulerGridVisible = false;
+  time_unit_type domainRulerTimeUnit = ms;
+  std::unique_ptr<IndexChooser> indexChooser;
+  bool indexChooserVisible = false;
+  position_type indexChooserPosition = top;
+  int indexChooserSize = 12;
+  std::unique_ptr<EditorTabbedContainer> tabbedContainer;
+  int tabsSize = 20;
+  bool tabsVisible = true;
+  bool tabsPosition = true;
+  std::unique_ptr<EditorToolbar> toolbar;
+  bool toolbarVisible = true;
+  int toolbarSize = 30;
+  position_type toolbarPosition = bottom;
+  int splitSize = 2;
+  bool splitVisible = true;
+  std::vector<std::unique_ptr<EditorResizerBar>> splitBars;
+  juce::Array<float> splitSizes;
+  juce::Array<float> pendingSplitSizes;
+  float visibleMin = 0.0f, visibleMax = 0.0f, visibleWidth = 0.0f;
+  layout_type layout = superposed;
+  orientation_type orientation = horizontal;
+  float opacity = 0.0f;
+  juce::Colour backgroundColour = juce::Colours::white;
+  /// Label font of the domain grid.
+  juce::Font font;
+  float cursorPosition = -1.0f;
+  bool cursorVisible = false, cursorSelected = false;
+  int cursorSize = 3;
+  juce::Colour cursorColour, cursorColourDark, cursorColourLight;
+  bool regionColourFollowsBackground = true;
+  juce::Colour regionColour = juce::Colours::black;
+  float regionStart = 0.0f, regionEnd = 0.0f;
+  int regionState = 4;
+  float regionDragExtent = 0.0f;
+  bool regionExtending = false;
+  float zoom = 1.0f;
+  float offset = 0.0f;
+  int alignViewBoundsMode = 0;
+  int outputChangedValuesEnabled = 0;
+  int outputMouseEnabled = 0;
+  tool_name currentToolName = edit;
+  EditorTool *currentTool = nullptr;
+  std::unique_ptr<EditorTool> editTool, drawTool, scrollZoomTool, regionTool, cursorTool;
+  bool domainRulerPosition = true;
+
+ private:
+  /// The view area left between the bars, per the current orientation.
+  juce::Rectangle<int> placeBars();
+  void layoutJuxtaposed(juce::Rectangle<int> area);
+  /// Re-fits the split shares when the bars around the views changed.
+  void refitSplit();
+  /// Adds `bar` as a visible child or removes it from the children.
+  void showBar(juce::Component *bar, bool show);
+  /// The tab bar side for the current orientation and `tabsPosition`.
+  int tabBarOrientation() const;
+  /// The view at `index`, or null.
+  ZenkEditor *viewAt(int index) const;
+  void detachCurrentTool();
+  /// Clears the mouse fields that point at `gone` or inside it, before it leaves the container.
+  void forgetComponent(juce::Component *gone);
+  /// Adds the view to the tab container at `index`, its content not owned.
+  void addTabFor(ZenkEditor *view, int index, juce::Colour colour);
+
+  EditorViewFactories factories = EditorViewFactories::standard();
+};

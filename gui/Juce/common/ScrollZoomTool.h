@@ -1,0 +1,15 @@
+// The "scrollzoom" mouse tool of the editor container.
+#pragma once
+
+#include "EditorTool.h"
+
+/// Acts on the views of its container while it is the current tool; owned by the container.
+class ScrollZoomTool : public EditorTool {
+ public:
+  explicit ScrollZoomTool(EditorContainer *container);
+  juce::String getName() const override;
+
+ private:
+  EditorContainer *container;  // not owned
+  juce::String name{"scrollzoom"};
+};

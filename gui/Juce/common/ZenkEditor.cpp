@@ -1,0 +1,133 @@
+// The view base: shared settings, the defaults of the optional operations and the
+// configuration-text helpers.
+#include "ZenkEditor.h"
+
+ZenkEditor::ZenkEditor(void *object_, void *data_, ZenkEditorListener *listener_)
+    : object(object_), data(data_), listener(listener_) {}
+
+ZenkEditor::~ZenkEditor() { parentEditor = nullptr; }
+
+void ZenkEditor::replaceInnerEditor(juce::Component *, juce::Component *) {}
+void ZenkEditor::layoutChanged(bool) {}
+void ZenkEditor::orientationChanged(bool) {}
+void ZenkEditor::setColorMode(juce::String mode) { colorMode = mode; }
+juce::String ZenkEditor::getColorMode() { return colorMode; }
+void ZenkEditor::setForegroundColorGradient(bool) {}
+bool ZenkEditor::getForegroundColorGradient() { return false; }
+void ZenkEditor::setViewLayout(juce::String layout) { viewLayout = layout; }
+juce::String ZenkEditor::getViewLayout() { return viewLayout; }
+void ZenkEditor::setOpacity(float value) { opacity = value; }
+
+void ZenkEditor::setViewOpacity(float value) {
+  if (value >= 0.0f && value <= 1.0f) viewOpacity = value;
+}
+
+void ZenkEditor::setViewForemost(int index) { viewForemost = index; }
+
+void ZenkEditor::setViewMin(float value) {
+  viewMin = value;
+  viewRange = viewMax - value;
+}
+
+void ZenkEditor::setViewMax(float value) {
+  viewMax = value;
+  viewRange = value - viewMin;
+}
+
+void ZenkEditor::setViewBounds(float min, float max) {
+  viewMin = min;
+  viewMax = max;
+  viewRange = max - min;
+}
+
+void ZenkEditor::setViewBoundsToContent() {}
+void ZenkEditor::setViewBoundsDefault() {}
+void ZenkEditor::setViewAutoBounds(int) {}
+int ZenkEditor::getViewAutoBounds() { return autoBounds; }
+
+void ZenkEditor::getViewBounds(float *min, float *max) {
+  if (min) *min = viewMin;
+  if (max) *max = viewMax;
+}
+
+void ZenkEditor::setDepth(float min, float max) {
+  depthMin = min;
+  depthMax = max;
+  depthRange = max - min;
+}
+
+void ZenkEditor::setShape(juce::String) {}
+juce::String ZenkEditor::getShape() { return {}; }
+void ZenkEditor::setLineThickness(int thickness) { lineThickness = thickness; }
+void ZenkEditor::setStep(float value) { step = value; }
+void ZenkEditor::setOffset(float value) { offset = value; }
+void ZenkEditor::setDrawMean(bool) {}
+bool ZenkEditor::getDrawMean() { return false; }
+void ZenkEditor::setDrawNames(bool) {}
+bool ZenkEditor::getDrawNames() { return false; }
+void ZenkEditor::setVisibleIndexes(bool, juce::Array<int>) {}
+juce::Array<int> ZenkEditor::getVisibleIndexes() { return {}; }
+void ZenkEditor::setParameterColumnNames(juce::StringArray, juce::Array<int>) {}
+juce::Array<int> ZenkEditor::getParameterColumnIndexes() { return {}; }
+juce::StringArray ZenkEditor::getParameterColumnNames() { return {}; }
+void ZenkEditor::setViewName(juce::String name) { viewName = name; }
+juce::String ZenkEditor::getViewName() { return viewName; }
+bool ZenkEditor::selectionAsRange() { return false; }
+void ZenkEditor::setHeaderVisible(header_visible) {}
+ZenkEditor::header_visible ZenkEditor::getHeaderVisible() { return none; }
+void ZenkEditor::setHeaderBackgroundColor(juce::Colour) {}
+juce::Colour ZenkEditor::getHeaderBackgroundColor() { return juce::Colours::white; }
+void ZenkEditor::setHeaderForegroundColor(juce::Colour) {}
+juce::Colour ZenkEditor::getHeaderForegroundColor() { return juce::Colours::black; }
+void ZenkEditor::setHeaderBorderColor(juce::Colour) {}
+juce::Colour ZenkEditor::getHeaderBorderColor() { return juce::Colours::white; }
+void ZenkEditor::setGridVisible(bool) {}
+bool ZenkEditor::getGridVisible() { return false; }
+void ZenkEditor::setGridColor(juce::Colour) {}
+juce::Colour ZenkEditor::getGridColor() { return juce::Colours::white; }
+void ZenkEditor::setScrollbarsVisible(bool) {}
+bool ZenkEditor::getScrollbarsVisible() { return false; }
+void ZenkEditor::setFontSize(int size) { fontSize = size; }
+int ZenkEditor::getFontSize() { return fontSize; }
+void ZenkEditor::setViewValues(int, EditorAtom *) {}
+void ZenkEditor::addViewValues(int, EditorAtom *) {}
+void ZenkEditor::deleteViewValues(int, EditorAtom *) {}
+ZenkEditor *ZenkEditor::getParentEditor() { return parentEditor; }
+void ZenkEditor::setParentEditor(ZenkEditor *parent) { parentEditor = parent; }
+bool ZenkEditor::clickOnData(int, int) { return false; }
+bool ZenkEditor::changePosition(int, int, bool) { return false; }
+juce::Component *ZenkEditor::getInnerEditor() { return nullptr; }
+
+juce::Colour ZenkEditor::parseColor(const juce::String &text) {
+  int first = text.indexOfChar(' ');
+  if (first < 0) return juce::Colours::white;
+  auto channel = [](const juce::String &t) { return juce::uint8(juce::jlimit(0, 255, t.getIntValue())); };
+  juce::uint8 red = channel(text.substring(0, first));
+  int second = text.indexOfChar(first + 1, ' ');
+  if (second < 0) return juce::Colour(red, juce::uint8(255), juce::uint8(255));
+  juce::uint8 green = channel(text.substring(first + 1, second));
+  juce::uint8 blue = channel(text.substring(second + 1));
+  return juce::Colour(red, green, blue);
+}
+
+void ZenkEditor::setPropertyByString(const juce::String &text) {
+  if (text.isEmpty()) return;
+  juce::String word = text.upToFirstOccurrenceOf(" ", false, false);
+  juce::String rest = text.fromFirstOccurrenceOf(" ", false, false);
+  if (word == "bgcolor")
+    setBackgroundColor(parseColor(rest));
+  else if (word == "fgcolor")
+    setForegroundColor(parseColor(rest));
+}
+
+void ZenkEditor::setConfigByString(const juce::String &text) {
+  juce::StringArray pieces;
+  pieces.addTokens(text, ",", "");
+  for (auto &piece : pieces) setPropertyByString(piece.trim());
+}
+
+juce::Component *ZenkEditor::getComponent() { return dynamic_cast<juce::Component *>(this); }
+
+ZenkEditor *ZenkEditor::fromComponent(juce::Component *component) {
+  return dynamic_cast<ZenkEditor *>(component);
+}

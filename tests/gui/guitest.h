@@ -1,0 +1,166 @@
+// Shared by the editor tests: JUCE started headless on the test thread, a view that records what
+// the container asks of it, and a listener that records what the container reports.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EditorContainer.h"
+#include "EditorPlaceholder.h"
+#include "ZenkEditor.h"
+#include "ZenkEditorListener.h"
+
+// The test thread is JUCE's message thread for the whole run.
+class JuceEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { juce::initialiseJuce_GUI(); }
+  void TearDown() override { juce::shutdownJuce_GUI(); }
+};
+inline ::testing::Environment *const juceEnvironment =
+    ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
+
+// A view that fills itself with its background and records the calls the container makes.
+class FakeView : public juce::Component, public ZenkEditor {
+ public:
+  explicit FakeView(juce::Colour bg = juce::Colours::green, float length = 100.0f,
+                    const juce::String &name = {})
+      : ZenkEditor(nullptr, nullptr, nullptr), background(bg), originalLength(length) {
+    title = name;
+  }
+
+  void paint(juce::Graphics &g) override { g.fillAll(background); }
+
+  void *getInterface() override { return nullptr; }
+  EditorContainer *getContainer() override { return nullptr; }
+  void replaceObject(void *, void *) override {}
+  void objectRefresh(bool redraw, bool) override {
+    ++refreshes;
+    if (redraw) ++redraws;
+  }
+  void objectChanged(change_type) override {}
+  void setDataOnset(int) override {}
+  int getDataOnset() override { return 0; }
+  juce::String getConfigAsString(bool) override { return {}; }
+  void layoutChanged(bool superposed) override { layouts.push_back(superposed); }
+  void orientationChanged(bool vertical) override { orientations.push_back(vertical); }
+  void setBackgroundColor(juce::Colour c) override { background = c; }
+  void setForegroundColor(juce::Colour c) override { foreground = c; }
+  juce::Colour getBackgroundColor() override { return background; }
+  juce::Colour getForegroundColor() override { return foreground; }
+  void setForemost(bool f) override { foremostNow = f; }
+  juce::Array<int> getSelection() override { return {}; }
+  void setSelection(juce::Array<int>, bool) override {}
+  void setViewVisible(bool v) override { shown = v; }
+  bool isViewVisible() override { return shown; }
+  juce::Component *getPlaceholder() override { return &placeholder; }
+  juce::StringArray getChangedProperties() override { return {}; }
+  int editorGetX(double v) override { return int(v); }
+  int editorGetY(double v) override { return int(v); }
+  float editorGetInvX(float p) override { return p; }
+  float editorGetInvY(float p) override { return p; }
+  void addToLocation(int, int, bool) override {}
+  void commandAltInteraction(int, int, bool) override {}
+  void setTool(juce::MouseListener *) override {}
+  int getCurrentToolIndex() override { return 0; }
+  void startDragging(int, int, int, int, bool, bool) override {}
+  bool isSelecting() override { return false; }
+  bool isSelectingRegion() override { return false; }
+  bool isMovingSelection() override { return false; }
+  bool isDrawing() override { return false; }
+  void setSelectingRegion(bool) override {}
+  void setSelectionRect(int, int, int, int) override {}
+  void dragSelection(int, int, int, int, bool) override {}
+  void dragWithCommand(int, int, int, int) override {}
+  void endSelecting() override {}
+  void endSelectingRegion() override {}
+  void endMovingSelection() override {}
+  void endDrawing() override {}
+  bool isChangingPosition() override { return false; }
+  void doubleClick(int, int, bool, bool) override {}
+  void mouseExitFromEditor(int, int, bool) override {}
+  void closeInnerEditor() override {}
+  void backgroundColorChanged(juce::Colour) override {}
+  float getOriginalLength() override { return originalLength; }
+  float getOriginalHMin() override { return 0.0f; }
+  void initOriginalLength() override {}
+  void postError(juce::String) override {}
+  void exportAsPostScript(juce::Graphics &) override {}
+  bool hasRangeRuler() override { return false; }
+  juce::Image *getRangeRulerImage() override { return nullptr; }
+
+  juce::Colour background, foreground = juce::Colours::black;
+  float originalLength;
+  bool shown = true, foremostNow = false;
+  int refreshes = 0, redraws = 0;
+  std::vector<bool> layouts, orientations;
+  EditorPlaceholder placeholder;
+};
+
+// Records every report as text: messages as their atoms joined by blanks.
+class RecordingListener : public ZenkEditorListener {
+ public:
+  static std::string text(int count, EditorAtom *atoms) {
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+      if (i) s += ' ';
+      const EditorAtom &a = atoms[i];
+      if (a.type == EditorAtom::intType)
+        s += std::to_string(a.intValue);
+      else if (a.type == EditorAtom::floatType)
+        s += juce::String(a.floatValue).toStdString();
+      else if (a.type == EditorAtom::stringType)
+        s += a.stringValue.toStdString();
+      else
+        s += "?";
+    }
+    return s;
+  }
+
+  void outputObject(void *) override {}
+  void outputProperty(int view, juce::String name) override {
+    properties.push_back(std::to_string(view) + " " + name.toStdString());
+  }
+  void outputEditorSelection(juce::Component *) override {}
+  void outputChangedValues(int, int, EditorAtom *) override {}
+  void outputAtoms(int count, EditorAtom *atoms) override {
+    counts.push_back(count);
+    messages.push_back(text(count, atoms));
+  }
+  void outputViewAtoms(int view, int count, EditorAtom *atoms) override {
+    messages.push_back("view " + std::to_string(view) + " " + text(count, atoms));
+  }
+  void postError(juce::String t) override { errors.push_back(t.toStdString()); }
+  void doAction(juce::String) override {}
+  void cursorChanged(juce::MouseCursor::StandardCursorType) override {}
+  void changeEditorInterface(juce::Component *, void *, void *, juce::String, juce::String) override {}
+  void setInnerEditorOpen(void *, bool) override {}
+
+  std::vector<std::string> messages, properties, errors;
+  std::vector<int> counts;
+};
+
+// A recording listener and a container of the given size and layout, ready for views.
+struct ContainerFixture {
+  ContainerFixture(int w, int h, EditorContainer::layout_type layout = EditorContainer::superposed) {
+    ec.setSize(w, h);
+    ec.setLayout(layout, {});
+  }
+  RecordingListener l;
+  EditorContainer ec{&l};
+};
+
+// Adds `n` fake views to the container, which owns them; returns them in order.
+inline std::vector<FakeView *> addViews(EditorContainer &c, int n) {
+  juce::Array<ZenkEditor *> made;
+  std::vector<FakeView *> views;
+  for (int i = 0; i < n; ++i) {
+    auto *v = new FakeView(juce::Colour::fromHSV(float(i) / float(n + 1), 0.8f, 0.8f, 1.0f), 100.0f,
+                           "view" + juce::String(i));
+    made.add(v);
+    views.push_back(v);
+  }
+  c.createMultiEditor(made);
+  return views;
+}

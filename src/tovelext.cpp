@@ -76,11 +76,15 @@ t_max_err tovel_set_name_attribute(tovel_st *x, t_object *, long ac, t_atom *av)
   return MAX_ERR_NONE;
 }
 
+long tovel_pumpJuce(void *) { return JuceHost::pump(); }
+
 }  // namespace
 
 HOST_EXPORT void ext_main(void *) {
-  // The editors' toolkit runs on the host's main thread, which loads the module.
+  // The editors' toolkit runs on the host's main thread, which loads the module; its messages
+  // are dispatched whenever the host's main loop has nothing else to do.
   JuceHost::start();
+  idletask_install(tovel_pumpJuce, nullptr);
   t_class *c = class_new("tovel", asMethod(tovelext_new), asMethod(tovelext_free), long(sizeof(tovel_st)),
                          nullptr, A_GIMME, 0);
   if (!c) return;

@@ -47,6 +47,7 @@ struct Scheduler {
   std::deque<Task> mainQueue;
   std::vector<t_clock *> clocks;  // every live clock
   std::vector<t_qelem *> qelems;  // every live queue element
+  std::vector<std::pair<idletask_fn, void *>> idleTasks;
   double now = 0;
   uint64_t seq = 0;
   std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};  // read by any thread without the lock
@@ -208,6 +209,13 @@ void qelem_unset(t_qelem *q) {
 
 void qelem_free(t_qelem *q) { object_free(q); }
 
+void idletask_install(idletask_fn fn, void *arg) {
+  if (!fn) return;
+  Scheduler &s = sched();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.idleTasks.emplace_back(fn, arg);
+}
+
 // ---- critical regions ------------------------------------------------------------------------
 
 // A re-entrant lock; owned by whoever made it with critical_new.
@@ -275,11 +283,23 @@ long runMainQueue() {
   bool wasScheduler = inScheduler;
   inScheduler = false;
   long count = 0;
+  int idleRounds = 0;
   for (;;) {
     Task t;
     {
-      std::lock_guard<std::mutex> g(s.lock);
-      if (s.mainQueue.empty()) break;
+      std::unique_lock<std::mutex> g(s.lock);
+      if (s.mainQueue.empty()) {
+        // The idle tasks run on the emptied queue, again while they find work (bounded, so
+        // that one that always finds some cannot hold the loop); what they queue runs next.
+        std::vector<std::pair<idletask_fn, void *>> idle = s.idleTasks;
+        if (idle.empty() || idleRounds++ >= 1000) break;
+        g.unlock();
+        long worked = 0;
+        for (auto &task : idle) worked += task.first(task.second);
+        g.lock();
+        if (worked == 0 && s.mainQueue.empty()) break;
+        continue;
+      }
       if (count >= 100000) {
         s.mainQueue.clear();
         error("main queue keeps refilling: dropped what is left");

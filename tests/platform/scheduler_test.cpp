@@ -177,3 +177,31 @@ TEST(Threads, MainThreadIsTheDesignatedOne) {
   std::thread([&] { fromOther = systhread_ismainthread(); }).join();
   EXPECT_EQ(fromOther, 0);
 }
+
+namespace {
+
+// An idle task with `pending` units of work: each round does one, deferring it as a task.
+int pending = 0;
+long idleWork(void *x) {
+  if (pending == 0) return 0;
+  --pending;
+  defer_low(x, (method)task, gensym("from idle"), 0, nullptr);
+  return 1;
+}
+
+}  // namespace
+
+TEST(Idle, TasksRunOnTheEmptiedQueueWhileTheyFindWork) {
+  hosttest::setMainThread();
+  hosttest::runMainQueue();
+  t_owner *x = newOwner();
+  idletask_install(idleWork, x);
+  ran.clear();
+  pending = 2;
+  defer_low(x, (method)task, gensym("queued"), 0, nullptr);
+  hosttest::runMainQueue();
+  std::vector<std::string> expected = {"queued", "from idle", "from idle"};
+  EXPECT_EQ(ran, expected) << "queued work first, then each idle round's work";
+  EXPECT_EQ(pending, 0);
+  object_free(x);
+}

@@ -463,6 +463,12 @@ HOST_API void qelem_front(t_qelem *q);  // once at the front
 HOST_API void qelem_unset(t_qelem *q);
 HOST_API void qelem_free(t_qelem *q);
 
+// Idle tasks: called on the main thread each time the main loop has emptied its queue, and again
+// while one answers non-zero (it did work); a module with its own message queue (the editors'
+// toolkit) pumps it here. Installed for the life of the process.
+typedef long (*idletask_fn)(void *arg);
+HOST_API void idletask_install(idletask_fn fn, void *arg);
+
 // Re-entrant critical regions; a null region is the host's global one. tryenter gives
 // MAX_ERR_NONE when entered, MAX_ERR_GENERIC when another thread holds it.
 typedef struct host_critical *t_critical;

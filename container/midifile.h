@@ -61,14 +61,14 @@ typedef struct MidiFileSt {
   unsigned char *message;  // text, sysex or meta bytes of the current event
   int messageLength;
   int messageCapacity;
-  int runningStatus;   // 0 when none
-  int sysexContinues;  // a sysex waits for its 0xF7 packets
-  int trackToRead;     // -1: every track
-  int channelFilter;   // 0: every channel, else 1 to 16
-  const char *error;   // first error, null when fine
-  int sawHeader;       // the file starts with "MThd": it is a MIDI file, damaged or not
-  int chunkCut;        // the current track chunk runs past the end of the file
-  int trackIndex;      // track chunk being read, from 0; -1 before the first
+  int runningStatus;    // 0 when none
+  int sysexContinues;   // a sysex waits for its 0xF7 packets
+  int trackToRead;      // -1: every track
+  int channelFilter;    // 0: every channel, else 1 to 16
+  const char *error;    // first error, null when fine
+  int sawHeader;        // the file starts with "MThd": it is a MIDI file, damaged or not
+  int chunkCut;         // the current track chunk runs past the end of the file
+  int trackIndex;       // track chunk being read, from 0; -1 before the first
   int64_t eventOffset;  // file offset of the event (or chunk header) being read
   int64_t errorOffset;  // where reading stopped: offset of the event the first error hit
   void *userData;

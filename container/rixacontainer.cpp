@@ -466,7 +466,8 @@ int32_t rixaContainer_addTrack(RixaContainerSt *c, int32_t buffer, RixaTrackSt *
   return addTrack(c, buffer, track, name, false);
 }
 
-int32_t rixaContainer_addTrackSilently(RixaContainerSt *c, int32_t buffer, RixaTrackSt *track, t_symbol *name) {
+int32_t rixaContainer_addTrackSilently(RixaContainerSt *c, int32_t buffer, RixaTrackSt *track,
+                                       t_symbol *name) {
   return addTrack(c, buffer, track, name, true);
 }
 
@@ -475,8 +476,8 @@ int32_t rixaContainer_replaceTrack(RixaContainerSt *c, int32_t buffer, int32_t i
   return replaceTrack(c, buffer, index, track, sameKindOnly, false);
 }
 
-int32_t rixaContainer_replaceTrackSilently(RixaContainerSt *c, int32_t buffer, int32_t index, RixaTrackSt *track,
-                                           int sameKindOnly) {
+int32_t rixaContainer_replaceTrackSilently(RixaContainerSt *c, int32_t buffer, int32_t index,
+                                           RixaTrackSt *track, int sameKindOnly) {
   return replaceTrack(c, buffer, index, track, sameKindOnly, true);
 }
 
@@ -487,7 +488,8 @@ void rixaContainer_removeTrack(RixaContainerSt *c, int32_t index) {
   for (int32_t b = 0; b < c->numBuffers; b++) {
     RixaTrackSt **tracks = c->buffers[b];
     RixaTrackSt *gone = tracks[index];
-    std::memmove(tracks + index, tracks + index + 1, (size_t)(c->numTracks - index - 1) * sizeof(RixaTrackSt *));
+    std::memmove(tracks + index, tracks + index + 1,
+                 (size_t)(c->numTracks - index - 1) * sizeof(RixaTrackSt *));
     tracks[c->numTracks - 1] = nullptr;
     rixaTrack_release(gone);
   }
@@ -527,7 +529,8 @@ int32_t rixaContainer_setNumBuffers(RixaContainerSt *c, int32_t n) {
     if (!_rixaContainer_assureBufferCapacity(c, n)) return -1;
     // Make every clone before touching a slot.
     size_t count = (size_t)(n - m) * (size_t)c->numTracks;
-    RixaTrackSt **made = count ? (RixaTrackSt **)sysmem_newptrclear((long)(count * sizeof(RixaTrackSt *))) : nullptr;
+    RixaTrackSt **made =
+        count ? (RixaTrackSt **)sysmem_newptrclear((long)(count * sizeof(RixaTrackSt *))) : nullptr;
     if (count && !made) return -1;
     for (size_t k = 0; k < count; k++) {
       if (!(made[k] = rixaTrack_cloneEmpty(c->buffers[m - 1][k % c->numTracks]))) {
@@ -558,7 +561,8 @@ int32_t rixaContainer_copy(RixaContainerSt *dst, const RixaContainerSt *src) {
   if (dst == src) return src->numTracks;
   int32_t nb = src->numBuffers, nt = src->numTracks;
   size_t count = (size_t)nb * (size_t)nt;
-  RixaTrackSt **made = count ? (RixaTrackSt **)sysmem_newptrclear((long)(count * sizeof(RixaTrackSt *))) : nullptr;
+  RixaTrackSt **made =
+      count ? (RixaTrackSt **)sysmem_newptrclear((long)(count * sizeof(RixaTrackSt *))) : nullptr;
   if (count && !made) return -1;
   for (size_t k = 0; k < count; k++) {
     if (!(made[k] = rixaTrack_clone(src->buffers[k / nt][k % nt]))) {

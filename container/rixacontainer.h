@@ -4,19 +4,19 @@
 #include <pthread.h>
 #include <stdint.h>
 
-#include "rixatrack.h"
 #include "host/host.h"
+#include "rixatrack.h"
 
 // Container change codes, announced to container listeners.
 typedef enum RixaContainerListenerSubjectE {
-  RIXA_CONTAINER_REPLACED = 0,       // content replaced as a whole; index -1
+  RIXA_CONTAINER_REPLACED = 0,  // content replaced as a whole; index -1
   RIXA_CONTAINER_TRACK_ADDED = 1,
   RIXA_CONTAINER_TRACK_REMOVED = 2,
   RIXA_CONTAINER_TRACK_RENAMED = 3,
-  RIXA_CONTAINER_TRACK_REPLACED = 4, // subject: long atom buffer index, -1 from addTrack
-  RIXA_CONTAINER_TRACK_KIND = 5,     // subject: long atom -1
-  RIXA_CONTAINER_CLEARED = 6,        // index -1
-  RIXA_CONTAINER_NUM_BUFFERS = 7     // index -1
+  RIXA_CONTAINER_TRACK_REPLACED = 4,  // subject: long atom buffer index, -1 from addTrack
+  RIXA_CONTAINER_TRACK_KIND = 5,      // subject: long atom -1
+  RIXA_CONTAINER_CLEARED = 6,         // index -1
+  RIXA_CONTAINER_NUM_BUFFERS = 7      // index -1
 } RixaContainerListenerSubjectE;
 
 // A container. Owns its buffer arrays and one reference on every track stored in them; the
@@ -36,7 +36,7 @@ typedef struct RixaContainerSt {
   int32_t trackCapacity;
   RixaListenerNode *listeners;
   pthread_rwlock_t lock;
-  int32_t refCount;        // holders' count, changed atomically by the named container object
+  int32_t refCount;                   // holders' count, changed atomically by the named container object
   struct RixaNameIndexSt *nameIndex;  // where each name first stands in buffer 0; a cache, may be null
 } RixaContainerSt;
 
@@ -58,7 +58,8 @@ RixaContainerSt *rixaContainer_unlock(RixaContainerSt *container);
 // Returns 1, or 0 when no node can be allocated.
 int rixaContainer_addListener(RixaContainerSt *container, void *user, RixaContainerListenerFn callback);
 void rixaContainer_removeListener(RixaContainerSt *container, void *user);
-void rixaContainer_callListeners(RixaContainerSt *container, int32_t code, int32_t trackIndex, t_atom *subject);
+void rixaContainer_callListeners(RixaContainerSt *container, int32_t code, int32_t trackIndex,
+                                 t_atom *subject);
 // Both return 1 when there is room (already or now), 0 when memory runs out (the container is
 // unchanged apart from arrays that already grew, which hold only null slots).
 int _rixaContainer_assureTrackCapacity(RixaContainerSt *container, int32_t n);
@@ -73,11 +74,12 @@ t_symbol *rixaContainer_getTrackName(const RixaContainerSt *container, int32_t i
 // ---- Changes. Results are the track index, or -1 when the index is out of range or memory runs
 // out; on failure the container is as it was and nothing is announced. The container retains
 // every track it stores; a track passed in and not stored stays the caller's.
-int32_t rixaContainer_addTrack(RixaContainerSt *container, int32_t buffer, RixaTrackSt *track, t_symbol *name);
+int32_t rixaContainer_addTrack(RixaContainerSt *container, int32_t buffer, RixaTrackSt *track,
+                               t_symbol *name);
 int32_t rixaContainer_addTrackSilently(RixaContainerSt *container, int32_t buffer, RixaTrackSt *track,
                                        t_symbol *name);
-int32_t rixaContainer_replaceTrack(RixaContainerSt *container, int32_t buffer, int32_t index, RixaTrackSt *track,
-                                   int sameKindOnly);
+int32_t rixaContainer_replaceTrack(RixaContainerSt *container, int32_t buffer, int32_t index,
+                                   RixaTrackSt *track, int sameKindOnly);
 int32_t rixaContainer_replaceTrackSilently(RixaContainerSt *container, int32_t buffer, int32_t index,
                                            RixaTrackSt *track, int sameKindOnly);
 void rixaContainer_removeTrack(RixaContainerSt *container, int32_t index);

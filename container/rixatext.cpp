@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -188,7 +188,8 @@ void appendNumber(std::string &out, double v, bool single) {
     out += buf;
     return;
   }
-  std::to_chars_result r = single ? std::to_chars(buf, buf + sizeof buf, (float)v) : std::to_chars(buf, buf + sizeof buf, v);
+  std::to_chars_result r =
+      single ? std::to_chars(buf, buf + sizeof buf, (float)v) : std::to_chars(buf, buf + sizeof buf, v);
   std::string_view text(buf, r.ptr - buf);
   size_t e = text.find('e');
   std::string_view mantissa = text.substr(0, e);
@@ -221,7 +222,9 @@ void appendLabel(std::string &out, const char *s) {
 bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
 double numberOf(const t_atom &a) { return a.a_type == A_LONG ? (double)a.a_w.w_long : a.a_w.w_float; }
 
-void importError(const char *path, const char *why) { error("text file import error: %s in file '%s'", why, path); }
+void importError(const char *path, const char *why) {
+  error("text file import error: %s in file '%s'", why, path);
+}
 
 void notTextError(const char *path, const char *why, int64_t at) {
   error("text file import error: '%s' is not a text file (%s at byte %lld)", path, why, (long long)at);
@@ -364,7 +367,8 @@ int textfile_read(RixaTextFileSt *r, t_atom *atom, int *terminator) {
 }
 
 int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, const char *trackName,
-                                  const char *path, const char *selection, const RixaTrackDescriptionSt *desc) {
+                                  const char *path, const char *selection,
+                                  const RixaTrackDescriptionSt *desc) {
   RixaTextFileSt reader;
   if (!path || !textfile_open(&reader, path)) return 0;
 
@@ -374,7 +378,8 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
     size_t len = fread(block, 1, sizeof block, reader.file);
     size_t blanks = 0;
     for (size_t i = 0; i < len; i++)
-      if (block[i] == 0 || block[i] == '\t' || block[i] == '\n' || block[i] == '\r' || block[i] == ' ') blanks++;
+      if (block[i] == 0 || block[i] == '\t' || block[i] == '\n' || block[i] == '\r' || block[i] == ' ')
+        blanks++;
     if (len > 256 && (blanks == 0 || len / blanks > 256)) {
       textfile_close(&reader);
       notTextError(path, "a first block of 512 bytes almost without blanks", 0);
@@ -439,8 +444,8 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
   if (capacity < 128) capacity = 128;
   RixaTrackSt *track = nullptr;
   if (capacity <= INT32_MAX && rows <= INT32_MAX && cols <= INT32_MAX)
-    track = rixaTrack_createEmpty((int32_t)capacity, (int32_t)rows, (int32_t)cols, labels ? RIXA_NONNUM_LABEL : 0,
-                                  timeTagged, varRows);
+    track = rixaTrack_createEmpty((int32_t)capacity, (int32_t)rows, (int32_t)cols,
+                                  labels ? RIXA_NONNUM_LABEL : 0, timeTagged, varRows);
   if (!track) {
     textfile_close(&reader);
     char why[160];
@@ -458,7 +463,8 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
   col = 0;
   auto closeLine = [&]() {
     if (frame >= 0 && track->mxVarRows)
-      track->mxVarRows[frame] = track->mxCols > 0 ? (int32_t)((filled + track->mxCols - 1) / track->mxCols) : 0;
+      track->mxVarRows[frame] =
+          track->mxCols > 0 ? (int32_t)((filled + track->mxCols - 1) / track->mxCols) : 0;
     lineOpen = false;
     col = 0;
   };
@@ -488,8 +494,10 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
   if (desc) {
     if (std::isfinite(desc->sampleRate) && desc->sampleRate > 0) track->sampleRate = desc->sampleRate;
     if (std::isfinite(desc->samplePeriod) && desc->samplePeriod > 0) track->samplePeriod = desc->samplePeriod;
-    if (std::isfinite(desc->sampleOffset) && desc->sampleOffset != -DBL_MAX) track->sampleOffset = desc->sampleOffset;
-    for (int32_t c = 0; c < desc->numMxColNames && c < track->mxCols; c++) track->mxColNames[c] = desc->mxColNames[c];
+    if (std::isfinite(desc->sampleOffset) && desc->sampleOffset != -DBL_MAX)
+      track->sampleOffset = desc->sampleOffset;
+    for (int32_t c = 0; c < desc->numMxColNames && c < track->mxCols; c++)
+      track->mxColNames[c] = desc->mxColNames[c];
     if (desc->info.buckets && rixaHash_insertFromHash(&track->info, &desc->info) < 0) {
       rixaTrack_delete(track);
       importError(path, "out of memory");
@@ -522,7 +530,8 @@ int32_t rixaTrack_exportPlainText(const RixaTrackSt *track, const char *path) {
       appendNumber(line, track->timeTags[i], false);
       line += ' ';
     }
-    int64_t rows = track->mxVarRows ? std::min(std::max(track->mxVarRows[i], 0), track->mxRows) : track->mxRows;
+    int64_t rows =
+        track->mxVarRows ? std::min(std::max(track->mxVarRows[i], 0), track->mxRows) : track->mxRows;
     int64_t n = track->mxData ? rows * track->mxCols : 0;
     const float *v = rixaTrack_getFrameData(track, i);
     for (int64_t k = 0; k < n; k++) {

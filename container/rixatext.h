@@ -4,10 +4,10 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "host/host.h"
 #include "rixacontainer.h"
 #include "rixareference.h"
 #include "rixatrack.h"
-#include "host/host.h"
 
 enum { RIXA_TEXTFILE_BLOCK = 512, RIXA_TEXTFILE_MAX_TOKEN = 1023 };
 
@@ -46,7 +46,8 @@ int textfile_read(RixaTextFileSt *reader, t_atom *atom, int *terminator);
 // (binary bytes, see RixaTextFileSt), holds no complete data, or the track cannot be made. The
 // description may be null. Caller holds the container's exclusive lock.
 int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, const char *trackName,
-                                  const char *path, const char *selection, const RixaTrackDescriptionSt *desc);
+                                  const char *path, const char *selection,
+                                  const RixaTrackDescriptionSt *desc);
 // Writes one line per frame. Returns the frames written; 0 when the file cannot be created or the
 // track is empty.
 int32_t rixaTrack_exportPlainText(const RixaTrackSt *track, const char *path);

@@ -5,8 +5,8 @@
 #include <pthread.h>
 #include <stdint.h>
 
-#include "rixahash.h"
 #include "host/host.h"
+#include "rixahash.h"
 
 struct RixaTrackSt;
 struct RixaContainerSt;
@@ -53,28 +53,28 @@ enum { RIXA_NONNUM_NONE = 0, RIXA_NONNUM_LABEL = 1 };
 // Guards: data and shape by the holding container's lock (the track takes none); info by infoLock;
 // the listener list and the change stamps by listenersLock; refCount is changed only atomically.
 typedef struct RixaTrackSt {
-  t_symbol *name;             // set by the container only; null when unnamed
+  t_symbol *name;  // set by the container only; null when unnamed
   int32_t mxRows;
   int32_t mxCols;
-  t_symbol **mxColNames;      // mxCols entries, null = unnamed; absent when mxCols is 0
-  int32_t nonNumType;         // RIXA_NONNUM_*
-  float *mxData;              // capacity * mxRows * mxCols values; absent without capacity or columns
-  int32_t *mxVarRows;         // rows used per frame; absent on fixed-rows tracks
-  void **nonNumData;          // labels (t_symbol *) or opaque pointers; absent when nonNumType is 0
-  double *timeTags;           // ms per frame; absent on sampled tracks
-  double sampleRate;          // Hz
-  double samplePeriod;        // ms, kept equal to 1000 / sampleRate by the setters
-  double sampleOffset;        // ms, time of frame 0 of a sampled track
+  t_symbol **mxColNames;  // mxCols entries, null = unnamed; absent when mxCols is 0
+  int32_t nonNumType;     // RIXA_NONNUM_*
+  float *mxData;          // capacity * mxRows * mxCols values; absent without capacity or columns
+  int32_t *mxVarRows;     // rows used per frame; absent on fixed-rows tracks
+  void **nonNumData;      // labels (t_symbol *) or opaque pointers; absent when nonNumType is 0
+  double *timeTags;       // ms per frame; absent on sampled tracks
+  double sampleRate;      // Hz
+  double samplePeriod;    // ms, kept equal to 1000 / sampleRate by the setters
+  double sampleOffset;    // ms, time of frame 0 of a sampled track
   int32_t capacity;
   int32_t size;
-  RixaHashSt info;            // key symbol -> atom
+  RixaHashSt info;  // key symbol -> atom
   pthread_rwlock_t infoLock;
   RixaListenerNode *listeners;
   pthread_rwlock_t listenersLock;
-  int32_t silent;             // non-zero: rixaTrack_changed announces nothing
-  double lastChangeTime;      // system timer ms of the last announced change; -DBL_MAX before;
-  void *lastChangeSubject;    // subject of the last change; 0 after an announced change. Both
-                              // guarded by listenersLock (rixaTrack_getLastChange reads them)
+  int32_t silent;           // non-zero: rixaTrack_changed announces nothing
+  double lastChangeTime;    // system timer ms of the last announced change; -DBL_MAX before;
+  void *lastChangeSubject;  // subject of the last change; 0 after an announced change. Both
+                            // guarded by listenersLock (rixaTrack_getLastChange reads them)
   int32_t refCount;
 } RixaTrackSt;
 

@@ -1,7 +1,6 @@
 // Track listeners and change notification, and the node pools shared with container listeners.
-#include "rixatrack.h"
-
 #include "rixalistenerpool.h"
+#include "rixatrack.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 namespace pugi {
 struct xml_node_struct;
 struct xml_parse_result;
-}
+}  // namespace pugi
 
 namespace musicxml {
 

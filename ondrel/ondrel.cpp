@@ -15,7 +15,8 @@ using namespace ondrel_detail;
 
 // The audio thread reads the shared fields on every grain: they must never hide a lock.
 static_assert(std::atomic<double>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free &&
-                  std::atomic<const float *>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free,
+                  std::atomic<const float *>::is_always_lock_free &&
+                  std::atomic<uint32_t>::is_always_lock_free,
               "the engine's shared fields must be lock-free atomics");
 
 namespace {
@@ -88,8 +89,8 @@ uint64_t interpolate(const float *g, int chRuntime, uint64_t pos, uint64_t step,
   return pos;
 }
 
-uint64_t interpolateAny(const float *g, int ch, uint64_t pos, uint64_t step, bool unit, int count, float level,
-                        float *out) {
+uint64_t interpolateAny(const float *g, int ch, uint64_t pos, uint64_t step, bool unit, int count,
+                        float level, float *out) {
   if (ch == 1) return interpolate<1>(g, ch, pos, step, unit, count, level, out);
   if (ch == 2) return interpolate<2>(g, ch, pos, step, unit, count, level, out);
   return interpolate<0>(g, ch, pos, step, unit, count, level, out);
@@ -223,24 +224,27 @@ int64_t ondrel_grainBufferSize(int32_t maxGrainFrames, int32_t maxGrainChannels)
 }
 
 int32_t ondrel_ringLength(int32_t maxGrainFrames, double maxResampling, int32_t vectorSize) {
-  if (maxGrainFrames < 0 || vectorSize < 0 || !(maxResampling >= 0) || !std::isfinite(maxResampling)) return -1;
+  if (maxGrainFrames < 0 || vectorSize < 0 || !(maxResampling >= 0) || !std::isfinite(maxResampling))
+    return -1;
   const double stretch = longestStretch(maxResampling);
   // Longest grain after resampling, placed at most one block plus the advance (<= maxGrainFrames) plus
   // its fractional lead after the block start.
-  const double length = std::ceil(maxGrainFrames * stretch) + vectorSize + static_cast<double>(maxGrainFrames) +
-                        std::ceil(stretch) + 2.0;
+  const double length = std::ceil(maxGrainFrames * stretch) + vectorSize +
+                        static_cast<double>(maxGrainFrames) + std::ceil(stretch) + 2.0;
   if (length > 2147483647.0) return -1;
   return static_cast<int32_t>(length);
 }
 
-int64_t ondrel_ringSize(int32_t maxGrainFrames, double maxResampling, int32_t vectorSize, int32_t ringChannels) {
+int64_t ondrel_ringSize(int32_t maxGrainFrames, double maxResampling, int32_t vectorSize,
+                        int32_t ringChannels) {
   const int32_t length = ondrel_ringLength(maxGrainFrames, maxResampling, vectorSize);
   if (length < 0 || ringChannels < 0) return -1;
   return static_cast<int64_t>(length) * ringChannels;
 }
 
-int ondrel_init(OndrelSt *e, float *grainBuffer, float *ring, int32_t maxGrainFrames, int32_t maxGrainChannels,
-                int32_t ringChannels, double maxResampling, int32_t vectorSize, double sampleRate) {
+int ondrel_init(OndrelSt *e, float *grainBuffer, float *ring, int32_t maxGrainFrames,
+                int32_t maxGrainChannels, int32_t ringChannels, double maxResampling, int32_t vectorSize,
+                double sampleRate) {
   interpol_init();
   // Value-initialised: every field not set here or by ondrel_setBuffers starts at zero or null.
   ::new (static_cast<void *>(e)) OndrelSt();
@@ -260,13 +264,13 @@ int ondrel_init(OndrelSt *e, float *grainBuffer, float *ring, int32_t maxGrainFr
   e->filterB[0] = 1.0f;
   e->nextOnset = DBL_MAX;
   random_init(&e->random);
-  return ondrel_setBuffers(e, grainBuffer, ring, maxGrainFrames, maxGrainChannels, ringChannels, maxResampling,
-                           vectorSize, sampleRate);
+  return ondrel_setBuffers(e, grainBuffer, ring, maxGrainFrames, maxGrainChannels, ringChannels,
+                           maxResampling, vectorSize, sampleRate);
 }
 
 int ondrel_setBuffers(OndrelSt *e, float *grainBuffer, float *ring, int32_t maxGrainFrames,
-                      int32_t maxGrainChannels, int32_t ringChannels, double maxResampling, int32_t vectorSize,
-                      double sampleRate) {
+                      int32_t maxGrainChannels, int32_t ringChannels, double maxResampling,
+                      int32_t vectorSize, double sampleRate) {
   st(e->voicedScale, 1.0);
   st(e->voicedOffset, 0.0);
   e->grainFrames = 0;
@@ -428,8 +432,9 @@ int ondrel_makeGrain(OndrelSt *e, int vary, double delay, double position, doubl
 
   // 4.-5. Duration and the skip conditions (also for values no grain can be made of).
   double d = duration > 0 ? std::min(static_cast<double>(e->maxGrainFrames), duration) : 0.0;
-  if (!(level > 1e-6) || !(d > 0) || !std::isfinite(level) || !(resampling > 0) || !std::isfinite(resampling) ||
-      !std::isfinite(position) || !std::isfinite(delay) || !e->grainData || !e->ring) {
+  if (!(level > 1e-6) || !(d > 0) || !std::isfinite(level) || !(resampling > 0) ||
+      !std::isfinite(resampling) || !std::isfinite(position) || !std::isfinite(delay) || !e->grainData ||
+      !e->ring) {
     return 0;
   }
 
@@ -456,7 +461,8 @@ int ondrel_makeGrain(OndrelSt *e, int vary, double delay, double position, doubl
 
   float *g = e->grainData;
   const int kStart = static_cast<int>(std::clamp(-P0, 0.0, static_cast<double>(n)));
-  const int kEnd = static_cast<int>(std::clamp(e->srcFrames - P0, static_cast<double>(kStart), static_cast<double>(n)));
+  const int kEnd =
+      static_cast<int>(std::clamp(e->srcFrames - P0, static_cast<double>(kStart), static_cast<double>(n)));
   std::memset(g, 0, sizeof(float) * static_cast<size_t>(kStart) * ch);
   if (kEnd > kStart) {
     const int sc = e->srcChannels;
@@ -499,7 +505,8 @@ int ondrel_makeGrain(OndrelSt *e, int vary, double delay, double position, doubl
   const double x0 = startD - t0;
   if (!(len > x0) || startD >= e->ringLength) return 1;
   const int start = static_cast<int>(startD);
-  const int count = static_cast<int>(std::min(std::ceil(len - x0), static_cast<double>(e->ringLength - start)));
+  const int count =
+      static_cast<int>(std::min(std::ceil(len - x0), static_cast<double>(e->ringLength - start)));
   if (count <= 0 || e->ringChannels <= 0) return 1;
   const double g0 = x0 * resampling;
   const float lev = static_cast<float>(level);

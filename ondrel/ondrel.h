@@ -119,8 +119,8 @@ struct OndrelSt {
   Shared<int32_t> positionSets;
   Shared<int32_t> speedSets;
   Shared<int32_t> triggerSets;
-  double nextOnset;   // DBL_MAX: none
-  double playTime;    // time the play head of the callback-free modes last moved to
+  double nextOnset;  // DBL_MAX: none
+  double playTime;   // time the play head of the callback-free modes last moved to
   Shared<int32_t> resetOutputsFlag;
   Shared<int32_t> debugLevel;
 
@@ -133,21 +133,22 @@ constexpr int kOndrelGuardFrames = 4;
 
 // Buffer sizes the engine needs; the caller allocates exactly these (cleared) before ondrel_setBuffers.
 // -1 when the arguments are negative, not finite, or the size does not fit.
-int64_t ondrel_grainBufferSize(int32_t maxGrainFrames, int32_t maxGrainChannels);  // floats
+int64_t ondrel_grainBufferSize(int32_t maxGrainFrames, int32_t maxGrainChannels);             // floats
 int32_t ondrel_ringLength(int32_t maxGrainFrames, double maxResampling, int32_t vectorSize);  // frames
 int64_t ondrel_ringSize(int32_t maxGrainFrames, double maxResampling, int32_t vectorSize,
                         int32_t ringChannels);  // floats
 
 // Constructs the record in place (e may be raw memory), sets every default and installs the buffers.
 // Returns what ondrel_setBuffers returns.
-int ondrel_init(OndrelSt *e, float *grainBuffer, float *ring, int32_t maxGrainFrames, int32_t maxGrainChannels,
-                int32_t ringChannels, double maxResampling, int32_t vectorSize, double sampleRate);
+int ondrel_init(OndrelSt *e, float *grainBuffer, float *ring, int32_t maxGrainFrames,
+                int32_t maxGrainChannels, int32_t ringChannels, double maxResampling, int32_t vectorSize,
+                double sampleRate);
 // Installs buffers sized by ondrel_grainBufferSize and ondrel_ringSize (the ring handed over cleared).
 // Returns 1, or 0 when the sizes are invalid: then no buffer is installed and nothing is rendered.
 // Not while a block is rendered.
 int ondrel_setBuffers(OndrelSt *e, float *grainBuffer, float *ring, int32_t maxGrainFrames,
-                      int32_t maxGrainChannels, int32_t ringChannels, double maxResampling, int32_t vectorSize,
-                      double sampleRate);
+                      int32_t maxGrainChannels, int32_t ringChannels, double maxResampling,
+                      int32_t vectorSize, double sampleRate);
 // Seeds the engine's own generator (for repeatable output).
 void ondrel_setRandomSeed(OndrelSt *e, uint32_t seed);
 
@@ -197,7 +198,8 @@ int32_t ondrel_getMarkerIndex(const OndrelSt *e, int32_t hint, double t);
 // Trigger: the next block starts an onset at once (at most the advance ahead).
 void ondrel_syncGrainTime(OndrelSt *e);
 
-void ondrel_setSourceMarkerTable(OndrelSt *e, const double *times, int32_t stride, int32_t count, double scale);
+void ondrel_setSourceMarkerTable(OndrelSt *e, const double *times, int32_t stride, int32_t count,
+                                 double scale);
 void ondrel_setSourceMarkerTableSize(OndrelSt *e, int32_t count);
 void ondrel_setAdvance(OndrelSt *e, double a);
 void ondrel_setPeriod(OndrelSt *e, double p);

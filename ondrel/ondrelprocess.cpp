@@ -13,7 +13,9 @@ namespace {
 
 constexpr double kMinPeriod = 2.0;
 
-double markerTime(const OndrelSt *e, int32_t i) { return e->markerTimes[static_cast<ptrdiff_t>(i) * e->markerStride]; }
+double markerTime(const OndrelSt *e, int32_t i) {
+  return e->markerTimes[static_cast<ptrdiff_t>(i) * e->markerStride];
+}
 
 // A pending trigger replaces the scheduled onset by one at once (at most the advance ahead). Like
 // the play head's changes, it is taken at the start of a block of the host only (at == 0), not by
@@ -136,7 +138,8 @@ void ringCopyToOutput(OndrelSt *e, float **outs, int32_t at, int32_t n) {
 // Output step of every mode: a pending reset clears the ring and the block is silent.
 void outputBlock(OndrelSt *e, float **outs, int32_t at, int32_t n) {
   if (e->resetOutputsFlag.exchange(0, std::memory_order_acq_rel) != 0) {
-    if (e->ring) std::memset(e->ring, 0, sizeof(float) * static_cast<size_t>(e->ringLength) * e->ringChannels);
+    if (e->ring)
+      std::memset(e->ring, 0, sizeof(float) * static_cast<size_t>(e->ringLength) * e->ringChannels);
     e->ringPosition = 0;
     clearOutputs(outs, e->ringChannels, at, n);
     return;
@@ -176,8 +179,8 @@ double variedPeriod(OndrelSt *e, double p) {
   return p;
 }
 
-void renderCallbackPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, OndrelCallback callback, void *user,
-                         int &result) {
+void renderCallbackPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, OndrelCallback callback,
+                         void *user, int &result) {
   const double blockEnd = e->time + n;
   double onset = e->nextOnset;
   takeTrigger(e, at, onset);
@@ -261,7 +264,8 @@ void syncGrain(OndrelSt *e, const SyncMarks &m, int32_t k, double onset, double 
   if (!(a + r > 0)) return;
   double offset = a;
   if (jitterScale != 0) offset += drawUniform(e) * jitterScale * a;
-  ondrel_makeGrain(e, 0, onset - e->time, m.scale * m.t(k) - a, offset, a + r, a, r, level, ld(e->resampling));
+  ondrel_makeGrain(e, 0, onset - e->time, m.scale * m.t(k) - a, offset, a + r, a, r, level,
+                   ld(e->resampling));
 }
 
 void renderSynchronousPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, int &result) {
@@ -333,13 +337,14 @@ int ondrel_processIdle(OndrelSt *e, float **outs, int32_t n) {
 
 int ondrel_processSingleGranular(OndrelSt *e, float **outs, int32_t n) {
   if (n <= 0) return 0;
-  return renderInPieces(e, n, [&](int32_t at, int32_t m, int &result) { renderGranularPiece(e, outs, at, m, result); });
+  return renderInPieces(
+      e, n, [&](int32_t at, int32_t m, int &result) { renderGranularPiece(e, outs, at, m, result); });
 }
 
 int ondrel_processSingleSynchronous(OndrelSt *e, float **outs, int32_t n) {
   if (n <= 0) return 0;
-  return renderInPieces(e, n,
-                        [&](int32_t at, int32_t m, int &result) { renderSynchronousPiece(e, outs, at, m, result); });
+  return renderInPieces(
+      e, n, [&](int32_t at, int32_t m, int &result) { renderSynchronousPiece(e, outs, at, m, result); });
 }
 
 double ondrel_synthGrainSegmented(OndrelSt *e, double onset, int32_t i) {
@@ -380,7 +385,8 @@ int32_t ondrel_getMarkerIndex(const OndrelSt *e, int32_t hint, double t) {
 
 void ondrel_syncGrainTime(OndrelSt *e) { e->triggerSets.store(1, std::memory_order_release); }
 
-void ondrel_setSourceMarkerTable(OndrelSt *e, const double *times, int32_t stride, int32_t count, double scale) {
+void ondrel_setSourceMarkerTable(OndrelSt *e, const double *times, int32_t stride, int32_t count,
+                                 double scale) {
   const bool usable = times && stride >= 1;
   e->markerTimes = usable ? times : nullptr;
   e->markerStride = usable ? stride : 0;
@@ -438,8 +444,12 @@ void ondrel_setSourceVoicedTable(OndrelSt *e, const float *table, int32_t stride
   e->voicedTable = stride >= 1 ? table : nullptr;
   e->voicedStride = stride;
 }
-void ondrel_setSynchronousTDI(OndrelSt *e, int32_t flag) { st(e->timeDomainInterpolation, flag != 0 ? 1 : 0); }
-void ondrel_setSynchronousUnvoicedPhaseVar(OndrelSt *e, double v) { st(e->unvoicedPhaseVar, v > 0 ? v : 0.0); }
+void ondrel_setSynchronousTDI(OndrelSt *e, int32_t flag) {
+  st(e->timeDomainInterpolation, flag != 0 ? 1 : 0);
+}
+void ondrel_setSynchronousUnvoicedPhaseVar(OndrelSt *e, double v) {
+  st(e->unvoicedPhaseVar, v > 0 ? v : 0.0);
+}
 void ondrel_setSynchronousUnvoicedOverlap(OndrelSt *e, double v) { st(e->unvoicedOverlap, v > 0 ? v : 0.0); }
 void ondrel_setSynchronousUnvoicedAmplification(OndrelSt *e, double dB) {
   st(e->unvoicedLevel, std::exp(dB * kDbToLin));

@@ -6,14 +6,13 @@
 //   then "ENDF", "SDFC" or the end of the stream
 #include "sdif/SdifFScan.h"
 
+#include "SdifPrivate.h"
 #include "sdif/SdifFGet.h"
 #include "sdif/SdifTextScan.h"
 
-#include "SdifPrivate.h"
-
 namespace {
 
-int readNameValueBlock(SdifFileP file, size_t* bytes) {
+int readNameValueBlock(SdifFileP file, size_t *bytes) {
   unsigned int mark = SdifFatalMark();
   char word[_SdifStringLen];
   int c = SdiffGetStringUntil(file->TextStream, word, sizeof word, bytes, SdifReservedChars);
@@ -61,15 +60,22 @@ size_t SdifFScanAllASCIIChunks(SdifFileP file) {
     int c = SdiffGetSignature(file->TextStream, &file->CurrSignature, &bytes);
     if (SdifFatalSince(mark) || (c == _SdifScanEnd && feof(file->TextStream))) return bytes;
     switch (file->CurrSignature) {
-      case e1IDS: bytes += SdifFGetAllStreamID(file, 't'); break;
+      case e1IDS:
+        bytes += SdifFGetAllStreamID(file, 't');
+        break;
       case e1NVT:
         SdifNameValuesLNewTable(file->NameValues, _SdifNVTStreamID);
         readNameValueBlock(file, &bytes);
         break;
-      case e1TYP: bytes += SdifFGetAllType(file, 't'); break;
-      case eENDC: _SdifFError(file, eSyntax, "Attempt to read 'SDFC' failed"); return bytes;
+      case e1TYP:
+        bytes += SdifFGetAllType(file, 't');
+        break;
+      case eENDC:
+        _SdifFError(file, eSyntax, "Attempt to read 'SDFC' failed");
+        return bytes;
       case eENDF:
-      case eSDFC: return bytes;
+      case eSDFC:
+        return bytes;
       default: {
         char found[5];
         snprintf(found, sizeof found, "%s", SdifSignatureToString(file->CurrSignature));
@@ -82,7 +88,7 @@ size_t SdifFScanAllASCIIChunks(SdifFileP file) {
 }
 
 int SdifFScanFrameHeader(SdifFileP file) {
-  FILE* f = file->TextStream;
+  FILE *f = file->TextStream;
   SdifFrameHeaderP h = SdifFCreateCurrFramH(file, file->CurrSignature);
   if (!f || !h) return 0;
   h->Size = _SdifUnknownSize;
@@ -95,7 +101,7 @@ int SdifFScanFrameHeader(SdifFileP file) {
 }
 
 int SdifFScanMatrixHeader(SdifFileP file) {
-  FILE* f = file->TextStream;
+  FILE *f = file->TextStream;
   SdifMatrixHeaderP h = SdifFCreateCurrMtrxH(file);
   if (!f || !h) return 0;
   size_t bytes = 0;
@@ -118,23 +124,33 @@ int SdifFScanMatrixHeader(SdifFileP file) {
 }
 
 int SdifFScanOneRow(SdifFileP file) {
-  FILE* f = file->TextStream;
+  FILE *f = file->TextStream;
   SdifOneRowP row = file->CurrOneRow;
   if (!f || !row) return 0;
   switch (row->DataType) {
-    case Float4: return SdiffScanFloat4(f, static_cast<SdifFloat4*>(row->Data), row->NbData);
-    case Float8: return SdiffScanFloat8(f, static_cast<SdifFloat8*>(row->Data), row->NbData);
-    case Int1: return SdiffScanInt1(f, static_cast<SdifInt1*>(row->Data), row->NbData);
-    case Int2: return SdiffScanInt2(f, static_cast<SdifInt2*>(row->Data), row->NbData);
-    case Int4: return SdiffScanInt4(f, static_cast<SdifInt4*>(row->Data), row->NbData);
-    case UInt1: return SdiffScanUInt1(f, static_cast<SdifUInt1*>(row->Data), row->NbData);
-    case UInt2: return SdiffScanUInt2(f, static_cast<SdifUInt2*>(row->Data), row->NbData);
-    case UInt4: return SdiffScanUInt4(f, static_cast<SdifUInt4*>(row->Data), row->NbData);
-    case Char: return SdiffScanChar(f, static_cast<char*>(row->Data), row->NbData);
+    case Float4:
+      return SdiffScanFloat4(f, static_cast<SdifFloat4 *>(row->Data), row->NbData);
+    case Float8:
+      return SdiffScanFloat8(f, static_cast<SdifFloat8 *>(row->Data), row->NbData);
+    case Int1:
+      return SdiffScanInt1(f, static_cast<SdifInt1 *>(row->Data), row->NbData);
+    case Int2:
+      return SdiffScanInt2(f, static_cast<SdifInt2 *>(row->Data), row->NbData);
+    case Int4:
+      return SdiffScanInt4(f, static_cast<SdifInt4 *>(row->Data), row->NbData);
+    case UInt1:
+      return SdiffScanUInt1(f, static_cast<SdifUInt1 *>(row->Data), row->NbData);
+    case UInt2:
+      return SdiffScanUInt2(f, static_cast<SdifUInt2 *>(row->Data), row->NbData);
+    case UInt4:
+      return SdiffScanUInt4(f, static_cast<SdifUInt4 *>(row->Data), row->NbData);
+    case Char:
+      return SdiffScanChar(f, static_cast<char *>(row->Data), row->NbData);
     default:
-      _SdifFErrorf(file, eTypeDataNotSupported, "in text file, OneRow 0x%04x, then Float4 used", row->DataType);
+      _SdifFErrorf(file, eTypeDataNotSupported, "in text file, OneRow 0x%04x, then Float4 used",
+                   row->DataType);
       // The row's buffer was sized for another element width: make room for the floats first.
       if (!SdifReInitOneRow(row, Float4, row->NbData)) return 0;
-      return SdiffScanFloat4(f, static_cast<SdifFloat4*>(row->Data), row->NbData);
+      return SdiffScanFloat4(f, static_cast<SdifFloat4 *>(row->Data), row->NbData);
   }
 }

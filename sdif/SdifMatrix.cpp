@@ -1,11 +1,10 @@
 // Matrix headers, one-row buffers and matrix data, with the element conversions to and from double.
-#include "sdif/sdif.h"
-
-#include "SdifPrivate.h"
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "SdifPrivate.h"
+#include "sdif/sdif.h"
 
 namespace {
 
@@ -36,14 +35,14 @@ int32_t lowBits32(double value) { return (int32_t)(uint32_t)(uint64_t)truncToInt
 
 // Element `index` of a packed array of T; memcpy because matrix data need not be aligned for T.
 template <class T>
-SdifFloat8 load(const unsigned char* at, size_t index) {
+SdifFloat8 load(const unsigned char *at, size_t index) {
   T v;
   memcpy(&v, at + index * sizeof(T), sizeof(T));
   return (SdifFloat8)v;
 }
 
 template <class T>
-void store(unsigned char* at, size_t index, T v) {
+void store(unsigned char *at, size_t index, T v) {
   memcpy(at + index * sizeof(T), &v, sizeof(T));
 }
 
@@ -51,8 +50,8 @@ void store(unsigned char* at, size_t index, T v) {
 
 // ---- element conversions ----
 
-void SdifPutElement(void* elements, SdifUInt4 dataType, size_t index, SdifFloat8 value) {
-  unsigned char* at = static_cast<unsigned char*>(elements);
+void SdifPutElement(void *elements, SdifUInt4 dataType, size_t index, SdifFloat8 value) {
+  unsigned char *at = static_cast<unsigned char *>(elements);
   switch (dataType) {
     case Float8:
       store<double>(at, index, value);
@@ -87,8 +86,8 @@ void SdifPutElement(void* elements, SdifUInt4 dataType, size_t index, SdifFloat8
   }
 }
 
-SdifFloat8 SdifGetElement(const void* elements, SdifUInt4 dataType, size_t index) {
-  const unsigned char* at = static_cast<const unsigned char*>(elements);
+SdifFloat8 SdifGetElement(const void *elements, SdifUInt4 dataType, size_t index) {
+  const unsigned char *at = static_cast<const unsigned char *>(elements);
   switch (dataType) {
     case Float8:
       return load<double>(at, index);
@@ -117,7 +116,7 @@ SdifFloat8 SdifGetElement(const void* elements, SdifUInt4 dataType, size_t index
 
 // ---- sizes ----
 
-size_t SdifSizeOfMatrixData(const SdifMatrixHeader* header) {
+size_t SdifSizeOfMatrixData(const SdifMatrixHeader *header) {
   return mulSat(mulSat(header->NbRow, header->NbCol), SdifSizeofDataType(header->DataType));
 }
 
@@ -194,7 +193,7 @@ SdifOneRowP SdifReInitOneRow(SdifOneRowP row, SdifUInt4 dataType, SdifUInt4 coun
   size_t held = (size_t)row->NbGranuleAlloc * kGranuleBytes;
   if (held < needed) {
     size_t bytes = granuleSize(needed);
-    void* grown = bytes ? realloc(row->Data, bytes) : nullptr;
+    void *grown = bytes ? realloc(row->Data, bytes) : nullptr;
     if (!grown) {
       // The row keeps its old buffer but holds no element, so nothing reads past it.
       row->NbData = 0;
@@ -238,7 +237,7 @@ SdifFloat8 SdifOneRowGetValue(SdifOneRowP row, SdifUInt4 column) {
   return SdifGetElement(row->Data, row->DataType, column - 1);
 }
 
-SdifFloat8 SdifOneRowGetValueColName(SdifOneRowP row, SdifMatrixTypeP matrixType, const char* columnName) {
+SdifFloat8 SdifOneRowGetValueColName(SdifOneRowP row, SdifMatrixTypeP matrixType, const char *columnName) {
   return SdifOneRowGetValue(row, SdifMatrixTypeGetNumColumnDef(matrixType, columnName));
 }
 
@@ -280,14 +279,14 @@ void SdifKillMatrixData(SdifMatrixDataP data) {
 int SdifMatrixDataRealloc(SdifMatrixDataP data, size_t bytes) {
   if (data->Data && data->AllocSize >= bytes) return 1;
   size_t size = granuleSize(bytes);
-  void* grown = size ? realloc(data->Data, size) : nullptr;
+  void *grown = size ? realloc(data->Data, size) : nullptr;
   if (!grown) {
     size_t old = data->AllocSize;
     free(data->Data);
     data->Data = nullptr;
     data->AllocSize = 0;
     _SdifFErrorf(nullptr, eAllocFail, "MatrixData reallocation from %d to %d returned %p", (int)old,
-                 size > INT32_MAX ? -1 : (int)size, (void*)nullptr);
+                 size > INT32_MAX ? -1 : (int)size, (void *)nullptr);
     return 0;
   }
   data->Data = grown;
@@ -318,7 +317,8 @@ long long elementIndex(SdifMatrixDataP data, SdifUInt4 row, SdifUInt4 column) {
 
 }  // namespace
 
-SdifMatrixDataP SdifMatrixDataPutValue(SdifMatrixDataP data, SdifUInt4 row, SdifUInt4 column, SdifFloat8 value) {
+SdifMatrixDataP SdifMatrixDataPutValue(SdifMatrixDataP data, SdifUInt4 row, SdifUInt4 column,
+                                       SdifFloat8 value) {
   long long index = elementIndex(data, row, column);
   if (index < 0) {
     _SdifFErrorf(nullptr, eArrayPosition, "SdifMatrixDataPutValue: row %d, col %d ", (int)row, (int)column);
@@ -340,7 +340,7 @@ SdifFloat8 SdifMatrixDataGetValue(SdifMatrixDataP data, SdifUInt4 row, SdifUInt4
 namespace {
 
 // Column number of `columnName` in the matrix's type, 0 (with a warning) when unknown.
-SdifUInt4 columnOf(SdifHashTableP matrixTypes, SdifMatrixDataP data, const char* columnName) {
+SdifUInt4 columnOf(SdifHashTableP matrixTypes, SdifMatrixDataP data, const char *columnName) {
   SdifSignature signature = data->Header->Signature;
   SdifMatrixTypeP type = SdifGetMatrixType(matrixTypes, signature);
   if (!type) {
@@ -349,27 +349,28 @@ SdifUInt4 columnOf(SdifHashTableP matrixTypes, SdifMatrixDataP data, const char*
   }
   SdifUInt4 column = SdifMatrixTypeGetNumColumnDef(type, columnName);
   if (column == 0)
-    _SdifFErrorf(nullptr, eNotFound, "'%s' of '%s' matrix type", columnName, SdifSignatureToString(signature));
+    _SdifFErrorf(nullptr, eNotFound, "'%s' of '%s' matrix type", columnName,
+                 SdifSignatureToString(signature));
   return column;
 }
 
 }  // namespace
 
 SdifMatrixDataP SdifMatrixDataColNamePutValue(SdifHashTableP matrixTypes, SdifMatrixDataP data, SdifUInt4 row,
-                                              const char* columnName, SdifFloat8 value) {
+                                              const char *columnName, SdifFloat8 value) {
   SdifUInt4 column = columnOf(matrixTypes, data, columnName);
   if (column == 0) return nullptr;
   return SdifMatrixDataPutValue(data, row, column, value);
 }
 
 SdifFloat8 SdifMatrixDataColNameGetValue(SdifHashTableP matrixTypes, SdifMatrixDataP data, SdifUInt4 row,
-                                         const char* columnName) {
+                                         const char *columnName) {
   SdifUInt4 column = columnOf(matrixTypes, data, columnName);
   if (column == 0) return _SdifGetFailed;
   return SdifMatrixDataGetValue(data, row, column);
 }
 
-int SdifCopyMatrixDataToFloat4(SdifMatrixDataP data, SdifFloat4* destination) {
+int SdifCopyMatrixDataToFloat4(SdifMatrixDataP data, SdifFloat4 *destination) {
   SdifMatrixHeaderP h = data->Header;
   if (!SdifDataTypeKnown(h->DataType)) {
     _SdifError(eNotInDataTypeUnion, "SdifCopyMatrixDataToFloat4 source");

@@ -1,14 +1,12 @@
 // Name-value tables of a file: entries by name, tables by number, the current table.
-#include "sdif/sdif.h"
-
-#include "sdif/SdifFGet.h"
-
-#include "SdifPrivate.h"
-
 #include <cstdlib>
 #include <cstring>
 
-SdifNameValueP SdifCreateNameValue(const char* name, const char* value) {
+#include "SdifPrivate.h"
+#include "sdif/SdifFGet.h"
+#include "sdif/sdif.h"
+
+SdifNameValueP SdifCreateNameValue(const char *name, const char *value) {
   SdifNameValueP entry = static_cast<SdifNameValueP>(malloc(sizeof(SdifNameValue)));
   if (!entry) {
     _SdifError(eAllocFail, "NameValue allocation");
@@ -25,7 +23,7 @@ SdifNameValueP SdifCreateNameValue(const char* name, const char* value) {
   return entry;
 }
 
-void SdifKillNameValue(void* record) {
+void SdifKillNameValue(void *record) {
   SdifNameValueP entry = static_cast<SdifNameValueP>(record);
   if (!entry) {
     _SdifError(eFreeNull, "NameValue free");
@@ -36,8 +34,8 @@ void SdifKillNameValue(void* record) {
   free(entry);
 }
 
-const char* SdifNameValueGetName(SdifNameValueP entry) { return entry->Name; }
-const char* SdifNameValueGetValue(SdifNameValueP entry) { return entry->Value; }
+const char *SdifNameValueGetName(SdifNameValueP entry) { return entry->Name; }
+const char *SdifNameValueGetValue(SdifNameValueP entry) { return entry->Value; }
 
 // ---- tables ----
 
@@ -57,7 +55,7 @@ SdifNameValueTableP SdifCreateNameValueTable(SdifUInt4 streamId, SdifUInt4 hashS
   return table;
 }
 
-void SdifKillNameValueTable(void* record) {
+void SdifKillNameValueTable(void *record) {
   SdifNameValueTableP table = static_cast<SdifNameValueTableP>(record);
   if (!table) {
     _SdifError(eFreeNull, "NameValueTable free");
@@ -67,12 +65,13 @@ void SdifKillNameValueTable(void* record) {
   free(table);
 }
 
-SdifNameValueP SdifNameValueTableGetNV(SdifNameValueTableP table, const char* name) {
-  return static_cast<SdifNameValueP>(SdifHashTableSearchChar(table->NVHT, name, (unsigned int)strlen(name) + 1));
+SdifNameValueP SdifNameValueTableGetNV(SdifNameValueTableP table, const char *name) {
+  return static_cast<SdifNameValueP>(
+      SdifHashTableSearchChar(table->NVHT, name, (unsigned int)strlen(name) + 1));
 }
 
 // The first value of a name wins: a repeated name stores nothing and gives the kept entry.
-SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char* name, const char* value) {
+SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char *name, const char *value) {
   SdifNameValueP existing = SdifNameValueTableGetNV(table, name);
   if (existing) return existing;
   SdifNameValueP entry = SdifCreateNameValue(name, value);
@@ -137,7 +136,8 @@ SdifNameValueTableP SdifNameValuesLSetCurrNVT(SdifNameValuesLP list, SdifUInt4 n
     return nullptr;
   }
   SdifListNP start = tables->Head;
-  if (tables->Curr && static_cast<SdifNameValueTableP>(tables->Curr->Data)->NumTable <= number) start = tables->Curr;
+  if (tables->Curr && static_cast<SdifNameValueTableP>(tables->Curr->Data)->NumTable <= number)
+    start = tables->Curr;
   for (SdifListNP node = start; node; node = node->Next) {
     SdifNameValueTableP table = static_cast<SdifNameValueTableP>(node->Data);
     if (table->NumTable == number) {
@@ -164,7 +164,7 @@ int SdifNameValuesLIsNotEmpty(SdifNameValuesLP list) {
 
 SdifListP SdifNameValueTableList(SdifNameValuesLP list) { return list->NVTList; }
 
-SdifNameValueP SdifNameValuesLGet(SdifNameValuesLP list, const char* name) {
+SdifNameValueP SdifNameValuesLGet(SdifNameValuesLP list, const char *name) {
   for (SdifListNP node = list->NVTList->Head; node; node = node->Next) {
     SdifNameValueP entry = SdifNameValueTableGetNV(static_cast<SdifNameValueTableP>(node->Data), name);
     if (entry) return entry;
@@ -172,17 +172,18 @@ SdifNameValueP SdifNameValuesLGet(SdifNameValuesLP list, const char* name) {
   return nullptr;
 }
 
-SdifNameValueP SdifNameValuesLGetCurrNVT(SdifNameValuesLP list, const char* name) {
+SdifNameValueP SdifNameValuesLGetCurrNVT(SdifNameValuesLP list, const char *name) {
   return list->CurrNVT ? SdifNameValueTableGetNV(list->CurrNVT, name) : nullptr;
 }
 
-SdifNameValueP SdifNameValuesLPutCurrNVT(SdifNameValuesLP list, const char* name, const char* value) {
+SdifNameValueP SdifNameValuesLPutCurrNVT(SdifNameValuesLP list, const char *name, const char *value) {
   return list->CurrNVT ? SdifNameValueTablePutNV(list->CurrNVT, name, value) : nullptr;
 }
 
-SdifNameValueP SdifNameValuesLPutCurrNVTTranslate(SdifNameValuesLP list, const char* name, const char* value) {
-  char* n = SdifDupStr(name);
-  char* v = SdifDupStr(value);
+SdifNameValueP SdifNameValuesLPutCurrNVTTranslate(SdifNameValuesLP list, const char *name,
+                                                  const char *value) {
+  char *n = SdifDupStr(name);
+  char *v = SdifDupStr(value);
   SdifNameValueP entry = nullptr;
   if (n && v) entry = SdifNameValuesLPutCurrNVT(list, SdifStringToNV(n), SdifStringToNV(v));
   free(n);

@@ -16,7 +16,7 @@ FILE *SdifErrStream(void);
 
 // Bytes between the stream's position and its end when it reads a regular file; -1 when that cannot
 // be told (pipes, terminals).
-long long SdifStreamBytesLeft(FILE* stream);
+long long SdifStreamBytesLeft(FILE *stream);
 
 // True when multi-byte values must be byte-reversed between memory and file.
 static inline int SdifSwapNeeded(void) { return gSdifMachineType == 2 || gSdifMachineType == 4; }

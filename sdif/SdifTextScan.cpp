@@ -2,19 +2,19 @@
 // skipping, and numbers of text-form rows. Stream and string sources share one algorithm.
 #include "sdif/SdifTextScan.h"
 
-#include "SdifPrivate.h"
-
 #include <cstring>
 
-const char* const SdifReservedChars = ",;{}:";
-const char* const formatFloat4 = "%f";
-const char* const formatFloat8 = "%lf";
-const char* const formatInt1 = "%hhi";
-const char* const formatInt2 = "%hi";
-const char* const formatInt4 = "%i";
-const char* const formatUInt1 = "%hhu";
-const char* const formatUInt2 = "%hu";
-const char* const formatUInt4 = "%u";
+#include "SdifPrivate.h"
+
+const char *const SdifReservedChars = ",;{}:";
+const char *const formatFloat4 = "%f";
+const char *const formatFloat8 = "%lf";
+const char *const formatInt1 = "%hhi";
+const char *const formatInt2 = "%hi";
+const char *const formatInt4 = "%i";
+const char *const formatUInt1 = "%hhu";
+const char *const formatUInt2 = "%hu";
+const char *const formatUInt4 = "%u";
 
 int SdifIsAReservedChar(int c) { return c > 0 && c < 256 && strchr(SdifReservedChars, c) ? 1 : 0; }
 
@@ -24,14 +24,16 @@ int SdifIsASpaceChar(int c) {
 
 namespace {
 
-int isDelimiter(int c, const char* delimiters) { return c > 0 && c < 256 && delimiters && strchr(delimiters, c); }
+int isDelimiter(int c, const char *delimiters) {
+  return c > 0 && c < 256 && delimiters && strchr(delimiters, c);
+}
 
 int isPrintable(int c) { return c >= 32 && c <= 126; }
 
 // A stream source: counts what it consumes into the caller's counter.
 struct StreamSource {
-  FILE* f;
-  size_t* counter;
+  FILE *f;
+  size_t *counter;
   static constexpr bool reportsEndInSpace = true;
   int get() {
     int c = getc(f);
@@ -49,7 +51,7 @@ struct StreamSource {
 // A growing-string source: the read position is its state; a counter is optional.
 struct StringSource {
   SdifStringP s;
-  size_t* counter;
+  size_t *counter;
   static constexpr bool reportsEndInSpace = false;
   int get() {
     if (!s || SdifStringIsEOS(s)) return EOF;
@@ -64,12 +66,12 @@ struct StringSource {
   }
 };
 
-void terminate(char* buffer, size_t size, size_t n) {
+void terminate(char *buffer, size_t size, size_t n) {
   if (buffer && size > 0) buffer[n < size ? n : size - 1] = '\0';
 }
 
 template <class Src>
-size_t readSpace(Src& src) {
+size_t readSpace(Src &src) {
   size_t n = 0;
   int c;
   while ((c = src.get()) != EOF && SdifIsASpaceChar(c)) ++n;
@@ -84,7 +86,7 @@ size_t readSpace(Src& src) {
 // Reads up to one of `delimiters`. A word (`spaceEnds`) also ends at white space, then tells
 // whether a delimiter or something else follows it; a weak string keeps its spaces.
 template <class Src>
-int readUntil(Src& src, char* buffer, size_t size, const char* delimiters, bool spaceEnds) {
+int readUntil(Src &src, char *buffer, size_t size, const char *delimiters, bool spaceEnds) {
   size_t n = 0;
   for (;;) {
     int c = src.get();
@@ -120,7 +122,7 @@ int readUntil(Src& src, char* buffer, size_t size, const char* delimiters, bool 
 
 // A word after leading white space.
 template <class Src>
-int getStringUntil(Src& src, char* buffer, size_t size, const char* delimiters) {
+int getStringUntil(Src &src, char *buffer, size_t size, const char *delimiters) {
   unsigned int mark = SdifFatalMark();
   readSpace(src);
   if (SdifFatalSince(mark)) {
@@ -136,7 +138,7 @@ SdifSignature signatureOf(const unsigned char chars[4]) {
 }
 
 template <class Src>
-int skipUntil(Src& src, const char* delimiters) {
+int skipUntil(Src &src, const char *delimiters) {
   for (;;) {
     int c = src.get();
     if (c == EOF) return _SdifScanEnd;
@@ -150,27 +152,29 @@ int skipUntil(Src& src, const char* delimiters) {
 
 // ---- streams ----
 
-size_t SdiffReadSpace(FILE* stream) {
+size_t SdiffReadSpace(FILE *stream) {
   StreamSource src{stream, nullptr};
   return readSpace(src);
 }
 
-int SdiffGetWordUntil(FILE* stream, char* buffer, size_t size, size_t* byteCounter, const char* delimiters) {
+int SdiffGetWordUntil(FILE *stream, char *buffer, size_t size, size_t *byteCounter, const char *delimiters) {
   StreamSource src{stream, byteCounter};
   return readUntil(src, buffer, size, delimiters, true);
 }
 
-int SdiffGetStringUntil(FILE* stream, char* buffer, size_t size, size_t* byteCounter, const char* delimiters) {
+int SdiffGetStringUntil(FILE *stream, char *buffer, size_t size, size_t *byteCounter,
+                        const char *delimiters) {
   StreamSource src{stream, byteCounter};
   return getStringUntil(src, buffer, size, delimiters);
 }
 
-int SdiffGetStringWeakUntil(FILE* stream, char* buffer, size_t size, size_t* byteCounter, const char* delimiters) {
+int SdiffGetStringWeakUntil(FILE *stream, char *buffer, size_t size, size_t *byteCounter,
+                            const char *delimiters) {
   StreamSource src{stream, byteCounter};
   return readUntil(src, buffer, size, delimiters, false);
 }
 
-int SdiffGetSignature(FILE* stream, SdifSignature* signature, size_t* byteCounter) {
+int SdiffGetSignature(FILE *stream, SdifSignature *signature, size_t *byteCounter) {
   StreamSource src{stream, byteCounter};
   unsigned char chars[4] = {0, 0, 0, 0};
   int c;
@@ -193,12 +197,12 @@ int SdiffGetSignature(FILE* stream, SdifSignature* signature, size_t* byteCounte
   return result;
 }
 
-int SdifSkipASCIIUntil(FILE* stream, size_t* byteCounter, const char* delimiters) {
+int SdifSkipASCIIUntil(FILE *stream, size_t *byteCounter, const char *delimiters) {
   StreamSource src{stream, byteCounter};
   return skipUntil(src, delimiters);
 }
 
-int SdiffGetString(FILE* stream, char* buffer, size_t size, size_t* byteCounter) {
+int SdiffGetString(FILE *stream, char *buffer, size_t size, size_t *byteCounter) {
   StreamSource src{stream, byteCounter};
   size_t n = 0;
   bool spaceAfterWord = false;
@@ -239,22 +243,23 @@ size_t SdiffReadSpacefromSdifString(SdifStringP string) {
   return readSpace(src);
 }
 
-int SdiffGetWordUntilfromSdifString(SdifStringP string, char* buffer, size_t size, const char* delimiters) {
+int SdiffGetWordUntilfromSdifString(SdifStringP string, char *buffer, size_t size, const char *delimiters) {
   StringSource src{string, nullptr};
   return readUntil(src, buffer, size, delimiters, true);
 }
 
-int SdiffGetStringUntilfromSdifString(SdifStringP string, char* buffer, size_t size, const char* delimiters) {
+int SdiffGetStringUntilfromSdifString(SdifStringP string, char *buffer, size_t size, const char *delimiters) {
   StringSource src{string, nullptr};
   return getStringUntil(src, buffer, size, delimiters);
 }
 
-int SdiffGetStringWeakUntilfromSdifString(SdifStringP string, char* buffer, size_t size, const char* delimiters) {
+int SdiffGetStringWeakUntilfromSdifString(SdifStringP string, char *buffer, size_t size,
+                                          const char *delimiters) {
   StringSource src{string, nullptr};
   return readUntil(src, buffer, size, delimiters, false);
 }
 
-int SdiffGetSignaturefromSdifString(SdifStringP string, SdifSignature* signature) {
+int SdiffGetSignaturefromSdifString(SdifStringP string, SdifSignature *signature) {
   StringSource src{string, nullptr};
   unsigned char chars[4] = {0, 0, 0, 0};
   readSpace(src);
@@ -273,7 +278,7 @@ int SdiffGetSignaturefromSdifString(SdifStringP string, SdifSignature* signature
   return result;
 }
 
-int SdifSkipASCIIUntilfromSdifString(SdifStringP string, size_t* byteCounter, const char* delimiters) {
+int SdifSkipASCIIUntilfromSdifString(SdifStringP string, size_t *byteCounter, const char *delimiters) {
   StringSource src{string, byteCounter};
   return skipUntil(src, delimiters);
 }
@@ -283,7 +288,7 @@ int SdifSkipASCIIUntilfromSdifString(SdifStringP string, size_t* byteCounter, co
 namespace {
 
 template <class T>
-int scanValues(FILE* stream, T* values, size_t count, const char* format) {
+int scanValues(FILE *stream, T *values, size_t count, const char *format) {
   int sum = 0;
   for (size_t i = 0; i < count; ++i) sum += fscanf(stream, format, &values[i]);
   return sum;
@@ -291,26 +296,32 @@ int scanValues(FILE* stream, T* values, size_t count, const char* format) {
 
 }  // namespace
 
-int SdiffScanFloat4(FILE* stream, SdifFloat4* values, size_t count) {
+int SdiffScanFloat4(FILE *stream, SdifFloat4 *values, size_t count) {
   return scanValues(stream, values, count, formatFloat4);
 }
-int SdiffScanFloat8(FILE* stream, SdifFloat8* values, size_t count) {
+int SdiffScanFloat8(FILE *stream, SdifFloat8 *values, size_t count) {
   return scanValues(stream, values, count, formatFloat8);
 }
-int SdiffScanInt1(FILE* stream, SdifInt1* values, size_t count) { return scanValues(stream, values, count, formatInt1); }
-int SdiffScanInt2(FILE* stream, SdifInt2* values, size_t count) { return scanValues(stream, values, count, formatInt2); }
-int SdiffScanInt4(FILE* stream, SdifInt4* values, size_t count) { return scanValues(stream, values, count, formatInt4); }
-int SdiffScanUInt1(FILE* stream, SdifUInt1* values, size_t count) {
+int SdiffScanInt1(FILE *stream, SdifInt1 *values, size_t count) {
+  return scanValues(stream, values, count, formatInt1);
+}
+int SdiffScanInt2(FILE *stream, SdifInt2 *values, size_t count) {
+  return scanValues(stream, values, count, formatInt2);
+}
+int SdiffScanInt4(FILE *stream, SdifInt4 *values, size_t count) {
+  return scanValues(stream, values, count, formatInt4);
+}
+int SdiffScanUInt1(FILE *stream, SdifUInt1 *values, size_t count) {
   return scanValues(stream, values, count, formatUInt1);
 }
-int SdiffScanUInt2(FILE* stream, SdifUInt2* values, size_t count) {
+int SdiffScanUInt2(FILE *stream, SdifUInt2 *values, size_t count) {
   return scanValues(stream, values, count, formatUInt2);
 }
-int SdiffScanUInt4(FILE* stream, SdifUInt4* values, size_t count) {
+int SdiffScanUInt4(FILE *stream, SdifUInt4 *values, size_t count) {
   return scanValues(stream, values, count, formatUInt4);
 }
 
-int SdiffScanChar(FILE* stream, char* values, size_t count) {
+int SdiffScanChar(FILE *stream, char *values, size_t count) {
   int sum = 0;
   char word[_SdifStringLen];
   for (size_t i = 0; i < count; ++i) {

@@ -2,13 +2,6 @@
 // holder messages moved to the main thread, their replies, the track message and the attributes.
 #include "maxrixaholder.h"
 
-#include "hxtrack.h"
-#include "maxrixa.h"
-#include "maxrixaglue.h"
-
-#include "hostaux.h"
-#include "host/patcher.h"
-
 #include <limits.h>
 #include <pthread.h>
 #include <stdint.h>
@@ -16,6 +9,12 @@
 
 #include <initializer_list>
 #include <vector>
+
+#include "host/patcher.h"
+#include "hostaux.h"
+#include "hxtrack.h"
+#include "maxrixa.h"
+#include "maxrixaglue.h"
 
 namespace {
 
@@ -27,7 +26,9 @@ bool meansNoName(t_symbol *name) { return !name || name == gensym("") || name ==
 // A number atom widened, so that counting from 1 down to 0 cannot overflow.
 t_atom_long clampedLong(const t_atom *a) { return rixacont_atomInt32(a); }
 
-int32_t numBuffersOf(const RixaHolderSt *h) { return h->containerObject ? h->containerObject->container.numBuffers : 0; }
+int32_t numBuffersOf(const RixaHolderSt *h) {
+  return h->containerObject ? h->containerObject->container.numBuffers : 0;
+}
 
 void clampBufferIndex(RixaHolderSt *h) {
   int32_t n = numBuffersOf(h);
@@ -104,9 +105,13 @@ void holderReply(RixaHolderSt *h, t_symbol *s, long, t_atom *) {
   runDeferred(h, runReply<F>, s, 0, nullptr, ob(h));
 }
 
-void runTrack(void *h, t_symbol *s, long ac, t_atom *av) { _maxrixa_track(static_cast<RixaHolderSt *>(h), s, ac, av); }
+void runTrack(void *h, t_symbol *s, long ac, t_atom *av) {
+  _maxrixa_track(static_cast<RixaHolderSt *>(h), s, ac, av);
+}
 
-void trackMessage(RixaHolderSt *h, t_symbol *s, long ac, t_atom *av) { runDeferred(h, runTrack, s, ac, av, ob(h)); }
+void trackMessage(RixaHolderSt *h, t_symbol *s, long ac, t_atom *av) {
+  runDeferred(h, runTrack, s, ac, av, ob(h));
+}
 
 // ---------------------------------------------------------------------------------------------
 // The track message
@@ -156,22 +161,34 @@ void getInfo(RixaTrackSt *t, int32_t index, long ac, const t_atom *av, Replies &
 }
 
 // Runs one sub-message on one track; 0 for a message no track takes.
-int executeTrackMessage(RixaHolderSt *h, RixaTrackSt *t, int32_t index, t_symbol *msg, long ac, const t_atom *av,
-                        Replies &replies) {
+int executeTrackMessage(RixaHolderSt *h, RixaTrackSt *t, int32_t index, t_symbol *msg, long ac,
+                        const t_atom *av, Replies &replies) {
   const char *m = msg->s_name;
   auto is = [m](const char *word) { return strcmp(m, word) == 0; };
-  if (is("set")) maxrixaTrack_set(t, RIXA_ALL, RIXA_ALL, ac, av);
-  else if (is("insert")) maxrixaTrack_insert(t, RIXA_ALL, RIXA_ALL, ac, av);
-  else if (is("append")) maxrixaTrack_append(t, RIXA_ALL, RIXA_ALL, ac, av);
-  else if (is("insertpoints")) maxrixaTrack_insertpoints(t, RIXA_ALL, RIXA_ALL, ac, av);
-  else if (is("appendpoints")) maxrixaTrack_appendpoints(t, RIXA_ALL, RIXA_ALL, ac, av);
-  else if (is("remove")) maxrixaTrack_remove(t, ac, av);
-  else if (is("removepoints")) maxrixaTrack_removepoints(t, ac, av);
-  else if (is("clear")) maxrixaTrack_clear(t);
-  else if (is("info")) maxrixaTrack_setInfo(t, ac, av);
-  else if (is("read")) maxrixaTrack_read(t, ac, av, ob(h));
-  else if (is("write")) maxrixaTrack_write(t, ac, av, ob(h));
-  else if (is("getinfo")) getInfo(t, index, ac, av, replies);
+  if (is("set"))
+    maxrixaTrack_set(t, RIXA_ALL, RIXA_ALL, ac, av);
+  else if (is("insert"))
+    maxrixaTrack_insert(t, RIXA_ALL, RIXA_ALL, ac, av);
+  else if (is("append"))
+    maxrixaTrack_append(t, RIXA_ALL, RIXA_ALL, ac, av);
+  else if (is("insertpoints"))
+    maxrixaTrack_insertpoints(t, RIXA_ALL, RIXA_ALL, ac, av);
+  else if (is("appendpoints"))
+    maxrixaTrack_appendpoints(t, RIXA_ALL, RIXA_ALL, ac, av);
+  else if (is("remove"))
+    maxrixaTrack_remove(t, ac, av);
+  else if (is("removepoints"))
+    maxrixaTrack_removepoints(t, ac, av);
+  else if (is("clear"))
+    maxrixaTrack_clear(t);
+  else if (is("info"))
+    maxrixaTrack_setInfo(t, ac, av);
+  else if (is("read"))
+    maxrixaTrack_read(t, ac, av, ob(h));
+  else if (is("write"))
+    maxrixaTrack_write(t, ac, av, ob(h));
+  else if (is("getinfo"))
+    getInfo(t, index, ac, av, replies);
   else {
     int prop = maxrixaTrack_getPropId(msg);
     if (prop > 0) {
@@ -217,7 +234,8 @@ bool savedAtoms(t_dictionary *d, const char *key, long *ac, t_atom **av) {
 
 t_dictionary *savedAttributes(t_dictionary *d) {
   t_object *saved = nullptr;
-  if (!d || dictionary_getdictionary(d, gensym("saved_object_attributes"), &saved) != MAX_ERR_NONE) return nullptr;
+  if (!d || dictionary_getdictionary(d, gensym("saved_object_attributes"), &saved) != MAX_ERR_NONE)
+    return nullptr;
   return reinterpret_cast<t_dictionary *>(saved);
 }
 
@@ -263,7 +281,8 @@ int maxrixa_init(RixaHolderSt *h, t_symbol *defaultName, t_dictionary *d) {
       std::vector<t_atom> content(av, av + ac);  // the entry goes below; its arrays stay the host's
       maxrixa_set_content_attribute(h, nullptr, long(content.size()), content.data());
     }
-    for (const char *key : {"name", "numbuffers", "embed", "content"}) dictionary_deleteentry(saved, gensym(key));
+    for (const char *key : {"name", "numbuffers", "embed", "content"})
+      dictionary_deleteentry(saved, gensym(key));
   }
   h->outlet = outlet_new(h, nullptr);
   return 1;
@@ -465,7 +484,8 @@ void _maxrixa_track(RixaHolderSt *h, t_symbol *, long count, t_atom *atoms) {
       }
     } else if (every) {
       for (int32_t t = 0; t < c->numTracks; t++)
-        if (!executeTrackMessage(h, rixaContainer_getTrackByIndex(c, buffer, t), t, msg, ac, av, replies)) break;
+        if (!executeTrackMessage(h, rixaContainer_getTrackByIndex(c, buffer, t), t, msg, ac, av, replies))
+          break;
     } else {
       executeTrackMessage(h, track, index, msg, ac, av, replies);
     }
@@ -487,9 +507,29 @@ long _maxrixa_acceptsdrag(RixaHolderSt *h, t_object *drag, t_object *) {
 void maxrixa_class_init(t_class *c) {
   maxrixaContainer_initGlobalClass();
   maxrixaTrack_init();
-  for (const char *word : {"rixacont", "", "<unnamed>", "<undefined>", "name", "track", "info", "read", "write", "set",
-                           "append", "insert", "remove", "insertpoints", "appendpoints", "removepoints", "clear",
-                           "getinfo", "numbuffers", "numtracks", "embed", "content", "saved_object_attributes"})
+  for (const char *word : {"rixacont",
+                           "",
+                           "<unnamed>",
+                           "<undefined>",
+                           "name",
+                           "track",
+                           "info",
+                           "read",
+                           "write",
+                           "set",
+                           "append",
+                           "insert",
+                           "remove",
+                           "insertpoints",
+                           "appendpoints",
+                           "removepoints",
+                           "clear",
+                           "getinfo",
+                           "numbuffers",
+                           "numtracks",
+                           "embed",
+                           "content",
+                           "saved_object_attributes"})
     gensym(word);
   if (!c) return;
 
@@ -538,7 +578,8 @@ void maxrixa_class_init(t_class *c) {
        asMethod(maxrixa_set_numbuffers_attribute), -1, "Number of Buffers", "2"},
       {"bufferindex", "long", 0, asMethod(maxrixa_get_bufferindex_attribute),
        asMethod(maxrixa_set_bufferindex_attribute), -1, "Buffer Index", "3"},
-      {"embed", "int32", 0, nullptr, nullptr, calcoffset(RixaHolderSt, embed), "Save Content With Patcher", "4"},
+      {"embed", "int32", 0, nullptr, nullptr, calcoffset(RixaHolderSt, embed), "Save Content With Patcher",
+       "4"},
       {"content", "atom", contentFlags, asMethod(maxrixa_get_content_attribute),
        asMethod(maxrixa_set_content_attribute), -1, nullptr, "999"},
   };

@@ -58,7 +58,8 @@ t_max_err maxrixa_get_name_attribute(RixaHolderSt *holder, t_object *attr, long 
 t_max_err maxrixa_set_name_attribute(RixaHolderSt *holder, t_object *attr, long count, t_atom *atoms);
 t_max_err maxrixa_get_numbuffers_attribute(RixaHolderSt *holder, t_object *attr, long *count, t_atom **atoms);
 t_max_err maxrixa_set_numbuffers_attribute(RixaHolderSt *holder, t_object *attr, long count, t_atom *atoms);
-t_max_err maxrixa_get_bufferindex_attribute(RixaHolderSt *holder, t_object *attr, long *count, t_atom **atoms);
+t_max_err maxrixa_get_bufferindex_attribute(RixaHolderSt *holder, t_object *attr, long *count,
+                                            t_atom **atoms);
 t_max_err maxrixa_set_bufferindex_attribute(RixaHolderSt *holder, t_object *attr, long count, t_atom *atoms);
 
 // "content": the container as nested atom arrays (see maxrixacontent.h). The getter gives no atoms

@@ -92,7 +92,9 @@ class Runner {
   }
 
   // A path of the script: a relative one is taken from the script's folder.
-  std::string inScriptFolder(const std::string &path) const { return path[0] == '/' ? path : folder_ + "/" + path; }
+  std::string inScriptFolder(const std::string &path) const {
+    return path[0] == '/' ? path : folder_ + "/" + path;
+  }
   // A file the script writes: a relative one goes to the output folder.
   std::string inOutFolder(const std::string &path) const { return path[0] == '/' ? path : out_ + "/" + path; }
   // A file the script reads that it may have written: the output folder first, then the script's.
@@ -130,13 +132,17 @@ class Runner {
       if (!x) return fail("cannot create '%s' of class '%s'", name, a[2].a_w.w_sym->s_name);
       objects_[name] = static_cast<t_object *>(x);
     } else if (kw == "connect") {
-      if (n != 5 || !isNum(a[2]) || !isNum(a[4])) return fail("usage: connect <name> <outlet> <name> <inlet>");
+      if (n != 5 || !isNum(a[2]) || !isNum(a[4]))
+        return fail("usage: connect <name> <outlet> <name> <inlet>");
       t_object *src = object(a[1]), *dst = src ? object(a[3]) : nullptr;
       if (!src || !dst) return;
       long o = long(atom_getlong(&a[2])), i = long(atom_getlong(&a[4]));
-      if (o < 0 || o >= object_getnumoutlets(src)) return fail("'%s' has no outlet %s", nameOf(src), std::to_string(o));
-      if (i < 0 || i >= object_getnuminlets(dst)) return fail("'%s' has no inlet %s", nameOf(dst), std::to_string(i));
-      if (object_connect(src, o, dst, i) != MAX_ERR_NONE) return fail("cannot connect '%s' to '%s'", nameOf(src), nameOf(dst));
+      if (o < 0 || o >= object_getnumoutlets(src))
+        return fail("'%s' has no outlet %s", nameOf(src), std::to_string(o));
+      if (i < 0 || i >= object_getnuminlets(dst))
+        return fail("'%s' has no inlet %s", nameOf(dst), std::to_string(i));
+      if (object_connect(src, o, dst, i) != MAX_ERR_NONE)
+        return fail("cannot connect '%s' to '%s'", nameOf(src), nameOf(dst));
     } else if (kw == "send") {
       if (n < 3 || !isSym(a[1])) return fail("usage: send <name>[:<inlet>] <message> [atoms...]");
       std::string target = a[1].a_w.w_sym->s_name;
@@ -218,7 +224,8 @@ class Runner {
       std::vector<hostpatch::NamedObject> named, made;
       std::vector<std::string> taken;
       for (auto &entry : objects_) named.push_back({entry.first, entry.second}), taken.push_back(entry.first);
-      bool ok = kw == "save" ? hostpatch::savePatch(file, named, &why) : hostpatch::openPatch(file, taken, &made, &why);
+      bool ok = kw == "save" ? hostpatch::savePatch(file, named, &why)
+                             : hostpatch::openPatch(file, taken, &made, &why);
       for (auto &m : made) objects_[m.name] = m.object;
       if (!ok) fail("%s", why);
     } else if (kw == "close") {
@@ -301,14 +308,20 @@ int main(int argc, char **argv) {
   bool standard = true;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--modules" && i + 1 < argc) moduleFolder = argv[++i];
-    else if (arg == "--module" && i + 1 < argc) extra.push_back(argv[++i]);
-    else if (arg == "--no-modules") standard = false;
+    if (arg == "--modules" && i + 1 < argc)
+      moduleFolder = argv[++i];
+    else if (arg == "--module" && i + 1 < argc)
+      extra.push_back(argv[++i]);
+    else if (arg == "--no-modules")
+      standard = false;
     else if (arg == "--out" && i + 1 < argc)
       outFolder = argv[++i];
-    else if (arg.size() > 1 && arg[0] == '-') return usage();
-    else if (scriptPath.empty()) scriptPath = arg;
-    else return usage();
+    else if (arg.size() > 1 && arg[0] == '-')
+      return usage();
+    else if (scriptPath.empty())
+      scriptPath = arg;
+    else
+      return usage();
   }
   if (scriptPath.empty()) return usage();
   std::ifstream in(scriptPath);
@@ -345,7 +358,8 @@ int main(int argc, char **argv) {
       std::printf("rixahost: error: missing module '%s' (%s)\n", name.c_str(), file.c_str());
       failed = true;
     } else {
-      std::vector<std::string> box = hosttest::registeredClasses("box"), nobox = hosttest::registeredClasses("nobox");
+      std::vector<std::string> box = hosttest::registeredClasses("box"),
+                               nobox = hosttest::registeredClasses("nobox");
       if (module_load(file.c_str()) != MAX_ERR_NONE) {
         failed = true;
       } else {

@@ -33,16 +33,23 @@ size_t elementSize(t_symbol *type) {
 
 // Reads one stored element into an atom.
 void loadElement(const char *p, t_symbol *type, t_atom *out) {
-  if (type == sym("char")) atom_setlong(out, *reinterpret_cast<const unsigned char *>(p));
-  else if (type == sym("int32")) atom_setlong(out, *reinterpret_cast<const int32_t *>(p));
-  else if (type == sym("long")) atom_setlong(out, *reinterpret_cast<const t_atom_long *>(p));
-  else if (type == sym("float32")) atom_setfloat(out, *reinterpret_cast<const float *>(p));
-  else if (type == sym("float64")) atom_setfloat(out, *reinterpret_cast<const double *>(p));
+  if (type == sym("char"))
+    atom_setlong(out, *reinterpret_cast<const unsigned char *>(p));
+  else if (type == sym("int32"))
+    atom_setlong(out, *reinterpret_cast<const int32_t *>(p));
+  else if (type == sym("long"))
+    atom_setlong(out, *reinterpret_cast<const t_atom_long *>(p));
+  else if (type == sym("float32"))
+    atom_setfloat(out, *reinterpret_cast<const float *>(p));
+  else if (type == sym("float64"))
+    atom_setfloat(out, *reinterpret_cast<const double *>(p));
   else if (type == sym("symbol")) {
     t_symbol *s = *reinterpret_cast<t_symbol *const *>(p);
     atom_setsym(out, s ? s : gensym(""));
-  } else if (type == sym("object")) atom_setobj(out, *reinterpret_cast<void *const *>(p));
-  else std::memcpy(out, p, sizeof(t_atom));
+  } else if (type == sym("object"))
+    atom_setobj(out, *reinterpret_cast<void *const *>(p));
+  else
+    std::memcpy(out, p, sizeof(t_atom));
 }
 
 // Clips a number to the attribute's min and max.
@@ -54,7 +61,10 @@ t_atom clip(const host_attr *a, t_atom v) {
   if (lo && !lo->empty() && f < atom_getfloat(&(*lo)[0])) f = atom_getfloat(&(*lo)[0]), changed = true;
   if (hi && !hi->empty() && f > atom_getfloat(&(*hi)[0])) f = atom_getfloat(&(*hi)[0]), changed = true;
   if (changed) {
-    if (v.a_type == A_LONG) atom_setlong(&v, t_atom_long(f)); else atom_setfloat(&v, f);
+    if (v.a_type == A_LONG)
+      atom_setlong(&v, t_atom_long(f));
+    else
+      atom_setfloat(&v, f);
   }
   return v;
 }
@@ -71,12 +81,18 @@ bool storeElement(char *p, t_symbol *type, const t_atom &a) {
     std::memcpy(p, &a, sizeof(t_atom));
   } else {
     if (!isNumber(a)) return false;
-    if (type == sym("char")) *reinterpret_cast<unsigned char *>(p) = (unsigned char)atom_getlong(&a);
-    else if (type == sym("int32")) *reinterpret_cast<int32_t *>(p) = int32_t(atom_getlong(&a));
-    else if (type == sym("long")) *reinterpret_cast<t_atom_long *>(p) = atom_getlong(&a);
-    else if (type == sym("float32")) *reinterpret_cast<float *>(p) = float(atom_getfloat(&a));
-    else if (type == sym("float64")) *reinterpret_cast<double *>(p) = atom_getfloat(&a);
-    else return false;
+    if (type == sym("char"))
+      *reinterpret_cast<unsigned char *>(p) = (unsigned char)atom_getlong(&a);
+    else if (type == sym("int32"))
+      *reinterpret_cast<int32_t *>(p) = int32_t(atom_getlong(&a));
+    else if (type == sym("long"))
+      *reinterpret_cast<t_atom_long *>(p) = atom_getlong(&a);
+    else if (type == sym("float32"))
+      *reinterpret_cast<float *>(p) = float(atom_getfloat(&a));
+    else if (type == sym("float64"))
+      *reinterpret_cast<double *>(p) = atom_getfloat(&a);
+    else
+      return false;
   }
   return true;
 }
@@ -102,7 +118,8 @@ t_max_err plainGet(t_object *x, host_attr *a, long *ac, t_atom **av) {
     if (n > a->size) n = a->size;
   }
   if (!sizeAtomsOut(ac, av, &n)) return MAX_ERR_GENERIC;
-  for (long i = 0; i < n; ++i) loadElement(base + a->offset + size_t(i) * elementSize(a->type), a->type, *av + i);
+  for (long i = 0; i < n; ++i)
+    loadElement(base + a->offset + size_t(i) * elementSize(a->type), a->type, *av + i);
   *ac = n;
   return MAX_ERR_NONE;
 }
@@ -141,7 +158,8 @@ t_max_err attrGet(t_object *x, host_attr *a, long *ac, t_atom **av) {
 t_max_err attrSetNow(t_object *x, host_attr *a, long ac, t_atom *av) {
   t_max_err err;
   if (a->set)
-    err = reinterpret_cast<t_max_err (*)(t_object *, t_object *, long, t_atom *)>(a->set)(x, &a->header, ac, av);
+    err = reinterpret_cast<t_max_err (*)(t_object *, t_object *, long, t_atom *)>(a->set)(x, &a->header, ac,
+                                                                                          av);
   else if (a->offset >= 0)
     err = plainSet(x, a, ac, av);
   else
@@ -245,7 +263,8 @@ void freeAttr(host_attr *a) { delete a; }
 
 }  // namespace hostimpl
 
-t_object *attr_offset_new(const char *name, t_symbol *type, long flags, method mget, method mset, long offset) {
+t_object *attr_offset_new(const char *name, t_symbol *type, long flags, method mget, method mset,
+                          long offset) {
   if (!name || !type) return nullptr;
   auto *a = new host_attr;
   a->name = gensym(name);
@@ -257,8 +276,8 @@ t_object *attr_offset_new(const char *name, t_symbol *type, long flags, method m
   return &a->header;
 }
 
-t_object *attr_offset_array_new(const char *name, t_symbol *type, long size, long flags, method mget, method mset,
-                                long offset_count, long offset) {
+t_object *attr_offset_array_new(const char *name, t_symbol *type, long size, long flags, method mget,
+                                method mset, long offset_count, long offset) {
   t_object *h = attr_offset_new(name, type, flags, mget, mset, offset);
   if (!h) return nullptr;
   auto *a = reinterpret_cast<host_attr *>(h);
@@ -297,8 +316,8 @@ t_max_err class_attr_accessors(t_class *c, const char *attrname, method mget, me
 t_symbol *attr_getname(t_object *attr) { return attr ? reinterpret_cast<host_attr *>(attr)->name : nullptr; }
 t_symbol *attr_gettype(t_object *attr) { return attr ? reinterpret_cast<host_attr *>(attr)->type : nullptr; }
 
-t_max_err class_attr_addattr_atoms(t_class *c, const char *attrname, const char *metaname, t_symbol *type, long flags,
-                                   long ac, t_atom *av) {
+t_max_err class_attr_addattr_atoms(t_class *c, const char *attrname, const char *metaname, t_symbol *type,
+                                   long flags, long ac, t_atom *av) {
   host_attr *a = c && attrname && metaname ? findAttr(c, gensym(attrname)) : nullptr;
   if (!a || ac < 0 || (ac > 0 && !av)) return MAX_ERR_GENERIC;
   std::vector<t_atom> v(av, av + ac);
@@ -312,13 +331,14 @@ t_max_err class_attr_addattr_atoms(t_class *c, const char *attrname, const char 
   return MAX_ERR_NONE;
 }
 
-t_max_err class_attr_addattr_parse(t_class *c, const char *attrname, const char *metaname, t_symbol *type, long flags,
-                                   const char *text) {
+t_max_err class_attr_addattr_parse(t_class *c, const char *attrname, const char *metaname, t_symbol *type,
+                                   long flags, const char *text) {
   std::vector<t_atom> v = parseMeta(type, text);
   return class_attr_addattr_atoms(c, attrname, metaname, type, flags, long(v.size()), v.data());
 }
 
-t_max_err class_attr_attr_getvalueof(t_class *c, t_symbol *attrname, t_symbol *metaname, long *ac, t_atom **av) {
+t_max_err class_attr_attr_getvalueof(t_class *c, t_symbol *attrname, t_symbol *metaname, long *ac,
+                                     t_atom **av) {
   host_attr *a = c && attrname ? findAttr(c, attrname) : nullptr;
   if (!a || !ac || !av) return MAX_ERR_GENERIC;
   const std::vector<t_atom> *m = metaOf(a, metaname);
@@ -405,7 +425,10 @@ t_max_err object_attr_setdisabled(void *p, t_symbol *s, long disabled) {
   Registry &r = registry();
   std::lock_guard<std::recursive_mutex> guard(r.lock);
   if (!r.live.count(x)) return MAX_ERR_INVALID_PTR;
-  if (disabled) x->o_host->disabledAttrs.insert(s); else x->o_host->disabledAttrs.erase(s);
+  if (disabled)
+    x->o_host->disabledAttrs.insert(s);
+  else
+    x->o_host->disabledAttrs.erase(s);
   return MAX_ERR_NONE;
 }
 
@@ -452,7 +475,8 @@ void attr_args_process(void *x, short ac, t_atom *av) {
 
 t_max_err attr_args_dictionary(t_dictionary *d, short ac, t_atom *av) {
   if (!d || (ac > 0 && !av)) return MAX_ERR_GENERIC;
-  forEachAttrArg(ac, av, [d](t_symbol *name, long n, t_atom *values) { dictionary_appendatoms(d, name, n, values); });
+  forEachAttrArg(ac, av,
+                 [d](t_symbol *name, long n, t_atom *values) { dictionary_appendatoms(d, name, n, values); });
   return MAX_ERR_NONE;
 }
 

@@ -132,7 +132,8 @@ t_max_err object_notify(void *server, t_symbol *msg, void *data) {
     sendNotice(c, name, msg, s, data, [&] {
       std::lock_guard<std::recursive_mutex> guard(registry().lock);
       auto it = links().attached.find(s);
-      return it != links().attached.end() && std::find(it->second.begin(), it->second.end(), c) != it->second.end();
+      return it != links().attached.end() &&
+             std::find(it->second.begin(), it->second.end(), c) != it->second.end();
     });
   return MAX_ERR_NONE;
 }

@@ -92,7 +92,8 @@ short path_addsearchfolder(const char *folder) {
   Files &f = files();
   std::lock_guard<std::mutex> g(f.lock);
   short id = folderId(f, folder);
-  if (id && std::find(f.searchPath.begin(), f.searchPath.end(), id) == f.searchPath.end()) f.searchPath.push_back(id);
+  if (id && std::find(f.searchPath.begin(), f.searchPath.end(), id) == f.searchPath.end())
+    f.searchPath.push_back(id);
   return id;
 }
 
@@ -134,7 +135,8 @@ short path_frompathname(const char *pathname, short *path, char *filename) {
   return 0;
 }
 
-short locatefile_extended(char *name, short *outvol, t_fourcc *outtype, const t_fourcc *filetypelist, short numtypes) {
+short locatefile_extended(char *name, short *outvol, t_fourcc *outtype, const t_fourcc *filetypelist,
+                          short numtypes) {
   if (!name || !*name) return 1;
   if (outtype) *outtype = 0;
   if (name[0] == '/') {

@@ -1,4 +1,5 @@
-// The js object: runs a script from the search path, calling its functions on messages, with extensions per context.
+// The js object: runs a script from the search path, calling its functions on messages, with extensions per
+// context.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -9,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "jscontext.h"
 #include "host/host.h"
 #include "host/jsext.h"
+#include "jscontext.h"
 
 namespace {
 
@@ -123,15 +124,21 @@ long native_outlet(t_jscontext *cx, t_jscall *call) {
     t_jsvalue e;
     if (!jsext_getelement(cx, list.v.o, i, &e)) continue;
     t_atom a;
-    if (e.type == JSEXT_INTEGER) atom_setlong(&a, e.v.i);
-    else if (e.type == JSEXT_DOUBLE) atom_setfloat(&a, e.v.d);
-    else if (e.type == JSEXT_STRING) atom_setsym(&a, gensym(e.v.s));
-    else continue;
+    if (e.type == JSEXT_INTEGER)
+      atom_setlong(&a, e.v.i);
+    else if (e.type == JSEXT_DOUBLE)
+      atom_setfloat(&a, e.v.d);
+    else if (e.type == JSEXT_STRING)
+      atom_setsym(&a, gensym(e.v.s));
+    else
+      continue;
     atoms.push_back(a);
   }
   void *out = x->state->outlets[size_t(n.v.i)];
-  if (atoms.empty()) outlet_bang(out);
-  else outlet_atoms(out, short(atoms.size()), atoms.data());
+  if (atoms.empty())
+    outlet_bang(out);
+  else
+    outlet_atoms(out, short(atoms.size()), atoms.data());
   return 1;
 }
 
@@ -169,18 +176,24 @@ template <class F>
 bool runReporting(t_jsbox *x, duk_context *ctx, F &f) {
   duk_idx_t top = duk_get_top(ctx);
   bool ok = hostjs::protectedCall(ctx, f);
-  if (!ok && duk_get_top(ctx) > top) reportError(x, ctx);
-  else if (!ok) object_error(&x->ob, "%s: out of memory", x->state->file.c_str());
+  if (!ok && duk_get_top(ctx) > top)
+    reportError(x, ctx);
+  else if (!ok)
+    object_error(&x->ob, "%s: out of memory", x->state->file.c_str());
   duk_set_top(ctx, top);
   return ok;
 }
 
 // Pushes an atom as the script sees it: a number, a string, or undefined for anything else.
 void pushAtom(duk_context *ctx, const t_atom &a) {
-  if (a.a_type == A_LONG) duk_push_number(ctx, double(a.a_w.w_long));
-  else if (a.a_type == A_FLOAT) duk_push_number(ctx, a.a_w.w_float);
-  else if (a.a_type == A_SYM) duk_push_string(ctx, a.a_w.w_sym->s_name);
-  else duk_push_undefined(ctx);
+  if (a.a_type == A_LONG)
+    duk_push_number(ctx, double(a.a_w.w_long));
+  else if (a.a_type == A_FLOAT)
+    duk_push_number(ctx, a.a_w.w_float);
+  else if (a.a_type == A_SYM)
+    duk_push_string(ctx, a.a_w.w_sym->s_name);
+  else
+    duk_push_undefined(ctx);
 }
 
 // Compiles and runs text as the file's program code.
@@ -441,8 +454,10 @@ void registerJsClass() {
   if (!c) return;
   class_addmethod(c, (method)js_compile, "compile", 0);
   class_addmethod(c, (method)js_message, "anything", A_GIMME, 0);
-  if (class_register(CLASS_BOX, c) == MAX_ERR_NONE) s_js_class = c;
-  else class_free(c);
+  if (class_register(CLASS_BOX, c) == MAX_ERR_NONE)
+    s_js_class = c;
+  else
+    class_free(c);
 }
 
 }  // namespace hostjs

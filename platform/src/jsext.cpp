@@ -1,6 +1,4 @@
 // The js extension interface over Duktape, keeping the engine's long jumps away from natives.
-#include "jscontext.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -9,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "jscontext.h"
 #include "object_internal.h"
 
 namespace {
@@ -17,7 +16,9 @@ namespace {
 constexpr size_t kMaxNatives = 32767;
 
 // Hidden key of an object's private slot; scripts cannot name it.
-const char *const kPrivateKey = "\xFF" "jsextPrivate";
+const char *const kPrivateKey =
+    "\xFF"
+    "jsextPrivate";
 
 // The private slot, kept in a plain buffer on the object. owner tells the object's own slot from
 // one inherited from its prototype; cls is the class whose natives may read and change the data
@@ -70,16 +71,30 @@ t_jsobject *thisObject(duk_context *ctx) {
 // Pushes a native's value; a string is copied. May throw (out of memory) like any push.
 void pushValue(duk_context *ctx, const t_jsvalue &v) {
   switch (v.type) {
-    case JSEXT_NULL: duk_push_null(ctx); break;
-    case JSEXT_BOOLEAN: duk_push_boolean(ctx, v.v.b != 0); break;
-    case JSEXT_INTEGER: duk_push_int(ctx, v.v.i); break;
-    case JSEXT_DOUBLE: duk_push_number(ctx, v.v.d); break;
-    case JSEXT_STRING: duk_push_string(ctx, v.v.s ? v.v.s : ""); break;
-    case JSEXT_OBJECT:
-      if (v.v.o) duk_push_heapptr(ctx, v.v.o);
-      else duk_push_null(ctx);
+    case JSEXT_NULL:
+      duk_push_null(ctx);
       break;
-    default: duk_push_undefined(ctx); break;
+    case JSEXT_BOOLEAN:
+      duk_push_boolean(ctx, v.v.b != 0);
+      break;
+    case JSEXT_INTEGER:
+      duk_push_int(ctx, v.v.i);
+      break;
+    case JSEXT_DOUBLE:
+      duk_push_number(ctx, v.v.d);
+      break;
+    case JSEXT_STRING:
+      duk_push_string(ctx, v.v.s ? v.v.s : "");
+      break;
+    case JSEXT_OBJECT:
+      if (v.v.o)
+        duk_push_heapptr(ctx, v.v.o);
+      else
+        duk_push_null(ctx);
+      break;
+    default:
+      duk_push_undefined(ctx);
+      break;
   }
 }
 
@@ -143,8 +158,10 @@ duk_ret_t constructorTrampoline(duk_context *ctx) {
     duk_push_object(ctx);
     duk_push_current_function(ctx);
     duk_get_prop_string(ctx, -1, "prototype");
-    if (duk_is_object(ctx, -1)) duk_set_prototype(ctx, -3);
-    else duk_pop(ctx);
+    if (duk_is_object(ctx, -1))
+      duk_set_prototype(ctx, -3);
+    else
+      duk_pop(ctx);
     duk_pop(ctx);
   }
   host_jscall call{cx, ctx, argc, heapObject(ctx, argc), e, -1};
@@ -195,8 +212,9 @@ void addPrivateSlot(duk_context *ctx, duk_idx_t objIdx, void *data, long cls) {
   slot->owner = duk_get_heapptr(ctx, objIdx);
   slot->data = data;
   slot->cls = cls;
-  duk_def_prop(ctx, objIdx, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
-                                DUK_DEFPROP_CLEAR_CONFIGURABLE);
+  duk_def_prop(ctx, objIdx,
+               DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
+                   DUK_DEFPROP_CLEAR_CONFIGURABLE);
 }
 
 // The private slot of obj, on top of the stack, itself (one inherited from its prototype does not
@@ -215,12 +233,14 @@ void pushNative(duk_context *ctx, duk_c_function trampoline, duk_idx_t nargs, lo
   duk_set_magic(ctx, -1, duk_int_t(index));
   duk_push_string(ctx, "name");
   duk_push_string(ctx, name);
-  duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE | DUK_DEFPROP_CLEAR_WRITABLE |
-                            DUK_DEFPROP_CLEAR_ENUMERABLE | DUK_DEFPROP_SET_CONFIGURABLE);
+  duk_def_prop(ctx, -3,
+               DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE | DUK_DEFPROP_CLEAR_WRITABLE |
+                   DUK_DEFPROP_CLEAR_ENUMERABLE | DUK_DEFPROP_SET_CONFIGURABLE);
   duk_push_string(ctx, "length");
   duk_push_int(ctx, duk_int_t(std::clamp(length, 0L, 255L)));
-  duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE | DUK_DEFPROP_CLEAR_WRITABLE |
-                            DUK_DEFPROP_CLEAR_ENUMERABLE | DUK_DEFPROP_SET_CONFIGURABLE);
+  duk_def_prop(ctx, -3,
+               DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE | DUK_DEFPROP_CLEAR_WRITABLE |
+                   DUK_DEFPROP_CLEAR_ENUMERABLE | DUK_DEFPROP_SET_CONFIGURABLE);
 }
 
 // Defines a method-like property (writable, configurable, not enumerated, as built-ins are) on the
@@ -228,8 +248,9 @@ void pushNative(duk_context *ctx, duk_c_function trampoline, duk_idx_t nargs, lo
 void defineMethod(duk_context *ctx, duk_idx_t objIdx, const char *name) {
   duk_push_string(ctx, name);
   duk_swap_top(ctx, -2);
-  duk_def_prop(ctx, objIdx, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
-                                DUK_DEFPROP_SET_CONFIGURABLE);
+  duk_def_prop(ctx, objIdx,
+               DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
+                   DUK_DEFPROP_SET_CONFIGURABLE);
 }
 
 // Entries of a function table, added to the context; false when they do not fit.
@@ -257,7 +278,9 @@ t_jsvalue hostjs::readValue(duk_context *ctx, duk_idx_t idx) {
   v.type = JSEXT_UNDEFINED;
   v.v.o = nullptr;
   switch (duk_get_type(ctx, idx)) {
-    case DUK_TYPE_NULL: v.type = JSEXT_NULL; break;
+    case DUK_TYPE_NULL:
+      v.type = JSEXT_NULL;
+      break;
     case DUK_TYPE_BOOLEAN:
       v.type = JSEXT_BOOLEAN;
       v.v.b = duk_get_boolean(ctx, idx) ? 1 : 0;
@@ -287,8 +310,11 @@ t_jsvalue hostjs::readValue(duk_context *ctx, duk_idx_t idx) {
       v.v.o = static_cast<t_jsobject *>(duk_get_heapptr(ctx, idx));
       break;
     case DUK_TYPE_NONE:
-    case DUK_TYPE_UNDEFINED: break;
-    default: v.type = JSEXT_OTHER; break;
+    case DUK_TYPE_UNDEFINED:
+      break;
+    default:
+      v.type = JSEXT_OTHER;
+      break;
   }
   return v;
 }
@@ -350,11 +376,13 @@ void hostjs::callExtensions(t_jscontext *cx) {
     for (auto &ns : r.namespaces)
       for (auto &entry : ns.second) {
         auto m = entry.second->methods.find(key);
-        if (m == entry.second->methods.end() || m->second.types.empty() || m->second.types[0] != A_CANT) continue;
+        if (m == entry.second->methods.end() || m->second.types.empty() || m->second.types[0] != A_CANT)
+          continue;
         found.push_back({entry.second->name, ns.first, entry.second, m->second.fn});
       }
   }
-  std::sort(found.begin(), found.end(), [](const Extension &a, const Extension &b) { return a.name < b.name; });
+  std::sort(found.begin(), found.end(),
+            [](const Extension &a, const Extension &b) { return a.name < b.name; });
   duk_push_global_object(cx->duk);
   auto *global = static_cast<t_jsobject *>(duk_get_heapptr(cx->duk, -1));
   duk_pop(cx->duk);
@@ -362,8 +390,8 @@ void hostjs::callExtensions(t_jscontext *cx) {
     void *self = ext.cls->mnew ? object_new_typed(ext.nameSpace, gensym(ext.name.c_str()), 0, nullptr)
                                : object_alloc(ext.cls);
     if (!self) continue;
-    reinterpret_cast<void (*)(t_object *, t_jscontext *, t_jsobject *)>(ext.fn)(static_cast<t_object *>(self), cx,
-                                                                               global);
+    reinterpret_cast<void (*)(t_object *, t_jscontext *, t_jsobject *)>(ext.fn)(static_cast<t_object *>(self),
+                                                                                cx, global);
     object_free(self);
   }
 }
@@ -426,8 +454,10 @@ t_jsobject *jsext_defineclass(t_jscontext *cx, t_jsobject *target, const t_jscla
       addPrivateSlot(ctx, protoIdx, nullptr, ctorIndex);
       for (size_t i = 0; i < numProps; ++i) {
         const t_jsproperty *p = props[i].p;
-        duk_uint_t flags = (p->flags & JSEXT_PROP_ENUMERATE) ? DUK_DEFPROP_SET_ENUMERABLE : DUK_DEFPROP_CLEAR_ENUMERABLE;
-        flags |= (p->flags & JSEXT_PROP_PERMANENT) ? DUK_DEFPROP_CLEAR_CONFIGURABLE : DUK_DEFPROP_SET_CONFIGURABLE;
+        duk_uint_t flags =
+            (p->flags & JSEXT_PROP_ENUMERATE) ? DUK_DEFPROP_SET_ENUMERABLE : DUK_DEFPROP_CLEAR_ENUMERABLE;
+        flags |=
+            (p->flags & JSEXT_PROP_PERMANENT) ? DUK_DEFPROP_CLEAR_CONFIGURABLE : DUK_DEFPROP_SET_CONFIGURABLE;
         duk_push_string(ctx, p->name);
         if (props[i].get >= 0) {
           pushNative(ctx, getterTrampoline, 0, props[i].get, p->name, 0);
@@ -456,12 +486,14 @@ t_jsobject *jsext_defineclass(t_jscontext *cx, t_jsobject *target, const t_jscla
       }
       duk_push_string(ctx, "constructor");
       duk_dup(ctx, ctorIdx);
-      duk_def_prop(ctx, protoIdx, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
-                                      DUK_DEFPROP_SET_CONFIGURABLE);
+      duk_def_prop(ctx, protoIdx,
+                   DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
+                       DUK_DEFPROP_SET_CONFIGURABLE);
       duk_push_string(ctx, "prototype");
       duk_dup(ctx, protoIdx);
-      duk_def_prop(ctx, ctorIdx, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE | DUK_DEFPROP_CLEAR_WRITABLE |
-                                     DUK_DEFPROP_CLEAR_ENUMERABLE | DUK_DEFPROP_CLEAR_CONFIGURABLE);
+      duk_def_prop(ctx, ctorIdx,
+                   DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE | DUK_DEFPROP_CLEAR_WRITABLE |
+                       DUK_DEFPROP_CLEAR_ENUMERABLE | DUK_DEFPROP_CLEAR_CONFIGURABLE);
       prototype = static_cast<t_jsobject *>(duk_get_heapptr(ctx, protoIdx));
       duk_dup(ctx, ctorIdx);
       defineMethod(ctx, targetIdx, cls->name);

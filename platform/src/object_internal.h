@@ -71,9 +71,9 @@ struct HostInlet {
 // freed with the object. Guarded by the registry lock unless noted.
 struct host_object {
   host_class *cls = nullptr;
-  std::vector<host_outlet *> outlets;  // index 0 is the leftmost
-  std::vector<HostInlet> inlets;       // inlets 1, 2, ...
-  std::vector<host_outlet *> incoming; // outlets of others connected to this object
+  std::vector<host_outlet *> outlets;   // index 0 is the leftmost
+  std::vector<HostInlet> inlets;        // inlets 1, 2, ...
+  std::vector<host_outlet *> incoming;  // outlets of others connected to this object
   std::unordered_set<t_symbol *> disabledAttrs;
   bool freeing = false;
 };
@@ -103,9 +103,9 @@ void consoleWrite(hosttest::ConsoleKind kind, const char *source, const std::str
 host_class *internalClass(const char *name, long size, method mfree);
 
 // Hooks of object_free into the other units.
-void cancelScheduled(t_object *x);      // clocks, queue elements, deferred tasks of x
-void freeOwnedScheduled(t_object *x);   // after the destructor: what it queued, clocks and qelems left
-void forgetBindings(t_object *x);       // attachments, references and bindings of x
+void cancelScheduled(t_object *x);     // clocks, queue elements, deferred tasks of x
+void freeOwnedScheduled(t_object *x);  // after the destructor: what it queued, clocks and qelems left
+void forgetBindings(t_object *x);      // attachments, references and bindings of x
 
 // Sends a message that left an outlet with no connection to the capture or hook.
 void unconnectedOutput(t_object *owner, long outlet, t_symbol *s, long ac, const t_atom *av);

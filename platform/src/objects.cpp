@@ -148,7 +148,7 @@ bool callMethod(t_object *x, const HostMethod &m, t_symbol *s, long ac, t_atom *
   if (m.types.size() == 1 && m.types[0] == A_GIMMEBACK) {
     t_atom dummy;
     reinterpret_cast<t_max_err (*)(t_object *, t_symbol *, long, t_atom *, t_atom *)>(m.fn)(x, s, ac, av,
-                                                                                           rv ? rv : &dummy);
+                                                                                            rv ? rv : &dummy);
     return true;
   }
   if (isGimme(m.types)) {
@@ -451,7 +451,7 @@ struct Delivery {
   long inlet;
 };
 thread_local std::vector<Delivery> deliveries;
-}
+}  // namespace
 
 t_max_err object_method_typed(void *x, t_symbol *s, long ac, t_atom *av, t_atom *rv) {
   return deliver(x, 0, s, ac, av, rv);

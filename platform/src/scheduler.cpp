@@ -1,9 +1,10 @@
 // The main thread's queue (deferred tasks, queue elements), the scheduler's clocks on logical
 // time, thread roles and critical regions. Tests and the runner drive both queues explicitly.
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <deque>
-#include <pthread.h>
 #include <thread>
 
 #include "object_internal.h"
@@ -95,7 +96,10 @@ void *enqueue(void *ob, method fn, t_symbol *sym, short ac, t_atom *av, bool fro
   if (ac > 0 && av) t.atoms.assign(av, av + ac);
   Scheduler &s = sched();
   std::lock_guard<std::mutex> g(s.lock);
-  if (front) s.mainQueue.push_front(std::move(t)); else s.mainQueue.push_back(std::move(t));
+  if (front)
+    s.mainQueue.push_front(std::move(t));
+  else
+    s.mainQueue.push_back(std::move(t));
   return nullptr;
 }
 
@@ -104,8 +108,8 @@ void runTask(Task &t) {
     reinterpret_cast<void (*)(void *)>(t.q->fn)(t.q->obj);
     return;
   }
-  reinterpret_cast<void (*)(void *, t_symbol *, long, t_atom *)>(t.fn)(t.ob, t.s, long(t.atoms.size()),
-                                                                      t.atoms.empty() ? nullptr : t.atoms.data());
+  reinterpret_cast<void (*)(void *, t_symbol *, long, t_atom *)>(t.fn)(
+      t.ob, t.s, long(t.atoms.size()), t.atoms.empty() ? nullptr : t.atoms.data());
 }
 
 }  // namespace
@@ -124,9 +128,13 @@ long systhread_ismainthread(void) {
 
 long systhread_istimerthread(void) { return inScheduler ? 1 : 0; }
 
-void *defer(void *ob, method fn, t_symbol *s, short ac, t_atom *av) { return enqueue(ob, fn, s, ac, av, true); }
+void *defer(void *ob, method fn, t_symbol *s, short ac, t_atom *av) {
+  return enqueue(ob, fn, s, ac, av, true);
+}
 
-void *defer_low(void *ob, method fn, t_symbol *s, short ac, t_atom *av) { return enqueue(ob, fn, s, ac, av, false); }
+void *defer_low(void *ob, method fn, t_symbol *s, short ac, t_atom *av) {
+  return enqueue(ob, fn, s, ac, av, false);
+}
 
 void *defer_medium(void *ob, method fn, t_symbol *s, short ac, t_atom *av) {
   if (!fn) return nullptr;
@@ -191,7 +199,10 @@ void qelemQueue(t_qelem *q, bool front) {
   if (std::find(s.qelems.begin(), s.qelems.end(), q) == s.qelems.end() || q->queued) return;
   q->queued = true;
   Task t{nullptr, nullptr, nullptr, {}, q};
-  if (front) s.mainQueue.push_front(std::move(t)); else s.mainQueue.push_back(std::move(t));
+  if (front)
+    s.mainQueue.push_front(std::move(t));
+  else
+    s.mainQueue.push_back(std::move(t));
 }
 }  // namespace
 
@@ -234,7 +245,9 @@ void critical_new(t_critical *x) {
   if (x) *x = new host_critical;
 }
 void critical_enter(t_critical x) { (x ? *x : globalCritical()).m.lock(); }
-t_max_err critical_tryenter(t_critical x) { return (x ? *x : globalCritical()).m.try_lock() ? MAX_ERR_NONE : MAX_ERR_GENERIC; }
+t_max_err critical_tryenter(t_critical x) {
+  return (x ? *x : globalCritical()).m.try_lock() ? MAX_ERR_NONE : MAX_ERR_GENERIC;
+}
 void critical_exit(t_critical x) { (x ? *x : globalCritical()).m.unlock(); }
 void critical_free(t_critical x) { delete x; }
 

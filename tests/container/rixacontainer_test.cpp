@@ -15,16 +15,18 @@ struct Call {
   bool hasSubject;
   t_atom_long subject;
   bool operator==(const Call &o) const {
-    return code == o.code && index == o.index && hasSubject == o.hasSubject && (!hasSubject || subject == o.subject);
+    return code == o.code && index == o.index && hasSubject == o.hasSubject &&
+           (!hasSubject || subject == o.subject);
   }
 };
 std::ostream &operator<<(std::ostream &os, const Call &c) {
-  return os << "{code " << c.code << ", index " << c.index << ", subject " << (c.hasSubject ? std::to_string(c.subject) : "none")
-            << "}";
+  return os << "{code " << c.code << ", index " << c.index << ", subject "
+            << (c.hasSubject ? std::to_string(c.subject) : "none") << "}";
 }
 
 void record(void *user, RixaContainerSt *, int32_t code, int32_t index, t_atom *subject) {
-  ((std::vector<Call> *)user)->push_back({code, index, subject != nullptr, subject ? atom_getlong(subject) : 0});
+  ((std::vector<Call> *)user)
+      ->push_back({code, index, subject != nullptr, subject ? atom_getlong(subject) : 0});
 }
 
 // A container with n buffers, a recorded listener, and helpers to make tracks.
@@ -171,7 +173,8 @@ TEST_F(Fixture, ReplaceRemoveRenameClear) {
   RixaTrackSt *other = track(4, 1);
   EXPECT_EQ(rixaContainer_replaceTrack(&c, 1, 1, other, 1), -1) << "kinds differ with same kind only";
   EXPECT_EQ(rixaContainer_replaceTrack(&c, 1, 3, other, 0), -1) << "index out of range";
-  EXPECT_EQ(rixaContainer_replaceTrackSilently(&c, 1, -1, other, 0), -1) << "silent form keeps the range test";
+  EXPECT_EQ(rixaContainer_replaceTrackSilently(&c, 1, -1, other, 0), -1)
+      << "silent form keeps the range test";
   EXPECT_EQ(rixaContainer_replaceTrackSilently(&c, 1, 3, other, 0), -1);
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(rixaContainer_replaceTrack(&c, 1, 1, other, 0), 1);

@@ -38,15 +38,20 @@ std::string readFile(const std::string &path) {
 std::string describe(const t_atom &a, int term) {
   std::string s;
   switch (a.a_type) {
-  case A_LONG: s = "L" + std::to_string(a.a_w.w_long); break;
-  case A_FLOAT: {
-    std::ostringstream o;
-    o << "F" << a.a_w.w_float;
-    s = o.str();
-    break;
-  }
-  case A_SYM: s = std::string("S") + a.a_w.w_sym->s_name; break;
-  default: s = "N";
+    case A_LONG:
+      s = "L" + std::to_string(a.a_w.w_long);
+      break;
+    case A_FLOAT: {
+      std::ostringstream o;
+      o << "F" << a.a_w.w_float;
+      s = o.str();
+      break;
+    }
+    case A_SYM:
+      s = std::string("S") + a.a_w.w_sym->s_name;
+      break;
+    default:
+      s = "N";
   }
   return s + "/" + std::to_string(term);
 }
@@ -71,7 +76,9 @@ TEST(RixaTextTokenizer, Table) {
     std::string in;
     V out;
   } cases[] = {
-      {"numbers and symbols", "1 -2 +3 1.5 -.5 .25 abc\n", {"L1/32", "L-2/32", "L3/32", "F1.5/32", "F-0.5/32", "F0.25/32", "Sabc/10"}},
+      {"numbers and symbols",
+       "1 -2 +3 1.5 -.5 .25 abc\n",
+       {"L1/32", "L-2/32", "L3/32", "F1.5/32", "F-0.5/32", "F0.25/32", "Sabc/10"}},
       {"exponent continues a float only", "1.5e3 1e3 2.5x\n", {"F1500/32", "S1e3/32", "S2.5x/10"}},
       {"sign alone", "- + .\n", {"S-/32", "S+/32", "S./10"}},
       {"empty atom", "1 () 3", {"L1/32", "N/32", "L3/0"}},
@@ -80,7 +87,9 @@ TEST(RixaTextTokenizer, Table) {
       {"quoted string with blanks", "\"x y 1\" z", {"Sx y 1/32", "Sz/0"}},
       {"escaped quote inside a string", "\"a\\\"b\"\n", {"Sa\"b/10"}},
       {"quoted digits stay a symbol", "\"12\" \"()\"", {"S12/32", "S()/0"}},
-      {"separators are tokens of their own", "a,b;c$ 'd", {"Sa/0", "S,/0", "Sb/0", "S;/0", "Sc/0", "S$/32", "S'/0", "Sd/0"}},
+      {"separators are tokens of their own",
+       "a,b;c$ 'd",
+       {"Sa/0", "S,/0", "Sb/0", "S;/0", "Sc/0", "S$/32", "S'/0", "Sd/0"}},
       {"escaped separator and blank join a token", "a\\,b c\\ d", {"Sa,b/32", "Sc d/0"}},
       {"escaped blank before a token is skipped", "\\ x", {"Sx/0"}},
       {"escaped sign still starts a number", "\\-5", {"L-5/0"}},
@@ -164,32 +173,227 @@ TEST_F(Import, ShapeTable) {
     std::vector<double> tags;
     std::vector<int32_t> rowCounts;
   } cases[] = {
-      {"time column", "0 1.5 2\n10 2.5 3\n", 1, -1, -1, -1, -1, 1, 2, 2, true, false, false,
-       {{1.5f, 2}, {2.5f, 3}}, {}, {0, 10}, {}},
-      {"label column", "a 1 2\nb 3 4\n", -1, -1, -1, -1, -1, 1, 2, 2, false, true, false,
-       {{1, 2}, {3, 4}}, {"a", "b"}, {}, {}},
-      {"labels refused fill slots with 0", "a 1 2\nb 3 4\n", -1, 0, -1, -1, -1, 1, 3, 2, false, false, false,
-       {{0, 1, 2}, {0, 3, 4}}, {}, {}, {}},
-      {"growing lines hint variable rows", "1 2\n1 2 3 4\n", -1, -1, -1, 2, -1, 2, 2, 2, false, false, true,
-       {{1, 2, 0, 0}, {1, 2, 3, 4}}, {}, {}, {1, 2}},
-      {"rows given: columns rounded up", "1 2 3 4 5\n", -1, -1, 2, -1, -1, 2, 3, 1, false, false, false,
-       {{1, 2, 3, 4, 5, 0}}, {}, {}, {}},
-      {"empty atom keeps its slot", "1 () 3\n", -1, -1, -1, -1, -1, 1, 3, 1, false, false, false,
-       {{1, 0, 3}}, {}, {}, {}},
-      {"last line without line feed counts", "1 2\n3 4", -1, -1, -1, -1, -1, 1, 2, 2, false, false, false,
-       {{1, 2}, {3, 4}}, {}, {}, {}},
-      {"single line without line feed", "5 6 7", -1, -1, -1, -1, -1, 1, 3, 1, false, false, false,
-       {{5, 6, 7}}, {}, {}, {}},
-      {"zero columns: no division, labels only", "a 1\nb 2\n", -1, -1, -1, 0, -1, 1, 0, 2, false, true, false,
-       {}, {"a", "b"}, {}, {}},
-      {"zero columns and variable rows", "1 2\n1 2 3\n", -1, -1, -1, 0, -1, 1, 0, 2, false, false, true,
-       {}, {}, {}, {0, 0}},
-      {"zero rows given is one row", "1 2 3\n", -1, -1, 0, -1, -1, 1, 3, 1, false, false, false,
-       {{1, 2, 3}}, {}, {}, {}},
-      {"quoted label with digit and space", "1 \"x 2\\\"y\"\n", -1, -1, -1, -1, -1, 1, 1, 1, false, true, false,
-       {{1}}, {"x 2\"y"}, {}, {}},
-      {"extra tokens beyond the slots are ignored", "1 2\n3 4 5 6\n", -1, -1, 1, 2, 0, 1, 2, 2, false, false, false,
-       {{1, 2}, {3, 4}}, {}, {}, {}},
+      {"time column",
+       "0 1.5 2\n10 2.5 3\n",
+       1,
+       -1,
+       -1,
+       -1,
+       -1,
+       1,
+       2,
+       2,
+       true,
+       false,
+       false,
+       {{1.5f, 2}, {2.5f, 3}},
+       {},
+       {0, 10},
+       {}},
+      {"label column",
+       "a 1 2\nb 3 4\n",
+       -1,
+       -1,
+       -1,
+       -1,
+       -1,
+       1,
+       2,
+       2,
+       false,
+       true,
+       false,
+       {{1, 2}, {3, 4}},
+       {"a", "b"},
+       {},
+       {}},
+      {"labels refused fill slots with 0",
+       "a 1 2\nb 3 4\n",
+       -1,
+       0,
+       -1,
+       -1,
+       -1,
+       1,
+       3,
+       2,
+       false,
+       false,
+       false,
+       {{0, 1, 2}, {0, 3, 4}},
+       {},
+       {},
+       {}},
+      {"growing lines hint variable rows",
+       "1 2\n1 2 3 4\n",
+       -1,
+       -1,
+       -1,
+       2,
+       -1,
+       2,
+       2,
+       2,
+       false,
+       false,
+       true,
+       {{1, 2, 0, 0}, {1, 2, 3, 4}},
+       {},
+       {},
+       {1, 2}},
+      {"rows given: columns rounded up",
+       "1 2 3 4 5\n",
+       -1,
+       -1,
+       2,
+       -1,
+       -1,
+       2,
+       3,
+       1,
+       false,
+       false,
+       false,
+       {{1, 2, 3, 4, 5, 0}},
+       {},
+       {},
+       {}},
+      {"empty atom keeps its slot",
+       "1 () 3\n",
+       -1,
+       -1,
+       -1,
+       -1,
+       -1,
+       1,
+       3,
+       1,
+       false,
+       false,
+       false,
+       {{1, 0, 3}},
+       {},
+       {},
+       {}},
+      {"last line without line feed counts",
+       "1 2\n3 4",
+       -1,
+       -1,
+       -1,
+       -1,
+       -1,
+       1,
+       2,
+       2,
+       false,
+       false,
+       false,
+       {{1, 2}, {3, 4}},
+       {},
+       {},
+       {}},
+      {"single line without line feed",
+       "5 6 7",
+       -1,
+       -1,
+       -1,
+       -1,
+       -1,
+       1,
+       3,
+       1,
+       false,
+       false,
+       false,
+       {{5, 6, 7}},
+       {},
+       {},
+       {}},
+      {"zero columns: no division, labels only",
+       "a 1\nb 2\n",
+       -1,
+       -1,
+       -1,
+       0,
+       -1,
+       1,
+       0,
+       2,
+       false,
+       true,
+       false,
+       {},
+       {"a", "b"},
+       {},
+       {}},
+      {"zero columns and variable rows",
+       "1 2\n1 2 3\n",
+       -1,
+       -1,
+       -1,
+       0,
+       -1,
+       1,
+       0,
+       2,
+       false,
+       false,
+       true,
+       {},
+       {},
+       {},
+       {0, 0}},
+      {"zero rows given is one row",
+       "1 2 3\n",
+       -1,
+       -1,
+       0,
+       -1,
+       -1,
+       1,
+       3,
+       1,
+       false,
+       false,
+       false,
+       {{1, 2, 3}},
+       {},
+       {},
+       {}},
+      {"quoted label with digit and space",
+       "1 \"x 2\\\"y\"\n",
+       -1,
+       -1,
+       -1,
+       -1,
+       -1,
+       1,
+       1,
+       1,
+       false,
+       true,
+       false,
+       {{1}},
+       {"x 2\"y"},
+       {},
+       {}},
+      {"extra tokens beyond the slots are ignored",
+       "1 2\n3 4 5 6\n",
+       -1,
+       -1,
+       1,
+       2,
+       0,
+       1,
+       2,
+       2,
+       false,
+       false,
+       false,
+       {{1, 2}, {3, 4}},
+       {},
+       {},
+       {}},
   };
   for (const Case &cs : cases) {
     SCOPED_TRACE(cs.what);
@@ -347,10 +551,12 @@ TEST(RixaTextExport, RoundTripGivesTheSameTrack) {
     const char *what;
     int32_t nonNumType;
     int timeTagged, varRows;
-  } cases[] = {{"tags, labels, fixed rows", RIXA_NONNUM_LABEL, 1, 0}, {"tags, variable rows", 0, 1, 1},
+  } cases[] = {{"tags, labels, fixed rows", RIXA_NONNUM_LABEL, 1, 0},
+               {"tags, variable rows", 0, 1, 1},
                {"sampled, labels", RIXA_NONNUM_LABEL, 0, 0}};
-  const char *labelTexts[] = {"plain", "with space", "7digits", "-dash", "q\"uote", "back\\slash", "semi;colon",
-                              "()",    "",           ".dot",    "$",     "tab\there", "\xc3\xa9t\xc3\xa9"};
+  const char *labelTexts[] = {
+      "plain", "with space", "7digits", "-dash", "q\"uote",   "back\\slash",      "semi;colon",
+      "()",    "",           ".dot",    "$",     "tab\there", "\xc3\xa9t\xc3\xa9"};
   for (const Case &cs : cases) {
     SCOPED_TRACE(cs.what);
     RixaTrackSt *src = rixaTrack_createEmpty(200, 2, 3, cs.nonNumType, cs.timeTagged, cs.varRows);
@@ -391,7 +597,8 @@ TEST(RixaTextExport, RoundTripGivesTheSameTrack) {
         EXPECT_EQ(back->mxVarRows[i], src->mxVarRows[i]) << "rows " << i;
       }
       if (src->nonNumData) {
-        EXPECT_EQ(back->nonNumData[i], src->nonNumData[i]) << "label " << i << " '" << labelTexts[i % 13] << "'";
+        EXPECT_EQ(back->nonNumData[i], src->nonNumData[i])
+            << "label " << i << " '" << labelTexts[i % 13] << "'";
       }
       int32_t rows = src->mxVarRows ? src->mxVarRows[i] : 2;
       for (int32_t s = 0; s < rows * 3; s++)
@@ -403,7 +610,6 @@ TEST(RixaTextExport, RoundTripGivesTheSameTrack) {
     rixaTrack_delete(src);
   }
 }
-
 
 // ---- Sweeps of damaged and random files: each import adds one sound track or says why and leaves
 // the container as it was.
@@ -417,30 +623,75 @@ std::string trackFaults(const RixaTrackSt *t) {
   for (int32_t i = 0; i < t->size && i < t->capacity; i++) {
     if (t->mxVarRows && (t->mxVarRows[i] < 0 || t->mxVarRows[i] > t->mxRows))
       out << "rows " << t->mxVarRows[i] << " at " << i << "; ";
-    if (t->nonNumType == RIXA_NONNUM_LABEL && (!t->nonNumData || !t->nonNumData[i])) out << "no label at " << i << "; ";
+    if (t->nonNumType == RIXA_NONNUM_LABEL && (!t->nonNumData || !t->nonNumData[i]))
+      out << "no label at " << i << "; ";
     if (t->timeTags && std::isnan(t->timeTags[i])) out << "NaN tag at " << i << "; ";
   }
   return out.str();
 }
 
 // Telling tokens and bytes for the damaged and random files.
-const char *const kSoupWords[] = {"0",      "-1",        "1.5",    "-.5",    ".",       "+",       "-",        "e",
-                                  "1e5",    "1.5e",      "1.0e999", "-1.0e999", "1e-999", "9999999999999999999999",
-                                  "-9223372036854775809", "2147483648", "()",  "(",       ")",       "nan",    "-nan",
-                                  "inf",    "-inf",      "NaN",    "x",      "label",   "\"q s\"", "\"",       "\\",
-                                  "\\\"",   "\\ ",       "$",      "'",      ",",       ";",       "a,b",     "\"\\\"\"",
-                                  "\"\"",   "@name",     "1.5.5",  "--3",    "0x1p3",   "\xff\xfe", "\xc3\xa9"};
+const char *const kSoupWords[] = {"0",
+                                  "-1",
+                                  "1.5",
+                                  "-.5",
+                                  ".",
+                                  "+",
+                                  "-",
+                                  "e",
+                                  "1e5",
+                                  "1.5e",
+                                  "1.0e999",
+                                  "-1.0e999",
+                                  "1e-999",
+                                  "9999999999999999999999",
+                                  "-9223372036854775809",
+                                  "2147483648",
+                                  "()",
+                                  "(",
+                                  ")",
+                                  "nan",
+                                  "-nan",
+                                  "inf",
+                                  "-inf",
+                                  "NaN",
+                                  "x",
+                                  "label",
+                                  "\"q s\"",
+                                  "\"",
+                                  "\\",
+                                  "\\\"",
+                                  "\\ ",
+                                  "$",
+                                  "'",
+                                  ",",
+                                  ";",
+                                  "a,b",
+                                  "\"\\\"\"",
+                                  "\"\"",
+                                  "@name",
+                                  "1.5.5",
+                                  "--3",
+                                  "0x1p3",
+                                  "\xff\xfe",
+                                  "\xc3\xa9"};
 const char kSoupBlanks[] = {' ', ' ', ' ', '\n', '\n', '\t', '\r', '\0'};
-const char kTellingBytes[] = {'\0', '"', '\\', '\n', '\r', '\t', ' ', '$', ',', ';', '\'', '9', '-', '+', '.', 'e', '(', ')', 'x', '\xff'};
+const char kTellingBytes[] = {'\0', '"', '\\', '\n', '\r', '\t', ' ', '$', ',', ';',
+                              '\'', '9', '-',  '+',  '.',  'e',  '(', ')', 'x', '\xff'};
 
 std::string soup(std::mt19937 &rng) {
   std::string s;
   int tokens = std::uniform_int_distribution<int>(0, 60)(rng);
   for (int i = 0; i < tokens; i++) {
     switch (rng() % 4) {
-    case 0: s += std::to_string((int32_t)rng()); break;
-    case 1: s += std::to_string(std::uniform_real_distribution<double>(-1e6, 1e6)(rng)); break;
-    default: s += kSoupWords[rng() % (sizeof kSoupWords / sizeof *kSoupWords)];
+      case 0:
+        s += std::to_string((int32_t)rng());
+        break;
+      case 1:
+        s += std::to_string(std::uniform_real_distribution<double>(-1e6, 1e6)(rng));
+        break;
+      default:
+        s += kSoupWords[rng() % (sizeof kSoupWords / sizeof *kSoupWords)];
     }
     if (rng() % 5) s += kSoupBlanks[rng() % sizeof kSoupBlanks];
   }
@@ -513,7 +764,8 @@ struct ImportSweep : Import {
 TEST_F(ImportSweep, EveryCutOfAGoodFile) {
   const std::string good = goodExport();
   ASSERT_GT(good.size(), 50u);
-  for (size_t n = 0; n <= good.size() && !HasFatalFailure(); n++) importAll(good.substr(0, n), "cut at " + std::to_string(n));
+  for (size_t n = 0; n <= good.size() && !HasFatalFailure(); n++)
+    importAll(good.substr(0, n), "cut at " + std::to_string(n));
 }
 
 TEST_F(ImportSweep, EveryByteOfAGoodFileReplacedByATellingOne) {
@@ -542,7 +794,8 @@ TEST_F(ImportSweep, LongLinesTokensAndNulBytes) {
     const char *what;
     std::string content;
   } cases[] = {
-      {"one line of 5000 numbers", [] {
+      {"one line of 5000 numbers",
+       [] {
          std::string s;
          for (int i = 0; i < 5000; i++) s += std::to_string(i) + ' ';
          return s + "\n";
@@ -553,7 +806,8 @@ TEST_F(ImportSweep, LongLinesTokensAndNulBytes) {
       {"a trailing backslash", "1 2\\"},
       {"NUL bytes between numbers", std::string("1\0002\0003\n4\0\0\0005\n", 12)},
       {"only NUL bytes", std::string(100, '\0')},
-      {"many short lines then a long one", [] {
+      {"many short lines then a long one",
+       [] {
          std::string s;
          for (int i = 0; i < 300; i++) s += "1\n";
          for (int i = 0; i < 300; i++) s += "2 ";
@@ -561,7 +815,8 @@ TEST_F(ImportSweep, LongLinesTokensAndNulBytes) {
        }()},
       {"separators only", "$ ' , ;\n,,,;;;$$$'''\n"},
       {"blank-poor text of 600 bytes", std::string(300, 'a') + " " + std::string(299, 'b')},
-      {"random bytes", [&rng] {
+      {"random bytes",
+       [&rng] {
          std::string s(2000, ' ');
          for (char &ch : s) ch = (char)(rng() % 256);
          return s;

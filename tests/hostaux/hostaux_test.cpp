@@ -17,9 +17,14 @@ TEST(Extension, TakenFromTheLastComponentOnly) {
     const char *path;
     const char *extension;  // null: none
   } cases[] = {
-      {"a.rixa", "rixa"},       {"/tmp/x.y.sdif", "sdif"}, {"a.b/c", nullptr},  // the dot belongs to a
-                                                                                // folder, not to the file
-      {"a.b/c.txt", "txt"},     {"a.", nullptr},           {"a", nullptr},     {"", nullptr},
+      {"a.rixa", "rixa"},
+      {"/tmp/x.y.sdif", "sdif"},
+      {"a.b/c", nullptr},  // the dot belongs to a
+                           // folder, not to the file
+      {"a.b/c.txt", "txt"},
+      {"a.", nullptr},
+      {"a", nullptr},
+      {"", nullptr},
       {"dir.d/", nullptr},  // no file component at all
       {"Data:/s/a.mid", "mid"},
   };

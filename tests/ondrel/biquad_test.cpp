@@ -15,7 +15,8 @@ constexpr double kPi = 3.141592653589793;
 
 double magnitude(const float *b, const float *a, double w) {
   const std::complex<double> z1 = std::polar(1.0, -w), z2 = z1 * z1;
-  return std::abs((double(b[0]) + double(b[1]) * z1 + double(b[2]) * z2) / (1.0 + double(a[0]) * z1 + double(a[1]) * z2));
+  return std::abs((double(b[0]) + double(b[1]) * z1 + double(b[2]) * z2) /
+                  (1.0 + double(a[0]) * z1 + double(a[1]) * z2));
 }
 
 // Poles strictly inside the unit circle (the stability triangle of a monic quadratic).
@@ -101,14 +102,16 @@ TEST(BiquadCoefs, ResponseAtDcCentreAndNyquist) {
     biquad_calcDF2t(y.data(), x.data(), static_cast<int>(x.size()), k.b, k.a, state);
     double power = 0;
     for (size_t i = 4000; i < 5600; ++i) power += double(y[i]) * y[i];  // 200 whole periods
-    EXPECT_NEAR(std::sqrt(2 * power / 1600), c.centre, 0.01 + 0.01 * c.centre) << "sine through mode " << c.mode;
+    EXPECT_NEAR(std::sqrt(2 * power / 1600), c.centre, 0.01 + 0.01 * c.centre)
+        << "sine through mode " << c.mode;
   }
 }
 
 TEST(BiquadCoefs, EveryRequestGivesAStableFilter) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   std::vector<float> freqs = {-1, 0, 1e-7f, 1e-3f, 0.25f, 0.5f, 0.999f, 1, 1.5f, 2, 1e9f, nan, inf, -inf};
-  for (int i = 0; i <= 120; ++i) freqs.push_back(static_cast<float>(std::pow(10.0, -4 + i / 30.0)));  // to 1e0
+  for (int i = 0; i <= 120; ++i)
+    freqs.push_back(static_cast<float>(std::pow(10.0, -4 + i / 30.0)));  // to 1e0
   for (int i = 1; i <= 60; ++i) freqs.push_back(1.0f - static_cast<float>(std::pow(10.0, -i / 15.0)));
   const float qs[] = {0, 1e-6f, 0.01f, 0.1f, 0.7071f, 1, 10, 100, 1000, nan};
   const float gains[] = {0, 1e-6f, 0.01f, 0.5f, 1, 2, 100, 1e6f, 1e9f, nan, inf};
@@ -119,8 +122,8 @@ TEST(BiquadCoefs, EveryRequestGivesAStableFilter) {
           const Coefs c = design(mode, f, q, g);
           for (float v : {c.b[0], c.b[1], c.b[2], c.a[0], c.a[1]})
             ASSERT_TRUE(std::isfinite(v)) << "mode " << mode << " f " << f << " q " << q << " gain " << g;
-          ASSERT_TRUE(stable(c.a)) << "poles inside the unit circle: mode " << mode << " f " << f << " q " << q
-                                   << " gain " << g << " a1 " << c.a[0] << " a2 " << c.a[1];
+          ASSERT_TRUE(stable(c.a)) << "poles inside the unit circle: mode " << mode << " f " << f << " q "
+                                   << q << " gain " << g << " a1 " << c.a[0] << " a2 " << c.a[1];
         }
 }
 
@@ -180,7 +183,8 @@ TEST(BiquadLoops, DirectFormsAgree) {
     biquad_calcDF2t(y2.data() + 200, x.data() + 200, 312, c.b, c.a, s2);
     biquad_calcDF1(y1.data(), x.data(), 300, c.b, c.a, s1);
     biquad_calcDF1(y1.data() + 300, x.data() + 300, 212, c.b, c.a, s1);
-    for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(y1[i], y2[i], 1e-4) << "mode " << mode << " sample " << i;
+    for (size_t i = 0; i < x.size(); ++i)
+      ASSERT_NEAR(y1[i], y2[i], 1e-4) << "mode " << mode << " sample " << i;
   }
 }
 
@@ -188,7 +192,8 @@ TEST(BiquadLoops, StridedVariantsFilterOneChannelInPlace) {
   const int frames = 64, channels = 3;
   std::vector<float> inter(frames * channels), mono(frames), expect(frames);
   for (int k = 0; k < frames; ++k)
-    for (int c = 0; c < channels; ++c) inter[k * channels + c] = static_cast<float>((k * 7 + c * 13) % 11) - 5;
+    for (int c = 0; c < channels; ++c)
+      inter[k * channels + c] = static_cast<float>((k * 7 + c * 13) % 11) - 5;
   for (int k = 0; k < frames; ++k) mono[k] = inter[k * channels + 1];
   const Coefs c = design(1, 0.2f, 0.7f, 1.0f);
   float s[4] = {0, 0, 0, 0};
@@ -204,7 +209,8 @@ TEST(BiquadLoops, StridedVariantsFilterOneChannelInPlace) {
     for (int k = 0; k < frames; ++k) {
       EXPECT_NEAR(data[k * channels + 1], expect[k], 1e-5) << "variant " << variant << " filters channel 1";
       EXPECT_EQ(data[k * channels], inter[k * channels]) << "variant " << variant << " leaves channel 0";
-      EXPECT_EQ(data[k * channels + 2], inter[k * channels + 2]) << "variant " << variant << " leaves channel 2";
+      EXPECT_EQ(data[k * channels + 2], inter[k * channels + 2])
+          << "variant " << variant << " leaves channel 2";
     }
     const std::vector<float> before = data;
     float st2[4] = {1, 2, 3, 4};

@@ -66,7 +66,7 @@ TEST_F(Schedule, PeriodsAndTheirVariation) {
     double period, periodVar, length;
     double lo, hi;  // every gap between onsets lies in [lo, hi]
   } cases[] = {{-1, 0, 441, 441, 441}, {-1, -0.1, 441, 396.9, 485.1}, {0.5, 0, 0, 2, 2},
-               {-0.001, 0, 441, 2, 2}, {25, 10, 0, 15, 35},          {1, -5, 0, 2, 6}};
+               {-0.001, 0, 441, 2, 2}, {25, 10, 0, 15, 35},           {1, -5, 0, 2, 6}};
   for (const Case &c : cases) {
     rec.onsets.clear();
     rec.length = c.length;
@@ -93,7 +93,8 @@ TEST_F(Schedule, OnsetsWithinTheBlockAndTheAdvance) {
   ondrel_setPeriod(e, 10);
   ondrel_syncGrainTime(e);
   block();
-  EXPECT_EQ(rec.onsets, (std::vector<double>{0, 10, 20, 30, 40, 50, 60})) << "advance 0: onsets inside the block";
+  EXPECT_EQ(rec.onsets, (std::vector<double>{0, 10, 20, 30, 40, 50, 60}))
+      << "advance 0: onsets inside the block";
   EXPECT_EQ(e->nextOnset, 70.0) << "the next one waits for the next block";
 
   TestEngine u{1000, 1, 1, 4.0, 64};
@@ -217,7 +218,8 @@ TEST_F(Schedule, MarkerSegmentsAndSearch) {
     int hint;
     double t;
     int index;
-  } cases[] = {{-1, 150, 1}, {-1, 200, 2}, {-1, -5, 0}, {-1, 100, 1}, {2, 99.9, 0}, {0, 199, 1}, {57, 150, 1}};
+  } cases[] = {{-1, 150, 1}, {-1, 200, 2}, {-1, -5, 0}, {-1, 100, 1},
+               {2, 99.9, 0}, {0, 199, 1},  {57, 150, 1}};
   for (const Case &c : cases) EXPECT_EQ(ondrel_getMarkerIndex(e, c.hint, c.t), c.index) << "t " << c.t;
 
   ondrel_setSourceMarkerTable(e, nullptr, 1, 5, 0.001);

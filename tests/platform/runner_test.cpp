@@ -12,8 +12,8 @@
 
 TEST(Runner, ScriptWithErrorsMatchesGoldenOutput) {
   std::string dir = RIXA_TEST_DATA_DIR;
-  std::string command = std::string(RIXAHOST_PATH) + " --no-modules --module " + EXAMPLE_MODULE_PATH + " " + dir +
-                        "/runner_errors.patch 2>&1";
+  std::string command = std::string(RIXAHOST_PATH) + " --no-modules --module " + EXAMPLE_MODULE_PATH + " " +
+                        dir + "/runner_errors.patch 2>&1";
   FILE *pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;

@@ -65,7 +65,8 @@ TEST(Defer, OrderAcrossTheThreePriorities) {
   EXPECT_TRUE(ran.empty()) << "off the main thread nothing runs at once";
   hosttest::runMainQueue();
   std::vector<std::string> expected = {"front", "low1", "low2", "medium"};
-  EXPECT_EQ(ran, expected) << "defer goes first; defer_low and, off the main thread, defer_medium queue at the back";
+  EXPECT_EQ(ran, expected)
+      << "defer goes first; defer_low and, off the main thread, defer_medium queue at the back";
 
   ran.clear();
   t_atom a;
@@ -88,7 +89,8 @@ TEST(Clocks, FireInTimeOrderUnderAnExplicitClock) {
   EXPECT_TRUE(ran.empty()) << "nothing is due before 5 ms";
   hosttest::advanceClock(1);
   ASSERT_EQ(ran.size(), 1u);
-  EXPECT_EQ(ran[0], "tick " + std::to_string(int(start) + 5) + " timer") << "a clock sees its own time on the scheduler";
+  EXPECT_EQ(ran[0], "tick " + std::to_string(int(start) + 5) + " timer")
+      << "a clock sees its own time on the scheduler";
   clock_delay(b->clock, 1);  // now 1 ms after 5: before a
   clock_delay(a->clock, 3);  // reset: 3 ms from now
   clock_unset(a->clock);

@@ -1,28 +1,27 @@
 // Library initialisation: where the predefined types come from (types file, SDIFTYPES, the
 // built-in text) and how a types file is scanned.
-#include "sdif/SdifLib.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "sdif/SdifLib.h"
+
 namespace {
 
 std::vector<SdifErrorTagET> tags;
-int record(SdifErrorTagET tag, SdifErrorLevelET, char*, SdifFileP, SdifErrorP, const char*, int) {
+int record(SdifErrorTagET tag, SdifErrorLevelET, char *, SdifFileP, SdifErrorP, const char *, int) {
   tags.push_back(tag);
   return 0;
 }
 
 bool has(SdifErrorTagET tag) { return std::find(tags.begin(), tags.end(), tag) != tags.end(); }
 
-std::string writeText(const char* stem, const char* text) {
+std::string writeText(const char *stem, const char *text) {
   std::string name = "/tmp/sdifinit-" + std::to_string(getpid()) + "-" + stem;
-  FILE* f = fopen(name.c_str(), "w");
+  FILE *f = fopen(name.c_str(), "w");
   fputs(text, f);
   fclose(f);
   return name;
@@ -40,7 +39,7 @@ std::string errStreamText() {
 }
 
 unsigned predefinedMatrixCount() { return SdifHashTableGetNbData(gSdifPredefinedTypes->MatrixTypesTable); }
-SdifMatrixTypeP predefinedMatrix(const char* s) {
+SdifMatrixTypeP predefinedMatrix(const char *s) {
   return SdifGetMatrixType(gSdifPredefinedTypes->MatrixTypesTable, SdifStringToSignature(s));
 }
 
@@ -62,7 +61,8 @@ class InitTest : public ::testing::Test {
 };
 
 TEST_F(InitTest, BuiltInTextWithoutAnyTypesFile) {
-  if (access(_SdifTypesFileDefault, F_OK) == 0) GTEST_SKIP() << "this machine has a types file at the default path";
+  if (access(_SdifTypesFileDefault, F_OK) == 0)
+    GTEST_SKIP() << "this machine has a types file at the default path";
   EXPECT_STREQ(SdifChooseTypesFile(nullptr), "") << "no SDIFTYPES, nothing here nor at the default path";
   SdifGenInitCond(nullptr);
   SdifGenInitCond(nullptr);
@@ -90,9 +90,10 @@ TEST_F(InitTest, MissingTypesFileNamedBySdifTypes) {
 }
 
 TEST_F(InitTest, TypesFileReplacesTheBuiltInText) {
-  std::string name = writeText("only1trc.STYP",
-                               "SDIF\n\n1TYP\n{\n  1MTD 1TRC { Index, Frequency }\n  1FTD 1TRC { 1TRC Tracks; }\n}\n"
-                               "1NVT\n{\nAuthor\tme\n}\nENDF\n1TYP { 1MTD NEVR { x } }\n");
+  std::string name =
+      writeText("only1trc.STYP",
+                "SDIF\n\n1TYP\n{\n  1MTD 1TRC { Index, Frequency }\n  1FTD 1TRC { 1TRC Tracks; }\n}\n"
+                "1NVT\n{\nAuthor\tme\n}\nENDF\n1TYP { 1MTD NEVR { x } }\n");
   setenv("SDIFTYPES", name.c_str(), 1);
   SdifGenInit(nullptr);
   EXPECT_NE(predefinedMatrix("1TRC"), nullptr);
@@ -105,7 +106,8 @@ TEST_F(InitTest, TypesFileReplacesTheBuiltInText) {
 }
 
 TEST_F(InitTest, TypesFileFaultsAreReportedAndReadingGoesOn) {
-  std::string name = writeText("bad.STYP", "SDIX\n1TYP { 1MTD ABCD { a } }\nWHAT\nENDC\n1TYP { 1MTD NEVR { x } }\n");
+  std::string name =
+      writeText("bad.STYP", "SDIX\n1TYP { 1MTD ABCD { a } }\nWHAT\nENDC\n1TYP { 1MTD NEVR { x } }\n");
   SdifGenInit(name.c_str());
   EXPECT_TRUE(has(eBadHeader)) << "a wrong first word";
   EXPECT_NE(predefinedMatrix("ABCD"), nullptr) << "the chunk after a wrong header still loads";

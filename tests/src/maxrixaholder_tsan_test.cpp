@@ -1,13 +1,12 @@
 // Container holders under threads: messages that arrive on another thread are moved to the main
 // thread, where they run one after the other under the container's lock.
-#include "maxrixaholder.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
 #include "holderfixture.h"
+#include "maxrixaholder.h"
 
 namespace {
 

@@ -53,12 +53,12 @@ enum e_atomtype {
   A_FLOAT = 2,
   A_SYM = 3,
   A_OBJ = 4,
-  A_DEFLONG = 5,   // argument list entries: defaulted forms
+  A_DEFLONG = 5,  // argument list entries: defaulted forms
   A_DEFFLOAT = 6,
   A_DEFSYM = 7,
-  A_GIMME = 8,     // the whole message as (selector, count, atoms)
-  A_CANT = 9,      // not callable from a message; called by name with a C signature
-  A_GIMMEBACK = 10 // like A_GIMME, with a return atom
+  A_GIMME = 8,      // the whole message as (selector, count, atoms)
+  A_CANT = 9,       // not callable from a message; called by name with a C signature
+  A_GIMMEBACK = 10  // like A_GIMME, with a return atom
 };
 
 typedef union word {
@@ -158,7 +158,8 @@ typedef struct host_class t_class;
 #define CLASS_NOBOX gensym("nobox")
 
 // New class; the argument type list ends with 0. Not usable until class_register.
-HOST_API t_class *class_new(const char *name, method mnew, method mfree, long size, method mmenu, int type, ...);
+HOST_API t_class *class_new(const char *name, method mnew, method mfree, long size, method mmenu, int type,
+                            ...);
 // Adds a method by message name; the argument type list ends with 0 (A_NOTHING).
 HOST_API t_max_err class_addmethod(t_class *c, method m, const char *name, ...);
 // Registers the class under its name; fails with an error when the namespace has that name already.
@@ -252,10 +253,11 @@ enum {
 #define calcoffset(type, field) ((long)offsetof(type, field))
 
 // New attribute; offset -1 for accessors only. The result is handed to class_addattr.
-HOST_API t_object *attr_offset_new(const char *name, t_symbol *type, long flags, method mget, method mset, long offset);
+HOST_API t_object *attr_offset_new(const char *name, t_symbol *type, long flags, method mget, method mset,
+                                   long offset);
 // An array attribute of at most size elements; the count lives at offset_count (-1: always size).
 HOST_API t_object *attr_offset_array_new(const char *name, t_symbol *type, long size, long flags, method mget,
-                                          method mset, long offset_count, long offset);
+                                         method mset, long offset_count, long offset);
 HOST_API t_max_err class_addattr(t_class *c, t_object *attr);
 HOST_API t_object *class_attr_get(t_class *c, t_symbol *attrname);
 HOST_API t_max_err class_attr_accessors(t_class *c, const char *attrname, method mget, method mset);
@@ -263,44 +265,68 @@ HOST_API t_symbol *attr_getname(t_object *attr);
 HOST_API t_symbol *attr_gettype(t_object *attr);
 
 // Sets an attribute of an attribute from text (a symbol type takes the whole text, quotes removed).
-HOST_API t_max_err class_attr_addattr_parse(t_class *c, const char *attrname, const char *metaname, t_symbol *type,
-                                             long flags, const char *text);
-HOST_API t_max_err class_attr_addattr_atoms(t_class *c, const char *attrname, const char *metaname, t_symbol *type,
-                                             long flags, long ac, t_atom *av);
+HOST_API t_max_err class_attr_addattr_parse(t_class *c, const char *attrname, const char *metaname,
+                                            t_symbol *type, long flags, const char *text);
+HOST_API t_max_err class_attr_addattr_atoms(t_class *c, const char *attrname, const char *metaname,
+                                            t_symbol *type, long flags, long ac, t_atom *av);
 // Reads an attribute of an attribute; *av is allocated when null (sysmem; the caller frees).
 HOST_API t_max_err class_attr_attr_getvalueof(t_class *c, t_symbol *attrname, t_symbol *metaname, long *ac,
-                                               t_atom **av);
+                                              t_atom **av);
 // Names of the class's attributes in the order they were added; *names is allocated (sysmem).
 HOST_API t_max_err class_attr_getnames(t_class *c, long *count, t_symbol ***names);
 
-#define CLASS_ATTR_CHAR(c, name, flags, st, f) class_addattr(c, attr_offset_new(name, gensym("char"), flags, 0, 0, calcoffset(st, f)))
-#define CLASS_ATTR_INT32(c, name, flags, st, f) class_addattr(c, attr_offset_new(name, gensym("int32"), flags, 0, 0, calcoffset(st, f)))
-#define CLASS_ATTR_LONG(c, name, flags, st, f) class_addattr(c, attr_offset_new(name, gensym("long"), flags, 0, 0, calcoffset(st, f)))
-#define CLASS_ATTR_FLOAT(c, name, flags, st, f) class_addattr(c, attr_offset_new(name, gensym("float32"), flags, 0, 0, calcoffset(st, f)))
-#define CLASS_ATTR_DOUBLE(c, name, flags, st, f) class_addattr(c, attr_offset_new(name, gensym("float64"), flags, 0, 0, calcoffset(st, f)))
-#define CLASS_ATTR_SYM(c, name, flags, st, f) class_addattr(c, attr_offset_new(name, gensym("symbol"), flags, 0, 0, calcoffset(st, f)))
-#define CLASS_ATTR_ATOM(c, name, flags, st, f) class_addattr(c, attr_offset_new(name, gensym("atom"), flags, 0, 0, calcoffset(st, f)))
-#define CLASS_ATTR_OBJ(c, name, flags, st, f) class_addattr(c, attr_offset_new(name, gensym("object"), flags, 0, 0, calcoffset(st, f)))
-#define CLASS_ATTR_ATOM_VARSIZE(c, name, flags, st, f, cnt, size) \
-  class_addattr(c, attr_offset_array_new(name, gensym("atom"), size, flags, 0, 0, calcoffset(st, cnt), calcoffset(st, f)))
+#define CLASS_ATTR_CHAR(c, name, flags, st, f) \
+  class_addattr(c, attr_offset_new(name, gensym("char"), flags, 0, 0, calcoffset(st, f)))
+#define CLASS_ATTR_INT32(c, name, flags, st, f) \
+  class_addattr(c, attr_offset_new(name, gensym("int32"), flags, 0, 0, calcoffset(st, f)))
+#define CLASS_ATTR_LONG(c, name, flags, st, f) \
+  class_addattr(c, attr_offset_new(name, gensym("long"), flags, 0, 0, calcoffset(st, f)))
+#define CLASS_ATTR_FLOAT(c, name, flags, st, f) \
+  class_addattr(c, attr_offset_new(name, gensym("float32"), flags, 0, 0, calcoffset(st, f)))
+#define CLASS_ATTR_DOUBLE(c, name, flags, st, f) \
+  class_addattr(c, attr_offset_new(name, gensym("float64"), flags, 0, 0, calcoffset(st, f)))
+#define CLASS_ATTR_SYM(c, name, flags, st, f) \
+  class_addattr(c, attr_offset_new(name, gensym("symbol"), flags, 0, 0, calcoffset(st, f)))
+#define CLASS_ATTR_ATOM(c, name, flags, st, f) \
+  class_addattr(c, attr_offset_new(name, gensym("atom"), flags, 0, 0, calcoffset(st, f)))
+#define CLASS_ATTR_OBJ(c, name, flags, st, f) \
+  class_addattr(c, attr_offset_new(name, gensym("object"), flags, 0, 0, calcoffset(st, f)))
+#define CLASS_ATTR_ATOM_VARSIZE(c, name, flags, st, f, cnt, size)                                      \
+  class_addattr(c, attr_offset_array_new(name, gensym("atom"), size, flags, 0, 0, calcoffset(st, cnt), \
+                                         calcoffset(st, f)))
 #define CLASS_ATTR_LONG_ARRAY(c, name, flags, st, f, size) \
   class_addattr(c, attr_offset_array_new(name, gensym("long"), size, flags, 0, 0, -1, calcoffset(st, f)))
-#define CLASS_ATTR_ACCESSORS(c, name, getter, setter) class_attr_accessors(c, name, (method)(getter), (method)(setter))
-#define CLASS_ATTR_LABEL(c, name, flags, text) class_attr_addattr_parse(c, name, "label", gensym("symbol"), flags, text)
-#define CLASS_ATTR_CATEGORY(c, name, flags, text) class_attr_addattr_parse(c, name, "category", gensym("symbol"), flags, text)
-#define CLASS_ATTR_ORDER(c, name, flags, text) class_attr_addattr_parse(c, name, "order", gensym("long"), flags, text)
-#define CLASS_ATTR_STYLE(c, name, flags, text) class_attr_addattr_parse(c, name, "style", gensym("symbol"), flags, text)
-#define CLASS_ATTR_STYLE_LABEL(c, name, flags, style, label) (CLASS_ATTR_STYLE(c, name, flags, style), CLASS_ATTR_LABEL(c, name, flags, label))
-#define CLASS_ATTR_ENUM(c, name, flags, vals) (CLASS_ATTR_STYLE(c, name, flags, "enum"), class_attr_addattr_parse(c, name, "enumvals", gensym("atom"), flags, vals))
-#define CLASS_ATTR_ENUMINDEX(c, name, flags, vals) (CLASS_ATTR_STYLE(c, name, flags, "enumindex"), class_attr_addattr_parse(c, name, "enumvals", gensym("atom"), flags, vals))
+#define CLASS_ATTR_ACCESSORS(c, name, getter, setter) \
+  class_attr_accessors(c, name, (method)(getter), (method)(setter))
+#define CLASS_ATTR_LABEL(c, name, flags, text) \
+  class_attr_addattr_parse(c, name, "label", gensym("symbol"), flags, text)
+#define CLASS_ATTR_CATEGORY(c, name, flags, text) \
+  class_attr_addattr_parse(c, name, "category", gensym("symbol"), flags, text)
+#define CLASS_ATTR_ORDER(c, name, flags, text) \
+  class_attr_addattr_parse(c, name, "order", gensym("long"), flags, text)
+#define CLASS_ATTR_STYLE(c, name, flags, text) \
+  class_attr_addattr_parse(c, name, "style", gensym("symbol"), flags, text)
+#define CLASS_ATTR_STYLE_LABEL(c, name, flags, style, label) \
+  (CLASS_ATTR_STYLE(c, name, flags, style), CLASS_ATTR_LABEL(c, name, flags, label))
+#define CLASS_ATTR_ENUM(c, name, flags, vals) \
+  (CLASS_ATTR_STYLE(c, name, flags, "enum"),  \
+   class_attr_addattr_parse(c, name, "enumvals", gensym("atom"), flags, vals))
+#define CLASS_ATTR_ENUMINDEX(c, name, flags, vals) \
+  (CLASS_ATTR_STYLE(c, name, flags, "enumindex"),  \
+   class_attr_addattr_parse(c, name, "enumvals", gensym("atom"), flags, vals))
 #define CLASS_ATTR_SAVE(c, name, flags) class_attr_addattr_parse(c, name, "save", gensym("long"), flags, "1")
-#define CLASS_ATTR_INVISIBLE(c, name, flags) class_attr_addattr_parse(c, name, "invisible", gensym("long"), flags, "1")
-#define CLASS_ATTR_READONLY(c, name, flags) class_attr_addattr_parse(c, name, "readonly", gensym("long"), flags, "1")
-#define CLASS_ATTR_DEFAULT(c, name, flags, text) class_attr_addattr_parse(c, name, "default", gensym("atom"), flags, text)
-#define CLASS_ATTR_DEFAULT_SAVE(c, name, flags, text) (CLASS_ATTR_DEFAULT(c, name, flags, text), CLASS_ATTR_SAVE(c, name, flags))
+#define CLASS_ATTR_INVISIBLE(c, name, flags) \
+  class_attr_addattr_parse(c, name, "invisible", gensym("long"), flags, "1")
+#define CLASS_ATTR_READONLY(c, name, flags) \
+  class_attr_addattr_parse(c, name, "readonly", gensym("long"), flags, "1")
+#define CLASS_ATTR_DEFAULT(c, name, flags, text) \
+  class_attr_addattr_parse(c, name, "default", gensym("atom"), flags, text)
+#define CLASS_ATTR_DEFAULT_SAVE(c, name, flags, text) \
+  (CLASS_ATTR_DEFAULT(c, name, flags, text), CLASS_ATTR_SAVE(c, name, flags))
 #define CLASS_ATTR_FILTER_MIN(c, name, v) class_attr_addattr_parse(c, name, "min", gensym("atom"), 0, #v)
 #define CLASS_ATTR_FILTER_MAX(c, name, v) class_attr_addattr_parse(c, name, "max", gensym("atom"), 0, #v)
-#define CLASS_ATTR_FILTER_CLIP(c, name, lo, hi) (CLASS_ATTR_FILTER_MIN(c, name, lo), CLASS_ATTR_FILTER_MAX(c, name, hi))
+#define CLASS_ATTR_FILTER_CLIP(c, name, lo, hi) \
+  (CLASS_ATTR_FILTER_MIN(c, name, lo), CLASS_ATTR_FILTER_MAX(c, name, hi))
 
 // Reads an attribute; *av is allocated when *ac and *av are 0 (sysmem; the caller frees).
 HOST_API t_max_err object_attr_getvalueof(void *x, t_symbol *s, long *ac, t_atom **av);
@@ -374,15 +400,15 @@ enum { OBJ_FLAG_OBJ = 0, OBJ_FLAG_REF = 1, OBJ_FLAG_DATA = 2, OBJ_FLAG_MEMORY = 
 
 HOST_API t_linklist *linklist_new(void);
 HOST_API void linklist_flags(t_linklist *ll, long flags);
-HOST_API t_atom_long linklist_append(t_linklist *ll, void *o);          // index, -1 on failure
+HOST_API t_atom_long linklist_append(t_linklist *ll, void *o);  // index, -1 on failure
 HOST_API t_atom_long linklist_insertindex(t_linklist *ll, void *o, long index);
 HOST_API void *linklist_getindex(t_linklist *ll, long index);
 HOST_API t_atom_long linklist_getsize(t_linklist *ll);
 HOST_API t_atom_long linklist_objptr2index(t_linklist *ll, void *p);    // -1 when absent
-HOST_API void *linklist_chuckindex(t_linklist *ll, long index);          // removed item, not freed
-HOST_API long linklist_chuckobject(t_linklist *ll, void *o);             // 1 when removed
-HOST_API t_atom_long linklist_deleteindex(t_linklist *ll, long index);   // frees by flag
-HOST_API void linklist_clear(t_linklist *ll);                            // frees by flag
+HOST_API void *linklist_chuckindex(t_linklist *ll, long index);         // removed item, not freed
+HOST_API long linklist_chuckobject(t_linklist *ll, void *o);            // 1 when removed
+HOST_API t_atom_long linklist_deleteindex(t_linklist *ll, long index);  // frees by flag
+HOST_API void linklist_clear(t_linklist *ll);                           // frees by flag
 // Calls fun(item, arg) for every item, on a copy of the list taken under its lock.
 HOST_API void linklist_funall(t_linklist *ll, method fun, void *arg);
 // First item for which cmp(item, arg) is non-zero: its index, or -1; *found gets the item.
@@ -510,7 +536,8 @@ HOST_API void saveas_promptset(const char *prompt);
 // 0 when a file was chosen: its name in name, its folder's id in *volptr; non-zero when cancelled.
 HOST_API short open_dialog(char *name, short *volptr, t_fourcc *typeptr, t_fourcc *types, short ntypes);
 // name holds the default name on entry and the chosen one on return; 0 when chosen.
-HOST_API short saveasdialog_extended(char *name, short *volptr, t_fourcc *typeptr, t_fourcc *types, short ntypes);
+HOST_API short saveasdialog_extended(char *name, short *volptr, t_fourcc *typeptr, t_fourcc *types,
+                                     short ntypes);
 
 // ---------------------------------------------------------------------------------------------
 // Modules: a module is a shared library exporting "ext_main"; the host calls it once, when it
@@ -591,10 +618,10 @@ typedef struct _buffer {
   t_sample *b_samples;  // b_frames * b_nchans samples, owned by the buffer
   long b_frames;
   long b_nchans;
-  double b_sr;      // sample rate of the samples, Hz
-  double b_msr;     // samples per millisecond
-  int32_t b_valid;  // atomic: 1 while the samples may be read
-  int32_t b_inuse;  // atomic: readers inside their bracket
+  double b_sr;            // sample rate of the samples, Hz
+  double b_msr;           // samples per millisecond
+  int32_t b_valid;        // atomic: 1 while the samples may be read
+  int32_t b_inuse;        // atomic: readers inside their bracket
   t_atom_long b_modtime;  // atomic: host time (gettime) of the last edit of the samples in place; 0 before
 } t_buffer;
 

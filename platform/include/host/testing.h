@@ -65,7 +65,7 @@ struct OutletMessage {
   long outlet;           // 0 is the leftmost
   std::string selector;  // "bang", "int", "float", "list" or the message name
   std::vector<t_atom> atoms;
-  std::string text;      // selector and atoms as one line
+  std::string text;  // selector and atoms as one line
 };
 /// Returns the captured messages, oldest first, and forgets them.
 HOSTTEST_API std::vector<OutletMessage> takeOutput();

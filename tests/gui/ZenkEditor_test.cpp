@@ -1,4 +1,4 @@
-// The shared editor types and the view base: defaults, stored settings and configuration text.
+// The shared editor types and the view base: defaults and stored settings.
 #include "ZenkEditor.h"
 
 #include "CursorTool.h"
@@ -67,26 +67,4 @@ TEST(ZenkEditor, BoundsAreStoredAsGivenWithTheirRange) {
   EXPECT_EQ(v.viewRange, 10.0f);
   v.setDepth(2.0f, 7.0f);
   EXPECT_EQ(v.depthRange, 5.0f);
-}
-
-TEST(ZenkEditor, ParseColorReadsBlankSeparatedChannels) {
-  struct Case {
-    const char *text;
-    juce::Colour expected;
-  } cases[] = {
-      {"10 20 30", juce::Colour(10, 20, 30)},
-      {"255", juce::Colours::white},
-      {"", juce::Colours::white},
-      {"40 50", juce::Colour(40, 255, 255)},
-      {"300 -5 128", juce::Colour(255, 0, 128)},  // channels held to 0..255
-  };
-  for (auto &c : cases) EXPECT_EQ(ZenkEditor::parseColor(c.text), c.expected) << c.text;
-}
-
-TEST(ZenkEditor, ConfigTextSetsOnlyTheColoursItNames) {
-  FakeView v(juce::Colours::green);
-  v.setConfigByString("interface bpf, bgcolor 1 2 3 , fgcolor 4 5 6, thickness 3,");
-  EXPECT_EQ(v.getBackgroundColor(), juce::Colour(1, 2, 3));
-  EXPECT_EQ(v.getForegroundColor(), juce::Colour(4, 5, 6));
-  EXPECT_EQ(v.lineThickness, 1);
 }

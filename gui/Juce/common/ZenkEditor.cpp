@@ -1,5 +1,4 @@
-// The view base: shared settings, the defaults of the optional operations and the
-// configuration-text helpers.
+// The view base: shared settings and the defaults of the optional operations.
 #include "ZenkEditor.h"
 
 ZenkEditor::ZenkEditor(void *object_, void *data_, ZenkEditorListener *listener_)
@@ -97,34 +96,6 @@ void ZenkEditor::setParentEditor(ZenkEditor *parent) { parentEditor = parent; }
 bool ZenkEditor::clickOnData(int, int) { return false; }
 bool ZenkEditor::changePosition(int, int, bool) { return false; }
 juce::Component *ZenkEditor::getInnerEditor() { return nullptr; }
-
-juce::Colour ZenkEditor::parseColor(const juce::String &text) {
-  int first = text.indexOfChar(' ');
-  if (first < 0) return juce::Colours::white;
-  auto channel = [](const juce::String &t) { return juce::uint8(juce::jlimit(0, 255, t.getIntValue())); };
-  juce::uint8 red = channel(text.substring(0, first));
-  int second = text.indexOfChar(first + 1, ' ');
-  if (second < 0) return juce::Colour(red, juce::uint8(255), juce::uint8(255));
-  juce::uint8 green = channel(text.substring(first + 1, second));
-  juce::uint8 blue = channel(text.substring(second + 1));
-  return juce::Colour(red, green, blue);
-}
-
-void ZenkEditor::setPropertyByString(const juce::String &text) {
-  if (text.isEmpty()) return;
-  juce::String word = text.upToFirstOccurrenceOf(" ", false, false);
-  juce::String rest = text.fromFirstOccurrenceOf(" ", false, false);
-  if (word == "bgcolor")
-    setBackgroundColor(parseColor(rest));
-  else if (word == "fgcolor")
-    setForegroundColor(parseColor(rest));
-}
-
-void ZenkEditor::setConfigByString(const juce::String &text) {
-  juce::StringArray pieces;
-  pieces.addTokens(text, ",", "");
-  for (auto &piece : pieces) setPropertyByString(piece.trim());
-}
 
 juce::Component *ZenkEditor::getComponent() { return dynamic_cast<juce::Component *>(this); }
 

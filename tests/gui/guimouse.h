@@ -1,0 +1,42 @@
+// Mouse events for the component tests, made as the editor container makes them from host input:
+// positions in the component's own pixels and the project's modifier word as raw JUCE flags.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "EditorModifiers.h"
+
+// An event at (x, y) on `c` whose press was at (downX, downY); `mods` is an EditorModifiers word.
+inline juce::MouseEvent mouseAt(juce::Component *c, int x, int y, int mods = 0, int downX = -1,
+                                int downY = -1, bool dragged = false, int clicks = 1) {
+  if (downX < 0) downX = x;
+  if (downY < 0) downY = y;
+  const juce::Time now = juce::Time::getCurrentTime();
+  return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(),
+                          juce::Point<float>(float(x), float(y)), EditorModifiers(mods).toJuce(),
+                          juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                          juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                          juce::MouseInputSource::defaultTiltY, c, c, now,
+                          juce::Point<float>(float(downX), float(downY)), now, clicks, dragged);
+}
+
+// A drag event to (x, y) of a press at (downX, downY).
+inline juce::MouseEvent dragAt(juce::Component *c, int x, int y, int downX, int downY, int mods = 0) {
+  return mouseAt(c, x, y, mods, downX, downY, true);
+}
+
+// Whether the pixel of an image painted from `c` is close to `expected` (anti-aliasing aside).
+inline bool pixelNear(const juce::Image &image, int x, int y, juce::Colour expected, int tolerance = 8) {
+  const juce::Colour got = image.getPixelAt(x, y);
+  auto near = [&](juce::uint8 a, juce::uint8 b) { return std::abs(int(a) - int(b)) <= tolerance; };
+  return near(got.getRed(), expected.getRed()) && near(got.getGreen(), expected.getGreen()) &&
+         near(got.getBlue(), expected.getBlue()) && near(got.getAlpha(), expected.getAlpha());
+}
+
+// The component painted alone into an ARGB image of its size.
+inline juce::Image snapshot(juce::Component &c) {
+  juce::Image image(juce::Image::ARGB, juce::jmax(1, c.getWidth()), juce::jmax(1, c.getHeight()), true);
+  juce::Graphics g(image);
+  c.paintEntireComponent(g, true);
+  return image;
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,11 @@ class FakeView : public juce::Component, public ZenkEditor {
     title = name;
   }
 
-  void paint(juce::Graphics &g) override { g.fillAll(background); }
+  // Views end their paint with the container's domain grid.
+  void paint(juce::Graphics &g) override {
+    g.fillAll(background);
+    if (mapper) mapper->drawDomainRulerGrid(g, this);
+  }
 
   void *getInterface() override { return nullptr; }
   EditorContainer *getContainer() override { return nullptr; }
@@ -56,10 +61,19 @@ class FakeView : public juce::Component, public ZenkEditor {
   bool isViewVisible() override { return shown; }
   juce::Component *getPlaceholder() override { return &placeholder; }
   juce::StringArray getChangedProperties() override { return {}; }
-  int editorGetX(double v) override { return int(v); }
-  int editorGetY(double v) override { return int(v); }
-  float editorGetInvX(float p) override { return p; }
-  float editorGetInvY(float p) override { return p; }
+  // Identity, or with `mapper` set the container's domain over the view's own extent, as views map.
+  int editorGetX(double v) override { return mapper ? toView(v, getWidth()) : int(v); }
+  int editorGetY(double v) override { return mapper ? toView(v, getHeight()) : int(v); }
+  float editorGetInvX(float p) override { return mapper ? fromView(p, getWidth()) : p; }
+  float editorGetInvY(float p) override { return mapper ? fromView(p, getHeight()) : p; }
+  int toView(double v, int extent) const {
+    double p =
+        std::trunc((double(mapper->offset) + v) * (double(extent) / mapper->domainLength) * mapper->zoom);
+    return int(juce::jlimit(-1.0e9, 1.0e9, p));
+  }
+  float fromView(float p, int extent) const {
+    return p / (float(extent) / mapper->domainLength) / mapper->zoom - mapper->offset;
+  }
   void addToLocation(int, int, bool) override {}
   void commandAltInteraction(int, int, bool) override {}
   void setTool(juce::MouseListener *) override {}
@@ -83,7 +97,7 @@ class FakeView : public juce::Component, public ZenkEditor {
   void closeInnerEditor() override {}
   void backgroundColorChanged(juce::Colour) override {}
   float getOriginalLength() override { return originalLength; }
-  float getOriginalHMin() override { return 0.0f; }
+  float getOriginalHMin() override { return originalStart; }
   void initOriginalLength() override {}
   void postError(juce::String) override {}
   void exportAsPostScript(juce::Graphics &) override {}
@@ -91,7 +105,8 @@ class FakeView : public juce::Component, public ZenkEditor {
   juce::Image *getRangeRulerImage() override { return nullptr; }
 
   juce::Colour background, foreground = juce::Colours::black;
-  float originalLength;
+  float originalLength, originalStart = 0.0f;
+  EditorContainer *mapper = nullptr;
   bool shown = true, foremostNow = false;
   int refreshes = 0, redraws = 0;
   std::vector<bool> layouts, orientations;
@@ -151,12 +166,12 @@ struct ContainerFixture {
   EditorContainer ec{&l};
 };
 
-// Adds `n` fake views to the container, which owns them; returns them in order.
-inline std::vector<FakeView *> addViews(EditorContainer &c, int n) {
+// Adds `n` fake views, each `length` long, to the container, which owns them; returns them in order.
+inline std::vector<FakeView *> addViews(EditorContainer &c, int n, float length = 100.0f) {
   juce::Array<ZenkEditor *> made;
   std::vector<FakeView *> views;
   for (int i = 0; i < n; ++i) {
-    auto *v = new FakeView(juce::Colour::fromHSV(float(i) / float(n + 1), 0.8f, 0.8f, 1.0f), 100.0f,
+    auto *v = new FakeView(juce::Colour::fromHSV(float(i) / float(n + 1), 0.8f, 0.8f, 1.0f), length,
                            "view" + juce::String(i));
     made.add(v);
     views.push_back(v);

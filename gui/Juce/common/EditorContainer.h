@@ -190,8 +190,48 @@ class EditorContainer : public juce::Component,
   void containerRefresh(int index, bool data, bool ruler);
   /// Re-aligns the domain, lays out when asked and updates the scrollbar and listeners.
   void updateContainer(bool relayout, bool keepVisible);
-  /// The common domain of every view.
+
+  // Domain mapping, zoom and scrolling. Domain values are milliseconds; pixels are the
+  // container's, along its domain axis (x, or y in vertical orientation).
+  /// The pixel of a domain value, held to the int range; -1 while the domain length is not positive.
+  int getX(double value);
+  /// The domain value at a pixel.
+  double getInvX(float pixel);
+  /// The end of the whole domain (its length).
+  float getRangeMax();
+  /// The visible part as last set.
+  void getHorizontalRange(float *min, float *max);
+  /// The visible part from the current geometry: 0 without views, the stored values while the
+  /// container has no size.
+  float getVisibleMin();
+  float getVisibleMax();
+  float getVisibleRange();
+  /// The common domain of every view; unless `keepVisible`, the whole domain becomes visible.
   void alignEditors(bool keepVisible);
+  /// Sets the zoom (at least 0.01); a value that is not finite is ignored.
+  void setXZoom(float newZoom);
+  /// Shows exactly [min, max]; ignored unless min < max, both finite.
+  void setDomainBounds(float min, float max);
+  /// Scrolls so that the visible part starts at `min`, keeping its width inside the domain.
+  void setDomainMin(float min);
+  /// Zooms so that the visible part ends at `max`; ignored at or below the visible start.
+  void setDomainMax(float max);
+  /// Shows `width` around `centre`; -1 keeps the current centre or width, other widths of 0 or
+  /// less become 1.
+  void setDomainCenter(float centre, float width);
+  /// Sends "domain" "bounds" and the visible minimum and maximum to the listener.
+  void outputRange();
+  /// A domain grid step for `extent`: 5 to 25 steps above 1, a power of 0.1 up to 1; 1 for none.
+  static double findBestTimeStep(double extent);
+  /// `findBestTimeStep` in whole units of sec or min (ms: the plain rule).
+  static double findBestTimeStepWithUnit(double extent, time_unit_type unit);
+  /// Digits after the decimal point of a grid label for `value`.
+  static int getNumOfDigits(double value);
+  /// `text` cut to at most `digits` characters after its first decimal point, without rounding.
+  static juce::String formatDecimalString(const juce::String &text, int digits);
+  /// Draws the domain grid into `view` when the grid is on (only the foremost view's when
+  /// superposed); called at the end of every view's paint.
+  void drawDomainRulerGrid(juce::Graphics &g, ZenkEditor *view);
   /// The index of the view whose component this is, or -1.
   int getIndexOfView(juce::Component *view);
   /// The component side of view `index`, or null.
@@ -288,6 +328,12 @@ class EditorContainer : public juce::Component,
   void forgetComponent(juce::Component *gone);
   /// Adds the view to the tab container at `index`, its content not owned.
   void addTabFor(ZenkEditor *view, int index, juce::Colour colour);
+  /// The extent along the domain axis that maps the domain, and the pixels before it.
+  float availableExtent();
+  int leadMargin() const;
+  /// Sets the zoom for `width` visible units from `min` (at least 0.01, the width following a
+  /// raised zoom), then refreshes every view and the scrollbar.
+  void showDomain(float min, float width);
 
   EditorViewFactories factories = EditorViewFactories::standard();
 };

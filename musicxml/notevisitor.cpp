@@ -7,7 +7,7 @@ namespace musicxml {
 
 namespace {
 
-bool childOfNote(const xmlelement &e) { return e.parent().name() == "note"; }
+bool childOfNote(const xmlelement &e) { return e.parent().is("note"); }
 
 int tieBits(std::string_view type) {
   if (type == "start") return notevisitor::TieStart;

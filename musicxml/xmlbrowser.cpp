@@ -36,7 +36,7 @@ namespace {
 std::vector<xmlelement> measuresOf(const xmlelement &part) {
   std::vector<xmlelement> measures;
   for (xmlelement m = part.firstChild(); m; m = m.nextSibling())
-    if (m.name() == "measure") measures.push_back(m);
+    if (m.is("measure")) measures.push_back(m);
   return measures;
 }
 
@@ -46,11 +46,11 @@ void unrolled_xml_tree_browser::browse(const xmlelement &root) {
   if (!root) return;
   std::vector<xmlelement> parts;
   for (xmlelement c = root.firstChild(); c; c = c.nextSibling())
-    if (c.name() == "part") parts.push_back(c);
+    if (c.is("part")) parts.push_back(c);
   const std::vector<int> order = performanceOrder(parts);
   visitor_.visitStart(root);
   for (xmlelement c = root.firstChild(); c; c = c.nextSibling()) {
-    if (c.name() != "part") {
+    if (!c.is("part")) {
       tree_browser::browse(c);
       continue;
     }
@@ -108,15 +108,15 @@ void readSound(const xmlelement &s, MeasureMarks &m) {
 MeasureMarks readMarks(const xmlelement &measure) {
   MeasureMarks m;
   for (xmlelement c = measure.firstChild(); c; c = c.nextSibling()) {
-    if (c.name() == "barline") {
+    if (c.is("barline")) {
       for (xmlelement b = c.firstChild(); b; b = b.nextSibling()) {
-        if (b.name() == "repeat") {
+        if (b.is("repeat")) {
           if (b.attribute("direction") == "forward") m.forwardRepeat = true;
           if (b.attribute("direction") == "backward") {
             int times = b.intAttribute("times", 2);
             m.backwardTimes = times < 1 ? 2 : std::min(times, kMaxRepeatTimes);
           }
-        } else if (b.name() == "ending") {
+        } else if (b.is("ending")) {
           std::string_view type = b.attribute("type");
           if (type == "start") {
             m.endingStart = true;
@@ -124,15 +124,15 @@ MeasureMarks readMarks(const xmlelement &measure) {
           } else if (type == "stop" || type == "discontinue") {
             m.endingStop = true;
           }
-        } else if (b.name() == "sound") {
+        } else if (b.is("sound")) {
           readSound(b, m);
         }
       }
-    } else if (c.name() == "sound") {
+    } else if (c.is("sound")) {
       readSound(c, m);
-    } else if (c.name() == "direction") {
+    } else if (c.is("direction")) {
       for (xmlelement d = c.firstChild(); d; d = d.nextSibling())
-        if (d.name() == "sound") readSound(d, m);
+        if (d.is("sound")) readSound(d, m);
     }
   }
   return m;
@@ -259,7 +259,7 @@ std::vector<int> performanceOrder(const std::vector<xmlelement> &parts) {
   for (const xmlelement &part : parts) {
     size_t i = 0;
     for (xmlelement m = part.firstChild(); m; m = m.nextSibling()) {
-      if (m.name() != "measure") continue;
+      if (!m.is("measure")) continue;
       if (i == marks.size()) marks.emplace_back();
       merge(marks[i++], readMarks(m));
     }

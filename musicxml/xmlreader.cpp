@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <pugixml.hpp>
 #include <string>
@@ -48,7 +49,17 @@ bool looksLikeXml(const char *path) {
 }  // namespace
 
 int parseInt(std::string_view text, int fallback) {
-  double v = parseFloat(text, NAN);
+  // Plain whole numbers, nearly every value of a score, are read here; the rest goes through
+  // the number reading below with the same result.
+  std::string_view t = trim(text);
+  size_t i = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (t.size() > i && t.size() - i <= 9) {
+    int v = 0;
+    size_t k = i;
+    while (k < t.size() && t[k] >= '0' && t[k] <= '9') v = v * 10 + (t[k++] - '0');
+    if (k == t.size()) return t[0] == '-' ? -v : v;
+  }
+  double v = parseFloat(t, NAN);
   if (std::isnan(v)) return fallback;
   v = std::trunc(v);
   if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
@@ -59,15 +70,23 @@ int parseInt(std::string_view text, int fallback) {
 double parseFloat(std::string_view text, double fallback) {
   text = trim(text);
   if (text.empty() || text.size() > 64) return fallback;
-  std::string s(text);
+  char s[65];
+  std::memcpy(s, text.data(), text.size());
+  s[text.size()] = '\0';
   char *end = nullptr;
   errno = 0;
-  double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !std::isfinite(v)) return fallback;
+  double v = std::strtod(s, &end);
+  if (end != s + text.size() || !std::isfinite(v)) return fallback;
   return v;
 }
 
-std::string_view xmlelement::name() const { return node_ ? wrap(node_).name() : ""; }
+std::string_view xmlelement::name() const { return nameData(); }
+
+const char *xmlelement::nameData() const { return node_ ? wrap(node_).name() : ""; }
+
+bool xmlelement::is(const char *elementName) const {
+  return node_ && std::strcmp(wrap(node_).name(), elementName) == 0;
+}
 
 std::string_view xmlelement::text() const {
   if (!node_) return {};

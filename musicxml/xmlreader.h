@@ -25,6 +25,10 @@ class xmlelement {
 
   /// Element name, "" for a null handle.
   std::string_view name() const;
+  /// Element name as stored, "" for a null handle: for comparisons that need no length.
+  const char *nameData() const;
+  /// Whether the element has that name; false for a null handle.
+  bool is(const char *elementName) const;
   /// Text of the element's first text child, blanks around it removed; "" when none.
   std::string_view text() const;
   /// The element's text as an integer (a fraction is cut off); the fallback when it is no number.

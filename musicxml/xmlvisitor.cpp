@@ -5,10 +5,34 @@
 
 namespace musicxml {
 
+namespace {
+
+// Names are short: compared in line, without a library call per candidate.
+bool sameName(const char *a, const char *b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+}  // namespace
+
 void xmlvisitor::run(const Table &table, const xmlelement &element) {
-  auto it = table.find(element.name());
-  if (it == table.end()) return;
-  for (const Handler &h : it->second) h(element);
+  const char *name = element.nameData();
+  for (const Entry &e : table[static_cast<unsigned char>(name[0]) & 31u]) {
+    if (!sameName(e.name.c_str(), name)) continue;
+    for (const Handler &h : e.handlers) h(element);
+    return;
+  }
+}
+
+void xmlvisitor::add(Table &table, std::string_view elementName, Handler handler) {
+  std::vector<Entry> &bucket =
+      table[elementName.empty() ? 0 : static_cast<unsigned char>(elementName[0]) & 31u];
+  for (Entry &e : bucket)
+    if (e.name == elementName) {
+      e.handlers.push_back(std::move(handler));
+      return;
+    }
+  bucket.push_back(Entry{std::string(elementName), {std::move(handler)}});
 }
 
 void xmlvisitor::visitStart(const xmlelement &element) { run(starts_, element); }
@@ -16,11 +40,11 @@ void xmlvisitor::visitStart(const xmlelement &element) { run(starts_, element); 
 void xmlvisitor::visitEnd(const xmlelement &element) { run(ends_, element); }
 
 void xmlvisitor::onStart(std::string_view elementName, Handler handler) {
-  starts_[std::string(elementName)].push_back(std::move(handler));
+  add(starts_, elementName, std::move(handler));
 }
 
 void xmlvisitor::onEnd(std::string_view elementName, Handler handler) {
-  ends_[std::string(elementName)].push_back(std::move(handler));
+  add(ends_, elementName, std::move(handler));
 }
 
 }  // namespace musicxml

@@ -1,10 +1,10 @@
 // Visitors of element trees: start and end visits dispatched to handlers by element name.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "musicxml/xmlreader.h"
@@ -31,18 +31,16 @@ class xmlvisitor {
   void onEnd(std::string_view elementName, Handler handler);
 
  private:
-  // Element names of one vocabulary differ early, late or in length: hashing those three spares a
-  // hash of every byte on each of the many visits. Equal hashes are told apart by comparison.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const {
-      if (s.empty()) return 0;
-      return s.size() * 1031u + static_cast<unsigned char>(s[0]) * 131u +
-             static_cast<unsigned char>(s.back()) * 7u + static_cast<unsigned char>(s[s.size() / 2]);
-    }
+  // Handlers of one element name.
+  struct Entry {
+    std::string name;
+    std::vector<Handler> handlers;
   };
-  using Table = std::unordered_map<std::string, std::vector<Handler>, NameHash, std::equal_to<>>;
+  // Names bucketed by their first letter's low five bits: a visit looks at the few names that
+  // share it and compares whole names only there, with no hash or length of the visited name.
+  using Table = std::array<std::vector<Entry>, 32>;
   static void run(const Table &table, const xmlelement &element);
+  static void add(Table &table, std::string_view elementName, Handler handler);
 
   Table starts_;
   Table ends_;

@@ -79,6 +79,45 @@ void BM_PugixmlParse(benchmark::State &state) {
 }
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
 
+// pugixml's parse and one walk over every element through its node interface, the least any
+// reader of its tree pays: the walk alone costs about as much as the parse, since every step is a
+// call into the library.
+void BM_PugixmlParseAndWalk(benchmark::State &state) {
+  const std::string &path = largeScore();
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    doc.load_file(path.c_str());
+    size_t sum = 0;
+    const pugi::xml_node top = doc.document_element();
+    pugi::xml_node e = top;
+    auto element = [](pugi::xml_node n) {
+      while (n && n.type() != pugi::node_element) n = n.next_sibling();
+      return n;
+    };
+    for (bool done = !e; !done;) {
+      sum += static_cast<unsigned char>(e.name()[0]);
+      if (pugi::xml_node c = element(e.first_child())) {
+        e = c;
+        continue;
+      }
+      for (;;) {
+        if (e == top) {
+          done = true;
+          break;
+        }
+        if (pugi::xml_node s = element(e.next_sibling())) {
+          e = s;
+          break;
+        }
+        e = e.parent();
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kParts * kMeasures * kNotesPerMeasure);
+}
+BENCHMARK(BM_PugixmlParseAndWalk)->Unit(benchmark::kMillisecond);
+
 // Read plus one performance-order browse with the note visitor: one pass of the import
 // without the tracks.
 void BM_LayerReadAndBrowse(benchmark::State &state) {

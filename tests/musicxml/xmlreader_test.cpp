@@ -102,6 +102,57 @@ TEST(XmlReader, ElementValuesAndAttributes) {
   EXPECT_FALSE(r.parent()) << "the document is not an element";
 }
 
+TEST(XmlReader, NumbersReadFromText) {
+  struct Case {
+    const char *text;
+    int asInt;  // with fallback -99
+  };
+  const Case cases[] = {
+      {"12", 12},
+      {" 7\n", 7},
+      {"-3", -3},
+      {"+4", 4},
+      {"0", 0},
+      {"-0", 0},
+      {"1.9", 1},
+      {"-1.9", -1},
+      {"1e3", 1000},
+      {"123456789", 123456789},
+      {"2147483647", 2147483647},
+      {"99999999999", 2147483647},
+      {"-99999999999", -2147483647 - 1},
+      {"", -99},
+      {"  ", -99},
+      {"-", -99},
+      {"+", -99},
+      {"12a", -99},
+      {"four", -99},
+      {"1 2", -99},
+      {"--1", -99},
+  };
+  for (const Case &c : cases) EXPECT_EQ(parseInt(c.text, -99), c.asInt) << "'" << c.text << "'";
+}
+
+TEST(XmlVisitor, HandlersFoundByWholeNamesAlsoWhenNamesShareLetters) {
+  auto tree = xmlreader().readString("<r><tie/><tied/><ti/><t/><Tie/><tiex/><note/><n/></r>");
+  ASSERT_TRUE(tree);
+  TraceVisitor v({"tied", "tie", "t", "Tie", "n", "note"});
+  tree_browser(v).browse(tree->root());
+  EXPECT_EQ(v.trace, "<tie>tie<tied>tied<t>t<Tie>Tie<note>note<n>n")
+      << "a name is no prefix or case variant of another";
+
+  struct Ordered : xmlvisitor {
+    Ordered() {
+      onStart("x", [this](const xmlelement &) { trace += "1"; });
+      onStart("y", [this](const xmlelement &) { trace += "y"; });
+      onStart("x", [this](const xmlelement &) { trace += "2"; });
+    }
+    std::string trace;
+  } ordered;
+  tree_browser(ordered).browse(xmlreader().readString("<x/>")->root());
+  EXPECT_EQ(ordered.trace, "12") << "handlers of one name run in the order they were registered";
+}
+
 TEST(TreeBrowser, VisitsInDocumentOrderAndSurvivesDeepNesting) {
   auto tree = xmlreader().readString("<a><b><c/></b><d/>text<b/></a>");
   ASSERT_TRUE(tree);

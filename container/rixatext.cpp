@@ -22,6 +22,16 @@ bool isBlank(int c) { return c == 0 || c == '\t' || c == '\n' || c == '\r' || c 
 bool isSeparator(int c) { return c == '$' || c == '\'' || c == ',' || c == ';'; }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
+// Bytes that end or change a plain token: blanks (and 0), the quote, separators, the escape.
+struct StopBytes {
+  bool stop[256] = {};
+  constexpr StopBytes() {
+    stop[0] = true;
+    for (unsigned char c : std::string_view("\t\n\r \"$',;\\")) stop[c] = true;
+  }
+};
+constexpr StopBytes kStop;
+
 // Control bytes that text files hold: tab, line feed, vertical tab, form feed, carriage return.
 bool isTextControl(unsigned char c) { return c >= '\t' && c <= '\r'; }
 
@@ -96,7 +106,7 @@ __attribute__((noinline)) int refill(RixaTextFileSt *r) {
   {
     if (!r->file || r->notTextAt >= 0) return EOF;
     r->blockStart += r->bufferSize;
-    r->bufferSize = (int32_t)fread(r->buffer, 1, RIXA_TEXTFILE_BLOCK, r->file);
+    r->bufferSize = (int32_t)fread(r->buffer, 1, RIXA_TEXTFILE_BUFFER, r->file);
     r->position = 0;
     if (r->bufferSize <= 0) {
       r->bufferSize = 0;
@@ -138,22 +148,41 @@ struct Token {
   }
 };
 
+// The text after a leading '+' that the library conversions below do not take themselves; the
+// text as it is when a second sign follows, which is then no number, as for strtod.
+const char *afterPlus(const char *s) { return s[0] == '+' && s[1] != '+' && s[1] != '-' ? s + 1 : s; }
+
 void toAtom(Token &tok, TokenMode mode, bool quoted, t_atom *atom) {
   tok.text[tok.length] = 0;
+  const char *end = tok.text + tok.length;
+  // from_chars gives what strtoll and strtod give for what it reads, only faster; anything it
+  // refuses (out of range, say) goes the slower way, which decides.
   if (!quoted && mode == MODE_INT) {
-    char *end;
-    errno = 0;
-    long long v = std::strtoll(tok.text, &end, 10);
-    if (end != tok.text && errno != ERANGE) {
+    long long v;
+    std::from_chars_result r = std::from_chars(afterPlus(tok.text), end, v);
+    if (r.ec == std::errc() && r.ptr != tok.text) {
       atom_setlong(atom, v);
       return;
     }
-    if (end != tok.text) mode = MODE_FLOAT;  // too long for a long: keep it a number
+    char *stop;
+    errno = 0;
+    v = std::strtoll(tok.text, &stop, 10);
+    if (stop != tok.text && errno != ERANGE) {
+      atom_setlong(atom, v);
+      return;
+    }
+    if (stop != tok.text) mode = MODE_FLOAT;  // too long for a long: keep it a number
   }
   if (!quoted && mode == MODE_FLOAT) {
-    char *end;
-    double v = std::strtod(tok.text, &end);
-    if (end != tok.text) {
+    double v;
+    std::from_chars_result r = std::from_chars(afterPlus(tok.text), end, v);
+    if (r.ec == std::errc() && r.ptr != tok.text) {
+      atom_setfloat(atom, v);
+      return;
+    }
+    char *stop;
+    v = std::strtod(tok.text, &stop);
+    if (stop != tok.text) {
       atom_setfloat(atom, v);
       return;
     }
@@ -300,11 +329,20 @@ int readToken(RixaTextFileSt *r, Token &tok, TokenMode &mode, bool &quoted, int 
     mode = (c == '+' || c == '-' || isDigit(c)) ? MODE_INT : c == '.' ? MODE_FLOAT : MODE_SYMBOL;
     tok.add(c);
     for (;;) {
+      // The run of plain bytes left in the block, without a call per byte.
+      const unsigned char *b = r->buffer;
+      int32_t i = r->position;
+      const int32_t n = r->bufferSize;
+      while (i < n && !kStop.stop[b[i]]) {
+        mode = advanceMode(mode, b[i]);
+        tok.add(b[i++]);
+      }
+      r->position = i;
       c = nextChar(r);
       if (c == EOF) break;
       if (c == '\\') {
         if ((c = nextChar(r)) == EOF) break;
-      } else if (isBlank(c) || c == '"' || isSeparator(c)) {
+      } else if (kStop.stop[c]) {
         unreadChar(r);
         break;
       }

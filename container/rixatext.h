@@ -9,13 +9,16 @@
 #include "rixareference.h"
 #include "rixatrack.h"
 
-enum { RIXA_TEXTFILE_BLOCK = 512, RIXA_TEXTFILE_MAX_TOKEN = 1023 };
+// RIXA_TEXTFILE_BLOCK: the first bytes the import looks at to tell text from binary files;
+// RIXA_TEXTFILE_BUFFER: the bytes read at a time.
+enum { RIXA_TEXTFILE_BLOCK = 512, RIXA_TEXTFILE_BUFFER = 16384, RIXA_TEXTFILE_MAX_TOKEN = 1023 };
 
-// Reader of one text file, in 512-byte blocks. Owns the open file until textfile_close.
+// Reader of one text file, in blocks of RIXA_TEXTFILE_BUFFER bytes. Owns the open file until
+// textfile_close.
 typedef struct RixaTextFileSt {
   const char *path;
   FILE *file;
-  unsigned char buffer[RIXA_TEXTFILE_BLOCK];
+  unsigned char buffer[RIXA_TEXTFILE_BUFFER];
   int32_t bufferSize;
   int32_t position;
   // With checkText set, each block is checked as it is read: the reader ends before the first

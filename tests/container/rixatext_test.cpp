@@ -96,6 +96,13 @@ TEST(RixaTextTokenizer, Table) {
       {"quote ends a token", "ab\"cd\"", {"Sab/0", "Scd/0"}},
       {"NUL is a blank", std::string("a\0b", 3), {"Sa/0", "Sb/0"}},
       {"long that overflows becomes a float", "99999999999999999999", {"F1e+20/0"}},
+      {"a float is read as far as it is one",
+       "1.5e 2.5e+ 1.2-3 1. +-5 -+5\n",
+       {"F1.5/32", "F2.5/32", "F1.2/32", "F1/32", "S+-5/32", "S-+5/10"}},
+      {"floats beyond range", "1.0e999 -1.0e999 0.5e-999", {"Finf/32", "F-inf/32", "F0/0"}},
+      {"longs at the ends of their range",
+       "9223372036854775807 -9223372036854775808 +12",
+       {"L9223372036854775807/32", "L-9223372036854775808/32", "L12/0"}},
       {"empty file", "", {}},
       {"blanks only", " \n\t ", {}},
   };
@@ -106,12 +113,18 @@ TEST(RixaTextTokenizer, Table) {
 
 TEST(RixaTextTokenizer, TokensAcrossBlocksAndOverlongTokens) {
   std::string longWord(1500, 'w');
-  std::string content = std::string(510, ' ') + "abcdef " + longWord + " 7";
+  std::string content = std::string(RIXA_TEXTFILE_BUFFER - 2, ' ') + "abcdef " + longWord + " 7";
   V got = tokens(content);
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], "Sabcdef/32") << "a token split over two blocks is whole";
   EXPECT_EQ(got[1], "S" + std::string(1023, 'w') + "/32") << "tokens keep at most 1023 characters";
   EXPECT_EQ(got[2], "L7/0");
+
+  // Every place of a block's end within a number, an escape and a line's blanks.
+  for (int before = 1; before <= 8; ++before) {
+    std::string text = std::string(RIXA_TEXTFILE_BUFFER - before, ' ') + "-12.5 a\\,b \r\n 3";
+    EXPECT_EQ(tokens(text), (V{"F-12.5/32", "Sa,b/10", "L3/0"})) << before << " bytes before the block's end";
+  }
 }
 
 // A container with one buffer for imports.

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "EditorContainer.h"
@@ -40,23 +42,29 @@ class FakeView : public juce::Component, public ZenkEditor {
   void *getInterface() override { return nullptr; }
   EditorContainer *getContainer() override { return nullptr; }
   void replaceObject(void *, void *) override {}
-  void objectRefresh(bool redraw, bool) override {
+  void objectRefresh(bool redraw, bool rebuild) override {
+    refreshLog.emplace_back(redraw, rebuild);
     ++refreshes;
     if (redraw) ++redraws;
   }
-  void objectChanged(change_type) override {}
+  void objectChanged(change_type kind) override { record("changed", int(kind)); }
   void setDataOnset(int) override {}
   int getDataOnset() override { return 0; }
   juce::String getConfigAsString(bool) override { return {}; }
   void layoutChanged(bool superposed) override { layouts.push_back(superposed); }
   void orientationChanged(bool vertical) override { orientations.push_back(vertical); }
-  void setBackgroundColor(juce::Colour c) override { background = c; }
-  void setForegroundColor(juce::Colour c) override { foreground = c; }
+  void setBackgroundColor(juce::Colour c) override {
+    background = c;
+    record("bg", c.toDisplayString(false));
+  }
+  void setForegroundColor(juce::Colour c) override {
+    foreground = c;
+    record("fg", c.toDisplayString(false));
+  }
   juce::Colour getBackgroundColor() override { return background; }
   juce::Colour getForegroundColor() override { return foreground; }
   void setForemost(bool f) override { foremostNow = f; }
   juce::Array<int> getSelection() override { return {}; }
-  void setSelection(juce::Array<int>, bool) override {}
   void setViewVisible(bool v) override { shown = v; }
   bool isViewVisible() override { return shown; }
   juce::Component *getPlaceholder() override { return &placeholder; }
@@ -104,11 +112,112 @@ class FakeView : public juce::Component, public ZenkEditor {
   bool hasRangeRuler() override { return false; }
   juce::Image *getRangeRulerImage() override { return nullptr; }
 
+  // The settings the container hands on, recorded as "name values"; each also reaches the base.
+  void setViewValues(int n, EditorAtom *) override { record("values", n); }
+  void addViewValues(int n, EditorAtom *) override { record("add", n); }
+  void deleteViewValues(int n, EditorAtom *) override { record("delete", n); }
+  void setGridColor(juce::Colour c) override { record("grid", c.toDisplayString(false)); }
+  void setGridVisible(bool b) override { record("gridVisible", b); }
+  void setHeaderBorderColor(juce::Colour c) override { record("headerBorder", c.toDisplayString(false)); }
+  void setHeaderForegroundColor(juce::Colour c) override { record("headerFg", c.toDisplayString(false)); }
+  void setHeaderBackgroundColor(juce::Colour c) override { record("headerBg", c.toDisplayString(false)); }
+  void setHeaderVisible(header_visible h) override { record("header", int(h)); }
+  void setDepth(float a, float b) override {
+    ZenkEditor::setDepth(a, b);
+    record("depth", a, b);
+  }
+  void setViewAutoBounds(int m) override { record("autoBounds", m); }
+  void setDrawNames(bool b) override { record("drawNames", b); }
+  void setFontSize(int n) override {
+    ZenkEditor::setFontSize(n);
+    record("fontSize", n);
+  }
+  void setDrawMean(bool b) override { record("drawMean", b); }
+  void setLineThickness(int n) override {
+    ZenkEditor::setLineThickness(n);
+    record("lineThickness", n);
+  }
+  void setShape(juce::String t) override { record("shape", t); }
+  void setViewLayout(juce::String t) override {
+    ZenkEditor::setViewLayout(t);
+    record("layout", t);
+  }
+  void setViewForemost(int n) override {
+    ZenkEditor::setViewForemost(n);
+    record("inner", n);
+  }
+  void setViewOpacity(float v) override {
+    ZenkEditor::setViewOpacity(v);
+    record("viewOpacity", v);
+  }
+  void setOpacity(float v) override {
+    ZenkEditor::setOpacity(v);
+    record("opacity", v);
+  }
+  void setForegroundColorGradient(bool b) override { record("gradient", b); }
+  void setColorMode(juce::String t) override {
+    ZenkEditor::setColorMode(t);
+    record("colorMode", t);
+  }
+  void setParameterColumnNames(juce::StringArray names, juce::Array<int> indexes) override {
+    record("columns", names.joinIntoString("/"), indexes.size());
+  }
+  void setSelection(juce::Array<int> s, bool f) override { record("selection", s.size(), f); }
+  void setVisibleIndexes(bool all, juce::Array<int> s) override { record("visibleIndexes", all, s.size()); }
+  void setScrollbarsVisible(bool b) override { record("scrollbars", b); }
+  void setViewMin(float v) override {
+    ZenkEditor::setViewMin(v);
+    record("min", v);
+  }
+  void setViewMax(float v) override {
+    ZenkEditor::setViewMax(v);
+    record("max", v);
+  }
+  void setViewBounds(float a, float b) override {
+    ZenkEditor::setViewBounds(a, b);
+    record("bounds", a, b);
+  }
+  void setViewBoundsToContent() override { record("toContent"); }
+  void setViewBoundsDefault() override { record("default"); }
+  void setOffset(float v) override {
+    ZenkEditor::setOffset(v);
+    record("offset", v);
+  }
+  void setStep(float v) override {
+    ZenkEditor::setStep(v);
+    record("step", v);
+  }
+  void setViewName(juce::String t) override {
+    ZenkEditor::setViewName(t);
+    record("name", t);
+  }
+
+  template <typename Value>
+  static juce::String text(Value v) {
+    if constexpr (std::is_same_v<Value, bool>)
+      return v ? "1" : "0";
+    else
+      return juce::String(v);
+  }
+  template <typename... Values>
+  void record(const char *what, Values... values) {
+    juce::String line(what);
+    ((line << " " << text(values)), ...);
+    calls.push_back(line.toStdString());
+  }
+  std::string lastCall() const { return calls.empty() ? std::string() : calls.back(); }
+  void forget() {
+    calls.clear();
+    refreshLog.clear();
+  }
+
   juce::Colour background, foreground = juce::Colours::black;
   float originalLength, originalStart = 0.0f;
   EditorContainer *mapper = nullptr;
   bool shown = true, foremostNow = false;
   int refreshes = 0, redraws = 0;
+  std::vector<std::string> calls;
+  std::vector<std::pair<bool, bool>> refreshLog;
   std::vector<bool> layouts, orientations;
   EditorPlaceholder placeholder;
 };

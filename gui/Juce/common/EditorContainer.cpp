@@ -102,16 +102,6 @@ void EditorContainer::cursorChanged(juce::MouseCursor::StandardCursorType cursor
   if (listener) listener->cursorChanged(cursor);
 }
 
-void EditorContainer::setOpacity(int view, float value) {
-  if (views.empty()) return;
-  if (view < 0) {
-    for (auto &v : views) v->setOpacity(value);
-  } else {
-    views[size_t(juce::jmin(view, getNumViews() - 1))]->setOpacity(value);
-  }
-  containerRefresh(view < 0 ? -1 : juce::jmin(view, getNumViews() - 1), true, false);
-}
-
 void EditorContainer::notifyEditorContainerListeners() {
   // A listener may leave the list while it is told; walk a copy.
   auto listeners = containerListeners;
@@ -1117,7 +1107,7 @@ void EditorContainer::setViewName(int index, const juce::String &name) {
   views[size_t(index)]->setViewName(name);
 }
 
-// ---- Refresh and domain --------------------------------------------------------------------
+// ---- Refresh ---------------------------------------------------------------------------
 
 void EditorContainer::containerRefresh(int index, bool data, bool ruler) {
   const bool rebuild = ruler && getWidth() > 0 && getHeight() > 0;
@@ -1131,6 +1121,7 @@ void EditorContainer::containerRefresh(int index, bool data, bool ruler) {
 
 void EditorContainer::updateContainer(bool relayout, bool keepVisible) {
   alignEditors(keepVisible);
+  if (alignViewBoundsMode == 1) alignViewBounds();
   if (relayout) resized();
   updateDomainScrollbar();
   notifyEditorContainerListeners();

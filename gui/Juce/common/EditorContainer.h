@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "EditorAtom.h"
@@ -12,6 +13,7 @@
 #include "EditorViewFactories.h"
 #include "ScrollZoomListener.h"
 #include "TabbedContainerOwner.h"
+#include "ZenkEditor.h"
 
 class EditorContainerListener;
 class EditorDomainRuler;
@@ -23,7 +25,6 @@ class EditorTool;
 class EditorToolbar;
 class IndexChooser;
 class IndexChooserListener;
-class ZenkEditor;
 class ZenkEditorListener;
 struct _zenk_guiInterface;
 
@@ -232,6 +233,111 @@ class EditorContainer : public juce::Component,
   /// Draws the domain grid into `view` when the grid is on (only the foremost view's when
   /// superposed); called at the end of every view's paint.
   void drawDomainRulerGrid(juce::Graphics &g, ZenkEditor *view);
+
+  // Per-view settings. `index` below 0 means every view; beyond the last view, the last one;
+  // with no views nothing is set. Each refreshes what it changed (the container listeners always).
+  void setViewValues(int index, int count, EditorAtom *atoms);
+  void addViewValues(int index, int count, EditorAtom *atoms);
+  void deleteViewValues(int index, int count, EditorAtom *atoms);
+  void setViewGridColor(int index, juce::Colour colour);
+  /// On only for exactly 1.
+  void setViewGridVisible(int index, int visible);
+  void setViewHeaderBorderColor(int index, juce::Colour colour);
+  void setViewHeaderForegroundColor(int index, juce::Colour colour);
+  void setViewHeaderBackgroundColor(int index, juce::Colour colour);
+  void setViewHeaderVisible(int index, ZenkEditor::header_visible visible);
+  void setViewDepth(int index, float min, float max);
+  void setViewForegroundColor(int index, juce::Colour colour);
+  /// For every view the region colour follows the container background first, when it does.
+  void setViewBackgroundColor(int index, juce::Colour colour);
+  /// Refreshes every view.
+  void setViewAutoBounds(int index, int mode);
+  void setViewDrawNames(int index, bool draw);
+  /// At least 4.
+  void setViewFontSize(int index, int size);
+  void setViewDrawMean(int index, bool draw);
+  void setViewLineThickness(int index, int thickness);
+  void setViewShape(int index, const juce::String &shape);
+  void setViewLayout(int index, const juce::String &viewLayout);
+  /// The foremost inner element (column) of a multi-column view.
+  void setViewForemost(int index, int inner);
+  void setViewOpacity(int index, float value);
+  void setViewForegroundColorGradient(int index, bool gradient);
+  void setViewColorMode(int index, const juce::String &mode);
+  void setViewParameterColumnNames(int index, const juce::StringArray &names,
+                                   const juce::Array<int> &indexes);
+  void setViewSelection(int index, const juce::Array<int> &selection, bool flag);
+  void setViewVisibleIndexes(int index, bool allVisible, const juce::Array<int> &indexes);
+  /// Refreshes nothing.
+  void setViewScrollbarsVisible(int index, bool visible);
+  // The bound setters keep each view's range ordered and never empty, then apply the union of
+  // all views' bounds when aligned bounds are on.
+  void setViewMin(int index, float value);
+  void setViewMax(int index, float value);
+  /// Ordered; equal values give value to value + 1.
+  void setViewBounds(int index, float a, float b);
+  void setViewBoundsToContent(int index);
+  void setViewBoundsDefault(int index);
+  /// -1 for the centre or the width takes it from each view's own mapping.
+  void setViewCenter(int index, float centre, float width);
+  /// Then re-derives the domain and refreshes every view.
+  void setViewOffset(int index, float value);
+  void setViewStep(int index, float value);
+
+  // Container-wide settings
+  /// 1: every view shows the union of all views' value bounds.
+  void setAlignViewBounds(int mode);
+  /// Gives every view the union of all views' value bounds, without refresh.
+  void alignViewBounds();
+  /// Fits one view's (or every view's) bounds to its data, without alignment or refresh.
+  void viewBoundsToContent(int index);
+  /// The container opacity, handed to every view.
+  void setOpacity(float value);
+  /// The background of container, views, tabs, scrollbar and split bars; the region colour
+  /// follows when it does.
+  void setColorShades(juce::Colour colour);
+  void setDomainRulerGridVisible(bool visible);
+  void setDomainRulerTimeUnit(time_unit_type unit);
+  void setRangeRulerGridVisible(bool visible);
+  void setRangeRulerSize(int size);
+
+  // View list and foremost view
+  bool hasEditors();
+  /// The index of `view`, or -1.
+  int getIndexOfView(ZenkEditor *view);
+  /// A view class derives from both bases: look it up as a view.
+  template <typename View>
+  requires(std::is_base_of_v<ZenkEditor, View> &&std::is_base_of_v<juce::Component, View>) int getIndexOfView(
+      View *view) {
+    return getIndexOfView(static_cast<ZenkEditor *>(view));
+  }
+  /// The data object of view `index`, or null; not owned.
+  void *getEditorObject(int index);
+  /// The number of visible views.
+  int getEditorsVisibleSize();
+  /// "vertical" or "horizontal".
+  juce::String getOrientation();
+  int getForemost();
+  /// Whether `view`'s tab is the selected one; always true without tabs.
+  bool isForemost(ZenkEditor *view);
+  /// The foremost view's open inner view, else the foremost view; null without one.
+  ZenkEditor *getCurrentEditor();
+  /// Selects a valid view's tab (the tab change reports "foremost"); nothing otherwise.
+  void setForemost(int index);
+  /// Makes one of the views foremost and reports the "foremost" property; nothing for the
+  /// foremost view or one that is not in the list.
+  void setForemost(ZenkEditor *view);
+  /// The view's title and name, and in the superposed layout its tab's name.
+  void changeViewName(int index, const juce::String &name);
+  /// The data of one view (or every view) changed in the given way.
+  void objectChanged(int index, ZenkEditor::change_type kind);
+  /// Puts `newView` (then owned) in place of `oldView`, which must be the view at `index` and
+  /// goes back to the caller undeleted; an index past the views appends.
+  void replaceEditor(int index, ZenkEditor *oldView, ZenkEditor *newView);
+  /// Names of container settings that differ from their defaults.
+  juce::StringArray getChangedContainerProperties();
+  /// Names of domain ruler settings that differ from their defaults.
+  juce::StringArray getChangedRulerProperties();
   /// The index of the view whose component this is, or -1.
   int getIndexOfView(juce::Component *view);
   /// The component side of view `index`, or null.
@@ -334,6 +440,23 @@ class EditorContainer : public juce::Component,
   /// Sets the zoom for `width` visible units from `min` (at least 0.01, the width following a
   /// raised zoom), then refreshes every view and the scrollbar.
   void showDomain(float min, float width);
+  /// Applies `apply` to every view (index below 0) or to the view at `index` held to the last;
+  /// returns the index the refresh covers (nothing is applied with no views).
+  template <typename Apply>
+  int forViews(int index, Apply &&apply) {
+    if (index < 0) {
+      for (auto &v : views) apply(*v);
+      return -1;
+    }
+    if (views.empty()) return index;
+    index = juce::jmin(index, getNumViews() - 1);
+    apply(*views[size_t(index)]);
+    return index;
+  }
+  /// After a bound setter: the union when aligned bounds are on, then the refresh.
+  void refreshAfterBounds(int used);
+  /// The region colour that follows `background`.
+  static juce::Colour regionColourFor(juce::Colour background);
 
   EditorViewFactories factories = EditorViewFactories::standard();
 };

@@ -33,10 +33,12 @@ class FakeView : public juce::Component, public ZenkEditor {
     title = name;
   }
 
-  // Views end their paint with the container's domain grid.
+  // Views end their paint with the container's domain grid and region.
   void paint(juce::Graphics &g) override {
     g.fillAll(background);
-    if (mapper) mapper->drawDomainRulerGrid(g, this);
+    if (!mapper) return;
+    mapper->drawDomainRulerGrid(g, this);
+    if (mapper->doRegionSelection(this)) mapper->drawRegionSelection(g, this);
   }
 
   void *getInterface() override { return nullptr; }

@@ -65,6 +65,8 @@ class EditorContainer : public juce::Component,
   // Component
   void mouseDown(const juce::MouseEvent &e) override;
   void paint(juce::Graphics &g) override;
+  /// Draws the cursor band over every view.
+  void paintOverChildren(juce::Graphics &g) override;
   void resized() override;
 
   // Own and listener operations
@@ -233,6 +235,38 @@ class EditorContainer : public juce::Component,
   /// Draws the domain grid into `view` when the grid is on (only the foremost view's when
   /// superposed); called at the end of every view's paint.
   void drawDomainRulerGrid(juce::Graphics &g, ZenkEditor *view);
+
+  // Region selection and cursor. Domain values as for the mapping; a region exists while its
+  // end lies above its start.
+  /// Begins a region drag at `value`; `extend` (shift) grows an existing region from its nearer
+  /// edge. Without `extend` an existing region is first cleared and reported.
+  void startRegionSelection(float value, bool extend);
+  /// One drag step from the mouse-down value `anchor` to `current`; reports "region".
+  void setRegionSelection(float anchor, float current);
+  /// Sends "region", the start and the end to the listener.
+  void endSelectionRegion();
+  /// Empties the region and reports it.
+  void deselectRegion();
+  /// 0 empties the region and reports it; other values do nothing.
+  void setRegionSelectionVisible(int visible);
+  bool isRegionSelected();
+  void getRegionSelectionBounds(float *start, float *end);
+  /// Stores both as given, without report or repaint.
+  void setRegionSelectionBounds(float start, float end);
+  /// Whether `view` draws the region now: only the selected tab's view when superposed.
+  bool doRegionSelection(ZenkEditor *view);
+  /// Fills the region's band into `view`; called at the end of the views' paint.
+  void drawRegionSelection(juce::Graphics &g, ZenkEditor *view);
+  /// Places the cursor; a negative value hides it.
+  void moveCursor(float value);
+  /// The band width in pixels; values of 0 or less give 1.
+  void setCursorSize(int size);
+  /// Shown only for exactly 1.
+  void setCursorVisible(int visible);
+  /// Grabbed cursors are drawn in their light colour.
+  void setCursorSelected(bool selected);
+  /// Whether the point, in `view`'s coordinates, lies on the cursor band.
+  bool isMouseOnCursor(int x, int y, ZenkEditor *view);
 
   // Per-view settings. `index` below 0 means every view; beyond the last view, the last one;
   // with no views nothing is set. Each refreshes what it changed (the container listeners always).

@@ -30,28 +30,12 @@
 
 #include <stdint.h>
 
+#include "../gui/Juce/common/ZenkGuiInterface.h"  // the head of every table, shared with the editors
 #include "host/host.h"
 #include "rixa.h"
 
 // Text buffers that operations write into hold this many bytes (the caller's).
 enum { TOVEL_TEXT_BUFFER_SIZE = 1024 };
-
-// The head of every table. Tables are static, filled at compile time, never copied or freed: views
-// keep their address.
-typedef struct _zenk_guiInterface {
-  const char *interfaceName;  // the name it is registered under
-  const char *editorKind;     // the view kind; for buffer tables the name without "buffer_"
-  // Appends (track tables) or writes (buffer tables) the names of the interfaces that can show the
-  // object into names and kinds from *count on, raising *count; the arrays are the caller's.
-  void (*get_possible_interfaces)(void *object, void *data, int *count, const char **names,
-                                  const char **kinds);
-  void (*lock_data)(void *object, void *data);
-  void (*unlock_data)(void *object, void *data);
-  const char *(*get_default_config)(void);  // a static text
-  void *reserved;                           // always null
-  void (*begin_edit)(void *object, void *data);
-  void (*end_edit)(void *object, void *data);
-} _zenk_guiInterface;
 
 // List-access slots: unused here (every table but the sonogram's reaches its data by index); they
 // stay null.

@@ -12,7 +12,8 @@ struct _zenk_guiInterface {
   const char *editorKind;
   /// Appends (track tables) or writes (buffer tables) the names of the interfaces that can show
   /// the object into names and kinds from *count on, raising *count; the arrays are the caller's.
-  void (*get_possible_interfaces)(void *object, void *data, int *count, const char **names, const char **kinds);
+  void (*get_possible_interfaces)(void *object, void *data, int *count, const char **names,
+                                  const char **kinds);
   void (*lock_data)(void *object, void *data);
   void (*unlock_data)(void *object, void *data);
   /// A static text.

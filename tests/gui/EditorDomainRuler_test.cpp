@@ -1,0 +1,114 @@
+// The domain ruler: its step for the visible extent, labels by unit, label spacing, and what it
+// draws on each side of the views.
+#include "EditorDomainRuler.h"
+
+#include "guimouse.h"
+#include "guitest.h"
+
+namespace {
+
+// A 500 x 300 container with one view of `length`, and a ruler of its own 500 x 15.
+struct RulerFixture : ContainerFixture {
+  explicit RulerFixture(float length = 10000.0f) : ContainerFixture(500, 300) {
+    view = addViews(ec, 1, length)[0];
+    view->mapper = &ec;
+    ruler.reset(createEditorDomainRuler(&ec));
+    ruler->setSize(500, 15);
+  }
+  FakeView *view;
+  std::unique_ptr<EditorDomainRuler> ruler;
+};
+
+}  // namespace
+
+TEST(EditorDomainRuler, StepFitsTheVisibleExtent) {
+  struct Case {
+    float from, to;
+    EditorContainer::time_unit_type unit;
+    double step;
+  } cases[] = {
+      {0, 10000, EditorContainer::ms, 1000},  // ten major ticks
+      {0, 3000, EditorContainer::ms, 200},
+      {1000, 4000, EditorContainer::ms, 200},
+      {0, 3000, EditorContainer::sec, 200},
+      {0, 9000, EditorContainer::min, 6000},  // a tenth of a minute and up
+      {-100, 900, EditorContainer::ms, 1},    // a visible start before the domain
+  };
+  for (auto &c : cases) {
+    RulerFixture f;
+    f.ruler->setDomainRulerTimeUnit(c.unit);
+    // The ruler hears of it as a container listener.
+    if (c.from < 0)
+      f.ec.scrollBarMoved(c.from);
+    else
+      f.ec.setDomainBounds(c.from, c.to);
+    EXPECT_NEAR(f.ruler->getStep(), c.step, c.step * 1e-6) << c.from << " " << c.to << " " << c.unit;
+  }
+}
+
+TEST(EditorDomainRuler, LabelsReadInTheirUnit) {
+  struct Case {
+    EditorContainer::time_unit_type unit;
+    double t;
+    const char *text;
+  } cases[] = {
+      {EditorContainer::ms, 200, "200"},         {EditorContainer::ms, 0.25, "0.2"},
+      {EditorContainer::ms, 0.05, "0.05"},       {EditorContainer::ms, 1234.5, "1234.5"},
+      {EditorContainer::sec, 3000, "3"},         {EditorContainer::sec, 1500, "1:500"},
+      {EditorContainer::sec, 2050, "2:050"},     {EditorContainer::sec, 3005, "3:005"},
+      {EditorContainer::sec, -1500, "-1"},       {EditorContainer::min, 90000, "1:30"},
+      {EditorContainer::min, 61500, "1:01:500"}, {EditorContainer::min, 60500, "1:500"},
+      {EditorContainer::min, 30000, "0:30"},     {EditorContainer::min, 125007, "2:05:007"},
+  };
+  RulerFixture f;
+  for (auto &c : cases) {
+    f.ruler->setDomainRulerTimeUnit(c.unit);
+    EXPECT_EQ(f.ruler->getTimeString(c.t), c.text) << c.unit << " " << c.t;
+  }
+}
+
+TEST(EditorDomainRuler, WideLabelsAreSpreadOverSeveralSteps) {
+  struct Case {
+    int labelWidth;
+    double stepPixels;
+    int every;
+  } cases[] = {{18, 20, 1}, {19, 20, 2}, {38, 20, 2}, {39, 20, 4}, {78, 20, 4}, {79, 20, 6}, {500, 20, 6}};
+  for (auto &c : cases)
+    EXPECT_EQ(EditorDomainRuler::labelSpacing(c.labelWidth, c.stepPixels), c.every) << c.labelWidth;
+}
+
+TEST(EditorDomainRuler, FirstVisibleStepRoundsTowardZero) {
+  RulerFixture f;
+  f.ec.setDomainBounds(0.0f, 3000.0f);
+  EXPECT_EQ(f.ruler->getFirstVisibleTimeStep(1), 0.0);
+  f.ec.setDomainBounds(1100.0f, 4100.0f);  // step 200
+  EXPECT_NEAR(f.ruler->getFirstVisibleTimeStep(1), 1000.0, 1e-3);
+  EXPECT_NEAR(f.ruler->getFirstVisibleTimeStep(2), 800.0, 1e-3);
+}
+
+TEST(EditorDomainRuler, DrawsTicksTowardTheViewsWithItsColours) {
+  RulerFixture f;
+  f.ruler->setDomainRulerBackgroundColor(juce::Colours::white);
+  f.ruler->setDomainRulerForegroundColor(juce::Colours::black);
+  f.ec.setDomainBounds(0.0f, 10000.0f);  // a major tick every 50 pixels
+  const int x = f.ruler->rulerGetX(2000.0);
+  ASSERT_EQ(x, 100);
+  // Above the views: the border at the bottom edge, the ticks rising from it.
+  f.ec.setDomainRulerPosition(true);
+  juce::Image above = snapshot(*f.ruler);
+  EXPECT_TRUE(pixelNear(above, x, 12, juce::Colours::black, 60))
+      << above.getPixelAt(x, 12).toDisplayString(true);
+  EXPECT_TRUE(pixelNear(above, x + 25, 2, juce::Colours::white, 2));
+  EXPECT_TRUE(pixelNear(above, x + 2, 14, juce::Colours::white.darker(0.4f), 2));
+  // Below the views: the border on top, the ticks hanging from it.
+  f.ec.setDomainRulerPosition(false);
+  juce::Image below = snapshot(*f.ruler);
+  EXPECT_TRUE(pixelNear(below, x, 3, juce::Colours::black, 60))
+      << below.getPixelAt(x, 3).toDisplayString(true);
+  EXPECT_TRUE(pixelNear(below, x + 2, 0, juce::Colours::white.darker(0.4f), 2));
+  // Without a colour of its own it takes the container's background, and labels contrast with it.
+  RulerFixture g;
+  g.ec.setTabsBarBackgroundColor(juce::Colours::darkblue);
+  EXPECT_EQ(g.ruler->getLabelColour(), juce::Colours::darkblue.contrasting(0.5f));
+  EXPECT_TRUE(pixelNear(snapshot(*g.ruler), 250, 1, juce::Colours::darkblue, 2));
+}

@@ -40,7 +40,7 @@ TEST_F(RegistryTest, EveryTableIsFoundByItsNameWithItsKindAndHead) {
     SCOPED_TRACE(c.name);
     _zenk_guiInterface *head = tovel_get_gui_interface(gensym(c.name));
     ASSERT_NE(head, nullptr) << "every interface is registered, buffer_pixels too";
-    EXPECT_STREQ(head->interfaceName, c.name);
+    EXPECT_STREQ(head->name, c.name);
     EXPECT_STREQ(head->editorKind, c.kind);
     EXPECT_EQ(head->reserved, nullptr);
     EXPECT_EQ(head->get_possible_interfaces == tovel_buffer_get_possible_interfaces, c.buffer);
@@ -51,7 +51,7 @@ TEST_F(RegistryTest, EveryTableIsFoundByItsNameWithItsKindAndHead) {
   EXPECT_EQ(tovel_get_gui_interface(gensym("spectrogram")), nullptr) << "only the fifteen names are tables";
   EXPECT_EQ(tovel_get_gui_interface(gensym("fvec")), nullptr);
   EXPECT_TRUE(tovel_install_interfaces()) << "installing again changes nothing";
-  EXPECT_EQ(tovel_get_gui_interface(gensym("bpf"))->interfaceName, std::string("bpf"));
+  EXPECT_EQ(tovel_get_gui_interface(gensym("bpf"))->name, std::string("bpf"));
 }
 
 // Lists the possible interfaces of a track as one text.

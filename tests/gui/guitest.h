@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -42,7 +43,7 @@ class FakeView : public juce::Component, public ZenkEditor {
   }
 
   void *getInterface() override { return nullptr; }
-  EditorContainer *getContainer() override { return nullptr; }
+  EditorContainer *getContainer() override { return container; }
   void replaceObject(void *, void *) override {}
   void objectRefresh(bool redraw, bool rebuild) override {
     refreshLog.emplace_back(redraw, rebuild);
@@ -67,9 +68,16 @@ class FakeView : public juce::Component, public ZenkEditor {
   juce::Colour getForegroundColor() override { return foreground; }
   void setForemost(bool f) override { foremostNow = f; }
   juce::Array<int> getSelection() override { return {}; }
-  void setViewVisible(bool v) override { shown = v; }
+  void setViewVisible(bool v) override {
+    shown = v;
+    if (!v) getPlaceholder();
+    if (placeholder) placeholder->viewVisibilityChanged(!v);
+  }
   bool isViewVisible() override { return shown; }
-  juce::Component *getPlaceholder() override { return &placeholder; }
+  juce::Component *getPlaceholder() override {
+    if (!placeholder) placeholder = std::make_unique<EditorPlaceholder>(this, container);
+    return placeholder.get();
+  }
   juce::StringArray getChangedProperties() override { return {}; }
   // Identity, or with `mapper` set the container's domain over the view's own extent, as views map.
   int editorGetX(double v) override { return mapper ? toView(v, getWidth()) : int(v); }
@@ -221,7 +229,8 @@ class FakeView : public juce::Component, public ZenkEditor {
   std::vector<std::string> calls;
   std::vector<std::pair<bool, bool>> refreshLog;
   std::vector<bool> layouts, orientations;
-  EditorPlaceholder placeholder;
+  EditorContainer *container = nullptr;
+  std::unique_ptr<EditorPlaceholder> placeholder;
 };
 
 // Records every report as text: messages as their atoms joined by blanks.
@@ -266,6 +275,24 @@ class RecordingListener : public ZenkEditorListener {
   std::vector<std::string> messages, properties, errors;
   std::vector<int> counts;
 };
+
+// A mouse event on `c` at (x, y) in its coordinates, the button having gone down at (downX, downY),
+// carrying the editors' modifier word `mods`.
+inline juce::MouseEvent mouseEventOn(juce::Component &c, float x, float y, float downX, float downY,
+                                     int mods = 0, int clicks = 1) {
+  const auto now = juce::Time::getCurrentTime();
+  return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y}, juce::ModifierKeys(mods),
+                          0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, {downX, downY}, now, clicks,
+                          x != downX || y != downY);
+}
+
+// The colour of every pixel of `c` painted alone, in its own coordinates.
+inline juce::Image paintedImage(juce::Component &c) {
+  juce::Image image(juce::Image::ARGB, juce::jmax(1, c.getWidth()), juce::jmax(1, c.getHeight()), true);
+  juce::Graphics g(image);
+  c.paintEntireComponent(g, false);
+  return image;
+}
 
 // A recording listener and a container of the given size and layout, ready for views.
 struct ContainerFixture {

@@ -1,153 +1,228 @@
 // The tab container of the superposed layout.
 #include "EditorTabbedContainer.h"
 
+#include "EditorTabBarButton.h"
+#include "EditorTabCompButtonBar.h"
 #include "TabbedContainerOwner.h"
 
+namespace {
+const juce::Identifier deleteByTabComp("deleteByTabComp_");
+
+bool shouldDelete(juce::Component *c) { return c != nullptr && bool(c->getProperties()[deleteByTabComp]); }
+}  // namespace
+
 EditorTabbedContainer::EditorTabbedContainer(TabbedContainerOwner *owner_,
-                                             EditorTabbedButtonBar::Orientation o)
+                                             EditorTabbedButtonBar::Orientation orientation)
     : owner(owner_) {
-  bar.setOrientation(o);
-  addAndMakeVisible(bar);
+  tabs = std::make_unique<EditorTabCompButtonBar>(this, owner_, orientation);
+  addAndMakeVisible(tabs.get());
 }
 
 EditorTabbedContainer::~EditorTabbedContainer() {
-  for (auto &t : tabs)
-    if (t.owned) delete t.content.getComponent();
+  // The owner is often being destroyed itself: it hears nothing of the tabs going away.
+  owner = nullptr;
+  clearTabs();
+  tabs.reset();
+}
+
+EditorTabbedButtonBar &EditorTabbedContainer::getTabbedButtonBar() const { return *tabs; }
+
+void EditorTabbedContainer::addTab(const juce::String &name, juce::Colour colour, juce::Component *content,
+                                   bool deleteWhenNotNeeded, int insertIndex) {
+  if (insertIndex < 0 || insertIndex > contentComponents.size()) insertIndex = contentComponents.size();
+  contentComponents.insert(insertIndex, content);
+  if (content) {
+    content->getProperties().set(deleteByTabComp, deleteWhenNotNeeded);
+    content->setBounds(getLocalBounds());
+  }
+  tabs->addTab(name, colour, insertIndex);
+  resized();
+}
+
+void EditorTabbedContainer::removeTab(int index) {
+  if (index >= 0 && index < contentComponents.size()) {
+    juce::Component *c = contentComponents[index].getComponent();
+    if (shouldDelete(c)) {
+      if (panelComponent == c) panelComponent = nullptr;
+      delete c;
+    }
+    contentComponents.remove(index);
+  }
+  tabs->removeTab(index);
+}
+
+void EditorTabbedContainer::clearTabs() {
+  if (panelComponent != nullptr) {
+    panelComponent->setVisible(false);
+    removeChildComponent(panelComponent.getComponent());
+    panelComponent = nullptr;
+  }
+  tabs->clearTabs();
+  for (int i = contentComponents.size(); --i >= 0;) {
+    juce::Component *c = contentComponents[i].getComponent();
+    if (shouldDelete(c)) delete c;
+  }
+  contentComponents.clear();
+}
+
+void EditorTabbedContainer::setCurrentTabIndex(int index) { tabs->setCurrentTabIndex(index, true); }
+int EditorTabbedContainer::getCurrentTabIndex() const { return tabs->getCurrentTabIndex(); }
+juce::String EditorTabbedContainer::getCurrentTabName() const { return tabs->getCurrentTabName(); }
+int EditorTabbedContainer::getNumTabs() const { return tabs->getNumTabs(); }
+juce::StringArray EditorTabbedContainer::getTabNames() const { return tabs->getTabNames(); }
+void EditorTabbedContainer::setTabName(int index, const juce::String &name) { tabs->setTabName(index, name); }
+
+juce::Component *EditorTabbedContainer::getTabContentComponent(int index) const {
+  return index >= 0 && index < contentComponents.size() ? contentComponents[index].getComponent() : nullptr;
+}
+
+void EditorTabbedContainer::setTabBackgroundColour(int index, juce::Colour colour) {
+  tabs->setTabBackgroundColour(index, colour);
+  if (index == getCurrentTabIndex()) repaint();
+}
+
+juce::Colour EditorTabbedContainer::getTabBackgroundColour(int index) const {
+  return tabs->getTabBackgroundColour(index);
+}
+
+void EditorTabbedContainer::setTabBarDepth(int depth) {
+  if (depth == tabDepth) return;
+  tabDepth = depth;
+  resized();
 }
 
 void EditorTabbedContainer::setOrientation(EditorTabbedButtonBar::Orientation o) {
-  bar.setOrientation(o);
+  tabs->setOrientation(o);
   resized();
 }
 
-void EditorTabbedContainer::setTabBarDepth(int d) {
-  depth = juce::jmax(0, d);
-  resized();
+EditorTabbedButtonBar::Orientation EditorTabbedContainer::getOrientation() const {
+  return tabs->getOrientation();
 }
 
-void EditorTabbedContainer::setIndent(int i) { indent = i; }
+void EditorTabbedContainer::setIndent(int indent) { edgeIndent = indent; }
 
-void EditorTabbedContainer::setOutline(juce::Colour c, int thickness) {
-  outline = c;
+void EditorTabbedContainer::setOutline(juce::Colour colour, int thickness) {
+  outlineColour = colour;
   outlineThickness = thickness;
   repaint();
 }
 
-void EditorTabbedContainer::addTab(const juce::String &name, juce::Colour colour, juce::Component *content,
-                                   bool deleteWithTab, int index) {
-  if (index < 0 || index > int(tabs.size())) index = int(tabs.size());
-  tabs.insert(tabs.begin() + index, Tab{name, colour, content, deleteWithTab});
-  if (current >= index) ++current;
-  if (content) content->setBounds(contentArea());
-  if (current < 0)
-    setCurrentTabIndex(index);
-  else
-    updateBar();
+bool EditorTabbedContainer::isSelected(juce::Component *component) const {
+  return component != nullptr && component == panelComponent.getComponent();
 }
 
-void EditorTabbedContainer::removeTab(int index) {
-  if (index < 0 || index >= int(tabs.size())) return;
-  Tab t = tabs[size_t(index)];
-  tabs.erase(tabs.begin() + index);
-  if (t.content != nullptr) {
-    removeChildComponent(t.content.getComponent());
-    if (t.owned) delete t.content.getComponent();
-  }
-  if (index < current) {
-    --current;
-    updateBar();
-  } else if (index == current) {
-    // The neighbour that takes the removed tab's place is selected, so one tab stays in front.
-    current = -1;
-    if (!tabs.empty())
-      setCurrentTabIndex(juce::jmin(index, int(tabs.size()) - 1));
-    else
-      updateBar();
+void EditorTabbedContainer::backgroundChanged(int tab, juce::Colour colour) {
+  opacityChanged();
+  if (tab >= 0) {
+    setTabBackgroundColour(tab, colour);
   } else {
-    updateBar();
+    for (int i = 0; i < getNumTabs(); ++i) setTabBackgroundColour(i, colour);
   }
-}
-
-juce::Component *EditorTabbedContainer::getTabContentComponent(int index) const {
-  return index >= 0 && index < int(tabs.size()) ? tabs[size_t(index)].content.getComponent() : nullptr;
-}
-
-void EditorTabbedContainer::setCurrentTabIndex(int index) {
-  if (index < 0 || index >= int(tabs.size()) || index == current) return;
-  current = index;
-  updateBar();
-  if (owner) owner->currentTabChanged(index);
-}
-
-bool EditorTabbedContainer::isSelected(juce::Component *content) const {
-  return content != nullptr && getTabContentComponent(current) == content;
-}
-
-void EditorTabbedContainer::setTabName(int index, const juce::String &name) {
-  if (index < 0 || index >= int(tabs.size())) return;
-  tabs[size_t(index)].name = name;
-  updateBar();
-}
-
-juce::StringArray EditorTabbedContainer::getTabNames() const {
-  juce::StringArray names;
-  for (auto &t : tabs) names.add(t.name);
-  return names;
-}
-
-void EditorTabbedContainer::backgroundChanged(int index, juce::Colour colour) {
-  if (index >= int(tabs.size())) return;
-  for (int i = 0; i < int(tabs.size()); ++i)
-    if (index < 0 || i == index) tabs[size_t(i)].colour = colour;
-  background = colour;
-  updateBar();
+  outlineColour = colour;
+  outlineThickness = 0;
   repaint();
 }
 
-void EditorTabbedContainer::paint(juce::Graphics &g) {
-  if (outlineThickness > 0) {
-    g.setColour(outline);
-    g.drawRect(contentArea(), outlineThickness);
-  }
+void EditorTabbedContainer::opacityChanged() {
+  if (owner) owner->setOpacity(getCurrentTabIndex(), owner->getOpacity());
 }
 
-juce::Rectangle<int> EditorTabbedContainer::contentArea() const {
-  auto r = getLocalBounds();
-  switch (bar.getOrientation()) {
-    case EditorTabbedButtonBar::TabsAtTop:
-      return r.withTrimmedTop(depth);
-    case EditorTabbedButtonBar::TabsAtBottom:
-      return r.withTrimmedBottom(depth);
-    case EditorTabbedButtonBar::TabsAtLeft:
-      return r.withTrimmedLeft(depth);
-    case EditorTabbedButtonBar::TabsAtRight:
-      return r.withTrimmedRight(depth);
+void EditorTabbedContainer::changeCallback(int index, const juce::String &name) {
+  if (panelComponent != nullptr) {
+    panelComponent->setVisible(false);
+    removeChildComponent(panelComponent.getComponent());
   }
-  return r;
+  panelComponent = nullptr;
+  if (getCurrentTabIndex() >= 0) {
+    panelComponent = getTabContentComponent(getCurrentTabIndex());
+    if (panelComponent != nullptr) {
+      addAndMakeVisible(panelComponent.getComponent());
+      // Never the keyboard focus: the editor is painted off screen and never holds it.
+      panelComponent->toFront(false);
+    }
+    repaint();
+  }
+  resized();
+  currentTabChanged(index, name);
+}
+
+void EditorTabbedContainer::currentTabChanged(int index, const juce::String &) {
+  if (owner) owner->currentTabChanged(index);
+}
+
+void EditorTabbedContainer::popupMenuClickOnTab(int, const juce::String &) {}
+
+EditorTabBarButton *EditorTabbedContainer::createTabButton(const juce::String &name, int index) {
+  return new EditorTabBarButton(name, tabs.get(), index);
 }
 
 void EditorTabbedContainer::resized() {
-  auto r = getLocalBounds();
-  switch (bar.getOrientation()) {
-    case EditorTabbedButtonBar::TabsAtTop:
-      bar.setBounds(r.removeFromTop(depth));
-      break;
+  const int inset = edgeIndent + outlineThickness;
+  int top = inset, bottom = inset, left = inset, right = inset;
+  const int w = getWidth(), h = getHeight();
+  switch (getOrientation()) {
     case EditorTabbedButtonBar::TabsAtBottom:
-      bar.setBounds(r.removeFromBottom(depth));
+      tabs->setBounds(0, h - tabDepth, w, tabDepth);
+      bottom = tabDepth + edgeIndent;
       break;
     case EditorTabbedButtonBar::TabsAtLeft:
-      bar.setBounds(r.removeFromLeft(depth));
+      tabs->setBounds(0, 0, tabDepth, h);
+      left = tabDepth + edgeIndent;
       break;
     case EditorTabbedButtonBar::TabsAtRight:
-      bar.setBounds(r.removeFromRight(depth));
+      tabs->setBounds(w - tabDepth, 0, tabDepth, h);
+      right = tabDepth + edgeIndent;
+      break;
+    case EditorTabbedButtonBar::TabsAtTop:
+    default:
+      tabs->setBounds(0, 0, w, tabDepth);
+      top = tabDepth + edgeIndent;
       break;
   }
-  for (auto &t : tabs)
-    if (t.content != nullptr) t.content->setBounds(r);
+  const juce::Rectangle<int> content(left, top, w - left - right, h - top - bottom);
+  for (int i = contentComponents.size(); --i >= 0;)
+    if (auto *c = contentComponents[i].getComponent()) c->setBounds(content);
 }
 
-void EditorTabbedContainer::updateBar() {
-  juce::Array<EditorTabbedButtonBar::Tab> shown;
-  for (auto &t : tabs) shown.add({t.name, t.colour});
-  bar.setTabs(shown, current);
+void EditorTabbedContainer::paint(juce::Graphics &g) {
+  auto area = getLocalBounds();
+  switch (getOrientation()) {
+    case EditorTabbedButtonBar::TabsAtBottom:
+      area.removeFromBottom(tabDepth);
+      break;
+    case EditorTabbedButtonBar::TabsAtLeft:
+      area.removeFromLeft(tabDepth);
+      break;
+    case EditorTabbedButtonBar::TabsAtRight:
+      area.removeFromRight(tabDepth);
+      break;
+    case EditorTabbedButtonBar::TabsAtTop:
+    default:
+      area.removeFromTop(tabDepth);
+      break;
+  }
+  {
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(area);
+    g.fillAll(tabs->getTabBackgroundColour(getCurrentTabIndex()));
+  }
+  if (outlineThickness <= 0) return;
+  switch (getOrientation()) {
+    case EditorTabbedButtonBar::TabsAtBottom:
+      area.setBottom(area.getBottom() + 1);
+      break;
+    case EditorTabbedButtonBar::TabsAtLeft:
+      area.setX(area.getX() - 1);
+      break;
+    case EditorTabbedButtonBar::TabsAtRight:
+      area.setRight(area.getRight() + 1);
+      break;
+    case EditorTabbedButtonBar::TabsAtTop:
+    default:
+      area.setY(area.getY() - 1);
+      break;
+  }
+  g.setColour(outlineColour);
+  g.drawRect(area, outlineThickness);
 }

@@ -1,0 +1,46 @@
+// The title bar above an inner editor.
+#include "EditorInnerBar.h"
+
+#include "ZenkEditor.h"
+#include "ZenkEditorData.h"
+
+EditorInnerBar::EditorInnerBar(ZenkEditor *outer_, ZenkEditor *inner_)
+    : outer(outer_), font(ZenkEditorData::editorFont(10.0f, true)), inner(inner_) {}
+
+EditorInnerBar *createEditorInnerBar(ZenkEditor *outer, ZenkEditor *inner) {
+  return new EditorInnerBar(outer, inner);
+}
+
+bool EditorInnerBar::isInCloseBox(int x, int y) const {
+  const int w = getWidth(), h = getHeight();
+  return x <= w - 4 && x >= w - (h - 4) && y > 3 && y <= h - 4;
+}
+
+void EditorInnerBar::mouseDown(const juce::MouseEvent &e) {
+  if (outer && isInCloseBox(e.getMouseDownX(), e.getMouseDownY())) outer->closeInnerEditor();
+}
+
+void EditorInnerBar::paint(juce::Graphics &g) {
+  const int iw = getWidth(), ih = getHeight();
+  const float w = float(iw), h = float(ih);
+  const juce::Colour face = juce::Colours::lightgrey;
+  g.fillAll(face);
+  // Edges on whole pixels, so that each is one crisp pixel wide.
+  g.setColour(juce::Colours::darkgrey);
+  g.drawRect(1, 1, iw - 2, ih - 2, 1);
+  g.setColour(face.brighter(0.3f));
+  g.drawVerticalLine(2, 2.0f, h - 2.0f);
+  g.drawHorizontalLine(2, 2.0f, w - 2.0f);
+  g.setColour(face.darker(0.3f));
+  g.drawHorizontalLine(ih - 3, 2.0f, w - 2.0f);
+  g.drawVerticalLine(iw - 3, 2.0f, h - 2.0f);
+  g.setColour(juce::Colours::darkgrey);
+  g.drawLine(w - h + 4.0f, 4.0f, w - 5.0f, h - 5.0f, 2.0f);
+  g.drawLine(w - h + 4.0f, h - 5.0f, w - 5.0f, 4.0f, 2.0f);
+  if (!inner) return;
+  g.setColour(juce::Colours::black);
+  g.setFont(font);
+  juce::GlyphArrangement glyphs;
+  glyphs.addLineOfText(font, inner->title, 3.0f, h - 5.0f);
+  glyphs.draw(g);
+}

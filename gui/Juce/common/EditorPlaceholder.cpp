@@ -1,0 +1,68 @@
+// The strip shown in place of a hidden view.
+#include "EditorPlaceholder.h"
+
+#include "EditorContainer.h"
+#include "ZenkEditor.h"
+#include "ZenkEditorData.h"
+
+EditorPlaceholder::EditorPlaceholder(ZenkEditor *view_, EditorContainer *container_)
+    : view(view_), container(container_), font(ZenkEditorData::editorFont(8.0f, false)) {
+  updateColors();
+}
+
+void EditorPlaceholder::updateColors() {
+  if (!view) return;
+  background = view->getBackgroundColor();
+  darkEdge = background.darker(0.3f);
+  lightEdge = background.brighter(0.3f);
+  text = view->getForegroundColor();
+  repaint();
+}
+
+void EditorPlaceholder::viewVisibilityChanged(bool hidden) {
+  juce::Component *owner = view ? view->getComponent() : nullptr;
+  if (!owner) return;
+  if (!hidden) {
+    owner->removeChildComponent(this);
+    return;
+  }
+  const bool vertical = container && container->isVertical();
+  setBounds(0, 0, vertical ? 10 : owner->getWidth(), vertical ? owner->getHeight() : 10);
+  owner->addChildComponent(this);
+  setVisible(container && container->layout == EditorContainer::juxtaposed);
+}
+
+void EditorPlaceholder::mouseDoubleClick(const juce::MouseEvent &) {
+  if (!container || !view) return;
+  // A view the container does not hold answers -1, which the container would take as every view.
+  const int index = container->getIndexOfView(view->getComponent());
+  if (index >= 0) container->setViewVisible(index, 1);
+}
+
+void EditorPlaceholder::paint(juce::Graphics &g) {
+  const int w = getWidth(), h = getHeight();
+  g.fillAll(background);
+  // Edges on whole pixels, so that each is one crisp pixel wide.
+  g.setColour(darkEdge);
+  g.drawRect(1, 1, w - 2, h - 2, 1);
+  g.setColour(lightEdge);
+  g.drawVerticalLine(2, 2.0f, float(h - 2));
+  g.drawHorizontalLine(2, 2.0f, float(w - 2));
+  g.setColour(darkEdge);
+  g.drawHorizontalLine(h - 3, 2.0f, float(w - 2));
+  g.drawVerticalLine(w - 3, 2.0f, float(h - 2));
+  if (!view) return;
+  g.setColour(text);
+  juce::GlyphArrangement glyphs;
+  if (container && container->isVertical()) {
+    // Reads downwards along the strip.
+    glyphs.addLineOfText(font, view->title, 0.0f, 0.0f);
+    juce::Path path;
+    glyphs.createPath(path);
+    g.fillPath(path,
+               juce::AffineTransform::rotation(juce::MathConstants<float>::halfPi).translated(3.0f, 3.0f));
+  } else {
+    glyphs.addLineOfText(font, view->title, 3.0f, float(h) - 3.0f);
+    glyphs.draw(g);
+  }
+}

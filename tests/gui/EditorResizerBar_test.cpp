@@ -1,0 +1,104 @@
+// The split bar, headless: drags reported from the drag start, the cursor through the listener,
+// and its picture in both colour modes.
+#include "EditorResizerBar.h"
+
+#include "EditorResizerListener.h"
+#include "guitest.h"
+
+namespace {
+
+// Answers the bar's x or y as its position and records every call as text.
+class RecordingResizerListener : public EditorResizerListener {
+ public:
+  int getBarCurrentPosition(EditorResizerBar *bar) override {
+    calls.push_back("get");
+    return vertical ? bar->getX() : bar->getY();
+  }
+  void setBarPosition(EditorResizerBar *, int position) override {
+    calls.push_back("set " + std::to_string(position));
+  }
+  void endResizing(EditorResizerBar *) override { calls.push_back("end"); }
+  void cursorChanged(juce::MouseCursor::StandardCursorType cursor) override {
+    calls.push_back(cursor == juce::MouseCursor::LeftRightResizeCursor ? "cursor left-right"
+                    : cursor == juce::MouseCursor::UpDownResizeCursor  ? "cursor up-down"
+                    : cursor == juce::MouseCursor::NormalCursor        ? "cursor normal"
+                                                                       : "cursor other");
+  }
+  bool vertical = false;
+  std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST(EditorResizerBar, DragsGoToTheListenerAsPositionsFromTheDragStart) {
+  struct Case {
+    const char *name;
+    bool vertical;
+    std::vector<std::string> expect;
+  } cases[] = {
+      {"vertical bar moves along x",
+       true,
+       {"cursor left-right", "get", "set 48", "set 28", "set 55", "end", "cursor normal"}},
+      {"horizontal bar moves along y",
+       false,
+       {"cursor up-down", "get", "set 73", "set 53", "set 80", "end", "cursor normal"}},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingResizerListener l;
+    l.vertical = c.vertical;
+    juce::Component before, after;
+    EditorResizerBar bar(&l, &before, &after, c.vertical);
+    bar.setBounds(40, 60, 4, 4);
+    EXPECT_EQ(bar.getFirst(), &before);
+    EXPECT_EQ(bar.getSecond(), &after);
+    bar.mouseEnter(mouseEventOn(bar, 1, 1, 1, 1));
+    EXPECT_TRUE(bar.isHovered());
+    bar.mouseDown(mouseEventOn(bar, 1, 1, 1, 1));
+    // Event positions stay in the bar's coordinates while the bar moves: only the distance counts.
+    const float steps[][2] = {{9, 14}, {-11, -6}, {16, 21}};
+    for (auto &s : steps)
+      bar.mouseDrag(mouseEventOn(bar, c.vertical ? s[0] : 1, c.vertical ? 1 : s[1], 1, 1));
+    bar.mouseUp(mouseEventOn(bar, 16, 21, 1, 1));
+    bar.mouseExit(mouseEventOn(bar, 30, 30, 1, 1));
+    EXPECT_FALSE(bar.isHovered());
+    EXPECT_EQ(l.calls, c.expect);
+    EXPECT_EQ(bar.getMouseCursor(), juce::MouseCursor(c.vertical ? juce::MouseCursor::LeftRightResizeCursor
+                                                                 : juce::MouseCursor::UpDownResizeCursor));
+  }
+}
+
+TEST(EditorResizerBar, OrientationSetsTheCursor) {
+  EditorResizerBar bar(nullptr, nullptr, nullptr, false);
+  bar.setOrientation(true);
+  EXPECT_EQ(bar.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::LeftRightResizeCursor));
+  // Without a listener the bar still takes events.
+  bar.mouseDown(mouseEventOn(bar, 0, 0, 0, 0));
+  bar.mouseDrag(mouseEventOn(bar, 5, 0, 0, 0));
+  bar.mouseUp(mouseEventOn(bar, 5, 0, 0, 0));
+}
+
+TEST(EditorResizerBar, PictureShowsEdgesAndTheFillOfItsMode) {
+  struct Case {
+    const char *name;
+    bool shades, hovered;
+    juce::Colour colour;
+    uint8_t expectMiddleAlpha;
+  } cases[] = {
+      {"shades away from the mouse: edges only", true, false, juce::Colour(0x190000ffu), 0},
+      {"shades under the mouse: the faint blue fill", true, true, juce::Colour(0x190000ffu), 0x19},
+      {"own colour away from the mouse: half transparent", false, false, juce::Colours::red, 0x80},
+      {"own colour under the mouse: opaque", false, true, juce::Colours::red, 0xff},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorResizerBar bar(nullptr, nullptr, nullptr, false);
+    bar.setBounds(0, 0, 40, 6);
+    bar.setColor(c.shades, c.colour);
+    if (c.hovered) bar.mouseEnter(mouseEventOn(bar, 1, 1, 1, 1));
+    const juce::Image image = paintedImage(bar);
+    EXPECT_NEAR(image.getPixelAt(20, 3).getAlpha(), c.expectMiddleAlpha, 1);
+    EXPECT_GT(image.getPixelAt(20, 0).getAlpha(), 0) << "top edge";
+    EXPECT_GT(image.getPixelAt(20, 5).getAlpha(), 0) << "bottom edge";
+  }
+}

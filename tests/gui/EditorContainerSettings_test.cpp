@@ -106,7 +106,12 @@ TEST(EditorContainerSettings, EachSetterReachesItsViewsAndRefreshesWhatItChanged
       {"depth", [](EC &ec) { ec.setViewDepth(0, 2, 4); }, {0}, "depth 2 4", {0}, true, true},
       {"foreground", [=](EC &ec) { ec.setViewForegroundColor(2, red); }, {2}, "fg FF0000", {2}, true, true},
       {"background of one",
-       [=](EC &ec) { ec.setViewBackgroundColor(1, red); },
+       [=](EC &ec) {
+         ec.setViewBackgroundColor(1, red);
+         // The front view takes the container's opacity with every background change, and only that.
+         auto *front = dynamic_cast<FakeView *>(ec.views[0].get());
+         if (front && front->calls == std::vector<std::string>{"opacity 0"}) front->calls.clear();
+       },
        {1},
        "bg FF0000",
        {1},

@@ -79,6 +79,7 @@ void freeRecord(SdifFileP file) {
   if (file->MtrxUsed) SdifKillSignatureTab(file->MtrxUsed);
   free(file->TextStreamName);
   if (file->Stream && !isStdStream(file->Stream)) fclose(file->Stream);
+  free(file->StreamBuffer);
   if (file->TextStream && !isStdStream(file->TextStream)) fclose(file->TextStream);
   free(file->Name);
   free(file);
@@ -148,7 +149,11 @@ SdifFileP SdifFOpen(const char *name, SdifFileMode mode) {
   file->FilePos = 0;
   file->FileSize = -1;
   file->FrameEnd = -1;
-  if (!isStdStream(file->Stream)) setvbuf(file->Stream, nullptr, _IOFBF, kStreamBufferBytes);
+  // A buffer of our own: given none, the C library keeps only the size of a disk block.
+  if (!isStdStream(file->Stream)) {
+    file->StreamBuffer = static_cast<char *>(malloc(kStreamBufferBytes));
+    if (file->StreamBuffer) setvbuf(file->Stream, file->StreamBuffer, _IOFBF, kStreamBufferBytes);
+  }
   if (mode == eReadFile) {
     struct stat st;
     int fd = fileno(file->Stream);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../benchfile.h"
 #include "rixacontainer.h"
 #include "rixasdif.h"
 
@@ -63,13 +64,12 @@ void BM_WriteRaw(benchmark::State &state) {
   std::string path = benchPath("_raw.bin");
   // The floats and, for the tracks that have them, the times: what the container file holds.
   for (auto _ : state) {
-    FILE *f = std::fopen(path.c_str(), "wb");
+    benchfile::File out(path.c_str(), "wb");
     for (int32_t t = 0; t < kTracks; t++) {
       const RixaTrackSt *track = c->buffers[0][t];
-      std::fwrite(track->mxData, 4, (size_t)kFrames * kCols, f);
-      if (track->timeTags) std::fwrite(track->timeTags, 8, (size_t)kFrames, f);
+      std::fwrite(track->mxData, 4, (size_t)kFrames * kCols, out.get());
+      if (track->timeTags) std::fwrite(track->timeTags, 8, (size_t)kFrames, out.get());
     }
-    std::fclose(f);
   }
   state.SetBytesProcessed(state.iterations() * kBytes);
   std::remove(path.c_str());
@@ -151,20 +151,20 @@ void BM_SaveSmallFrames(benchmark::State &state) {
 }
 BENCHMARK(BM_SaveSmallFrames)->Unit(benchmark::kMillisecond);
 
-// Baseline: the same floats and times written raw, frame by frame as the format interleaves them.
+// Baseline: the same floats and times written raw, frame by frame as the format interleaves them,
+// through a stream buffer as large as the library's.
 void BM_SaveSmallFramesBaseline(benchmark::State &state) {
   RixaContainerSt *c = makeSmallFrames();
   std::string path = benchPath("_small_raw.bin");
   for (auto _ : state) {
-    FILE *f = std::fopen(path.c_str(), "wb");
+    benchfile::File out(path.c_str(), "wb");
     for (int32_t t = 0; t < kTracks; t++) {
       const RixaTrackSt *track = c->buffers[0][t];
       for (int32_t fr = 0; fr < kSmallFrames; fr++) {
-        std::fwrite(&track->timeTags[fr], 8, 1, f);
-        std::fwrite(track->mxData + (size_t)fr * kSmallCols, 4, kSmallCols, f);
+        std::fwrite(&track->timeTags[fr], 8, 1, out.get());
+        std::fwrite(track->mxData + (size_t)fr * kSmallCols, 4, kSmallCols, out.get());
       }
     }
-    std::fclose(f);
   }
   state.SetBytesProcessed(state.iterations() * kSmallBytes);
   std::remove(path.c_str());
@@ -188,7 +188,8 @@ void BM_LoadSmallFrames(benchmark::State &state) {
 BENCHMARK(BM_LoadSmallFrames)->Unit(benchmark::kMillisecond);
 
 // Baseline: the same floats and times read raw, frame by frame, into freshly allocated tracks of
-// floats and times, each value byte-swapped as the file's order needs.
+// floats and times, each value byte-swapped as the file's order needs, through a stream buffer as
+// large as the library's.
 void BM_LoadSmallFramesBaseline(benchmark::State &state) {
   RixaContainerSt *c = makeSmallFrames();
   std::string path = benchPath("_small_rawread.bin");
@@ -200,7 +201,8 @@ void BM_LoadSmallFramesBaseline(benchmark::State &state) {
     }
   std::fclose(out);
   for (auto _ : state) {
-    FILE *in = std::fopen(path.c_str(), "rb");
+    benchfile::File file(path.c_str(), "rb");
+    FILE *in = file.get();
     for (int32_t t = 0; t < kTracks; t++) {
       std::vector<uint64_t> times(kSmallFrames);
       std::vector<uint32_t> values((size_t)kSmallFrames * kSmallCols);
@@ -214,7 +216,6 @@ void BM_LoadSmallFramesBaseline(benchmark::State &state) {
       benchmark::DoNotOptimize(values.data());
       benchmark::DoNotOptimize(times.data());
     }
-    std::fclose(in);
   }
   state.SetBytesProcessed(state.iterations() * kSmallBytes);
   std::remove(path.c_str());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../benchfile.h"
 #include "sdif/SdifLib.h"
 
 namespace {
@@ -91,7 +92,8 @@ void BM_BaselineReadSwap(benchmark::State &state) {
   std::vector<uint32_t> buffer(1 << 16);
   size_t total = 0;
   for (auto _ : state) {
-    FILE *f = fopen(name.c_str(), "rb");
+    benchfile::File file(name.c_str(), "rb");
+    FILE *f = file.get();
     total = 0;
     size_t got;
     double sum = 0;
@@ -104,7 +106,6 @@ void BM_BaselineReadSwap(benchmark::State &state) {
       }
       total += got * 4;
     }
-    fclose(f);
     benchmark::DoNotOptimize(sum);
   }
   state.SetBytesProcessed((int64_t)total * state.iterations());
@@ -135,7 +136,8 @@ void BM_BaselineWriteSwap(benchmark::State &state) {
   }
   size_t total = 0;
   for (auto _ : state) {
-    FILE *f = fopen(name.c_str(), "wb");
+    benchfile::File file(name.c_str(), "wb");
+    FILE *f = file.get();
     uint32_t header[10] = {};
     total = 0;
     for (int i = 0; i < s.frames; ++i) {
@@ -143,7 +145,6 @@ void BM_BaselineWriteSwap(benchmark::State &state) {
       total += fwrite(header, 4, 10, f) * 4;
       total += fwrite(swapped.data(), 4, swapped.size(), f) * 4;
     }
-    fclose(f);
   }
   state.SetBytesProcessed((int64_t)total * state.iterations());
   unlink(name.c_str());

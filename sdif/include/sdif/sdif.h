@@ -464,6 +464,9 @@ struct SdifFileS {
   // know it; FilePosStale is set while text readers used the stream directly.
   long long FilePos;
   int FilePosStale;
+  // The binary stream's buffer (the C library would allocate only a few KiB itself); freed after
+  // the stream is closed.
+  char *StreamBuffer;
   // Size of a regular file opened for reading (-1 otherwise): every count read from the file is
   // bounded by the bytes left.
   long long FileSize;

@@ -85,7 +85,7 @@ std::string_view xmlelement::name() const { return nameData(); }
 const char *xmlelement::nameData() const { return node_ ? wrap(node_).name() : ""; }
 
 bool xmlelement::is(const char *elementName) const {
-  return node_ && std::strcmp(wrap(node_).name(), elementName) == 0;
+  return node_ && sameName(wrap(node_).name(), elementName);
 }
 
 std::string_view xmlelement::text() const {

@@ -100,6 +100,13 @@ class xmlreader {
                                          const pugi::xml_parse_result &result);
 };
 
+/// Whether two element names are the same. Names are short: compared in line, without a library
+/// call for each of the many comparisons a walk makes.
+inline bool sameName(const char *a, const char *b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
 /// Text as a number the way element values are read: blanks around it allowed, a fraction cut
 /// off and the result kept within int; the fallback for anything else.
 int parseInt(std::string_view text, int fallback);

@@ -5,16 +5,6 @@
 
 namespace musicxml {
 
-namespace {
-
-// Names are short: compared in line, without a library call per candidate.
-bool sameName(const char *a, const char *b) {
-  while (*a && *a == *b) ++a, ++b;
-  return *a == *b;
-}
-
-}  // namespace
-
 void xmlvisitor::run(const Table &table, const xmlelement &element) {
   const char *name = element.nameData();
   for (const Entry &e : table[static_cast<unsigned char>(name[0]) & 31u]) {

@@ -791,8 +791,9 @@ TEST(RixaContainerFile, DamagedFilesKeepWhatPrecedesTheDamage) {
       ASSERT_EQ(lines.size(), 1u) << joined(lines);
       EXPECT_NE(lines[0].find(d.expect), std::string::npos) << lines[0];
       EXPECT_NE(lines[0].find(path), std::string::npos) << "the line names the file";
-      if (d.outcome != kWholeWithWarning)
+      if (d.outcome != kWholeWithWarning) {
         EXPECT_NE(lines[0].find("reading stopped at byte "), std::string::npos) << lines[0];
+      }
     } else {
       EXPECT_TRUE(lines.empty()) << joined(lines);
     }

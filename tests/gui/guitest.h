@@ -13,6 +13,7 @@
 
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
+#include "EditorTool.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorListener.h"
 
@@ -316,4 +317,74 @@ inline std::vector<FakeView *> addViews(EditorContainer &c, int n, float length 
   }
   c.createMultiEditor(made);
   return views;
+}
+
+// Writes an event as "kind who x y" with who the view's title, or the component's name.
+inline std::string describeEvent(const char *kind, const juce::MouseEvent &e) {
+  juce::String who = e.eventComponent ? e.eventComponent->getName() : juce::String("none");
+  if (auto *view = ZenkEditor::fromComponent(e.eventComponent)) who = view->title;
+  return std::string(kind) + " " + who.toStdString() + " " + std::to_string(e.x) + " " + std::to_string(e.y);
+}
+
+// A tool that records the events the container hands it and can ask for a redraw.
+class RecordingTool : public EditorTool {
+ public:
+  juce::String getName() const override { return "recording"; }
+  void mouseDown(const juce::MouseEvent &e) override { note("down", e); }
+  void mouseUp(const juce::MouseEvent &e) override { note("up", e); }
+  void mouseDrag(const juce::MouseEvent &e) override { note("drag", e); }
+  void mouseMove(const juce::MouseEvent &e) override { note("move", e); }
+  void mouseEnter(const juce::MouseEvent &e) override { note("enter", e); }
+  void mouseExit(const juce::MouseEvent &e) override { note("exit", e); }
+  void mouseDoubleClick(const juce::MouseEvent &e) override { note("doubleclick", e); }
+  void mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &) override {
+    note("wheel", e);
+  }
+  void note(const char *kind, const juce::MouseEvent &e) {
+    events.push_back(describeEvent(kind, e));
+    changed = asksRedraw;
+  }
+  std::vector<std::string> events;
+  bool asksRedraw = false;
+};
+
+// A plain component that records the events and keys it gets, named for the record.
+class RecordingComponent : public juce::Component {
+ public:
+  explicit RecordingComponent(const juce::String &name = "thing") : juce::Component(name) {}
+  void mouseDown(const juce::MouseEvent &e) override { events.push_back(describeEvent("down", e)); }
+  void mouseUp(const juce::MouseEvent &e) override { events.push_back(describeEvent("up", e)); }
+  void mouseDrag(const juce::MouseEvent &e) override { events.push_back(describeEvent("drag", e)); }
+  void mouseMove(const juce::MouseEvent &e) override { events.push_back(describeEvent("move", e)); }
+  void mouseEnter(const juce::MouseEvent &e) override { events.push_back(describeEvent("enter", e)); }
+  void mouseExit(const juce::MouseEvent &e) override { events.push_back(describeEvent("exit", e)); }
+  void mouseDoubleClick(const juce::MouseEvent &e) override {
+    events.push_back(describeEvent("doubleclick", e));
+  }
+  void mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &d) override {
+    events.push_back(describeEvent("wheel", e) + " " + juce::String(d.deltaY).toStdString());
+  }
+  bool keyPressed(const juce::KeyPress &key) override {
+    keys.push_back(key.getKeyCode());
+    return true;
+  }
+  std::vector<std::string> events;
+  std::vector<int> keys;
+};
+
+// A button that records the modifier words of its clicks.
+class RecordingButton : public juce::Button {
+ public:
+  RecordingButton() : juce::Button("button") {}
+  void paintButton(juce::Graphics &, bool, bool) override {}
+  void clicked(const juce::ModifierKeys &mods) override { clicks.push_back(mods.getRawFlags()); }
+  std::vector<int> clicks;
+};
+
+// Replaces the container's edit tool, which must be current, by a recording one; returns it.
+inline RecordingTool *recordEditTool(EditorContainer &c) {
+  auto *tool = new RecordingTool;
+  c.currentTool = tool;
+  c.editTool.reset(tool);
+  return tool;
 }

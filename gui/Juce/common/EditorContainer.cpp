@@ -640,8 +640,8 @@ void EditorContainer::detachCurrentTool() {
 }
 
 void EditorContainer::forgetComponent(juce::Component *gone) {
-  for (juce::Component **field : {&mouseDownTarget, &hoveredView, &hoveredTextField, &hoveredComponent})
-    if (*field && (*field == gone || gone->isParentOf(*field))) *field = nullptr;
+  for (auto *field : {&mouseDownTarget, &hoveredView, &hoveredTextField, &hoveredComponent})
+    if (auto *c = field->getComponent(); c && (c == gone || gone->isParentOf(c))) *field = nullptr;
 }
 
 void EditorContainer::addTabFor(ZenkEditor *view, int index, juce::Colour colour) {

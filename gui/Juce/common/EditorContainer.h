@@ -236,6 +236,45 @@ class EditorContainer : public juce::Component,
   /// superposed); called at the end of every view's paint.
   void drawDomainRulerGrid(juce::Graphics &g, ZenkEditor *view);
 
+  // Host input. Positions are the container's pixels; `mods` carries the editors' modifier word
+  // (EditorModifiers) as raw JUCE flags. Each entry holds JUCE's message-manager lock and returns
+  // true when the host must redraw the box. Events over a view go to the current tool, with the
+  // view as the event's component; a button is clicked at once; other components get their own
+  // callback. Up, drag, wheel and key events go to the component of the last mouse-down.
+  /// False only over a ruler.
+  bool setMouseDown(int x, int y, const juce::ModifierKeys &mods);
+  /// Over a view the tool's changed flag; else false only over a ruler.
+  bool setMouseUp(int x, int y, const juce::ModifierKeys &mods);
+  bool setMouseDrag(int x, int y, const juce::ModifierKeys &mods);
+  /// A relative drag from the last drag position (the host's unbounded drags).
+  bool setMouseDragDelta(int dx, int dy, const juce::ModifierKeys &mods);
+  bool setMouseDblClick(int x, int y, const juce::ModifierKeys &mods);
+  bool setMouseWheel(int x, int y, const juce::ModifierKeys &mods, double dx, double dy);
+  /// Over a view the tool's changed flag; else false.
+  bool setMouseEnter(int x, int y, const juce::ModifierKeys &mods);
+  /// Moves the hover between the toolbar, a view (through the tool), a text field, a split bar
+  /// and other components, each told when the mouse enters or leaves it.
+  bool setMouseMove(int x, int y, const juce::ModifierKeys &mods);
+  /// The mouse left the box: everything hovered is told.
+  bool setMouseExit(int x, int y, const juce::ModifierKeys &mods);
+  /// Shift-Tab brings the next tab's view to the front (superposed only); other keys go to the
+  /// component of the last mouse-down.
+  bool setKeyPressed(long key, long character, const juce::ModifierKeys &mods);
+  /// Switches the current tool: detached from every view, the new one attached to each view and
+  /// its children. Values outside the tools mean edit; none attaches nothing.
+  void setTool(tool_name tool);
+  /// The current tool (an EditorTool), null for none; owned by the container.
+  juce::MouseListener *getCurrentTool();
+  /// The deepest visible component under the point, in container pixels; null outside.
+  juce::Component *getComponentAt(int x, int y);
+  using juce::Component::getComponentAt;
+  /// Whether the component is a view that hands its mouse events to the tools.
+  static bool isZenkEditor(juce::Component *component);
+  /// Sends "mouse", the kind's word, x and y when mouse output is on.
+  void outputMouse(mouse_interaction kind, double x, double y);
+  /// Passed on to the listener.
+  void postError(const juce::String &text);
+
   // Region selection and cursor. Domain values as for the mapping; a region exists while its
   // end lies above its start.
   /// Begins a region drag at `value`; `extend` (shift) grows an existing region from its nearer
@@ -381,11 +420,14 @@ class EditorContainer : public juce::Component,
   bool ignoreTabChange = false;
   juce::Array<EditorContainerListener *> containerListeners;
   bool toolbarHovered = false;
-  juce::Component *mouseDownTarget = nullptr;
-  juce::Component *hoveredView = nullptr;
-  juce::Component *hoveredTextField = nullptr;
-  juce::Component *hoveredSplitBar = nullptr;
-  juce::Component *hoveredComponent = nullptr;
+  /// The component of the last host mouse-down or double-click; null once it is deleted.
+  juce::Component::SafePointer<juce::Component> mouseDownTarget;
+  /// Whether there was a host mouse-down or double-click (a drag without one hit-tests).
+  bool mouseDownSeen = false;
+  juce::Component::SafePointer<juce::Component> hoveredView;
+  juce::Component::SafePointer<juce::Component> hoveredTextField;
+  juce::Component::SafePointer<juce::Component> hoveredSplitBar;
+  juce::Component::SafePointer<juce::Component> hoveredComponent;
   juce::Time mouseDownTime;
   int mouseDownX = 0, mouseDownY = 0;
   int lastDragX = 0, lastDragY = 0;
@@ -487,6 +529,21 @@ class EditorContainer : public juce::Component,
     apply(*views[size_t(index)]);
     return index;
   }
+  /// The component the host input at (x, y) reaches: the hit test, or the container.
+  juce::Component *hostTarget(int x, int y);
+  /// The component of the last mouse-down for up, drag and wheel (`hitX`, `hitY` when there was
+  /// none, the container when it is gone).
+  juce::Component *downTarget(int hitX, int hitY);
+  /// An event at container point `at` in `target`'s pixels.
+  juce::MouseEvent hostEvent(juce::Component *target, juce::Point<int> at, const juce::ModifierKeys &mods,
+                             juce::Time when, juce::Point<int> downAt, juce::Time downWhen, bool dragged);
+  /// The view of `target` when the event goes to the current tool, else null.
+  EditorTool *toolFor(juce::Component *target);
+  // The hover leaving one kind of component; each answers whether the box must be redrawn.
+  bool toolbarExits(const juce::MouseEvent &e);
+  bool hoveredViewExits(juce::Point<int> at, const juce::ModifierKeys &mods);
+  bool hoveredFieldExits(juce::Component::SafePointer<juce::Component> &field, juce::Point<int> at,
+                         const juce::ModifierKeys &mods);
   /// After a bound setter: the union when aligned bounds are on, then the refresh.
   void refreshAfterBounds(int used);
   /// The region colour that follows `background`.

@@ -102,3 +102,5 @@ juce::Component *ZenkEditor::getComponent() { return dynamic_cast<juce::Componen
 ZenkEditor *ZenkEditor::fromComponent(juce::Component *component) {
   return dynamic_cast<ZenkEditor *>(component);
 }
+
+bool ZenkEditor::receivesToolEvents() { return true; }

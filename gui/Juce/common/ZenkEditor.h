@@ -164,6 +164,9 @@ class ZenkEditor {
   virtual void exportAsPostScript(juce::Graphics &g) = 0;
   virtual bool hasRangeRuler() = 0;
   virtual juce::Image *getRangeRulerImage() = 0;
+  /// Whether the container hands host mouse events over this view to the current tool; table
+  /// views, whose own components take the events, answer false.
+  virtual bool receivesToolEvents();
 
   /// Red, green and blue as integers separated by single blanks; opaque. No blank gives white;
   /// one blank only gives the first number as red and 255 as green and blue.

@@ -102,3 +102,32 @@ TEST(EditorResizerBar, PictureShowsEdgesAndTheFillOfItsMode) {
     EXPECT_GT(image.getPixelAt(20, 5).getAlpha(), 0) << "bottom edge";
   }
 }
+
+TEST(EditorResizerBar, DraggedInAContainerItKeepsTenPixelsForEachViewAndReportsTheSplit) {
+  struct Case {
+    const char *name;
+    float dragBy;
+    int expectFirst, expectSecond;
+  } cases[] = {
+      {"down by 40", 40, 219, 139},
+      {"far down: the lower view keeps 10", 400, 348, 10},
+      {"far up: the upper view keeps 10", -400, 10, 348},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ContainerFixture f(300, 400, EditorContainer::juxtaposed);
+    auto views = addViews(f.ec, 2);
+    auto *bar = f.ec.splitBars.at(0).get();
+    ASSERT_EQ(views[0]->getHeight(), 179);
+    bar->mouseDown(mouseEventOn(*bar, 5, 1, 5, 1));
+    bar->mouseDrag(mouseEventOn(*bar, 5, 1 + c.dragBy / 2, 5, 1));
+    bar->mouseDrag(mouseEventOn(*bar, 5, 1 + c.dragBy, 5, 1));
+    bar->mouseUp(mouseEventOn(*bar, 5, 1 + c.dragBy, 5, 1));
+    EXPECT_EQ(views[0]->getHeight(), c.expectFirst);
+    EXPECT_EQ(views[1]->getHeight(), c.expectSecond);
+    EXPECT_EQ(bar->getY(), views[0]->getBottom());
+    ASSERT_FALSE(f.l.messages.empty());
+    EXPECT_EQ(f.l.messages.back(),
+              "split " + std::to_string(c.expectFirst) + " " + std::to_string(c.expectSecond));
+  }
+}

@@ -22,12 +22,15 @@ xmlelement firstElementFrom(pugi::xml_node node) {
   return xmlelement(node.internal_object());
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Values are read by the thousand: a loop, where searching for a set of blanks costs a library
+// call per character.
 std::string_view trim(std::string_view s) {
-  const char *blanks = " \t\r\n";
-  size_t b = s.find_first_not_of(blanks);
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(blanks);
-  return s.substr(b, e - b + 1);
+  size_t b = 0, e = s.size();
+  while (b < e && isBlank(s[b])) ++b;
+  while (e > b && isBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
 }
 
 // A score file starts with '<' after blanks and an optional byte-order mark; anything else is

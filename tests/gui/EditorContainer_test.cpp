@@ -294,7 +294,8 @@ TEST(EditorContainerViews, InterfaceNamesReachTheirFactories) {
   ec.setViewFactories(recordingFactories(std::make_integer_sequence<int, EditorViewFactories::numKinds>()));
   for (auto &c : cases) {
     g_madeKind = -1;
-    _zenk_guiInterface table{c.name};
+    _zenk_guiInterface table{};
+    table.name = c.name;
     std::unique_ptr<ZenkEditor> view(ec.createEditor(nullptr, nullptr, &table));
     EXPECT_EQ(view != nullptr, c.kind >= 0) << c.name;
     EXPECT_EQ(g_madeKind, c.kind) << c.name;
@@ -309,7 +310,8 @@ TEST(EditorContainerViews, MissingTableOrFactoryMakesNoView) {
   ASSERT_EQ(l.errors.size(), 1u);
   EXPECT_EQ(l.errors[0], "ZenkEditor error: this object doesen't support given gui interface");
   ec.setViewFactories({});
-  _zenk_guiInterface table{"bpf"};
+  _zenk_guiInterface table{};
+  table.name = "bpf";
   EXPECT_EQ(ec.createEditor(nullptr, nullptr, &table), nullptr);
   EXPECT_EQ(l.errors.size(), 1u);
 }

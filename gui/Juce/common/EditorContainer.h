@@ -537,8 +537,12 @@ class EditorContainer : public juce::Component,
   /// An event at container point `at` in `target`'s pixels.
   juce::MouseEvent hostEvent(juce::Component *target, juce::Point<int> at, const juce::ModifierKeys &mods,
                              juce::Time when, juce::Point<int> downAt, juce::Time downWhen, bool dragged);
-  /// The view of `target` when the event goes to the current tool, else null.
+  /// The current tool when `target` is a view that hands it its events, else null.
   EditorTool *toolFor(juce::Component *target);
+  /// Hands `e` to the current tool over a view, else to `target` itself; answers the tool's
+  /// changed flag over a view, else whether `target` is no ruler.
+  bool deliver(juce::Component *target, const juce::MouseEvent &e,
+               void (juce::MouseListener::*handler)(const juce::MouseEvent &));
   // The hover leaving one kind of component; each answers whether the box must be redrawn.
   bool toolbarExits(const juce::MouseEvent &e);
   bool hoveredViewExits(juce::Point<int> at, const juce::ModifierKeys &mods);

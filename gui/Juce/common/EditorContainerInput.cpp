@@ -27,10 +27,6 @@ bool isRuler(juce::Component *c, juce::Component *top) {
   return findKind<EditorDomainRuler>(c, top) || findKind<EditorRangeRuler>(c, top);
 }
 
-juce::Component *textFieldOf(juce::Component *c, juce::Component *top) {
-  return findKind<EditorTextField>(c, top);
-}
-
 juce::MouseWheelDetails wheel(double dx, double dy) {
   juce::MouseWheelDetails d;
   d.deltaX = float(dx);
@@ -85,6 +81,17 @@ EditorTool *EditorContainer::toolFor(juce::Component *target) {
   return isZenkEditor(target) ? currentTool : nullptr;
 }
 
+bool EditorContainer::deliver(juce::Component *target, const juce::MouseEvent &e,
+                              void (juce::MouseListener::*handler)(const juce::MouseEvent &)) {
+  const bool overRuler = isRuler(target, this);  // the target may not outlive its handler
+  if (EditorTool *tool = toolFor(target)) {
+    (tool->*handler)(e);
+    return tool->changed;
+  }
+  (target->*handler)(e);
+  return !overRuler;
+}
+
 // ---- Press, release, drag, wheel -----------------------------------------------------------
 
 bool EditorContainer::setMouseDown(int x, int y, const juce::ModifierKeys &mods) {
@@ -105,39 +112,25 @@ bool EditorContainer::setMouseDown(int x, int y, const juce::ModifierKeys &mods)
     if (alive) static_cast<juce::Component *>(button)->mouseUp(e);
     // The click flashes the button down; the host's own release must not click it again.
     if (alive) alive->setState(juce::Button::buttonNormal);
-  } else if (EditorTool *tool = toolFor(target)) {
-    tool->mouseDown(e);
-  } else {
-    target->mouseDown(e);
+    return true;
   }
+  deliver(target, e, &juce::MouseListener::mouseDown);
   return !overRuler;
 }
 
 bool EditorContainer::setMouseUp(int x, int y, const juce::ModifierKeys &mods) {
   const juce::MessageManagerLock lock;
   juce::Component *target = mouseDownTarget ? mouseDownTarget.getComponent() : this;
-  const bool overRuler = isRuler(target, this);
   const auto e = hostEvent(target, {x, y}, mods, juce::Time::getCurrentTime(), {x, y}, mouseDownTime, false);
-  if (EditorTool *tool = toolFor(target)) {
-    tool->mouseUp(e);
-    return tool->changed;
-  }
-  target->mouseUp(e);
-  return !overRuler;
+  return deliver(target, e, &juce::MouseListener::mouseUp);
 }
 
 bool EditorContainer::setMouseDrag(int x, int y, const juce::ModifierKeys &mods) {
   const juce::MessageManagerLock lock;
   juce::Component *target = downTarget(x, y);
-  const bool overRuler = isRuler(target, this);
   const auto e = hostEvent(target, {x, y}, mods, juce::Time::getCurrentTime(), {mouseDownX, mouseDownY},
                            mouseDownTime, true);
-  if (EditorTool *tool = toolFor(target)) {
-    tool->mouseDrag(e);
-    return tool->changed;
-  }
-  target->mouseDrag(e);
-  return !overRuler;
+  return deliver(target, e, &juce::MouseListener::mouseDrag);
 }
 
 bool EditorContainer::setMouseDragDelta(int dx, int dy, const juce::ModifierKeys &mods) {
@@ -148,10 +141,7 @@ bool EditorContainer::setMouseDragDelta(int dx, int dy, const juce::ModifierKeys
                            mouseDownTime, true);
   lastDragX = x;
   lastDragY = y;
-  if (EditorTool *tool = toolFor(target))
-    tool->mouseDrag(e);
-  else
-    target->mouseDrag(e);
+  deliver(target, e, &juce::MouseListener::mouseDrag);
   return true;
 }
 
@@ -162,10 +152,7 @@ bool EditorContainer::setMouseDblClick(int x, int y, const juce::ModifierKeys &m
   mouseDownSeen = true;
   const juce::Time now = juce::Time::getCurrentTime();
   const auto e = hostEvent(target, {x, y}, mods, now, {x, y}, now, false);
-  if (EditorTool *tool = toolFor(target))
-    tool->mouseDoubleClick(e);
-  else
-    target->mouseDoubleClick(e);
+  deliver(target, e, &juce::MouseListener::mouseDoubleClick);
   return true;
 }
 
@@ -188,12 +175,9 @@ bool EditorContainer::setMouseEnter(int x, int y, const juce::ModifierKeys &mods
   juce::Component *target = hostTarget(x, y);
   const juce::Time now = juce::Time::getCurrentTime();
   const auto e = hostEvent(target, {x, y}, mods, now, {x, y}, now, true);
-  if (EditorTool *tool = toolFor(target)) {
-    tool->mouseEnter(e);
-    return tool->changed;
-  }
-  target->mouseEnter(e);
-  return false;
+  const bool overView = toolFor(target) != nullptr;
+  const bool changed = deliver(target, e, &juce::MouseListener::mouseEnter);
+  return overView && changed;
 }
 
 bool EditorContainer::toolbarExits(const juce::MouseEvent &e) {

@@ -5,6 +5,7 @@
 
 #include "EditorContainer.h"
 #include "EditorModifiers.h"
+#include "ScrollThumb.h"
 #include "ScrollZoomListener.h"
 
 namespace {
@@ -106,25 +107,16 @@ void EditorDomainScrollbar::clearListeners() { listeners.clear(); }
 
 void EditorDomainScrollbar::resized() {
   const int length = vertical ? getHeight() : getWidth();
-  if (length < getMinimumThumbSize() + 32) {
-    thumbAreaStart = length / 2;
-    thumbAreaSize = 0;
-  } else {
-    thumbAreaStart = 0;
-    thumbAreaSize = length;
-  }
+  const ScrollThumb::Span area = ScrollThumb::track(length, 0, getMinimumThumbSize());
+  thumbAreaStart = area.start;
+  thumbAreaSize = area.size;
   updateThumbPosition();
 }
 
 void EditorDomainScrollbar::updateThumbPosition() {
-  const double total = maximum - minimum;
-  int newSize = maximum > minimum ? int(thumbAreaSize * rangeSize / total) : thumbAreaSize;
-  const int least = getMinimumThumbSize();
-  if (newSize < least) newSize = juce::jmin(least, thumbAreaSize - 1);
-  newSize = juce::jmin(newSize, thumbAreaSize);
-  int newStart = thumbAreaStart;
-  if (total > rangeSize)
-    newStart += int((rangeStart - minimum) * (thumbAreaSize - newSize) / (total - rangeSize));
+  const ScrollThumb::Span next = ScrollThumb::thumb(minimum, maximum, rangeStart, rangeSize,
+                                                    {thumbAreaStart, thumbAreaSize}, getMinimumThumbSize());
+  const int newStart = next.start, newSize = next.size;
   if (newStart == thumbStart && newSize == thumbSize) return;
   // Only the band the old and the new thumb cover changes.
   const int from = juce::jmax(0, juce::jmin(thumbStart, newStart) - 4);
@@ -175,9 +167,9 @@ void EditorDomainScrollbar::mouseDrag(const juce::MouseEvent &e) {
     }
     container->outputRange();
   } else if (draggingThumb) {
-    const int p = positionAlong(e);
-    const double wanted = dragStartRange + (p - dragStartPosition) * (maximum - minimum - rangeSize) /
-                                               double(thumbAreaSize - thumbSize);
+    const double wanted =
+        ScrollThumb::dragged(dragStartRange, positionAlong(e) - dragStartPosition, minimum, maximum,
+                             rangeSize, {thumbAreaStart, thumbAreaSize}, thumbSize);
     applyRange(wanted, rangeSize);
     container->outputRange();
   } else {

@@ -1,6 +1,7 @@
 // The scroll bar a view places inside itself.
 #include "ViewScrollBar.h"
 
+#include "ScrollThumb.h"
 #include "ZenkEditor.h"
 
 namespace {
@@ -157,13 +158,9 @@ int ViewScrollBar::getScrollbarButtonSize(juce::Component &bar) const {
 void ViewScrollBar::resized() {
   const int length = vertical ? getHeight() : getWidth();
   const int buttonSize = upButton ? juce::jmin(getScrollbarButtonSize(*this), length / 2) : 0;
-  if (length < getMinimumScrollbarThumbSize(*this) + 32) {
-    thumbAreaStart = length / 2;
-    thumbAreaSize = 0;
-  } else {
-    thumbAreaStart = buttonSize;
-    thumbAreaSize = length - 2 * buttonSize;
-  }
+  const ScrollThumb::Span area = ScrollThumb::track(length, buttonSize, getMinimumScrollbarThumbSize(*this));
+  thumbAreaStart = area.start;
+  thumbAreaSize = area.size;
   if (upButton) {
     if (vertical) {
       upButton->setBounds(0, 0, getWidth(), buttonSize);
@@ -177,14 +174,11 @@ void ViewScrollBar::resized() {
 }
 
 void ViewScrollBar::updateThumbPosition() {
+  const ScrollThumb::Span next =
+      ScrollThumb::thumb(minimum, maximum, rangeStart, rangeSize, {thumbAreaStart, thumbAreaSize},
+                         getMinimumScrollbarThumbSize(*this));
+  const int newThumbStart = next.start, newThumbSize = next.size;
   const double total = maximum - minimum;
-  int newThumbSize = maximum > minimum ? int(rangeSize * thumbAreaSize / total) : thumbAreaSize;
-  const int minimumThumb = getMinimumScrollbarThumbSize(*this);
-  if (newThumbSize < minimumThumb) newThumbSize = juce::jmin(minimumThumb, thumbAreaSize - 1);
-  newThumbSize = juce::jmin(newThumbSize, thumbAreaSize);
-  int newThumbStart = thumbAreaStart;
-  if (total > rangeSize)
-    newThumbStart += int((rangeStart - minimum) * (thumbAreaSize - newThumbSize) / (total - rangeSize));
   setVisible(alwaysVisible || (total > rangeSize && rangeSize > 0.0));
   if (newThumbStart == thumbStart && newThumbSize == thumbSize) return;
   // Only the stretch the old and the new thumb cover changes.
@@ -219,9 +213,8 @@ void ViewScrollBar::mouseDown(const juce::MouseEvent &e) {
 void ViewScrollBar::mouseDrag(const juce::MouseEvent &e) {
   const int pos = positionAlong(e);
   if (isDraggingThumb) {
-    const double travel = double(thumbAreaSize - thumbSize);
-    setCurrentRangeStart(dragStartRange +
-                         (pos - dragStartMousePos) * ((maximum - minimum) - rangeSize) / travel);
+    setCurrentRangeStart(ScrollThumb::dragged(dragStartRange, pos - dragStartMousePos, minimum, maximum,
+                                              rangeSize, {thumbAreaStart, thumbAreaSize}, thumbSize));
   } else {
     lastMousePos = pos;
   }

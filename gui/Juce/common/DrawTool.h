@@ -1,13 +1,20 @@
-// The "draw" mouse tool of the editor container.
+// The "draw" mouse tool: draws into the data of the view under the mouse.
 #pragma once
 
 #include "EditorTool.h"
 
-/// Acts on the views of its container while it is the current tool; owned by the container.
+/// Carries no state between events. Owned by the container; main thread only.
 class DrawTool : public EditorTool {
  public:
   explicit DrawTool(EditorContainer *container);
   juce::String getName() const override;
+
+  void mouseDown(const juce::MouseEvent &e) override;
+  void mouseDrag(const juce::MouseEvent &e) override;
+  void mouseUp(const juce::MouseEvent &e) override;
+  void mouseMove(const juce::MouseEvent &e) override;
+  void mouseEnter(const juce::MouseEvent &e) override;
+  void mouseExit(const juce::MouseEvent &e) override;
 
  private:
   EditorContainer *container;  // not owned

@@ -34,6 +34,7 @@ void EditorRangeRuler::paint(juce::Graphics &g) {
     juce::Image *image = view ? view->getRangeRulerImage() : nullptr;
     if (!image || !image->isValid()) return;
     juce::Graphics::ScopedSaveState state(g);
+    g.setOpacity(1.0f);  // images are drawn at the context's opacity
     if (vertical) {
       g.reduceClipRegion(at, 0, extent, getHeight());
       g.drawImageAt(*image, at, 0);

@@ -263,6 +263,8 @@ void IndexChooser::arrowButtonTimerCallback() {
 // ---- Drawing ----------------------------------------------------------------------------------
 
 void IndexChooser::paint(juce::Graphics &g) {
+  // Images are drawn at the context's opacity, which a parent's painting may have left lowered.
+  g.setOpacity(1.0f);
   if (listener) {
     const int n = listener->getNumIndexes();
     const int k = listener->getCurrentIndex();

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "RotatedText.h"
 #include "ZenkEditorData.h"
 
 namespace {
@@ -141,15 +142,6 @@ int EditorDomainRuler::labelSpacing(int labelWidth, double stepPixels) {
   return labelWidth <= P - 2 ? 1 : labelWidth <= 2 * P - 2 ? 2 : labelWidth <= 4 * P - 2 ? 4 : 6;
 }
 
-void EditorDomainRuler::drawPathText(juce::Graphics &g, const juce::String &text, const juce::Font &font,
-                                     float angle, float x, float y) {
-  juce::GlyphArrangement glyphs;
-  glyphs.addLineOfText(font, text, 0.0f, 0.0f);
-  juce::Path p;
-  glyphs.createPath(p);
-  g.fillPath(p, juce::AffineTransform::rotation(angle).translated(x, y));
-}
-
 void EditorDomainRuler::drawRuler(juce::Graphics &g) {
   const int T = thick(), E = extent();
   const float s = rulerGetInvX(0.0f), e = rulerGetInvX(float(E));
@@ -213,7 +205,7 @@ void EditorDomainRuler::drawRuler(juce::Graphics &g) {
     if (!vertical) {
       if (left > 0) g.drawSingleLineText(label, left, first ? T - T / 3 : T - 2);
     } else {
-      drawPathText(g, label, labelFont, kHalfPi, first ? float(T / 3 + 1) : 2.0f, float(left));
+      RotatedText::fill(g, labelFont, label, kHalfPi, first ? float(T / 3 + 1) : 2.0f, float(left));
     }
     tick(p, labelTo);
     for (int j = 0; j < k; ++j) {
@@ -234,7 +226,7 @@ void EditorDomainRuler::drawTimeUnit(juce::Graphics &g) {
   if (!container->isVertical())
     g.drawSingleLineText(unit, 0, first ? 6 : T - 2);
   else
-    drawPathText(g, unit, unitFont, kHalfPi, first ? float(T - 6) : 2.0f, 0.0f);
+    RotatedText::fill(g, unitFont, unit, kHalfPi, first ? float(T - 6) : 2.0f, 0.0f);
 }
 
 void EditorDomainRuler::paint(juce::Graphics &g) {

@@ -53,8 +53,6 @@ class EditorDomainRuler : public ZenkComponent, public EditorContainerListener {
   // Extent along the domain axis and thickness across it.
   int extent() const;
   int thick() const;
-  void drawPathText(juce::Graphics &g, const juce::String &text, const juce::Font &font, float angle, float x,
-                    float y);
 
   EditorContainer *container;  // not owned
   juce::Colour background = juce::Colours::white;

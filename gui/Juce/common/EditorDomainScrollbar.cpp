@@ -119,12 +119,12 @@ void EditorDomainScrollbar::updateThumbPosition() {
   const int newStart = next.start, newSize = next.size;
   if (newStart == thumbStart && newSize == thumbSize) return;
   // Only the band the old and the new thumb cover changes.
-  const int from = juce::jmax(0, juce::jmin(thumbStart, newStart) - 4);
-  const int to = juce::jmax(thumbStart + thumbSize, newStart + newSize) + 4;
+  ScrollThumb::Span band = ScrollThumb::changed({thumbStart, thumbSize}, next, 4, 4);
+  if (band.start < 0) band = {0, band.size + band.start};
   if (vertical)
-    repaint(0, from, getWidth(), to - from);
+    repaint(0, band.start, getWidth(), band.size);
   else
-    repaint(from, 0, to - from, getHeight());
+    repaint(band.start, 0, band.size, getHeight());
   thumbStart = newStart;
   thumbSize = newSize;
 }

@@ -2,6 +2,7 @@
 #include "EditorToolbar.h"
 
 #include "EditorContainer.h"
+#include "RotatedText.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorData.h"
 #include "ZenkEditorListener.h"
@@ -39,11 +40,7 @@ void EditorTooltip::paint(juce::Graphics &g) {
   g.setColour(textColour);
   g.setFont(font);
   if (vertical) {
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText(font, text, 0.0f, 0.0f);
-    juce::Path p;
-    glyphs.createPath(p);
-    g.fillPath(p, juce::AffineTransform::rotation(juce::MathConstants<float>::halfPi).translated(1.0f, 1.0f));
+    RotatedText::fill(g, font, text, juce::MathConstants<float>::halfPi, 1.0f, 1.0f);
     return;
   }
   const int lines = juce::jmax(1, int(float(getHeight()) / font.getHeight()));

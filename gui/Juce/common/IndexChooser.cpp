@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "IndexChooserListener.h"
+#include "RotatedText.h"
 #include "ZenkEditorData.h"
 
 namespace {
@@ -325,15 +326,10 @@ void IndexChooser::paintLeftChooser(juce::Graphics &g) { paintTabs(g, false); }
 void IndexChooser::paintRightChooser(juce::Graphics &g) { paintTabs(g, true); }
 
 void IndexChooser::drawLabel(juce::Graphics &g, const juce::String &text, float angle, float x, float y) {
-  if (angle == 0.0f) {
+  if (angle == 0.0f)
     g.drawSingleLineText(text, int(x), int(y));
-    return;
-  }
-  juce::GlyphArrangement glyphs;
-  glyphs.addLineOfText(font, text, 0.0f, 0.0f);
-  juce::Path p;
-  glyphs.createPath(p);
-  g.fillPath(p, juce::AffineTransform::rotation(angle).translated(x, y));
+  else
+    RotatedText::fill(g, font, text, angle, x, y);
 }
 
 void IndexChooser::paintTabs(juce::Graphics &g, bool sepLow) {

@@ -37,4 +37,12 @@ inline double dragged(double startAtPress, int pixels, double minimum, double ma
   return startAtPress + pixels * ((maximum - minimum) - size) / double(area.size - thumbLength);
 }
 
+/// The stretch along the bar that a thumb moving from `before` to `after` repaints: both thumbs
+/// with a margin before and after.
+inline Span changed(Span before, Span after, int marginBefore, int marginAfter) {
+  const int from = juce::jmin(before.start, after.start) - marginBefore;
+  const int to = juce::jmax(before.start + before.size, after.start + after.size) + marginAfter;
+  return {from, to - from};
+}
+
 }  // namespace ScrollThumb

@@ -182,12 +182,11 @@ void ViewScrollBar::updateThumbPosition() {
   setVisible(alwaysVisible || (total > rangeSize && rangeSize > 0.0));
   if (newThumbStart == thumbStart && newThumbSize == thumbSize) return;
   // Only the stretch the old and the new thumb cover changes.
-  const int from = juce::jmin(thumbStart, newThumbStart) - 4;
-  const int to = juce::jmax(thumbStart + thumbSize, newThumbStart + newThumbSize) + 8;
+  const ScrollThumb::Span band = ScrollThumb::changed({thumbStart, thumbSize}, next, 4, 8);
   if (vertical)
-    repaint(0, from, getWidth(), to - from);
+    repaint(0, band.start, getWidth(), band.size);
   else
-    repaint(from, 0, to - from, getHeight());
+    repaint(band.start, 0, band.size, getHeight());
   thumbStart = newThumbStart;
   thumbSize = newThumbSize;
 }

@@ -1,6 +1,7 @@
 // MusicXML import of a large score, next to pugixml's own parse of the same file and our layer's
 // read and browse, to show what the import adds.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +16,15 @@
 #include "rixamusicxml.h"
 
 namespace {
+
+// Every benchmark here reuses the memory its previous iteration freed: left to its own rules the C
+// library hands large blocks back to the system and takes fresh ones, and which benchmark pays for
+// fresh pages then changes from run to run (a parse alone took 4 or 90 ms).
+const bool kMemoryKept = [] {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  return true;
+}();
 
 const int kParts = 8;
 const int kMeasures = 500;

@@ -193,3 +193,14 @@ TEST(EditorDomainScrollbar, DrawsItsColourTrackAndThumb) {
   f.bar->setScrollbarColor(true, juce::Colours::blue);
   EXPECT_EQ(f.bar->getScrollbarColor(), f.ec.getBackgroundColor());
 }
+
+TEST(EditorDomainScrollbar, ControlIsNotCommandAndScrolls) {
+  BarFixture f(false, 500, 10);
+  f.ec.setDomainBounds(0.0f, 100.0f);
+  f.bar->update();
+  f.rec.calls.clear();
+  f.drag({{10, 5}, {60, 5}}, EditorModifiers::control);
+  EXPECT_EQ(f.rec.calls, std::vector<std::string>{"moved 100"});
+  f.bar->mouseDoubleClick(mouseAt(f.bar.get(), 50, 5, EditorModifiers::control));
+  EXPECT_EQ(f.rec.calls.size(), 1u);
+}

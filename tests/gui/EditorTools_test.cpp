@@ -398,3 +398,15 @@ TEST(EditTool, HostInputOverAViewGoesToTheCurrentTool) {
   f.ec.setMouseDown(origin.x + 100, origin.y + 50, keys(0));
   EXPECT_EQ(f.messages(), std::vector<std::string>{"cursor 200"});
 }
+
+TEST(ScrollZoomTool, ControlIsNotCommandAndScrolls) {
+  ToolFixture f;
+  f.ec.setDomainBounds(100.0f, 600.0f);
+  f.l.messages.clear();
+  f.scroll->mouseDown(f.at(100, 50, kCtrl));
+  EXPECT_FALSE(static_cast<ScrollZoomTool *>(f.scroll.get())->isZooming());
+  f.scroll->mouseDrag(f.drag(80, 50, 100, 50, kCtrl));
+  EXPECT_EQ(f.messages(), std::vector<std::string>{"domain bounds 120 620"});
+  f.scroll->mouseDoubleClick(f.at(80, 50, kCtrl));
+  EXPECT_NE(f.ec.zoom, 1.0f);
+}

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "host/jbox.h"
 #include "host/patcher.h"
 #include "host/testing.h"
 
@@ -80,6 +82,9 @@ class Runner {
   void freeAll() {
     for (auto &entry : objects_) object_free(entry.second);
     objects_.clear();
+    painted_.clear();
+    if (view_) object_free(view_);
+    view_ = nullptr;
   }
 
  private:
@@ -175,6 +180,7 @@ class Runner {
       t_object *x = object(a[1]);
       if (!x) return;
       objects_.erase(a[1].a_w.w_sym->s_name);
+      painted_.erase(x);
       object_free(x);
     } else if (kw == "advance") {
       if (n != 2 || !isNum(a[1]) || atom_getfloat(&a[1]) < 0) return fail("usage: advance <milliseconds>");
@@ -237,12 +243,121 @@ class Runner {
       if (!x) return;
       std::string file = inScriptFolder(a[2].a_w.w_sym->s_name);
       if (!hostpatch::dropFile(x, file)) fail("'%s' does not take the file '%s'", nameOf(x), file);
+    } else if (kw == "draw" || kw == "mouse" || kw == "wheel" || kw == "key" || kw == "resize" ||
+               kw == "window") {
+      boxStatement(kw, a);
     } else if (kw == "dsp") {
       audioStatement(a);
     } else if (kw == "record") {
       recordStatement(a);
     } else {
       fail("unknown statement '%s'", kw);
+    }
+  }
+
+  // The patcher view the script's boxes are shown in, made at the first box statement.
+  t_object *view() {
+    if (!view_) view_ = hostpatch::newPatcherView(kViewWidth, kViewHeight);
+    return view_;
+  }
+
+  // A box is painted in the view before the user can reach it.
+  void shown(t_object *x) {
+    if (!painted_.count(x)) hostpatch::paintBox(x, view());
+    painted_.insert(x);
+  }
+
+  // The modifier words from atom `from` on into host bits; false (reported) for an unknown word.
+  bool modifiers(const std::vector<t_atom> &a, size_t from, long *bits) {
+    *bits = 0;
+    for (size_t i = from; i < a.size(); ++i) {
+      long bit = isSym(a[i]) ? hostpatch::modifierByName(a[i].a_w.w_sym->s_name) : 0;
+      if (!bit) {
+        fail("modifiers are command, shift, control, option, left, right, middle and popup");
+        return false;
+      }
+      *bits |= bit;
+    }
+    return true;
+  }
+
+  // draw <name> <png file> | mouse <name> <kind> <x> <y> [<modifier>...] |
+  // wheel <name> <x> <y> <dx> <dy> [<modifier>...] | key <name> <key> [<modifier>...] |
+  // resize <name> <width> <height> | window <width> <height>
+  void boxStatement(const std::string &kw, const std::vector<t_atom> &a) {
+    size_t n = a.size();
+    if (kw == "window") {
+      if (n != 3 || a[1].a_type != A_LONG || a[2].a_type != A_LONG || atom_getlong(&a[1]) < 1 ||
+          atom_getlong(&a[2]) < 1)
+        return fail("usage: window <width> <height>");
+      hostpatch::setViewSize(view(), long(atom_getlong(&a[1])), long(atom_getlong(&a[2])));
+      return;
+    }
+    if (n < 2) return fail("usage: %s <name> ...", kw);
+    t_object *x = object(a[1]);
+    if (!x) return;
+    if (kw == "draw") {
+      if (n != 3 || !isSym(a[2])) return fail("usage: draw <name> <png file>");
+      if (!hostpatch::paintBox(x, view())) return fail("'%s' is not a box that draws itself", nameOf(x));
+      painted_.insert(x);
+      std::string why;
+      if (!hostpatch::writeBoxPicture(x, view(), inOutFolder(a[2].a_w.w_sym->s_name), &why)) fail("%s", why);
+    } else if (kw == "resize") {
+      if (n != 4 || !isNum(a[2]) || !isNum(a[3]) || atom_getfloat(&a[2]) < 1 || atom_getfloat(&a[3]) < 1)
+        return fail("usage: resize <name> <width> <height>");
+      t_rect r;
+      if (jbox_get_rect_for_view(x, view(), &r) != MAX_ERR_NONE) return fail("'%s' is not a box", nameOf(x));
+      r.width = atom_getfloat(&a[2]);
+      r.height = atom_getfloat(&a[3]);
+      jbox_set_patching_rect(x, &r);
+    } else if (kw == "mouse") {
+      static const std::map<std::string, hostpatch::Mouse> kinds = {
+          {"down", hostpatch::Mouse::Down},
+          {"drag", hostpatch::Mouse::Drag},
+          {"up", hostpatch::Mouse::Up},
+          {"move", hostpatch::Mouse::Move},
+          {"enter", hostpatch::Mouse::Enter},
+          {"exit", hostpatch::Mouse::Leave},
+          {"doubleclick", hostpatch::Mouse::DoubleClick}};
+      auto kind = n >= 5 && isSym(a[2]) ? kinds.find(a[2].a_w.w_sym->s_name) : kinds.end();
+      if (kind == kinds.end() || !isNum(a[3]) || !isNum(a[4]))
+        return fail("usage: mouse <name> down|drag|up|move|enter|exit|doubleclick <x> <y> [<modifier>...]");
+      long bits;
+      if (!modifiers(a, 5, &bits)) return;
+      // A press, drag or double click is made with the left button unless another is named.
+      bool pressing = kind->second == hostpatch::Mouse::Down || kind->second == hostpatch::Mouse::Drag ||
+                      kind->second == hostpatch::Mouse::DoubleClick;
+      if (pressing && !(bits & (eLeftButton | eRightButton | eMiddleButton))) bits |= eLeftButton;
+      shown(x);
+      if (!hostpatch::mouseEvent(x, view(), kind->second, atom_getfloat(&a[3]), atom_getfloat(&a[4]), bits))
+        fail("'%s' takes no mouse %s", nameOf(x), a[2].a_w.w_sym->s_name);
+    } else if (kw == "wheel") {
+      if (n < 6 || !isNum(a[2]) || !isNum(a[3]) || !isNum(a[4]) || !isNum(a[5]))
+        return fail("usage: wheel <name> <x> <y> <dx> <dy> [<modifier>...]");
+      long bits;
+      if (!modifiers(a, 6, &bits)) return;
+      shown(x);
+      if (!hostpatch::mouseWheel(x, view(), atom_getfloat(&a[2]), atom_getfloat(&a[3]), bits,
+                                 atom_getfloat(&a[4]), atom_getfloat(&a[5])))
+        fail("'%s' takes no mouse wheel", nameOf(x));
+    } else if (kw == "key") {
+      // A named key, a single character (its code and its text), or a key code as a number.
+      long code = 0, text = 0;
+      if (n >= 3 && a[2].a_type == A_LONG) {
+        code = long(atom_getlong(&a[2]));
+        text = code > 0 ? code : 0;
+      } else if (n >= 3 && isSym(a[2])) {
+        std::string k = a[2].a_w.w_sym->s_name;
+        if (k.size() == 1)
+          code = text = static_cast<unsigned char>(k[0]);
+        else
+          code = hostpatch::keyCodeByName(k);
+      }
+      if (!code) return fail("usage: key <name> <character>|<key name>|<code> [<modifier>...]");
+      long bits;
+      if (!modifiers(a, 3, &bits)) return;
+      shown(x);
+      if (!hostpatch::keyEvent(x, view(), code, bits, text)) fail("'%s' takes no keys", nameOf(x));
     }
   }
 
@@ -288,6 +403,9 @@ class Runner {
   bool failed_ = false;
   double systemTime_ = 0;
   std::map<std::string, t_object *> objects_;
+  static constexpr long kViewWidth = 1024, kViewHeight = 768;
+  t_object *view_ = nullptr;
+  std::set<t_object *> painted_;
 };
 
 int usage() {

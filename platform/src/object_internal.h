@@ -47,6 +47,7 @@ struct host_class {
   std::vector<host_attr *> attrs;
   t_symbol *nameSpace = nullptr;
   bool internal = false;  // the host's own (dictionary, clock...), not a module's
+  bool box = false;       // made a box class by jbox_initclass
 };
 
 struct HostConnection {

@@ -2,10 +2,13 @@
 // from files, and files dropped on boxes.
 #pragma once
 
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "host/jbox.h"
 
 // ---------------------------------------------------------------------------------------------
 // Box dictionaries. A box made from a saved patch gets the dictionary it was saved as: the host
@@ -48,7 +51,8 @@ HOSTPATCH_API t_object *newObject(t_symbol *nameSpace, t_symbol *className, long
 
 /// Writes the objects (class, arguments before the first "@name", every attribute marked "save"),
 /// in order, and the connections between them to a patch file. False with the reason in why.
-HOSTPATCH_API bool savePatch(const std::string &path, const std::vector<NamedObject> &objects, std::string *why);
+HOSTPATCH_API bool savePatch(const std::string &path, const std::vector<NamedObject> &objects,
+                             std::string *why);
 
 /// Makes the objects of a patch file, each from its saved dictionary, connects them, and runs the
 /// main queue once so that deferred settings land. The objects made are appended to made (also
@@ -66,5 +70,47 @@ HOSTPATCH_API bool attributeText(t_object *x, t_symbol *attr, std::string *text)
 /// the registered message with the file's full path (a relative path is taken from the current
 /// folder). True when the box took the file.
 HOSTPATCH_API bool dropFile(t_object *x, const std::string &path);
+
+// ---------------------------------------------------------------------------------------------
+// Boxes in patcher views: painting, pictures, mouse and keys, as the host's event loop would.
+// ---------------------------------------------------------------------------------------------
+
+/// A patcher view whose window has the given size (at 0, 0), with a white canvas of that size.
+/// Freed with object_free; the boxes attached to it hear "free".
+HOSTPATCH_API t_object *newPatcherView(long width, long height, bool locked = false,
+                                       bool presentation = false);
+/// Resizes a view's window and canvas through its "rect" attribute, which attached boxes hear.
+HOSTPATCH_API bool setViewSize(t_object *view, long width, long height);
+/// Paints a box into a view as the host does: the box's area of the canvas cleared to white, then
+/// its "paint" method called with the view's graphics context clipped to the box. False when x is
+/// no box with a paint method or the view is none.
+HOSTPATCH_API bool paintBox(t_object *box, t_object *view);
+/// A pixel of the view's canvas as a premultiplied ARGB word (opaque white 0xffffffff); 0 outside.
+HOSTPATCH_API uint32_t viewPixel(t_object *view, long x, long y);
+/// Writes the box's area of the view's canvas (as last painted) to a PNG file. False with why.
+HOSTPATCH_API bool writeBoxPicture(t_object *box, t_object *view, const std::string &path, std::string *why);
+
+enum class Mouse { Down, Drag, Up, Move, Enter, Leave, DoubleClick };
+/// Calls the box's mouse method of that kind at box coordinates with the host's modifier bits; a
+/// drag goes to mousedragdelta as the move since the last event while drag-delta mode is on.
+/// False when the box has no such method.
+HOSTPATCH_API bool mouseEvent(t_object *box, t_object *view, Mouse kind, double x, double y, long modifiers);
+HOSTPATCH_API bool mouseWheel(t_object *box, t_object *view, double x, double y, long modifiers, double xInc,
+                              double yInc);
+/// Calls the box's "key" method; its answer goes to *answer when given.
+HOSTPATCH_API bool keyEvent(t_object *box, t_object *view, long keycode, long modifiers, long textCharacter,
+                            long *answer = nullptr);
+/// The host key code of a named key ("space", "escape", "return", "tab", "delete", "backspace",
+/// "insert", "up", "down", "left", "right", "pageup", "pagedown", "home", "end", "f1".."f16",
+/// "num0".."num9", "numadd", "numsubtract", "nummultiply", "numdivide", "numseparator",
+/// "numdecimal", "numequals", "numdelete", "play", "stop", "fastforward", "rewind"); 0 when unknown.
+HOSTPATCH_API long keyCodeByName(const std::string &name);
+/// The host modifier bit of a word ("command", "shift", "control", "option", "left", "right",
+/// "middle", "popup"); 0 when unknown.
+HOSTPATCH_API long modifierByName(const std::string &name);
+/// The cursor last set for the box in the view (JMOUSE_CURSOR_ARROW when none was).
+HOSTPATCH_API long viewCursor(t_object *view, t_object *box);
+/// Redraw requests of the box since the last call, which forgets them.
+HOSTPATCH_API long takeRedraws(t_object *box);
 
 }  // namespace hostpatch

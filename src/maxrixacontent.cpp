@@ -15,7 +15,7 @@ t_max_err maxrixa_get_content_attribute(RixaHolderSt *h, t_object *, long *count
   t_max_err err = MAX_ERR_NONE;
   if (c->numTracks > 0) {
     if (rixaContent_countValues(c) > MAXRIXA_MAX_SAVED_VALUES) {
-      object_error(&h->header,
+      object_error(&h->header.b_ob,
                    "cannot save too large amounts of data with patcher (please use message \"writeall\")");
     } else {
       // The caller's array when it has room, else a new one for the caller (the host's rule).
@@ -44,7 +44,7 @@ t_max_err maxrixa_set_content_attribute(RixaHolderSt *h, t_object *, long count,
     return MAX_ERR_NONE;
   rixacont_st *x = h->containerObject;
   RixaContainerSt *c = &x->container;
-  t_object *o = &h->header;
+  t_object *o = &h->header.b_ob;
   if (c->numTracks > 0 && h->embed != 0) {
     object_warn(
         o, "discarded embedded %s during load or paste (consider disabling \"Save Content With Patcher\")",

@@ -18,7 +18,7 @@
 
 namespace {
 
-t_object *ob(RixaHolderSt *h) { return &h->header; }
+t_object *ob(RixaHolderSt *h) { return &h->header.b_ob; }
 
 // The empty symbol and "<unnamed>" stand for no name.
 bool meansNoName(t_symbol *name) { return !name || name == gensym("") || name == gensym("<unnamed>"); }

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "host/host.h"
+#include "host/jbox.h"
 #include "rixacont.h"
 
 // The start of every holder's record; the holder class's own fields follow it. Owns one count on
@@ -12,7 +13,7 @@
 // bufferIndex stays below the container's number of buffers (clamped after every change of it
 // that goes through the holder). Main thread only; the container's own lock guards its content.
 typedef struct RixaHolderSt {
-  t_object header;               // the host object's header (a box header in the host)
+  t_jbox header;  // the host box's header (a plain object header for holders that draw nothing)
   rixacont_st *containerObject;  // the held container object
   int32_t bufferIndex;           // 0-based buffer this holder works on
   int32_t embed;                 // saved with the patch: 0 no, 1 yes (data), 2 layout (structure)

@@ -490,7 +490,7 @@ TEST_F(HolderTest, EmbedModesSurviveSavingAndReopeningThePatch) {
     send(h, "addtrack m 8 2 @timetagged yes");
     send(h, "track m append 1 2 3 2 4 5 3 6 7");
     std::string why;
-    ASSERT_TRUE(hostpatch::savePatch(patch, {{"h", &h->header}}, &why)) << why;
+    ASSERT_TRUE(hostpatch::savePatch(patch, {{"h", &h->header.b_ob}}, &why)) << why;
     release(h);
     EXPECT_EQ(maxrixaContainer_getByName(gensym("kept")), nullptr) << "the patch was closed";
 
@@ -524,7 +524,7 @@ TEST_F(HolderTest, ReopeningBesideTheSameNameDiscardsTheSavedContent) {
   h->embed = 1;
   send(h, "addtrack a 4");
   std::string why;
-  ASSERT_TRUE(hostpatch::savePatch(patch, {{"h", &h->header}}, &why)) << why;
+  ASSERT_TRUE(hostpatch::savePatch(patch, {{"h", &h->header.b_ob}}, &why)) << why;
   std::vector<hostpatch::NamedObject> made;
   ASSERT_TRUE(hostpatch::openPatch(patch, {}, &made, &why)) << why;
   ASSERT_EQ(made.size(), 1u);

@@ -179,7 +179,7 @@ TEST_F(HolderTest, ADroppedFileIsRead) {
   TempFolder folder;
   std::string text = folder.write("drop.txt", "1 2\n");
   RixaHolderSt *h = holder();
-  EXPECT_TRUE(hostpatch::dropFile(&h->header, text)) << "a holder takes files";
+  EXPECT_TRUE(hostpatch::dropFile(&h->header.b_ob, text)) << "a holder takes files";
   ASSERT_EQ(container(h)->numTracks, 1) << "the dropped file was read";
   EXPECT_EQ(container(h)->buffers[0][0]->size, 1);
 }

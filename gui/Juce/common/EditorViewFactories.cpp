@@ -1,5 +1,135 @@
-// The factories of the views this build provides; kinds without a view here stay null, so the
-// container makes no view of them.
+// The factories of the views this build provides. Until a kind has its own view, it gets an empty
+// one: a view that holds its data, its settings and its name, shows its kind's word on its
+// background and edits nothing, so that the container lays out, names and tabs it like any other.
 #include "EditorViewFactories.h"
 
-EditorViewFactories EditorViewFactories::standard() { return {}; }
+#include <memory>
+
+#include "EditorContainer.h"
+#include "EditorPlaceholder.h"
+#include "ZenkEditor.h"
+#include "ZenkEditorListener.h"
+#include "ZenkGuiInterface.h"
+
+namespace {
+
+class EmptyView : public juce::Component, public ZenkEditor {
+ public:
+  EmptyView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+            ZenkEditorListener *listener)
+      : ZenkEditor(object, data, listener), table(table), container(container) {}
+
+  void paint(juce::Graphics &g) override {
+    g.fillAll(background);
+    g.setColour(foreground.withMultipliedAlpha(0.5f));
+    g.setFont(juce::Font(float(fontSize)));
+    g.drawText(kindWord(), getLocalBounds().reduced(2), juce::Justification::centred, false);
+  }
+
+  void *getInterface() override { return table; }
+  EditorContainer *getContainer() override { return container; }
+  void replaceObject(void *newObject, void *newTable) override {
+    object = newObject;
+    if (newTable) table = static_cast<_zenk_guiInterface *>(newTable);
+    repaint();
+  }
+  void objectRefresh(bool, bool) override { repaint(); }
+  void objectChanged(change_type) override { repaint(); }
+  void setDataOnset(int onset) override { dataOnset = onset; }
+  int getDataOnset() override { return dataOnset; }
+  juce::String getConfigAsString(bool withInterface) override {
+    auto rgb = [](juce::Colour c) {
+      return juce::String(c.getRed()) + " " + juce::String(c.getGreen()) + " " + juce::String(c.getBlue());
+    };
+    juce::String text = "bgcolor " + rgb(background) + ", fgcolor " + rgb(foreground);
+    return withInterface ? "interface " + kindWord() + ", " + text : text;
+  }
+  void setBackgroundColor(juce::Colour c) override {
+    background = c;
+    coloursChanged();
+  }
+  void setForegroundColor(juce::Colour c) override {
+    foreground = c;
+    coloursChanged();
+  }
+  juce::Colour getBackgroundColor() override { return background; }
+  juce::Colour getForegroundColor() override { return foreground; }
+  void setForemost(bool) override {}
+  juce::Array<int> getSelection() override { return {}; }
+  void setSelection(juce::Array<int>, bool) override {}
+  void setViewVisible(bool v) override {
+    visible = v;
+    if (!v) getPlaceholder();
+    if (placeholder) placeholder->viewVisibilityChanged(!v);
+  }
+  bool isViewVisible() override { return visible; }
+  juce::Component *getPlaceholder() override {
+    if (!placeholder) placeholder = std::make_unique<EditorPlaceholder>(this, container);
+    return placeholder.get();
+  }
+  juce::StringArray getChangedProperties() override { return {}; }
+  int editorGetX(double v) override { return int(v); }
+  int editorGetY(double v) override { return int(v); }
+  float editorGetInvX(float p) override { return p; }
+  float editorGetInvY(float p) override { return p; }
+  void addToLocation(int, int, bool) override {}
+  void commandAltInteraction(int, int, bool) override {}
+  void setTool(juce::MouseListener *) override {}
+  int getCurrentToolIndex() override { return 0; }
+  void startDragging(int, int, int, int, bool, bool) override {}
+  bool isSelecting() override { return false; }
+  bool isSelectingRegion() override { return false; }
+  bool isMovingSelection() override { return false; }
+  bool isDrawing() override { return false; }
+  void setSelectingRegion(bool) override {}
+  void setSelectionRect(int, int, int, int) override {}
+  void dragSelection(int, int, int, int, bool) override {}
+  void dragWithCommand(int, int, int, int) override {}
+  void endSelecting() override {}
+  void endSelectingRegion() override {}
+  void endMovingSelection() override {}
+  void endDrawing() override {}
+  bool isChangingPosition() override { return false; }
+  void doubleClick(int, int, bool, bool) override {}
+  void mouseExitFromEditor(int, int, bool) override {}
+  void closeInnerEditor() override {}
+  void backgroundColorChanged(juce::Colour c) override { setBackgroundColor(c); }
+  float getOriginalLength() override { return 0.0f; }
+  float getOriginalHMin() override { return 0.0f; }
+  void initOriginalLength() override {}
+  void postError(juce::String text) override {
+    if (listener) listener->postError(text);
+  }
+  void exportAsPostScript(juce::Graphics &) override {}
+  bool hasRangeRuler() override { return false; }
+  juce::Image *getRangeRulerImage() override { return nullptr; }
+
+ private:
+  void coloursChanged() {
+    if (placeholder) placeholder->updateColors();
+    repaint();
+  }
+  juce::String kindWord() const {
+    return table && table->editorKind ? juce::String(table->editorKind) : juce::String();
+  }
+
+  _zenk_guiInterface *table;
+  EditorContainer *container;
+  juce::Colour background = juce::Colours::white, foreground = juce::Colours::black;
+  int dataOnset = 0;
+  bool visible = true;
+  std::unique_ptr<EditorPlaceholder> placeholder;
+};
+
+ZenkEditor *makeEmptyView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+                          ZenkEditorListener *listener) {
+  return new EmptyView(object, data, table, container, listener);
+}
+
+}  // namespace
+
+EditorViewFactories EditorViewFactories::standard() {
+  EditorViewFactories f;
+  f.byKind.fill(&makeEmptyView);
+  return f;
+}

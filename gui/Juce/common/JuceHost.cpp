@@ -26,10 +26,16 @@ void stopAtExit() {
 
 }  // namespace
 
+// Any object of JUCE's that is deleted at shutdown.
+struct ShutdownProbe : juce::DeletedAtShutdown {};
+
 void start() {
   if (started) return;
   juce::initialiseJuce_GUI();
   started = true;
+  // JUCE keeps the objects it deletes at shutdown in a list made on first use; making it now,
+  // before the exit handler is registered, keeps it alive until the handler has run.
+  delete new ShutdownProbe;
   std::atexit(stopAtExit);
 }
 

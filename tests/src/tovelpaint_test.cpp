@@ -1,0 +1,232 @@
+// The tovel box's picture and input: host modifiers and key codes in the editors' terms, the
+// refresh delay rule, the off-screen image drawn into the patcher view with its border, the
+// refresh that applies recorded changes, and the clock that drives it.
+#include <atomic>
+#include <thread>
+
+#include "tovelfixture.h"
+
+using namespace toveltest;
+
+namespace {
+
+uint32_t opaque(juce::Colour c) { return 0xff000000u | (c.getARGB() & 0x00ffffffu); }
+
+}  // namespace
+
+TEST(TovelInputMaps, HostModifierBitsBecomeTheEditorsWord) {
+  const struct {
+    long host;
+    int editor;
+  } cases[] = {
+      {0x01, 0x08},  // command, not shift
+      {0x02, 0x01},  // shift
+      {0x04, 0x02},  // control
+      {0x08, 0x04},  // option is alt
+      {0x10, 0x10}, {0x20, 0x20},
+      {0x40, 0x40}, {0x80, 0x22},  // the popup-menu click: right button and control
+      {0x12, 0x11},                // shift-click
+      {0x00, 0x00},
+  };
+  for (const auto &c : cases) EXPECT_EQ(tovel_modifiers(c.host), c.editor) << "host bits " << c.host;
+}
+
+TEST(TovelInputMaps, HostKeyCodesBecomeJuceKeys) {
+  using K = juce::KeyPress;
+  const struct {
+    long host;
+    int juce;
+  } cases[] = {
+      {-2, K::spaceKey},
+      {-3, K::escapeKey},
+      {-4, K::returnKey},
+      {-5, K::tabKey},
+      {-6, K::deleteKey},
+      {-7, K::backspaceKey},
+      {-9, K::upKey},
+      {-12, K::rightKey},
+      {-15, K::homeKey},
+      {-16, K::endKey},
+      {-17, K::F1Key},
+      {-32, K::F16Key},
+      {-33, K::numberPad0},
+      {-42, K::numberPad9},
+      {-48, K::numberPadDecimalPoint},
+      {-50, K::numberPadDelete},
+      {-51, K::playKey},
+      {-54, K::rewindKey},
+      {'a', 'a'},
+      {-1, -1},
+      {-55, -55},
+  };
+  for (const auto &c : cases) EXPECT_EQ(tovel_key_code(c.host), c.juce) << "host code " << c.host;
+}
+
+TEST_F(TovelTest, RefreshDelayRule) {
+  tovel_st *x = box();
+  hosttest::takeConsole();
+  const struct {
+    const char *message;
+    float delay;
+    bool clockSet;
+  } steps[] = {
+      {"autoupdate 10", 40, true},  // raised to the floor
+      {"autoupdate -5", 40, true},  // not its absolute value
+      {"autoupdate 250", 250, true},
+      {"autoupdate 250.", 250, true},  // the same value again changes nothing
+      {"autoupdate 0", 0, false},      // stops the clock
+      {"autoupdate 0", 0, false},
+      {"autoupdate 60.5", 60.5f, true},
+      {"autoupdate foo", 60.5f, true},  // refused with an error
+      {"autoupdate", 60.5f, true},
+  };
+  for (const auto &s : steps) {
+    SCOPED_TRACE(s.message);
+    send(x, s.message);
+    EXPECT_EQ(x->refreshDelay, s.delay);
+    EXPECT_EQ(hosttest::pendingClocks() > 0, s.clockSet);
+  }
+  auto console = hosttest::takeConsole();
+  ASSERT_EQ(console.size(), 2u);
+  for (const auto &line : console) EXPECT_EQ(line.text, "invalid arguments for autoupdate");
+  // The attribute takes exactly one number and ignores the rest silently.
+  object_attr_setfloat(ob(x), gensym("autoupdate"), 10);
+  EXPECT_EQ(x->refreshDelay, 40);
+  std::vector<t_atom> two = parse("100 200");
+  object_attr_setvalueof(ob(x), gensym("autoupdate"), 2, two.data());
+  EXPECT_EQ(x->refreshDelay, 40);
+  EXPECT_TRUE(hosttest::takeConsole().empty());
+}
+
+TEST_F(TovelTest, ClockQueuesRefreshesThatRepaintOnlyWhenSomethingChanged) {
+  tovel_st *x = box("@name clocked");
+  send(x, "addtrack a 16 1 1");
+  hosttest::advanceClock(120, true);
+  hostpatch::takeRedraws(ob(x));
+  hosttest::advanceClock(120, true);
+  EXPECT_EQ(hostpatch::takeRedraws(ob(x)), 0) << "nothing was dirty";
+  tovel_set_view_changed(x, 0, TOVEL_CHANGE_APPEND);
+  hosttest::advanceClock(119, true);
+  EXPECT_EQ(hostpatch::takeRedraws(ob(x)), 0) << "one full delay first";
+  hosttest::advanceClock(1, true);
+  EXPECT_EQ(hostpatch::takeRedraws(ob(x)), 1);
+  EXPECT_EQ(x->dirty, 0);
+  EXPECT_EQ(x->viewsChanged, 0);
+  EXPECT_EQ(x->changeKinds[0], 0);
+  // During a container switch the clock queues nothing.
+  x->containerSwitch = 1;
+  tovel_set_dirty(x);
+  hosttest::advanceClock(120, true);
+  EXPECT_EQ(hostpatch::takeRedraws(ob(x)), 0);
+  x->containerSwitch = 0;
+  hosttest::advanceClock(120, true);
+  EXPECT_EQ(hostpatch::takeRedraws(ob(x)), 1);
+}
+
+TEST_F(TovelTest, InputRepaintIsImmediateEvenWithoutAutomaticRefresh) {
+  tovel_st *x = box();
+  send(x, "autoupdate 0");
+  hostpatch::takeRedraws(ob(x));
+  tovel_repaint_after_mouse(x);
+  EXPECT_EQ(hostpatch::takeRedraws(ob(x)), 1);
+  EXPECT_EQ(hosttest::pendingClocks(), 0) << "no automatic refresh comes back";
+  send(x, "autoupdate 120");
+  tovel_repaint_after_mouse(x);
+  EXPECT_EQ(hostpatch::takeRedraws(ob(x)), 1);
+  EXPECT_EQ(hosttest::pendingClocks(), 1) << "the next refresh one full delay later";
+}
+
+TEST_F(TovelTest, DrawnBoxShowsItsBorderAndTheEditorInsideIt) {
+  tovel_st *x = box("@name drawn @patching_rect 20 30 200 100");
+  send(x, "addtrack a 16 1 1");
+  t_object *v = view();
+  ASSERT_TRUE(hostpatch::paintBox(ob(x), v));
+  hosttest::runMainQueue();
+  ASSERT_TRUE(hostpatch::paintBox(ob(x), v));
+  EXPECT_EQ(x->bridge->getBounds(), juce::Rectangle<int>(21, 31, 198, 98));
+  ASSERT_NE(x->image, nullptr);
+  EXPECT_EQ(x->image->getWidth(), 198);
+  const uint32_t border = 0xff808080u, white = 0xffffffffu;
+  EditorContainer &ec = editor(x);
+  const struct {
+    const char *what;
+    long px, py;
+    uint32_t pixel;
+  } probes[] = {
+      {"top-left border", 20, 30, border},
+      {"bottom-right border", 219, 129, border},
+      {"left border mid-way", 20, 80, border},
+      {"outside the box", 19, 30, white},
+      {"below the box", 100, 130, white},
+      {"the view's background", 120, 60, opaque(viewAt(x, 0)->getBackgroundColor())},
+      {"the toolbar along the bottom", 120, 127, opaque(ec.getToolbarBackgroundColor())},
+  };
+  for (const auto &p : probes) EXPECT_EQ(hostpatch::viewPixel(v, p.px, p.py), p.pixel) << p.what;
+  // A box made smaller keeps its border at its new edges and its image follows its size.
+  send(x, "patching_rect 20 30 100 50");
+  ASSERT_TRUE(hostpatch::paintBox(ob(x), v));
+  EXPECT_EQ(x->image->getWidth(), 98);
+  EXPECT_EQ(hostpatch::viewPixel(v, 119, 79), border);
+}
+
+TEST_F(TovelTest, PaintBeforeAnyRefreshAndTinyBoxesDrawOnlyTheBorder) {
+  const struct {
+    const char *rect;
+    bool image;
+  } cases[] = {
+      {"0 0 2 2", false},  // a bridge of 0 by 0 is never painted
+      {"0 0 3 3", true},
+      {"0 0 256 128", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.rect);
+    tovel_st *x = box(std::string("@patching_rect ") + c.rect);
+    t_object *v = view(300, 200);
+    // The first paint finds no surface yet when nothing has been painted off screen.
+    delete x->image;
+    x->image = nullptr;
+    if (x->surface) jgraphics_surface_destroy(x->surface);
+    x->surface = nullptr;
+    x->bridge->setBounds(0, 0, 0, 0);
+    ASSERT_TRUE(hostpatch::paintBox(ob(x), v));
+    EXPECT_EQ(x->image != nullptr, c.image);
+    EXPECT_EQ(hostpatch::viewPixel(v, 0, 0), 0xff808080u);
+  }
+}
+
+TEST_F(TovelTest, BusyImageRegionSkipsPaintingAndDrawingWithoutWaiting) {
+  tovel_st *x = box("@patching_rect 0 0 50 40");
+  t_object *v = view(100, 100);
+  hostpatch::paintBox(ob(x), v);
+  std::atomic<bool> held{false}, done{false};
+  std::thread holder([&] {
+    critical_enter(x->imageRegion);
+    held = true;
+    while (!done) std::this_thread::yield();
+    critical_exit(x->imageRegion);
+  });
+  while (!held) std::this_thread::yield();
+  juce::Image *before = x->image;
+  x->bridge->setBounds(0, 0, 30, 30);
+  tovel_update_offscreen(x);
+  EXPECT_EQ(x->image, before) << "the off-screen painting skipped";
+  ASSERT_TRUE(hostpatch::paintBox(ob(x), v));
+  EXPECT_EQ(hostpatch::viewPixel(v, 0, 0), 0xffffffffu) << "nothing drawn, not even the border";
+  done = true;
+  holder.join();
+  ASSERT_TRUE(hostpatch::paintBox(ob(x), v));
+  EXPECT_EQ(hostpatch::viewPixel(v, 0, 0), 0xff808080u);
+}
+
+TEST_F(TovelTest, AppliedChangesAreReadAndResetOnce) {
+  tovel_st *x = box("@name kinds");
+  send(x, "addtrack a 16 1 1");
+  send(x, "addtrack b 16 1 1");
+  ASSERT_EQ(editor(x).getNumViews(), 2);
+  tovel_set_view_changed(x, 1, TOVEL_CHANGE_REMOVE);
+  tovel_set_view_changed(x, 300, TOVEL_CHANGE_OTHER);  // beyond the table: only the flags
+  tovel_refresh(x);
+  EXPECT_EQ(x->changeKinds[1], 0);
+  EXPECT_EQ(x->viewsChanged, 0);
+  EXPECT_EQ(x->dirty, 0);
+}

@@ -11,6 +11,7 @@
 
 #include "EditorContainer.h"
 #include "ZenkEditor.h"
+#include "holderfixture.h"
 #include "host/host.h"
 #include "host/jbox.h"
 #include "host/patcher.h"
@@ -32,14 +33,7 @@ class ModuleEnvironment : public ::testing::Environment {
 inline ::testing::Environment *const moduleEnvironment =
     ::testing::AddGlobalTestEnvironment(new ModuleEnvironment);
 
-inline std::vector<t_atom> parse(const std::string &text) {
-  long ac = 0;
-  t_atom *av = nullptr;
-  atom_setparse(&ac, &av, text.c_str());
-  std::vector<t_atom> atoms(av, av + ac);
-  sysmem_freeptr(av);
-  return atoms;
-}
+using holdertest::parse;
 
 // Saved entries of a box, as a patch keeps them: key and its atoms.
 struct Entry {

@@ -147,7 +147,6 @@ TEST_F(TovelTest, DrawnBoxShowsItsBorderAndTheEditorInsideIt) {
   ASSERT_NE(x->image, nullptr);
   EXPECT_EQ(x->image->getWidth(), 198);
   const uint32_t border = 0xff808080u, white = 0xffffffffu;
-  EditorContainer &ec = editor(x);
   const struct {
     const char *what;
     long px, py;
@@ -159,9 +158,15 @@ TEST_F(TovelTest, DrawnBoxShowsItsBorderAndTheEditorInsideIt) {
       {"outside the box", 19, 30, white},
       {"below the box", 100, 130, white},
       {"the view's background", 120, 60, opaque(viewAt(x, 0)->getBackgroundColor())},
-      {"the toolbar along the bottom", 120, 127, opaque(ec.getToolbarBackgroundColor())},
   };
   for (const auto &p : probes) EXPECT_EQ(hostpatch::viewPixel(v, p.px, p.py), p.pixel) << p.what;
+  // Inside the border the editor's picture lands pixel for pixel, one pixel in.
+  for (int py = 0; py < 98; py += 7)
+    for (int px = 0; px < 198; px += 11) {
+      juce::Colour c = x->image->getPixelAt(px, py);
+      if (c.getAlpha() == 255)
+        EXPECT_EQ(hostpatch::viewPixel(v, 21 + px, 31 + py), c.getARGB()) << px << "," << py;
+    }
   // A box made smaller keeps its border at its new edges and its image follows its size.
   send(x, "patching_rect 20 30 100 50");
   ASSERT_TRUE(hostpatch::paintBox(ob(x), v));

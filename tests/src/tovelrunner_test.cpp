@@ -12,17 +12,11 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "runnertest.h"
 
-std::string run(const std::string &command, int *status) {
-  FILE *pipe = popen(command.c_str(), "r");
-  std::string output;
-  if (!pipe) return output;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) output.append(buf, n);
-  *status = pclose(pipe);
-  return output;
-}
+using runnertest::run;
+
+namespace {
 
 // A PNG read as straight RGBA rows; empty when it cannot be read.
 struct Picture {

@@ -83,8 +83,8 @@ class Runner {
     for (auto &entry : objects_) object_free(entry.second);
     objects_.clear();
     painted_.clear();
-    if (view_) object_free(view_);
-    view_ = nullptr;
+    if (patcher_) object_free(patcher_);
+    patcher_ = view_ = nullptr;
   }
 
  private:
@@ -198,13 +198,30 @@ class Runner {
       std::string f = inScriptFolder(a[1].a_w.w_sym->s_name);
       if (!path_addsearchfolder(f.c_str())) fail("bad folder '%s'", f);
     } else if (kw == "get") {
-      if (n != 3 || !isSym(a[2])) return fail("usage: get <name> <attribute>");
+      if ((n != 3 && n != 4) || !isSym(a[2]) || (n == 4 && !isSym(a[3])))
+        return fail("usage: get <name> <attribute> [<attribute of the attribute>]");
       t_object *x = object(a[1]);
       if (!x) return;
-      std::string text;
-      if (!hostpatch::attributeText(x, a[2].a_w.w_sym, &text))
-        return fail("'%s' has no attribute '%s'", nameOf(x), a[2].a_w.w_sym->s_name);
-      std::printf("%s %s: %s\n", nameOf(x).c_str(), a[2].a_w.w_sym->s_name, text.c_str());
+      std::string text, what = a[2].a_w.w_sym->s_name;
+      if (n == 4) {
+        // What the object's inspector would show of the attribute: its enumeration, its state.
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (object_attr_attr_getvalueof(x, a[2].a_w.w_sym, a[3].a_w.w_sym, &ac, &av) != MAX_ERR_NONE) {
+          sysmem_freeptr(av);
+          return fail("'%s' has no such attribute of '%s'", nameOf(x), what);
+        }
+        long size = 0;
+        char *line = nullptr;
+        if (ac > 0) atom_gettext(ac, av, &size, &line, 0);
+        text = line ? line : "";
+        sysmem_freeptr(line);
+        sysmem_freeptr(av);
+        what += std::string(" ") + a[3].a_w.w_sym->s_name;
+      } else if (!hostpatch::attributeText(x, a[2].a_w.w_sym, &text)) {
+        return fail("'%s' has no attribute '%s'", nameOf(x), what);
+      }
+      std::printf("%s %s: %s\n", nameOf(x).c_str(), what.c_str(), text.c_str());
       std::fflush(stdout);
     } else if (kw == "print") {
       // Words as they are, without the quotes that grouped them.
@@ -243,6 +260,8 @@ class Runner {
       if (!x) return;
       std::string file = inScriptFolder(a[2].a_w.w_sym->s_name);
       if (!hostpatch::dropFile(x, file)) fail("'%s' does not take the file '%s'", nameOf(x), file);
+    } else if (kw == "windows" || kw == "closewindow") {
+      windowStatement(kw, a);
     } else if (kw == "draw" || kw == "mouse" || kw == "wheel" || kw == "key" || kw == "resize" ||
                kw == "window") {
       boxStatement(kw, a);
@@ -255,10 +274,52 @@ class Runner {
     }
   }
 
-  // The patcher view the script's boxes are shown in, made at the first box statement.
+  // The view of the script's own patcher window, in which its boxes are shown; made at the first
+  // box statement.
   t_object *view() {
-    if (!view_) view_ = hostpatch::newPatcherView(kViewWidth, kViewHeight);
+    if (!patcher_) {
+      patcher_ = hostpatch::newWindow(0, 0, kViewWidth, kViewHeight, "script");
+      view_ = jpatcher_get_firstview(patcher_);
+    }
     return view_;
+  }
+
+  // The windows that objects opened (the script's own left out), in the order they were made.
+  std::vector<t_object *> openWindows() const {
+    std::vector<t_object *> out;
+    for (t_object *w : hostpatch::windows())
+      if (w != patcher_) out.push_back(w);
+    return out;
+  }
+
+  // windows | closewindow <number>
+  void windowStatement(const std::string &kw, const std::vector<t_atom> &a) {
+    std::vector<t_object *> open = openWindows();
+    if (kw == "closewindow") {
+      if (a.size() != 2 || a[1].a_type != A_LONG) return fail("usage: closewindow <number>");
+      t_atom_long k = atom_getlong(&a[1]);
+      if (k < 1 || size_t(k) > open.size()) return fail("no window %s", std::to_string(k));
+      hostpatch::closeWindow(open[size_t(k - 1)]);
+      return;
+    }
+    if (a.size() != 1) return fail("usage: windows");
+    if (open.empty()) std::printf("no windows\n");
+    for (size_t i = 0; i < open.size(); ++i) {
+      hostpatch::Window w;
+      if (!hostpatch::windowState(open[i], &w)) continue;
+      std::string boxes;
+      for (t_object *b : w.boxes)
+        boxes += std::string(" ") + (object_classname(b) ? object_classname(b)->s_name : "?");
+      long front = 0;
+      for (t_object *other : open) {
+        hostpatch::Window o;
+        if (hostpatch::windowState(other, &o) && o.visible && o.front > front) front = o.front;
+      }
+      std::printf("window %zu: \"%s\" %g %g %g %g %s%s, boxes:%s\n", i + 1, w.title.c_str(), w.rect[0],
+                  w.rect[1], w.rect[2], w.rect[3], w.visible ? "shown" : "hidden",
+                  w.visible && w.front == front ? " in front" : "", boxes.empty() ? " none" : boxes.c_str());
+    }
+    std::fflush(stdout);
   }
 
   // A box is painted in the view before the user can reach it.
@@ -404,7 +465,7 @@ class Runner {
   double systemTime_ = 0;
   std::map<std::string, t_object *> objects_;
   static constexpr long kViewWidth = 1024, kViewHeight = 768;
-  t_object *view_ = nullptr;
+  t_object *patcher_ = nullptr, *view_ = nullptr;
   std::set<t_object *> painted_;
 };
 

@@ -175,18 +175,39 @@ void deferredSet(t_object *x, t_symbol *s, long ac, t_atom *av) {
   if (host_attr *a = findAttr(c, s)) attrSetNow(x, a, ac, av);
 }
 
+// An attribute of the attribute as the object sees it: its own value, else the class's. False when
+// neither has one.
+bool objectMeta(t_object *x, const host_attr *a, t_symbol *name, std::vector<t_atom> *out) {
+  {
+    Registry &r = registry();
+    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    if (r.live.count(x)) {
+      auto it = x->o_host->attrMeta.find({a->name, name});
+      if (it != x->o_host->attrMeta.end()) {
+        *out = it->second;
+        return true;
+      }
+    }
+  }
+  const std::vector<t_atom> *m = metaOf(a, name);
+  if (!m) return false;
+  *out = *m;
+  return true;
+}
+
 // An enumindex attribute takes one of its enum values by name, as the inspector sets it: each such
 // symbol becomes its index. Anything else is left for the setter to judge.
-bool mapEnumNames(const host_attr *a, long ac, const t_atom *av, std::vector<t_atom> *out) {
-  const std::vector<t_atom> *style = metaOf(a, sym("style")), *vals = metaOf(a, sym("enumvals"));
-  if (!style || style->empty() || atom_getsym(&(*style)[0]) != sym("enumindex") || !vals || ac < 1 || !av)
+bool mapEnumNames(t_object *x, const host_attr *a, long ac, const t_atom *av, std::vector<t_atom> *out) {
+  std::vector<t_atom> style, vals;
+  if (ac < 1 || !av || !objectMeta(x, a, sym("style"), &style) || style.empty() ||
+      atom_getsym(&style[0]) != sym("enumindex") || !objectMeta(x, a, sym("enumvals"), &vals))
     return false;
   bool mapped = false;
   out->assign(av, av + ac);
   for (t_atom &v : *out) {
     if (v.a_type != A_SYM) continue;
-    for (size_t i = 0; i < vals->size(); ++i)
-      if ((*vals)[i].a_type == A_SYM && (*vals)[i].a_w.w_sym == v.a_w.w_sym) {
+    for (size_t i = 0; i < vals.size(); ++i)
+      if (vals[i].a_type == A_SYM && vals[i].a_w.w_sym == v.a_w.w_sym) {
         atom_setlong(&v, t_atom_long(i));
         mapped = true;
         break;
@@ -197,7 +218,7 @@ bool mapEnumNames(const host_attr *a, long ac, const t_atom *av, std::vector<t_a
 
 t_max_err attrSet(t_object *x, host_attr *a, long ac, t_atom *av) {
   std::vector<t_atom> byIndex;
-  if (mapEnumNames(a, ac, av, &byIndex)) av = byIndex.data();
+  if (mapEnumNames(x, a, ac, av, &byIndex)) av = byIndex.data();
   if (a->flags & (ATTR_SET_DEFER | ATTR_SET_DEFER_LOW)) {
     short n = short(ac > 32767 ? 32767 : ac);
     if (a->flags & ATTR_SET_DEFER_LOW)
@@ -438,6 +459,44 @@ long object_attr_getdisabled(void *p, t_symbol *s) {
   std::lock_guard<std::recursive_mutex> guard(r.lock);
   if (!r.live.count(x)) return 0;
   return x->o_host->disabledAttrs.count(s) ? 1 : 0;
+}
+
+t_max_err object_attr_attr_setvalueof(void *p, t_symbol *attrname, t_symbol *metaname, long ac, t_atom *av) {
+  auto *x = static_cast<t_object *>(p);
+  if (!attrOf(x, attrname) || !metaname || ac < 0 || (ac > 0 && !av)) return MAX_ERR_GENERIC;
+  if (metaname == sym("disabled")) return object_attr_setdisabled(x, attrname, ac > 0 ? atom_getlong(av) : 0);
+  Registry &r = registry();
+  std::lock_guard<std::recursive_mutex> guard(r.lock);
+  if (!r.live.count(x)) return MAX_ERR_INVALID_PTR;
+  x->o_host->attrMeta[{attrname, metaname}].assign(av, av + ac);
+  return MAX_ERR_NONE;
+}
+
+t_max_err object_attr_attr_getvalueof(void *p, t_symbol *attrname, t_symbol *metaname, long *ac,
+                                      t_atom **av) {
+  auto *x = static_cast<t_object *>(p);
+  host_attr *a = attrOf(x, attrname);
+  if (!a || !metaname || !ac || !av) return MAX_ERR_GENERIC;
+  std::vector<t_atom> values;
+  if (metaname == sym("disabled")) {
+    t_atom d;
+    atom_setlong(&d, object_attr_getdisabled(x, attrname));
+    values.push_back(d);
+  } else if (!objectMeta(x, a, metaname, &values)) {
+    return MAX_ERR_GENERIC;
+  }
+  long n = long(values.size());
+  if (!sizeAtomsOut(ac, av, &n)) return MAX_ERR_GENERIC;
+  if (n > 0) std::memcpy(*av, values.data(), sizeof(t_atom) * size_t(n));
+  *ac = n;
+  return MAX_ERR_NONE;
+}
+
+t_max_err object_attr_addattr_parse(t_object *x, const char *attrname, const char *metaname, t_symbol *type,
+                                    long, const char *text) {
+  if (!attrname || !metaname) return MAX_ERR_GENERIC;
+  std::vector<t_atom> v = parseMeta(type, text);
+  return object_attr_attr_setvalueof(x, gensym(attrname), gensym(metaname), long(v.size()), v.data());
 }
 
 namespace {

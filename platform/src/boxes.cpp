@@ -28,6 +28,7 @@ void viewFree(host_patcherview *v) {
     std::lock_guard<std::recursive_mutex> guard(registry().lock);
     std::erase(views(), v);
   }
+  if (v->patcher) windowLosesView(v->patcher, &v->ob);
   delete v->canvas;
   delete v->cursors;
   v->canvas = nullptr;
@@ -40,6 +41,7 @@ t_max_err viewSetRect(host_patcherview *v, t_object *, long ac, t_atom *av) {
     if (av[i].a_type != A_LONG && av[i].a_type != A_FLOAT) return MAX_ERR_GENERIC;
   for (int i = 0; i < 4; ++i) v->rect[i] = atom_getfloat(&av[i]);
   v->canvas->resize(std::max(0.0, v->rect[2]), std::max(0.0, v->rect[3]));
+  if (v->patcher) windowFollowsView(v->patcher, v->rect);
   return MAX_ERR_NONE;
 }
 
@@ -164,6 +166,10 @@ long patcherview_get_presentation(t_object *patcherview) {
   host_patcherview *v = asView(patcherview);
   return v ? v->presentation : 0;
 }
+t_object *patcherview_get_patcher(t_object *patcherview) {
+  host_patcherview *v = asView(patcherview);
+  return v ? v->patcher : nullptr;
+}
 
 void jmouse_setcursor(t_object *patcherview, t_object *box, t_jmouse_cursortype type) {
   host_patcherview *v = asView(patcherview);
@@ -234,14 +240,18 @@ bool mouseEvent(t_object *box, t_object *view, Mouse kind, double x, double y, l
   static const char *const names[] = {"mousedown",  "mousedrag",  "mouseup",         "mousemove",
                                       "mouseenter", "mouseleave", "mousedoubleclick"};
   t_jbox *b = asBox(box);
-  if (!b) return false;
   t_pt pt{x, y};
   method fn = nullptr;
-  if (kind == Mouse::Drag && b->b_mousedragdelta && (fn = object_getmethod(box, sym("mousedragdelta"))))
+  if (!b) {
+    // An object that does not draw itself (a plain box) may still take the mouse, as a double click.
+    fn = object_isvalid(box) ? object_getmethod(box, sym(names[int(kind)])) : nullptr;
+  } else if (kind == Mouse::Drag && b->b_mousedragdelta &&
+             (fn = object_getmethod(box, sym("mousedragdelta")))) {
     pt = {x - b->b_lastmouse.x, y - b->b_lastmouse.y};
-  else
+  } else {
     fn = object_getmethod(box, sym(names[int(kind)]));
-  b->b_lastmouse = {x, y};
+  }
+  if (b) b->b_lastmouse = {x, y};
   if (!fn) return false;
   reinterpret_cast<void (*)(t_object *, t_object *, t_pt, long)>(fn)(box, view, pt, modifiers);
   return true;

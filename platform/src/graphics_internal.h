@@ -41,6 +41,7 @@ struct host_patcherview {
   hostimpl::Canvas *canvas;
   t_jgraphics *current;                 // the context of the paint under way, else null
   std::map<t_object *, long> *cursors;  // per box, the cursor it set
+  t_object *patcher;                    // the patcher window the view belongs to; null for none
 };
 
 // The graphics context of one paint: box-local coordinates over the view's canvas, clipped to the
@@ -65,5 +66,10 @@ namespace hostimpl {
 
 // Every live patcher view; guarded by the registry lock.
 std::vector<host_patcherview *> &views();
+
+// A view of a patcher window changed its rectangle, which is the window's: the patcher follows.
+void windowFollowsView(t_object *patcher, const double rect[4]);
+// A view of a patcher window has gone (its destructor): the patcher forgets it.
+void windowLosesView(t_object *patcher, t_object *view);
 
 }  // namespace hostimpl

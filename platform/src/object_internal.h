@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -76,6 +77,8 @@ struct host_object {
   std::vector<HostInlet> inlets;        // inlets 1, 2, ...
   std::vector<host_outlet *> incoming;  // outlets of others connected to this object
   std::unordered_set<t_symbol *> disabledAttrs;
+  std::map<std::pair<t_symbol *, t_symbol *>, std::vector<t_atom>> attrMeta;  // (attribute, meta) of x alone
+  t_object *patcher = nullptr;  // the patcher window the object was made in ("#P")
   bool freeing = false;
 };
 
@@ -116,6 +119,14 @@ host_attr *findAttr(host_class *c, t_symbol *name);
 t_max_err attrSetFromMessage(t_object *x, host_attr *a, long ac, t_atom *av);
 void attrApplyDefaults(t_object *x, host_class *c);
 void freeAttr(host_attr *a);
+
+// A box made in a patcher window has gone: the patcher forgets it. Called after its destructor.
+void leavePatcher(t_object *patcher, t_object *box);
+
+// Makes an object with a dictionary as a patch does: a constructor that asks for its dictionary
+// (object_dictionaryarg) gets d; otherwise the dictionary's attributes are applied after it.
+t_object *newObjectWithDictionary(t_symbol *nameSpace, t_symbol *className, long ac, t_atom *av,
+                                  t_dictionary *d);
 
 // Tells the name's referencing clients msg (sender and data passed on), outside every host lock.
 void notifyReferencers(t_symbol *name, t_symbol *msg, t_object *sender, void *data);

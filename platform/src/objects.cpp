@@ -397,6 +397,12 @@ t_max_err object_free(void *p) {
   object_notify(x, gensym("free"), nullptr);
   cancelScheduled(x);
   if (c->mfree) reinterpret_cast<void (*)(t_object *)>(c->mfree)(x);
+  t_object *patcher;
+  {
+    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    patcher = x->o_host->patcher;
+  }
+  if (patcher) leavePatcher(patcher, x);
   forgetBindings(x);
   freeOwnedScheduled(x);
   host_object *h = x->o_host;

@@ -10,6 +10,8 @@
 // are always double-quoted (\" \\ \n escaped); [ values ] is an atom array.
 #include "host/patcher.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -19,8 +21,6 @@
 #include <mutex>
 #include <set>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "host/testing.h"
 #include "object_internal.h"
@@ -108,9 +108,12 @@ void appendText(std::string *out, const Value &v) {
 void writeSymbol(std::ostream &out, const char *s) {
   out << '"';
   for (; *s; ++s) {
-    if (*s == '"' || *s == '\\') out << '\\' << *s;
-    else if (*s == '\n') out << "\\n";
-    else out << *s;
+    if (*s == '"' || *s == '\\')
+      out << '\\' << *s;
+    else if (*s == '\n')
+      out << "\\n";
+    else
+      out << *s;
   }
   out << '"';
 }
@@ -304,6 +307,25 @@ void jdrag_object_add(t_object *drag, t_object *x, t_symbol *msg) {
   tDrag->message = msg;
 }
 
+namespace hostimpl {
+
+t_object *newObjectWithDictionary(t_symbol *nameSpace, t_symbol *className, long ac, t_atom *av,
+                                  t_dictionary *d) {
+  t_dictionary *outer = tPending;
+  bool outerTaken = tPendingTaken;
+  tPending = d;
+  tPendingTaken = false;
+  t_object *x = hostpatch::newObject(nameSpace, className, ac, av);
+  bool tookDictionary = tPendingTaken;
+  tPending = outer;
+  tPendingTaken = outerTaken;
+  // A constructor that did not take its dictionary gets its attributes applied here.
+  if (x && d && !tookDictionary) attr_dictionary_process(x, d);
+  return x;
+}
+
+}  // namespace hostimpl
+
 namespace hostpatch {
 
 t_object *newObject(t_symbol *nameSpace, t_symbol *className, long ac, t_atom *av) {
@@ -336,7 +358,9 @@ bool savePatch(const std::string &path, const std::vector<NamedObject> &objects,
       if (it != r.made.end() && it->second.className == m.className) m = it->second;
     }
     host_class *hc = hostimpl::classOf(o.object);
-    const char *nameSpace = m.nameSpace ? m.nameSpace->s_name : hc && hc->nameSpace ? hc->nameSpace->s_name : "box";
+    const char *nameSpace = m.nameSpace           ? m.nameSpace->s_name
+                            : hc && hc->nameSpace ? hc->nameSpace->s_name
+                                                  : "box";
     out << "object ";
     writeSymbol(out, o.name.c_str());
     out << ' ';
@@ -425,8 +449,12 @@ bool openPatch(const std::string &path, const std::vector<std::string> &taken, s
     }
     std::vector<Value> values;
     if (k != Tokens::Word || !readValues(t, &values, false, 0)) return fail(where + "bad line");
-    auto sym = [&](size_t i) { return i < values.size() && !values[i].isArray && values[i].atom.a_type == A_SYM; };
-    auto num = [&](size_t i) { return i < values.size() && !values[i].isArray && values[i].atom.a_type == A_LONG; };
+    auto sym = [&](size_t i) {
+      return i < values.size() && !values[i].isArray && values[i].atom.a_type == A_SYM;
+    };
+    auto num = [&](size_t i) {
+      return i < values.size() && !values[i].isArray && values[i].atom.a_type == A_LONG;
+    };
     if (word == "object" && sym(0) && sym(1) && sym(2)) {
       SavedObject o;
       o.name = values[0].atom.a_w.w_sym->s_name;
@@ -478,19 +506,13 @@ bool openPatch(const std::string &path, const std::vector<std::string> &taken, s
     dictionary_appenddictionary(d, gensym("saved_object_attributes"), reinterpret_cast<t_object *>(saved));
     dictionaries.push_back(d);
     std::vector<t_atom> args = atomsOf(o.args, &arrays);
-    tPending = d;
-    tPendingTaken = false;
-    t_object *x = newObject(gensym(o.nameSpace.c_str()), gensym(o.className.c_str()), long(args.size()),
-                            args.empty() ? nullptr : args.data());
-    bool tookDictionary = tPendingTaken;
-    tPending = nullptr;
-    tPendingTaken = false;
+    t_object *x =
+        hostimpl::newObjectWithDictionary(gensym(o.nameSpace.c_str()), gensym(o.className.c_str()),
+                                          long(args.size()), args.empty() ? nullptr : args.data(), d);
     if (!x) {
       problem("cannot create '" + o.name + "' of class '" + o.className + "'");
       continue;
     }
-    // A constructor that did not take its dictionary gets its saved attributes applied here.
-    if (!tookDictionary) attr_dictionary_process(x, d);
     names.insert(o.name);
     byName[o.name] = x;
     made->push_back({o.name, x});

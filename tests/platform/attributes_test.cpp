@@ -95,7 +95,8 @@ TEST(Attributes, DefaultsArgumentsMessagesAndClipping) {
 
   t_atom v;
   atom_setlong(&v, 0);
-  EXPECT_EQ(object_method_typed(x, gensym("step"), 1, &v, nullptr), MAX_ERR_NONE) << "a message named like an attribute sets it";
+  EXPECT_EQ(object_method_typed(x, gensym("step"), 1, &v, nullptr), MAX_ERR_NONE)
+      << "a message named like an attribute sets it";
   EXPECT_EQ(object_attr_getlong(x, gensym("step")), 1) << "step is clipped to its minimum 1";
   atom_setfloat(&v, 4.8);
   object_attr_setvalueof(x, gensym("step"), 1, &v);
@@ -127,10 +128,10 @@ TEST(Attributes, EnumIndexTakesItsValuesByName) {
     bool accepted;
   } cases[] = {
       {"@direction down", nullptr, nullptr, 1, "count", true},  // an enum value by name is its index
-      {"@direction 1", "direction", "up", 0, "count", true},     // so is a message's
-      {"", "direction", "1", 1, "count", true},                  // the index itself still works
-      {"", "direction", "sideways", 0, "count", false},          // not one of the values: refused
-      {"", "label", "down", 0, "down", true},                    // other attributes keep the symbol
+      {"@direction 1", "direction", "up", 0, "count", true},    // so is a message's
+      {"", "direction", "1", 1, "count", true},                 // the index itself still works
+      {"", "direction", "sideways", 0, "count", false},         // not one of the values: refused
+      {"", "label", "down", 0, "down", true},                   // other attributes keep the symbol
   };
   for (const Case &c : cases) {
     t_object *x = newCounter(c.args);
@@ -149,6 +150,57 @@ TEST(Attributes, EnumIndexTakesItsValuesByName) {
     EXPECT_EQ(hosttest::takeConsole().empty(), c.accepted) << "only a refused value is reported";
     object_free(x);
   }
+}
+
+// What one object says of an attribute of its attribute.
+std::string objectMeta(t_object *x, const char *attr, const char *name) {
+  long ac = 0;
+  t_atom *av = nullptr;
+  if (object_attr_attr_getvalueof(x, gensym(attr), gensym(name), &ac, &av) != MAX_ERR_NONE) {
+    sysmem_freeptr(av);
+    return "<none>";
+  }
+  std::string text = atomsText(ac, av);
+  sysmem_freeptr(av);
+  return text;
+}
+
+TEST(Attributes, AnObjectsOwnEnumerationAndStateOverrideTheClasss) {
+  t_object *x = newCounter(""), *y = newCounter("");
+  ASSERT_TRUE(x && y);
+  EXPECT_EQ(objectMeta(x, "direction", "enumvals"), "up down") << "the class's until the object has its own";
+  ASSERT_EQ(object_attr_addattr_parse(x, "direction", "enumvals", gensym("atom"), 0, "left right sideways "),
+            MAX_ERR_NONE);
+  EXPECT_EQ(objectMeta(x, "direction", "enumvals"), "left right sideways");
+  EXPECT_EQ(objectMeta(y, "direction", "enumvals"), "up down") << "other objects keep the class's";
+  EXPECT_EQ(meta("direction", "enumvals"), "up down") << "the class itself is untouched";
+
+  // Values by name follow the object's own enumeration.
+  struct Case {
+    t_object *object;
+    const char *value;
+    t_atom_long index;
+  } cases[] = {{x, "sideways", 2}, {x, "down", 2}, {y, "down", 1}, {y, "sideways", 1}};
+  hosttest::takeConsole();
+  for (const Case &c : cases) {
+    t_atom v;
+    atom_setsym(&v, gensym(c.value));
+    object_method_typed(c.object, gensym("direction"), 1, &v, nullptr);
+    EXPECT_EQ(object_attr_getlong(c.object, gensym("direction")), c.index) << c.value;
+  }
+  hosttest::takeConsole();
+
+  t_atom on;
+  atom_setlong(&on, 1);
+  EXPECT_EQ(objectMeta(x, "wrap", "disabled"), "0");
+  EXPECT_EQ(object_attr_attr_setvalueof(x, gensym("wrap"), gensym("disabled"), 1, &on), MAX_ERR_NONE);
+  EXPECT_TRUE(object_attr_getdisabled(x, gensym("wrap"))) << "one state, by either call";
+  EXPECT_EQ(objectMeta(x, "wrap", "disabled"), "1");
+  EXPECT_EQ(objectMeta(y, "wrap", "disabled"), "0");
+  EXPECT_NE(object_attr_attr_setvalueof(x, gensym("nosuch"), gensym("enumvals"), 1, &on), MAX_ERR_NONE);
+  EXPECT_EQ(objectMeta(x, "wrap", "nosuchmeta"), "<none>");
+  object_free(y);
+  object_free(x);
 }
 
 TEST(Attributes, AccessorsReadOnlyAndDeferredSetting) {

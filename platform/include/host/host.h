@@ -342,6 +342,16 @@ HOST_API t_max_err object_attr_setsym(void *x, t_symbol *s, t_symbol *v);
 // Greys an attribute out for one object (the inspector's business; values still set).
 HOST_API t_max_err object_attr_setdisabled(void *x, t_symbol *s, long disabled);
 HOST_API long object_attr_getdisabled(void *x, t_symbol *s);
+// Attributes of an attribute for one object: a value set here ("enumvals", "style", "label"...)
+// overrides the class's for that object alone; "disabled" is the state above. Reading gives the
+// object's value, else the class's; *av is allocated when null (sysmem; the caller frees).
+HOST_API t_max_err object_attr_attr_setvalueof(void *x, t_symbol *attrname, t_symbol *metaname, long ac,
+                                               t_atom *av);
+HOST_API t_max_err object_attr_attr_getvalueof(void *x, t_symbol *attrname, t_symbol *metaname, long *ac,
+                                               t_atom **av);
+// The same from text, parsed as class_attr_addattr_parse does ("bpf wave " gives two symbols).
+HOST_API t_max_err object_attr_addattr_parse(t_object *x, const char *attrname, const char *metaname,
+                                             t_symbol *type, long flags, const char *text);
 
 // Number of leading atoms before the first "@name".
 HOST_API long attr_args_offset(short ac, t_atom *av);

@@ -173,6 +173,31 @@ HOST_API long patcherview_get_presentation(t_object *patcherview);
 HOST_API void jmouse_setcursor(t_object *patcherview, t_object *box, t_jmouse_cursortype type);
 
 // ---------------------------------------------------------------------------------------------
+// Patcher windows. Code makes one as an object of the class "jpatcher" in the nobox namespace with
+// a dictionary of attributes as its one argument: "rect" or "defrect" (x, y, width, height of the
+// window on the screen), "title", "locked", "noedit", "enablehscroll", "enablevscroll",
+// "toolbarheight", "toolbarvisible". It starts hidden, with one patcher view of the window's size
+// whose "rect" follows the patcher's. Messages: "vis" shows the window and brings it to the front,
+// "invis" hides it. The boxes made in it live no longer than it: freeing the patcher tells its
+// clients "free", then frees its boxes and then its view, whose clients hear "free" in turn. A
+// user closing the window frees the patcher.
+// ---------------------------------------------------------------------------------------------
+
+// The patcher's first view; null when it has none (or x is no patcher).
+HOST_API t_object *jpatcher_get_firstview(t_object *patcher);
+// The patcher that owns a view; null for a view of no patcher.
+HOST_API t_object *patcherview_get_patcher(t_object *patcherview);
+// Makes a box in the patcher from the text "@maxclass <class> @<attribute> <values>..." (printf
+// form): the class's constructor is given the attributes as its dictionary, and those it leaves
+// are applied after it. Null, with a console error, when the text names no class or the box cannot
+// be made.
+HOST_API t_object *newobject_sprintf(t_object *patcher, const char *fmt, ...)
+    __attribute__((format(printf, 2, 3)));
+// Objects the host keeps for an object by key: "#P" is the patcher a box was made in.
+// MAX_ERR_GENERIC when there is none.
+HOST_API t_max_err object_obex_lookup(void *x, t_symbol *key, t_object **val);
+
+// ---------------------------------------------------------------------------------------------
 // Graphics. Pixels are 32-bit words of premultiplied alpha, red, green, blue (alpha in the top
 // byte), rows stride bytes apart. A path is a list of rectangles; stroke draws their outlines in
 // the line width (1 at first) centred on the path, fill their insides; both clear the path.

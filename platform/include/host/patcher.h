@@ -92,8 +92,9 @@ HOSTPATCH_API bool writeBoxPicture(t_object *box, t_object *view, const std::str
 
 enum class Mouse { Down, Drag, Up, Move, Enter, Leave, DoubleClick };
 /// Calls the box's mouse method of that kind at box coordinates with the host's modifier bits; a
-/// drag goes to mousedragdelta as the move since the last event while drag-delta mode is on.
-/// False when the box has no such method.
+/// drag goes to mousedragdelta as the move since the last event while drag-delta mode is on. An
+/// object that does not draw itself gets the same call when it has the method (a plain box's
+/// "mousedoubleclick"). False when the object has no such method.
 HOSTPATCH_API bool mouseEvent(t_object *box, t_object *view, Mouse kind, double x, double y, long modifiers);
 HOSTPATCH_API bool mouseWheel(t_object *box, t_object *view, double x, double y, long modifiers, double xInc,
                               double yInc);
@@ -112,5 +113,28 @@ HOSTPATCH_API long modifierByName(const std::string &name);
 HOSTPATCH_API long viewCursor(t_object *view, t_object *box);
 /// Redraw requests of the box since the last call, which forgets them.
 HOSTPATCH_API long takeRedraws(t_object *box);
+
+// ---------------------------------------------------------------------------------------------
+// Patcher windows (class "jpatcher", see host/jbox.h) as the user sees them.
+// ---------------------------------------------------------------------------------------------
+
+/// What the user sees of a window.
+struct Window {
+  std::string title;
+  double rect[4];  // x, y, width, height on the screen
+  bool visible;
+  long front;                     // the order of bringing to the front: higher is nearer; 0 when never shown
+  std::vector<t_object *> boxes;  // in the order they were made
+};
+
+/// The patcher windows alive now, in the order they were made.
+HOSTPATCH_API std::vector<t_object *> windows();
+/// The state of a window; false when x is no live patcher.
+HOSTPATCH_API bool windowState(t_object *patcher, Window *out);
+/// Closes a window as the user does with its close box: the host frees the patcher, and its boxes
+/// and view go with it. False when x is no live patcher.
+HOSTPATCH_API bool closeWindow(t_object *patcher);
+/// A patcher window made as code makes one, with the given rectangle and title; null on failure.
+HOSTPATCH_API t_object *newWindow(double x, double y, double width, double height, const char *title);
 
 }  // namespace hostpatch

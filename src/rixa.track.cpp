@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/jbox.h"
 #include "hxtrack.h"
 #include "maxrixaglue.h"
 #include "rixaclient.h"
@@ -30,6 +31,9 @@ typedef struct RixaTrackObjectSt {
   t_symbol *matrixColName;            // column given by name; null when none
   const RixaTrackSt *colResolvedFor;  // the track the name was looked up on (resolved once per track)
   void *dataOutlet, *infoOutlet, *paramOutlet;
+  // The editor window, main thread only: a patcher window with one tovel box. No box = no window.
+  t_object *editorBox, *editorPatcher, *editorView;
+  int32_t editorRect[4];  // x, y, width, height on the screen; kept for the next opening
 } RixaTrackObjectSt;
 
 t_class *s_class = nullptr;
@@ -305,7 +309,185 @@ void rixatrack_print(RixaTrackObjectSt *x) {
   object_post(ob(x), "%s", line.text);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Editor window: a patcher window made by class name with one tovel box of the editor module,
+// pointed at this object's container, buffer and track by ordinary messages. Every object made for
+// it is checked before use, since the user may close the window at any time.
+// ---------------------------------------------------------------------------------------------
+
+constexpr int32_t kEditorWidth = 400, kEditorHeight = 300;
+// Beyond the 20 pixels of the owning patcher's title bar, so that the patcher stays in sight.
+constexpr double kEditorOffset = 40;
+
+bool alive(t_object *o, const char *className) { return o && object_classname_compare(o, gensym(className)); }
+
+void stopHearing(RixaTrackObjectSt *x, t_object **from) {
+  if (*from) object_detach_byptr(x, *from);
+  *from = nullptr;
+}
+
+// Sends a message to the editor's box while it is still there.
+void toEditor(RixaTrackObjectSt *x, const char *msg, std::vector<t_atom> atoms) {
+  if (!alive(x->editorBox, "tovel")) return;
+  object_method_typed(x->editorBox, gensym(msg), long(atoms.size()), atoms.empty() ? nullptr : atoms.data(),
+                      nullptr);
+}
+
+t_atom longAtom(t_atom_long v) {
+  t_atom a;
+  atom_setlong(&a, v);
+  return a;
+}
+
+t_atom symAtom(const char *s) {
+  t_atom a;
+  atom_setsym(&a, gensym(s));
+  return a;
+}
+
+// Hides the window and frees its box, then its patcher.
+void closeEditor(RixaTrackObjectSt *x) {
+  t_object *box = x->editorBox, *patcher = x->editorPatcher;
+  if (alive(patcher, "jpatcher")) object_method_typed(patcher, gensym("invis"), 0, nullptr, nullptr);
+  stopHearing(x, &x->editorPatcher);
+  stopHearing(x, &x->editorView);
+  stopHearing(x, &x->editorBox);
+  if (alive(box, "tovel")) object_free(box);
+  if (alive(patcher, "jpatcher")) object_free(patcher);
+}
+
+// The window's place: unless one was kept, below and right of the patcher that was clicked in.
+void placeEditor(RixaTrackObjectSt *x, t_object *clickedView) {
+  int32_t *r = x->editorRect;
+  t_object *owner =
+      clickedView && object_isvalid(clickedView) ? patcherview_get_patcher(clickedView) : nullptr;
+  if (r[0] == 0 && r[1] == 0 && owner && object_isvalid(owner)) {
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_getvalueof(owner, gensym("rect"), &ac, &av) == MAX_ERR_NONE && ac >= 2) {
+      r[0] = int32_t(atom_getfloat(&av[0]) + kEditorOffset);
+      r[1] = int32_t(atom_getfloat(&av[1]) + 20 + kEditorOffset);
+    }
+    sysmem_freeptr(av);
+  }
+  if (r[2] == 0) r[2] = kEditorWidth;
+  if (r[3] == 0) r[3] = kEditorHeight;
+}
+
+// A new window with its box; leaves the object without a window, with an error, when either
+// cannot be made.
+void makeEditor(RixaTrackObjectSt *x, t_object *clickedView) {
+  // A patcher left behind by a window whose view was closed goes first.
+  closeEditor(x);
+  placeEditor(x, clickedView);
+  const int32_t *r = x->editorRect;
+  std::vector<t_atom> settings = {symAtom("@defrect"),
+                                  longAtom(r[0]),
+                                  longAtom(r[1]),
+                                  longAtom(r[2]),
+                                  longAtom(r[3]),
+                                  symAtom("@title"),
+                                  symAtom("rixa editor"),
+                                  symAtom("@locked"),
+                                  longAtom(1),
+                                  symAtom("@noedit"),
+                                  longAtom(1),
+                                  symAtom("@enablehscroll"),
+                                  longAtom(0),
+                                  symAtom("@enablevscroll"),
+                                  longAtom(0),
+                                  symAtom("@toolbarheight"),
+                                  longAtom(0),
+                                  symAtom("@toolbarvisible"),
+                                  longAtom(0)};
+  t_dictionary *d = dictionary_new();
+  t_object *patcher = nullptr;
+  if (d) {
+    attr_args_dictionary(d, short(settings.size()), settings.data());
+    t_atom arg;
+    atom_setobj(&arg, d);
+    patcher = static_cast<t_object *>(object_new_typed(CLASS_NOBOX, gensym("jpatcher"), 1, &arg));
+    object_free(d);
+  }
+  if (!alive(patcher, "jpatcher")) return object_error(ob(x), "cannot open the editor window");
+  t_object *box = newobject_sprintf(patcher, "@maxclass tovel @patching_rect 0 0 %d %d", r[2], r[3]);
+  if (!alive(box, "tovel")) {
+    object_free(patcher);
+    return object_error(ob(x), "cannot create the editor in its window");
+  }
+  x->editorPatcher = patcher;
+  x->editorBox = box;
+}
+
+void rixatrack_showEditor(RixaTrackObjectSt *x) {
+  if (alive(x->editorPatcher, "jpatcher"))
+    object_method_typed(x->editorPatcher, gensym("vis"), 0, nullptr, nullptr);
+}
+
+// Opens the window when there is none, then points its box at this object's container, buffer and
+// track and brings the window to the front.
+void rixatrack_createEditor(RixaTrackObjectSt *x, t_symbol *, long ac, t_atom *av) {
+  if (!alive(x->editorBox, "tovel"))
+    makeEditor(x, ac > 0 && av[0].a_type == A_OBJ ? av[0].a_w.w_obj : nullptr);
+  if (!x->editorBox) return;
+  t_symbol *name;
+  int32_t buffer, track;
+  pthread_mutex_lock(&x->base.client.lock);
+  name = x->base.client.containerName;
+  buffer = x->base.client.bufferIndex;
+  track = x->track.trackIndex;
+  pthread_mutex_unlock(&x->base.client.lock);
+  toEditor(x, "windresize", {longAtom(1)});
+  if (alive(x->editorBox, "tovel")) object_attach_byptr(x, x->editorBox);
+  toEditor(x, "refer", name ? std::vector<t_atom>{symAtom(name->s_name)} : std::vector<t_atom>{});
+  toEditor(x, "bufferindex", {longAtom(buffer + 1)});
+  toEditor(x, "foremost", {longAtom(track + 1)});
+  toEditor(x, "view", {longAtom(0), symAtom("visible"), longAtom(0)});
+  toEditor(x, "tabs", {symAtom("visible"), longAtom(0)});
+  if (!alive(x->editorPatcher, "jpatcher")) return;
+  stopHearing(x, &x->editorView);
+  x->editorView = jpatcher_get_firstview(x->editorPatcher);
+  object_attach_byptr(x, x->editorPatcher);
+  if (x->editorView) object_attach_byptr(x, x->editorView);
+  defer_low(x, asMethod(rixatrack_showEditor), nullptr, 0, nullptr);
+}
+
+void rixatrack_dblclick(RixaTrackObjectSt *x, t_object *patcherview, t_pt, long) {
+  t_atom view;
+  atom_setobj(&view, patcherview);
+  defer_low(x, asMethod(rixatrack_createEditor), nullptr, 1, &view);
+}
+
+// Where the user left the window, for the next opening.
+void rememberPlace(RixaTrackObjectSt *x) {
+  long ac = 0;
+  t_atom *av = nullptr;
+  if (alive(x->editorPatcher, "jpatcher") &&
+      object_attr_getvalueof(x->editorPatcher, gensym("rect"), &ac, &av) == MAX_ERR_NONE && ac >= 4)
+    for (int i = 0; i < 4; ++i) x->editorRect[i] = int32_t(atom_getfloat(&av[i]));
+  sysmem_freeptr(av);
+}
+
+// The window's patcher or view going away (the user closed it) leaves the object without a window;
+// the next double click makes a new one where this one was.
 t_max_err rixatrack_notify(RixaTrackObjectSt *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
+  if (msg == gensym("free") && sender) {
+    if (sender == x->editorPatcher || sender == x->editorView) rememberPlace(x);
+    if (sender == x->editorPatcher) {
+      stopHearing(x, &x->editorPatcher);
+      stopHearing(x, &x->editorBox);
+      return MAX_ERR_NONE;
+    }
+    if (sender == x->editorView) {
+      stopHearing(x, &x->editorView);
+      stopHearing(x, &x->editorBox);
+      return MAX_ERR_NONE;
+    }
+    if (sender == x->editorBox) {
+      stopHearing(x, &x->editorBox);
+      return MAX_ERR_NONE;
+    }
+  }
   return maxrixaClient_notify(&x->base, s, msg, sender, data);
 }
 
@@ -428,6 +610,8 @@ void *rixatrack_new(t_symbol *, long ac, t_atom *av) {
   x->paramOutlet = outlet_new(x, nullptr);
   x->infoOutlet = outlet_new(x, nullptr);
   x->dataOutlet = outlet_new(x, nullptr);
+  x->editorBox = x->editorPatcher = x->editorView = nullptr;
+  for (int32_t &side : x->editorRect) side = 0;
   long leading = attr_args_offset(short(ac), av);
   if (leading > 0 && rixaAtom_isSymbol(av)) maxrixaClient_setContainerName(&x->base, av->a_w.w_sym);
   if (leading > 1) {
@@ -438,7 +622,10 @@ void *rixatrack_new(t_symbol *, long ac, t_atom *av) {
   return x;
 }
 
-void rixatrack_free(RixaTrackObjectSt *x) { maxrixaClient_deinit(&x->base); }
+void rixatrack_free(RixaTrackObjectSt *x) {
+  closeEditor(x);
+  maxrixaClient_deinit(&x->base);
+}
 
 // Track-property attributes: name, type, label, settable.
 struct PropAttribute {
@@ -474,6 +661,7 @@ HOST_EXPORT void ext_main(void *) {
   maxrixaClient_initClass(c);
   class_addmethod(c, asMethod(rixatrack_notify), "notify", A_CANT, 0);
   class_addmethod(c, asMethod(rixatrack_assist), "assist", A_CANT, 0);
+  class_addmethod(c, asMethod(rixatrack_dblclick), "mousedoubleclick", A_CANT, 0);
   for (const DataMethod &m : kDataMethods) class_addmethod(c, asMethod(rixatrack_data), m.name, A_GIMME, 0);
   for (const char *name : {"getname", "getmaxsize", "getsize", "getmatrixrows", "getmatrixcols",
                            "getmatrixrowsvar", "getmatrixcolnames", "getextradata", "gettimetagged",

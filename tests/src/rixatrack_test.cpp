@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "holderfixture.h"
+#include "rixatrackfixture.h"
 
 namespace {
 
@@ -14,35 +14,7 @@ using holdertest::console;
 using holdertest::HolderTest;
 using holdertest::parse;
 using holdertest::send;
-
-class RixaTrackTest : public HolderTest {
- protected:
-  static void SetUpTestSuite() {
-    hosttest::setMainThread();
-    ASSERT_EQ(module_load(RIXA_TRACK_MODULE), MAX_ERR_NONE) << "the module loads into the host";
-  }
-  void TearDown() override {
-    for (t_object *x : boxes_) object_free(x);
-    boxes_.clear();
-    HolderTest::TearDown();
-  }
-  t_object *trackBox(const std::string &args) {
-    std::vector<t_atom> a = parse(args);
-    auto *x =
-        hostpatch::newObject(CLASS_BOX, gensym("rixa.track"), long(a.size()), a.empty() ? nullptr : a.data());
-    EXPECT_NE(x, nullptr) << args;
-    if (x) boxes_.push_back(x);
-    return x;
-  }
-  // What the box sent since the last call, as "outlet n: message".
-  static std::vector<std::string> sent(t_object *box) {
-    std::vector<std::string> out;
-    for (const hosttest::OutletMessage &m : hosttest::takeOutput())
-      if (m.object == box) out.push_back(std::to_string(m.outlet) + ": " + m.text);
-    return out;
-  }
-  std::vector<t_object *> boxes_;
-};
+using rixatracktest::RixaTrackTest;
 
 struct TrackCase {
   const char *what;

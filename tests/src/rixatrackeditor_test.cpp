@@ -7,24 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "holderfixture.h"
 #include "host/jbox.h"
+#include "rixatrackfixture.h"
 
 namespace {
 
-using holdertest::HolderTest;
-using holdertest::parse;
 using holdertest::send;
 
-class RixaTrackEditorTest : public HolderTest {
+class RixaTrackEditorTest : public rixatracktest::RixaTrackTest {
  protected:
   static void SetUpTestSuite() {
-    hosttest::setMainThread();
-    ASSERT_EQ(module_load(RIXA_TRACK_MODULE), MAX_ERR_NONE);
+    RixaTrackTest::SetUpTestSuite();
     ASSERT_EQ(module_load(TOVEL_MODULE), MAX_ERR_NONE);
   }
   void SetUp() override {
-    HolderTest::SetUp();
+    RixaTrackTest::SetUp();
     // The patcher the rixa.track box sits in, with its window at 10, 30.
     patcher_ = hostpatch::newWindow(10, 30, 800, 600, "patch");
     ASSERT_NE(patcher_, nullptr);
@@ -34,15 +31,7 @@ class RixaTrackEditorTest : public HolderTest {
       if (object_isvalid(x)) object_free(x);
     boxes_.clear();
     for (t_object *w : hostpatch::windows()) hostpatch::closeWindow(w);
-    HolderTest::TearDown();
-  }
-  t_object *trackBox(const std::string &args) {
-    std::vector<t_atom> a = parse(args);
-    auto *x =
-        hostpatch::newObject(CLASS_BOX, gensym("rixa.track"), long(a.size()), a.empty() ? nullptr : a.data());
-    EXPECT_NE(x, nullptr) << args;
-    if (x) boxes_.push_back(x);
-    return x;
+    RixaTrackTest::TearDown();
   }
   void doubleClick(t_object *x) {
     ASSERT_TRUE(hostpatch::mouseEvent(x, jpatcher_get_firstview(patcher_), hostpatch::Mouse::DoubleClick, 5,
@@ -83,7 +72,6 @@ class RixaTrackEditorTest : public HolderTest {
   }
 
   t_object *patcher_ = nullptr;
-  std::vector<t_object *> boxes_;
 };
 
 TEST_F(RixaTrackEditorTest, DoubleClickOpensOneWindowPointedAtTheTrackAndRaisesItAgain) {

@@ -345,8 +345,19 @@ t_atom symAtom(const char *s) {
   return a;
 }
 
+// Where the user left the window, for the next opening.
+void rememberPlace(RixaTrackObjectSt *x) {
+  long ac = 0;
+  t_atom *av = nullptr;
+  if (alive(x->editorPatcher, "jpatcher") &&
+      object_attr_getvalueof(x->editorPatcher, gensym("rect"), &ac, &av) == MAX_ERR_NONE && ac >= 4)
+    for (int i = 0; i < 4; ++i) x->editorRect[i] = int32_t(atom_getfloat(&av[i]));
+  sysmem_freeptr(av);
+}
+
 // Hides the window and frees its box, then its patcher.
 void closeEditor(RixaTrackObjectSt *x) {
+  rememberPlace(x);
   t_object *box = x->editorBox, *patcher = x->editorPatcher;
   if (alive(patcher, "jpatcher")) object_method_typed(patcher, gensym("invis"), 0, nullptr, nullptr);
   stopHearing(x, &x->editorPatcher);
@@ -456,16 +467,6 @@ void rixatrack_dblclick(RixaTrackObjectSt *x, t_object *patcherview, t_pt, long)
   t_atom view;
   atom_setobj(&view, patcherview);
   defer_low(x, asMethod(rixatrack_createEditor), nullptr, 1, &view);
-}
-
-// Where the user left the window, for the next opening.
-void rememberPlace(RixaTrackObjectSt *x) {
-  long ac = 0;
-  t_atom *av = nullptr;
-  if (alive(x->editorPatcher, "jpatcher") &&
-      object_attr_getvalueof(x->editorPatcher, gensym("rect"), &ac, &av) == MAX_ERR_NONE && ac >= 4)
-    for (int i = 0; i < 4; ++i) x->editorRect[i] = int32_t(atom_getfloat(&av[i]));
-  sysmem_freeptr(av);
 }
 
 // The window's patcher or view going away (the user closed it) leaves the object without a window;

@@ -181,21 +181,26 @@ TEST_F(RixaTrackEditorTest, AWindowTheUserClosedIsMadeAgainWhereItWas) {
   t_object *x = trackBox("x");
   struct Case {
     const char *what;
-    bool viewOnly;  // the window's view goes and its patcher stays
+    std::string gone;          // "window", or what goes of it while its patcher stays: "view", "box"
+    std::vector<double> rect;  // where the user moved the window first
   };
-  for (const Case &c : {Case{"window closed", false}, Case{"view gone", true}}) {
+  const std::vector<Case> cases = {{"window closed", "window", {200, 100, 500, 350}},
+                                   {"view gone", "view", {210, 110, 300, 250}},
+                                   {"box freed", "box", {220, 120, 400, 300}}};
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     doubleClick(x);
     hosttest::runMainQueue();
     t_object *box = onlyEditorBox();
     ASSERT_NE(box, nullptr);
     t_object *window = editors()[0];
-    // The user moves the window, then closes it.
     t_atom rect[4];
-    for (int i = 0; i < 4; ++i) atom_setlong(&rect[i], std::vector<long>{200, 100, 500, 350}[size_t(i)]);
+    for (size_t i = 0; i < 4; ++i) atom_setfloat(&rect[i], c.rect[i]);
     object_attr_setvalueof(window, gensym("rect"), 4, rect);
-    if (c.viewOnly)
+    if (c.gone == "view")
       object_free(jpatcher_get_firstview(window));
+    else if (c.gone == "box")
+      object_free(box);
     else
       ASSERT_TRUE(hostpatch::closeWindow(window));
     EXPECT_EQ(trackErrors(), std::vector<std::string>{});
@@ -205,7 +210,7 @@ TEST_F(RixaTrackEditorTest, AWindowTheUserClosedIsMadeAgainWhereItWas) {
     ASSERT_NE(onlyEditorBox(), nullptr);
     hostpatch::Window again = state(editors()[0]);
     EXPECT_TRUE(again.visible);
-    EXPECT_EQ(std::vector<double>(again.rect, again.rect + 4), (std::vector<double>{200, 100, 500, 350}));
+    EXPECT_EQ(std::vector<double>(again.rect, again.rect + 4), c.rect);
     EXPECT_EQ(trackErrors(), std::vector<std::string>{});
     ASSERT_TRUE(hostpatch::closeWindow(editors()[0]));
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EditorCursors.h"
+#include "EditorTool.h"
 #include "ZenkEditor.h"
 #include "host/jbox.h"
 
@@ -136,11 +137,14 @@ void TovelEditorContainer::outputEditorSelection(juce::Component *view) {
 int TovelEditorContainer::getProperty(t_symbol *part, t_symbol *, int max, t_atom *out) {
   if (!editor || max < 1 || !out) return 0;
   if (part == gensym("foremost")) {
-    atom_setlong(out, editor->foremost);
+    // The foremost view's number; nothing while the views stand side by side.
+    if (editor->layout == EditorContainer::juxtaposed) return 0;
+    out[0] = viewNumber(editor->foremost);
     return 1;
   }
   if (part == gensym("tool")) {
-    atom_setlong(out, editor->currentToolName);
+    atom_setsym(out,
+                editor->currentTool ? getSymbolFromString(editor->currentTool->getName()) : gensym("none"));
     return 1;
   }
   return 0;

@@ -145,7 +145,10 @@ void tovel_refresh(tovel_st *x) {
 
 void tovel_polling(tovel_st *x) {
   if (!__atomic_load_n(&x->containerSwitch, __ATOMIC_SEQ_CST)) qelem_set(x->refreshTask);
-  if (x->refreshDelay > 0) clock_fdelay(x->refreshClock, x->refreshDelay);
+  // The delay is set on the main thread while this runs on the scheduler's.
+  float delay;
+  __atomic_load(&x->refreshDelay, &delay, __ATOMIC_SEQ_CST);
+  if (delay > 0) clock_fdelay(x->refreshClock, delay);
 }
 
 void tovel_repaint_after_mouse(tovel_st *x) {
@@ -160,13 +163,12 @@ void tovel_repaint_after_mouse(tovel_st *x) {
 
 void tovel_set_refresh_delay(tovel_st *x, float delay) {
   if (delay == x->refreshDelay) return;
-  if (delay == 0) {
-    x->refreshDelay = 0;
+  float stored = delay == 0 ? 0.0f : std::max(delay, TOVEL_REFRESH_DELAY_MIN);
+  __atomic_store(&x->refreshDelay, &stored, __ATOMIC_SEQ_CST);
+  if (stored == 0)
     clock_unset(x->refreshClock);
-    return;
-  }
-  x->refreshDelay = std::max(delay, TOVEL_REFRESH_DELAY_MIN);
-  clock_fdelay(x->refreshClock, x->refreshDelay);
+  else
+    clock_fdelay(x->refreshClock, stored);
 }
 
 void _tovel_autoupdate(tovel_st *x, t_symbol *, long ac, t_atom *av) {

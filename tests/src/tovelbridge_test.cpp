@@ -102,9 +102,12 @@ TEST_F(TovelTest, SelectionsAreReportedAsIndexesRangesOrNone) {
 TEST_F(TovelTest, ContainerPropertiesAnswerOutOfTheOutlet) {
   tovel_st *x = box();
   x->bridge->outputProperty(-1, "foremost");
+  x->bridge->outputProperty(-1, "tool");
   x->bridge->outputProperty(5, "visible");  // no such view: nothing sent
+  editor(x).setLayout(EditorContainer::juxtaposed, {});
+  x->bridge->outputProperty(-1, "foremost");  // side by side: no foremost view
   hosttest::runMainQueue();
-  EXPECT_EQ(outputs(), std::vector<std::string>{"foremost 0"});
+  EXPECT_EQ(outputs(), (std::vector<std::string>{"foremost 1", "tool edit"}));
 }
 
 TEST_F(TovelTest, ActionsAreExactWords) {

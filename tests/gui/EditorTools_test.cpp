@@ -410,3 +410,21 @@ TEST(ScrollZoomTool, ControlIsNotCommandAndScrolls) {
   f.scroll->mouseDoubleClick(f.at(80, 50, kCtrl));
   EXPECT_NE(f.ec.zoom, 1.0f);
 }
+
+TEST(EditTool, SwitchingToolsMidDragReleasesTheCursorAndTheChangedFlag) {
+  for (auto next : {EditorContainer::scrollzoom, EditorContainer::none}) {
+    ToolFixture f;
+    const juce::Point<int> origin = f.view->getScreenPosition() - f.ec.getScreenPosition();
+    const auto keys = EditorModifiers(0).toJuce();
+    f.ec.moveCursor(300.0f);  // pixel 150
+    ASSERT_TRUE(f.ec.setMouseDown(origin.x + 150, origin.y + 50, keys));
+    f.ec.setMouseDrag(origin.x + 170, origin.y + 50, keys);
+    auto *tool = dynamic_cast<EditTool *>(f.ec.getCurrentTool());
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(f.ec.cursorSelected && tool->changed && tool->isDraggingCursor());
+    f.ec.setTool(next);  // no release: the tool is taken off mid-gesture
+    EXPECT_FALSE(f.ec.cursorSelected) << next;
+    EXPECT_FALSE(tool->changed) << next;
+    EXPECT_FALSE(tool->isDraggingCursor()) << next;
+  }
+}

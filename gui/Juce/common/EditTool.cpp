@@ -9,6 +9,13 @@ EditTool::EditTool(EditorContainer *container_) : container(container_) {}
 
 juce::String EditTool::getName() const { return name; }
 
+void EditTool::cancelGesture() {
+  changed = false;
+  if (!cursorDrag) return;
+  container->setCursorSelected(false);
+  cursorDrag = false;
+}
+
 void EditTool::mouseDown(const juce::MouseEvent &e) {
   changed = false;
   ZenkEditor *view = viewOf(e);

@@ -18,6 +18,7 @@ class EditTool : public EditorTool {
   void mouseMove(const juce::MouseEvent &e) override;
   void mouseEnter(const juce::MouseEvent &e) override;
   void mouseExit(const juce::MouseEvent &e) override;
+  void cancelGesture() override;
 
   /// A drag of the container's cursor is under way.
   bool isDraggingCursor() const { return cursorDrag; }

@@ -635,6 +635,7 @@ int EditorContainer::getIndexOfView(juce::Component *view) {
 
 void EditorContainer::detachCurrentTool() {
   if (!currentTool) return;
+  currentTool->cancelGesture();
   for (auto &v : views)
     if (auto *c = v->getComponent()) c->removeMouseListener(currentTool);
 }

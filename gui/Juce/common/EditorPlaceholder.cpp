@@ -2,6 +2,7 @@
 #include "EditorPlaceholder.h"
 
 #include "EditorContainer.h"
+#include "RotatedText.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorData.h"
 
@@ -53,15 +54,11 @@ void EditorPlaceholder::paint(juce::Graphics &g) {
   g.drawVerticalLine(w - 3, 2.0f, float(h - 2));
   if (!view) return;
   g.setColour(text);
-  juce::GlyphArrangement glyphs;
   if (container && container->isVertical()) {
     // Reads downwards along the strip.
-    glyphs.addLineOfText(font, view->title, 0.0f, 0.0f);
-    juce::Path path;
-    glyphs.createPath(path);
-    g.fillPath(path,
-               juce::AffineTransform::rotation(juce::MathConstants<float>::halfPi).translated(3.0f, 3.0f));
+    RotatedText::fill(g, font, view->title, juce::MathConstants<float>::halfPi, 3.0f, 3.0f);
   } else {
+    juce::GlyphArrangement glyphs;
     glyphs.addLineOfText(font, view->title, 3.0f, float(h) - 3.0f);
     glyphs.draw(g);
   }

@@ -13,6 +13,9 @@ class EditorTool : public juce::MouseListener {
   ~EditorTool() override = default;
   /// The tool's lower-case name: "edit", "draw", "scrollzoom", "cursor" or "region".
   virtual juce::String getName() const = 0;
+  /// Ends a gesture cut short: the container calls it when it takes the tool off its views, so
+  /// that no half-made drag carries into the next press or keeps the cursor grabbed.
+  virtual void cancelGesture() { changed = false; }
 
   /// Set by the tool when the event it just handled changed what is drawn.
   bool changed = false;

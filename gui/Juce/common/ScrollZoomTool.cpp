@@ -16,6 +16,11 @@ void ScrollZoomTool::resetGesture() {
   lastDistance = fixedPoint = 0;
 }
 
+void ScrollZoomTool::cancelGesture() {
+  resetGesture();
+  changed = false;
+}
+
 void ScrollZoomTool::mouseDown(const juce::MouseEvent &e) {
   ZenkEditor *view = viewOf(e);
   if (!view) return;

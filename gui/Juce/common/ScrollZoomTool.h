@@ -14,6 +14,7 @@ class ScrollZoomTool : public EditorTool {
   void mouseDrag(const juce::MouseEvent &e) override;
   void mouseUp(const juce::MouseEvent &e) override;
   void mouseDoubleClick(const juce::MouseEvent &e) override;
+  void cancelGesture() override;
 
   bool isZooming() const { return zoomMode; }
   bool isCrossAxis() const { return crossAxis; }

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "audiobuffer.h"
 #include "host/host.h"
 #include "host/jbox.h"
 #include "maxrixaholder.h"
@@ -15,6 +16,7 @@ class Image;
 class ModifierKeys;
 }  // namespace juce
 class TovelEditorContainer;
+struct TovelPending;
 
 // At most this many tracks get a view, and this many views a change kind.
 enum { TOVEL_MAX_VIEWS = 256 };
@@ -32,10 +34,34 @@ enum {
 #define TOVEL_REFRESH_DELAY_DEFAULT 120.0f
 #define TOVEL_REFRESH_DELAY_MIN 40.0f
 
-// Editor settings kept by the box and saved with the patch.
+// Editor settings kept by the box and saved with the patch: the attributes' fields. Colours are
+// red, green, blue and alpha from 0 to 1. Positions: top 0, bottom 1, left 2, right 3 (the tabs
+// and the domain ruler: 0 top, 1 the other side); units: ms 0, s 1, min 2.
 typedef struct TovelSettings {
   int32_t orientation;  // 0 horizontal, 1 vertical
-  double domainMin, domainMax;
+  int32_t layout;       // 0 superposed, 1 juxtaposed
+  float opacity;
+  double domainMin, domainMax;  // "domain_bounds" reads both, in this order
+  double bgcolor[4];
+  int32_t alignViewBounds;
+  int32_t toolbarVisible, toolbarPosition, toolbarSize;
+  double toolbarBgcolor[4];
+  int32_t tabsVisible, tabsPosition, tabsSize;
+  double tabsBgcolor[4];  // no attribute: set by the "tabs" message only
+  int32_t chooserVisible, chooserPosition, chooserSize;
+  double chooserFgcolor[4], chooserBgcolor[4];
+  int32_t dscrollVisible, dscrollSize;
+  double dscrollColor[4];
+  int32_t rulerVisible, rulerPosition, rulerSize, rulerGrid, rulerUnit;
+  double rulerBgcolor[4], rulerFgcolor[4];
+  int32_t rangeVisible, rangeSize, rangeGrid;
+  float regionBounds[2];
+  double regionColor[4];
+  float cursorPosition;
+  int32_t cursorVisible, cursorSize;
+  double cursorColor[4];
+  int32_t splitVisible, splitSize;
+  double splitColor[4];
 } TovelSettings;
 
 // The box record. The holder part comes first (its box header first of all), as the host and the
@@ -57,8 +83,10 @@ typedef struct tovel_st {
   int32_t dirty;                              // atomic: repaint at the next refresh
   int32_t viewsChanged;                       // atomic: change kinds are pending
   int32_t changeKinds[TOVEL_MAX_VIEWS];       // atomic, per view index
-  RixaTrackSt *shownTracks[TOVEL_MAX_VIEWS];  // atomic: the track of each track view, for listeners
-  t_buffer *audioBuffer;  // the buffer~ of the audio view, at view 0; null while there is none
+  RixaTrackSt *shownTracks[TOVEL_MAX_VIEWS];  // atomic, per view index: its track, for listeners
+  t_buffer *audioBuffer;          // the buffer~ of the audio view, at view 0; null while there is none
+  AudioBufferReference audioRef;  // the buffer~ or polybuffer named like the container
+  TovelPending *pending;          // owned: track changes and inserts waiting for the main thread
   TovelSettings settings;
   t_symbol *savedViewConfigs[TOVEL_MAX_VIEWS];  // "viewconfig", one text per track view
   int32_t savedViewConfigCount;
@@ -122,6 +150,30 @@ void tovel_container_callback(void *box, RixaContainerSt *container, int32_t cod
 void tovel_track_callback(void *box, RixaTrackSt *track, int32_t code, t_atom *subject);
 // Points the views at the tracks of the holder's buffer index.
 void tovel_change_current_bufferindex_delayed(tovel_st *x, t_symbol *s, long ac, t_atom *av);
+// Sets the audio buffer; when live, creates, re-points or removes the audio view.
+void tovel_update_audio_buffer(tovel_st *x, t_buffer *buffer, bool live);
+// The audio-buffer reference's callback.
+void audioBufferCallback(t_object *box, int code);
+// Switches a view's interface: atoms view, object, data (objects), asked, current (symbols).
+void tovel_change_interface_delayed(tovel_st *x, t_symbol *s, long ac, t_atom *av);
+// The pending-work record: made with the box, and dropped with the references it holds.
+void tovel_pending_new(tovel_st *x);
+void tovel_pending_free(tovel_st *x);
+
+// ---- attributes and global settings (tovelattributes.cpp)
+
+// The settings' values at creation.
+void tovel_init_settings(tovel_st *x);
+// Declares the box's attributes, their messages and the queries.
+void tovel_class_init_attributes(t_class *c);
+// Colour arguments of messages: three ints 0 to 255 or three floats 0 to 1, an optional alpha;
+// 1 with rgba filled (components held to 0 to 1), -1 when they do not fit.
+int tovel_colour_arguments(long ac, t_atom *av, double rgba[4]);
+// Property setters of the editor's parts answer 1 (applied), 0 (no such property) or -1 (bad
+// arguments).
+typedef int (*TovelPropertySetter)(tovel_st *x, t_symbol *property, long ac, t_atom *av);
+int tovel_set_domain_property(tovel_st *x, t_symbol *property, long ac, t_atom *av);
+int tovel_set_bgcolor(tovel_st *x, long ac, t_atom *av);
 
 // ---- class and lifecycle (tovelext.cpp)
 

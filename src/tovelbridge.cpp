@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "EditorCursors.h"
-#include "EditorTool.h"
 #include "ZenkEditor.h"
 #include "host/jbox.h"
 
@@ -68,6 +67,8 @@ TovelEditorContainer::TovelEditorContainer(tovel_st *owner) : box(owner) {
 }
 
 TovelEditorContainer::~TovelEditorContainer() {
+  // Editors of other interfaces go before the container they were made for.
+  alternatives.clear();
   if (editor) removeChildComponent(editor.get());
   editor.reset();
 }
@@ -84,10 +85,6 @@ t_atom TovelEditorContainer::viewNumber(int view) const {
   if (view < 0) return longAtom(-1);
   if (box->audioBuffer) return view == 0 ? symbolAtom(gensym("~")) : longAtom(view);
   return longAtom(view + 1);
-}
-
-void TovelEditorContainer::createMultiEditor(const juce::Array<ZenkEditor *> &views) {
-  if (editor) editor->createMultiEditor(views);
 }
 
 // ---- ZenkEditorListener ----------------------------------------------------------------------
@@ -134,28 +131,14 @@ void TovelEditorContainer::outputEditorSelection(juce::Component *view) {
   deferOutput(box, gensym("view"), out);
 }
 
-int TovelEditorContainer::getProperty(t_symbol *part, t_symbol *, int max, t_atom *out) {
-  if (!editor || max < 1 || !out) return 0;
-  if (part == gensym("foremost")) {
-    // The foremost view's number; nothing while the views stand side by side.
-    if (editor->layout == EditorContainer::juxtaposed) return 0;
-    out[0] = viewNumber(editor->foremost);
-    return 1;
-  }
-  if (part == gensym("tool")) {
-    atom_setsym(out,
-                editor->currentTool ? getSymbolFromString(editor->currentTool->getName()) : gensym("none"));
-    return 1;
-  }
-  return 0;
-}
-
 void TovelEditorContainer::outputProperty(int view, juce::String name) {
   t_symbol *property = getSymbolFromString(name);
   if (view < 0 && editor) {
-    t_atom answer[8];
-    int n = getProperty(property, gensym(""), 8, answer);
-    if (n > 0) deferOutput(box, property, std::vector<t_atom>(answer, answer + n));
+    std::vector<t_atom> answer = getProperty(property, gensym(""));
+    if (!answer.empty()) deferOutput(box, property, answer);
+  } else if (editor && view < editor->getNumViews()) {
+    std::vector<t_atom> answer = getViewProperty(gensym("view"), property, view, 0, nullptr);
+    if (!answer.empty()) deferOutput(box, gensym("view"), answer);
   }
   object_notify(box, property, nullptr);
 }
@@ -187,8 +170,16 @@ void TovelEditorContainer::cursorChanged(juce::MouseCursor::StandardCursorType c
                      &box->holder.header.b_ob, type);
 }
 
-void TovelEditorContainer::changeEditorInterface(juce::Component *, void *, void *, juce::String,
-                                                 juce::String) {}
+void TovelEditorContainer::changeEditorInterface(juce::Component *view, void *object, void *data,
+                                                 juce::String asked, juce::String current) {
+  t_atom atoms[5];
+  atom_setobj(&atoms[0], view);
+  atom_setobj(&atoms[1], object);
+  atom_setobj(&atoms[2], data);
+  atom_setsym(&atoms[3], getSymbolFromString(asked));
+  atom_setsym(&atoms[4], getSymbolFromString(current));
+  defer_low(box, reinterpret_cast<method>(tovel_change_interface_delayed), nullptr, 5, atoms);
+}
 
 // ---- IndexChooserListener --------------------------------------------------------------------
 

@@ -108,10 +108,13 @@ void *tovelext_new(t_symbol *, long ac, t_atom *av) {
   critical_new(&x->imageRegion);
   x->refreshClock = clock_new(x, reinterpret_cast<method>(tovel_polling));
   x->refreshDelay = TOVEL_REFRESH_DELAY_DEFAULT;
+  tovel_init_settings(x);
   x->repaintTask = qelem_new(x, reinterpret_cast<method>(tovel_repaint));
   x->inspectorTask = qelem_new(x, reinterpret_cast<method>(tovel_init_inspector));
   x->inputRepaintTask = qelem_new(x, reinterpret_cast<method>(tovel_repaint_after_mouse));
   x->refreshTask = qelem_new(x, reinterpret_cast<method>(tovel_refresh));
+  audioBufferReference_init(&x->audioRef, ob(x), audioBufferCallback);
+  tovel_pending_new(x);
   if (!maxrixa_init(&x->holder, nullptr, d)) {
     object_free(x);
     return nullptr;
@@ -143,8 +146,10 @@ void tovelext_free(tovel_st *x) {
     object_detach_byptr(x, linklist_getindex(x->views, long(i)));
   if (x->selfAttached) object_detach_byptr(x, x);
   if (x->refreshClock) clock_unset(x->refreshClock);
+  audioBufferReference_deinit(&x->audioRef);
   listenToContainer(x, false);
-  tovel_release_tracks(x);
+  if (x->pending) tovel_release_tracks(x);
+  tovel_pending_free(x);
   for (t_qelem *q : {x->inspectorTask, x->inputRepaintTask, x->repaintTask, x->refreshTask})
     if (q) {
       qelem_unset(q);
@@ -294,11 +299,6 @@ void tovel_stdargs(t_dictionary *d, t_symbol *, long ac, t_atom *av) {
   if (ac > 4 && isNumber(av[4])) dictionary_appendlong(d, gensym("persistence"), long(atom_getfloat(&av[4])));
 }
 
-t_max_err tovel_set_attribute_resize_with_window(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (ac == 1 && av && isNumber(av[0])) tovel_resize_with_window(x, long(atom_getfloat(&av[0])));
-  return MAX_ERR_NONE;
-}
-
 void _tovel_resizewithwindow(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (ac >= 1 && isNumber(av[0])) tovel_resize_with_window(x, long(atom_getfloat(&av[0])));
 }
@@ -378,21 +378,7 @@ HOST_EXPORT void ext_main(void *) {
   for (const char *name : {"name", "numbuffers", "bufferindex", "embed", "content"})
     CLASS_ATTR_CATEGORY(c, name, 0, "01-Globals");
 
-  class_addattr(
-      c, attr_offset_new("autoupdate", gensym("float32"), 0, nullptr,
-                         asMethod(tovel_set_attribute_autoupdate), calcoffset(tovel_st, refreshDelay)));
-  CLASS_ATTR_LABEL(c, "autoupdate", 0, "Editor Refresh Delay");
-  CLASS_ATTR_CATEGORY(c, "autoupdate", 0, "01-Globals");
-  CLASS_ATTR_ORDER(c, "autoupdate", 0, "107");
-  CLASS_ATTR_SAVE(c, "autoupdate", 0);
-  class_addattr(c, attr_offset_new("windresize", gensym("int32"), 0, nullptr,
-                                   asMethod(tovel_set_attribute_resize_with_window),
-                                   calcoffset(tovel_st, windowResize)));
-  CLASS_ATTR_STYLE_LABEL(c, "windresize", 0, "onoff", "Resize Editor With Window");
-  CLASS_ATTR_CATEGORY(c, "windresize", 0, "01-Globals");
-  CLASS_ATTR_ORDER(c, "windresize", 0, "108");
-  CLASS_ATTR_SAVE(c, "windresize", 0);
-
+  tovel_class_init_attributes(c);
   class_addmethod(c, asMethod(_tovel_autoupdate), "autoupdate", A_GIMME, 0);
   class_addmethod(c, asMethod(_tovel_resizewithwindow), "resizewithwindow", A_GIMME, 0);
   if (class_register(CLASS_BOX, c) != MAX_ERR_NONE) {

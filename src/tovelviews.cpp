@@ -1,17 +1,49 @@
 // The views of a tovel box: an interface chosen per track, one view per track of the current
-// buffer, the box's listener and reference on every track shown, and the changes its tracks and
-// container announce, recorded for the next refresh.
+// buffer (after the audio view when a buffer~ carries the container's name), the box's listener
+// and reference on every track shown, and the changes the container, its tracks and the audio
+// buffer announce. Listeners may run on any thread: they record change kinds and queue work; the
+// views change on the main thread only.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 #include "EditorContainer.h"
 #include "ZenkEditor.h"
+#include "ZenkGuiInterface.h"
+#include "maxrixaglue.h"
 #include "tovelbox.h"
 #include "tovelbridge.h"
 #include "toveldatagui.h"
+
+// Work the listeners hand to the main thread. Track changes queue here and one deferred drain
+// takes them all; an added track waits here with the reference and listener the box took on it
+// until its view is made, or until a rebuild that already shows it drops it.
+struct TovelPending {
+  struct TrackEvent {
+    RixaTrackSt *track;  // retained while queued
+    int32_t code;
+    t_atom subject;  // A_NOTHING when there was none
+  };
+  struct Insert {
+    int64_t seq;
+    int32_t index;
+    t_symbol *interface;
+    RixaTrackSt *track;  // retained, with the box's listener on it
+  };
+  std::mutex lock;
+  std::deque<TrackEvent> events;
+  bool drainQueued = false;
+  std::deque<Insert> inserts;
+  // Container changes are numbered as they are announced; a rebuild shows everything announced
+  // before it ran, so the deferred work of those changes is skipped.
+  int64_t announced = 0;
+  int64_t applied = 0;
+};
 
 namespace {
 
@@ -26,8 +58,19 @@ bool isInterfaceName(t_symbol *s) {
 
 EditorContainer *editorOf(tovel_st *x) { return x->bridge ? x->bridge->getEditorContainer() : nullptr; }
 
+int firstTrackView(tovel_st *x) { return x->audioBuffer ? 1 : 0; }
+
+ZenkEditor *viewAt(EditorContainer *ec, int p) {
+  return ec && p >= 0 && p < ec->getNumViews() ? ec->views[size_t(p)].get() : nullptr;
+}
+
 RixaTrackSt *viewTrack(ZenkEditor *v, tovel_st *x) {
   return v && v->object && v->object != x->audioBuffer ? static_cast<RixaTrackSt *>(v->object) : nullptr;
+}
+
+t_symbol *tableName(ZenkEditor *v) {
+  auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
+  return table && table->name ? gensym(table->name) : nullptr;
 }
 
 void addTrackListener(tovel_st *x, RixaTrackSt *t) {
@@ -49,112 +92,747 @@ juce::String trackViewName(RixaTrackSt *t, int number) {
   return "[" + juce::String(number) + "]";
 }
 
-// The rebuild a container change asks for, run on the main thread after the listener returned.
-void rebuildDelayed(tovel_st *x, t_symbol *, long, t_atom *) {
+int64_t announce(tovel_st *x) {
+  std::lock_guard<std::mutex> guard(x->pending->lock);
+  return ++x->pending->announced;
+}
+
+bool alreadyApplied(tovel_st *x, int64_t seq) {
+  std::lock_guard<std::mutex> guard(x->pending->lock);
+  return seq <= x->pending->applied;
+}
+
+// Tells the listeners which track each view shows (by view index), after every change of views.
+void publishShownTracks(tovel_st *x) {
+  EditorContainer *ec = editorOf(x);
+  for (int p = 0; p < TOVEL_MAX_VIEWS; ++p)
+    __atomic_store_n(&x->shownTracks[p], viewTrack(viewAt(ec, p), x), __ATOMIC_SEQ_CST);
+}
+
+// The tracks the views show now, in view order.
+std::vector<RixaTrackSt *> shownTracks(tovel_st *x) {
+  std::vector<RixaTrackSt *> shown;
+  EditorContainer *ec = editorOf(x);
+  for (int p = 0; ec && p < ec->getNumViews(); ++p)
+    if (RixaTrackSt *t = viewTrack(viewAt(ec, p), x)) shown.push_back(t);
+  return shown;
+}
+
+// The first view showing the track, or -1.
+int viewOfTrack(tovel_st *x, RixaTrackSt *t) {
+  EditorContainer *ec = editorOf(x);
+  for (int p = 0; ec && p < ec->getNumViews(); ++p)
+    if (viewTrack(viewAt(ec, p), x) == t) return p;
+  return -1;
+}
+
+float bufferStep(t_buffer *b) {
+  double msr = 0;
+  if (buffer_enteruse(b)) msr = b->b_msr;
+  buffer_leaveuse(b);
+  return msr > 0 ? float(1.0 / msr) : 1.0f;
+}
+
+void setTrackViewTiming(ZenkEditor *v, RixaTrackSt *t, bool offsetAlways) {
+  v->setStep(float(1000.0 / t->sampleRate));
+  if (offsetAlways || t->sampleOffset != 0) v->setOffset(float(t->sampleOffset));
+}
+
+ZenkEditor *makeTrackView(tovel_st *x, RixaTrackSt *t, t_symbol *interface) {
+  EditorContainer *ec = editorOf(x);
+  _zenk_guiInterface *table = tovel_get_gui_interface(interface);
+  ZenkEditor *v = ec && table ? ec->createEditor(t, tovel_container(x), table) : nullptr;
+  if (v) setTrackViewTiming(v, t, false);
+  return v;
+}
+
+ZenkEditor *makeAudioView(tovel_st *x) {
+  EditorContainer *ec = editorOf(x);
+  _zenk_guiInterface *table = tovel_get_gui_interface(gensym("buffer_multiwave"));
+  ZenkEditor *v = ec && table && x->audioBuffer ? ec->createEditor(x->audioBuffer, nullptr, table) : nullptr;
+  if (!v) return nullptr;
+  v->title = "[audio]";
+  v->setViewName("[audio]");
+  v->setStep(bufferStep(x->audioBuffer));
+  v->setDrawMean(true);
+  return v;
+}
+
+// Points the view at p at another track of the same kind: the box's listener and reference move
+// with it; the view is named by its position.
+void repointTrackView(tovel_st *x, int p, RixaTrackSt *t) {
+  EditorContainer *ec = editorOf(x);
+  ZenkEditor *v = viewAt(ec, p);
+  if (!v || !t) return;
+  RixaTrackSt *previous = viewTrack(v, x);
+  if (previous != t) {
+    addTrackListener(x, t);
+    v->replaceObject(t, v->getInterface());
+    x->bridge->repointAlternatives(v, t);
+    if (previous) removeTrackListener(x, previous);
+  }
+  ec->changeViewName(p, trackViewName(t, p + 1));
+  setTrackViewTiming(v, t, true);
+  v->setDrawMean(false);
+}
+
+// Unnamed tracks' views follow their track's number after an insertion or removal.
+void renumber(tovel_st *x) {
+  EditorContainer *ec = editorOf(x);
+  RixaContainerSt *c = tovel_container(x);
+  if (!ec || !c) return;
+  const int first = firstTrackView(x);
+  for (int p = first; p < ec->getNumViews(); ++p) {
+    RixaTrackSt *t = rixaContainer_getTrackByIndex(c, x->holder.bufferIndex, p - first);
+    if (t && !(t->name && t->name->s_name[0])) ec->changeViewName(p, trackViewName(t, p - first + 1));
+  }
+}
+
+// Deletes the view at p with its editors of other interfaces; hands back what it showed.
+void *deleteView(tovel_st *x, int p) {
+  EditorContainer *ec = editorOf(x);
+  ZenkEditor *v = viewAt(ec, p);
+  if (!v) return nullptr;
+  void *object = v->object;
+  {
+    const juce::MessageManagerLock lock;
+    ec->removeEditor(v->getComponent(), true);
+    delete v;
+  }
+  x->bridge->pruneAlternatives();
+  return object;
+}
+
+void queueTasks(tovel_st *x, bool inspector) {
+  qelem_set(x->repaintTask);
+  if (inspector) qelem_set(x->inspectorTask);
+}
+
+// The audio buffer, when the box has none yet: the name is checked again now.
+void lookForAudioBuffer(tovel_st *x) {
+  if (x->audioBuffer || !x->audioRef.name) return;
+  tovel_update_audio_buffer(x, audioBufferReference_updateBuffer(&x->audioRef), true);
+}
+
+// The interface of a track from its "gui" entry, "spectrogram" read as "sonogram"; the default
+// when the entry names none the track can show. Also gives the entry when it is a configuration
+// text.
+t_symbol *chooseInterface(RixaTrackSt *track, t_symbol **config) {
+  t_symbol *entry = nullptr;
+  pthread_rwlock_rdlock(&track->infoLock);
+  int found = rixaTrack_getInfoSymbol(track, gensym("gui"), &entry);
+  pthread_rwlock_unlock(&track->infoLock);
+  t_symbol *name = nullptr;
+  if (config) *config = gensym("");
+  if (found && entry) {
+    name = entry == gensym("spectrogram") ? gensym("sonogram") : entry;
+    if (!tovel_is_interface_possible_for_track(track, name)) name = nullptr;
+    if (config && !isInterfaceName(entry) && entry != gensym("spectrogram")) *config = entry;
+  }
+  return name ? name : tovel_get_default_interface_for_track(track);
+}
+
+// Drops the pending inserts announced up to seq, with the box's listener and reference.
+void dropInserts(tovel_st *x, int64_t seq) {
+  std::vector<RixaTrackSt *> dropped;
+  {
+    std::lock_guard<std::mutex> guard(x->pending->lock);
+    auto &q = x->pending->inserts;
+    for (auto it = q.begin(); it != q.end();) {
+      if (it->seq <= seq) {
+        dropped.push_back(it->track);
+        it = q.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (RixaTrackSt *t : dropped) removeTrackListener(x, t);
+}
+
+int64_t seqOf(long ac, t_atom *av) {
+  return ac > 0 && av[0].a_type == A_LONG ? int64_t(av[0].a_w.w_long) : 0;
+}
+
+void deferWithSeq(tovel_st *x, method task, int64_t seq, long extra = -1) {
+  t_atom atoms[2];
+  atom_setlong(&atoms[0], t_atom_long(seq));
+  atom_setlong(&atoms[1], extra);
+  defer_low(x, task, nullptr, extra < 0 ? 1 : 2, atoms);
+}
+
+// ---- deferred tasks of the container's changes
+
+void reinitAndConfigDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  if (alreadyApplied(x, seqOf(ac, av))) return;
   tovel_reinit_editors(x);
   tovel_apply_track_configs(x);
   tovel_set_view_changed(x, -1, TOVEL_CHANGE_NONE);
   qelem_set(x->inspectorTask);
 }
 
+void insertEditorDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  const int64_t seq = seqOf(ac, av);
+  TovelPending::Insert e{};
+  {
+    std::lock_guard<std::mutex> guard(x->pending->lock);
+    auto &q = x->pending->inserts;
+    auto it = std::find_if(q.begin(), q.end(), [&](const TovelPending::Insert &i) { return i.seq == seq; });
+    if (it == q.end()) return;  // a rebuild showed the track already
+    e = *it;
+    q.erase(it);
+  }
+  EditorContainer *ec = editorOf(x);
+  const int first = firstTrackView(x);
+  ZenkEditor *v = nullptr;
+  // The tables and the views hold at most TOVEL_MAX_VIEWS entries; an index past them is refused.
+  if (ec && e.index >= 0 && e.index <= x->trackEntries && x->trackEntries < TOVEL_MAX_VIEWS &&
+      ec->getNumViews() < TOVEL_MAX_VIEWS)
+    v = makeTrackView(x, e.track, e.interface);
+  if (!v) {
+    removeTrackListener(x, e.track);
+    return;
+  }
+  std::move_backward(x->interfaceNames + e.index, x->interfaceNames + x->trackEntries,
+                     x->interfaceNames + x->trackEntries + 1);
+  std::move_backward(x->configTexts + e.index, x->configTexts + x->trackEntries,
+                     x->configTexts + x->trackEntries + 1);
+  x->interfaceNames[e.index] = e.interface;
+  x->configTexts[e.index] = gensym("");
+  ++x->trackEntries;
+  const int p = e.index + first;
+  {
+    const juce::MessageManagerLock lock;
+    if (ec->getNumViews() > 0)
+      ec->insertEditor(p, v);
+    else
+      ec->createMultiEditor({v});
+    ec->changeViewName(p, trackViewName(e.track, e.index + 1));
+    renumber(x);
+  }
+  publishShownTracks(x);
+  queueTasks(x, true);
+}
+
+void removeEditorDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  if (ac < 2 || alreadyApplied(x, seqOf(ac, av))) return;
+  const int p = int(atom_getlong(&av[1]));
+  EditorContainer *ec = editorOf(x);
+  if (!viewAt(ec, p)) return;
+  const int entry = p - firstTrackView(x);
+  void *object = deleteView(x, p);
+  if (entry >= 0 && entry < x->trackEntries) {
+    std::move(x->interfaceNames + entry + 1, x->interfaceNames + x->trackEntries, x->interfaceNames + entry);
+    std::move(x->configTexts + entry + 1, x->configTexts + x->trackEntries, x->configTexts + entry);
+    --x->trackEntries;
+  }
+  {
+    const juce::MessageManagerLock lock;
+    renumber(x);
+  }
+  publishShownTracks(x);
+  if (object && object != x->audioBuffer) removeTrackListener(x, static_cast<RixaTrackSt *>(object));
+  queueTasks(x, true);
+}
+
+void renameDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  if (ac < 2 || alreadyApplied(x, seqOf(ac, av))) return;
+  const int index = int(atom_getlong(&av[1]));
+  const int p = index + firstTrackView(x);
+  EditorContainer *ec = editorOf(x);
+  RixaContainerSt *c = tovel_container(x);
+  RixaTrackSt *t = c ? rixaContainer_getTrackByIndex(c, x->holder.bufferIndex, index) : nullptr;
+  if (!viewAt(ec, p) || !t) return;
+  {
+    const juce::MessageManagerLock lock;
+    ec->changeViewName(p, trackViewName(t, index + 1));
+  }
+  tovel_set_dirty(x);
+  qelem_set(x->refreshTask);
+  qelem_set(x->inspectorTask);
+}
+
+void replaceObjectEditorDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  if (ac < 2 || alreadyApplied(x, seqOf(ac, av))) return;
+  lookForAudioBuffer(x);
+  const int index = int(atom_getlong(&av[1]));
+  const int p = index + firstTrackView(x);
+  EditorContainer *ec = editorOf(x);
+  RixaContainerSt *c = tovel_container(x);
+  if (!viewAt(ec, p) || !c) return;
+  {
+    const juce::MessageManagerLock lock;
+    MaxrixaContainerLock shared(c, false);
+    repointTrackView(x, p, rixaContainer_getTrackByIndex(c, x->holder.bufferIndex, index));
+  }
+  publishShownTracks(x);
+  {
+    const juce::MessageManagerLock lock;
+    ec->updateContainer(false, false);
+  }
+  queueTasks(x, true);
+}
+
+void clearTracksNow(tovel_st *x) {
+  EditorContainer *ec = editorOf(x);
+  if (!ec) return;
+  std::vector<RixaTrackSt *> shown = shownTracks(x);
+  if (x->audioBuffer) {
+    for (int p = ec->getNumViews() - 1; p >= 1; --p) deleteView(x, p);
+  } else {
+    const juce::MessageManagerLock lock;
+    ec->clearEditors();
+    ec->removeDomainScrollbar();
+  }
+  x->bridge->pruneAlternatives();
+  x->trackEntries = 0;
+  publishShownTracks(x);
+  for (RixaTrackSt *t : shown) removeTrackListener(x, t);
+  queueTasks(x, true);
+}
+
+void clearTracksDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  if (!alreadyApplied(x, seqOf(ac, av))) clearTracksNow(x);
+}
+
+void chooserRangeDelayed(tovel_st *x, t_symbol *, long, t_atom *) {
+  EditorContainer *ec = editorOf(x);
+  RixaContainerSt *c = tovel_container(x);
+  if (!ec || !c || !ec->indexChooserVisible) return;
+  {
+    const juce::MessageManagerLock lock;
+    ec->setIndexChooserRange(0, c->numBuffers);
+  }
+  queueTasks(x, true);
+}
+
+void audioBufferRefresh(tovel_st *x, t_symbol *, long, t_atom *) {
+  tovel_update_audio_buffer(x, audioBufferReference_getBuffer(&x->audioRef, x->holder.bufferIndex), true);
+  tovel_set_view_changed(x, 0, TOVEL_CHANGE_OTHER);
+}
+
+// ---- track changes, on the main thread
+
+void refreshContainer(tovel_st *x, RixaTrackSt *t, int kind) {
+  EditorContainer *ec = editorOf(x);
+  const int p = viewOfTrack(x, t);
+  if (p >= 0) {
+    const juce::MessageManagerLock lock;
+    ec->views[size_t(p)]->objectChanged(ZenkEditor::change_type(kind));
+    ec->alignEditors(false);
+    ec->containerRefresh(p, true, false);
+  }
+  tovel_set_view_changed(x, -1, TOVEL_CHANGE_NONE);
+}
+
+void updateTrackParameters(tovel_st *x, RixaTrackSt *t) {
+  EditorContainer *ec = editorOf(x);
+  const int p = viewOfTrack(x, t);
+  if (p >= 0) {
+    const juce::MessageManagerLock lock;
+    ec->setViewStep(p, float(1000.0 / t->sampleRate));
+    ec->setViewOffset(p, float(t->sampleOffset));
+  }
+  tovel_set_view_changed(x, -1, TOVEL_CHANGE_NONE);
+}
+
+// A "gui" entry changed: a configuration text is applied, another interface switched to.
+void guiChanged(tovel_st *x, RixaTrackSt *t) {
+  EditorContainer *ec = editorOf(x);
+  int p = -1;
+  for (int i = 0; ec && i < ec->getNumViews(); ++i)
+    if (viewTrack(viewAt(ec, i), x) == t) p = i;
+  if (p >= 0) {
+    t_symbol *entry = nullptr;
+    pthread_rwlock_rdlock(&t->infoLock);
+    int found = rixaTrack_getInfoSymbol(t, gensym("gui"), &entry);
+    pthread_rwlock_unlock(&t->infoLock);
+    ZenkEditor *v = viewAt(ec, p);
+    if (found && entry && !isInterfaceName(entry)) {
+      tovel_set_view_config_from_string(x, p, entry);
+    } else if (found && entry && entry != tableName(v)) {
+      t_atom atoms[5];
+      atom_setobj(&atoms[0], v->getComponent());
+      atom_setobj(&atoms[1], v->object);
+      atom_setobj(&atoms[2], v->data);
+      atom_setsym(&atoms[3], entry);
+      atom_setsym(&atoms[4], tableName(v));
+      tovel_change_interface_delayed(x, nullptr, 5, atoms);
+    }
+  }
+  tovel_set_view_changed(x, -1, TOVEL_CHANGE_NONE);
+}
+
+void handleTrackEvent(tovel_st *x, const TovelPending::TrackEvent &e) {
+  const bool symbolSubject = e.subject.a_type == A_SYM;
+  switch (e.code) {
+    case 0:
+      tovel_set_view_changed(x, -1, TOVEL_CHANGE_NONE);
+      break;
+    case 2:
+      refreshContainer(x, e.track, TOVEL_CHANGE_APPEND);
+      break;
+    case 3:
+      updateTrackParameters(x, e.track);
+      break;
+    case 4:
+      if (symbolSubject && e.subject.a_w.w_sym == gensym("gui") && viewOfTrack(x, e.track) >= 0)
+        guiChanged(x, e.track);
+      else if (symbolSubject)
+        tovel_set_view_changed(x, -1, TOVEL_CHANGE_NONE);
+      break;
+    default:
+      refreshContainer(x, e.track, TOVEL_CHANGE_OTHER);
+      break;
+  }
+}
+
+bool sameEvent(const TovelPending::TrackEvent &a, const TovelPending::TrackEvent &b) {
+  return a.track == b.track && a.code == b.code && a.subject.a_type == b.subject.a_type &&
+         (a.subject.a_type != A_SYM || a.subject.a_w.w_sym == b.subject.a_w.w_sym);
+}
+
+// Every queued track change in order; a burst of equal changes to one track refreshes its view once.
+void drainTrackEvents(tovel_st *x, t_symbol *, long, t_atom *) {
+  std::deque<TovelPending::TrackEvent> events;
+  {
+    std::lock_guard<std::mutex> guard(x->pending->lock);
+    events.swap(x->pending->events);
+    x->pending->drainQueued = false;
+  }
+  for (size_t i = 0; i < events.size(); ++i) {
+    const bool repeated = i > 0 && sameEvent(events[i], events[i - 1]) && events[i].code != 4;
+    if (!repeated) handleTrackEvent(x, events[i]);
+  }
+  for (const auto &e : events) rixaTrack_release(e.track);
+}
+
 }  // namespace
+
+// ---- pending work
+
+void tovel_pending_new(tovel_st *x) { x->pending = new TovelPending; }
+
+void tovel_pending_free(tovel_st *x) {
+  if (!x->pending) return;
+  dropInserts(x, INT64_MAX);
+  for (const auto &e : x->pending->events) rixaTrack_release(e.track);
+  delete x->pending;
+  x->pending = nullptr;
+}
+
+// ---- interfaces and building
 
 void tovel_init_interfaces(tovel_st *x) {
   RixaContainerSt *c = tovel_container(x);
   if (!c) return;
   x->trackEntries = 0;
-  t_symbol *gui = gensym("gui"), *empty = gensym("");
   for (int t = 0; t < c->numTracks && x->trackEntries < TOVEL_MAX_VIEWS; ++t) {
     RixaTrackSt *track = rixaContainer_getTrackByIndex(c, 0, t);
     if (!track) continue;
-    t_symbol *entry = nullptr;
-    pthread_rwlock_rdlock(&track->infoLock);
-    int found = rixaTrack_getInfoSymbol(track, gui, &entry);
-    pthread_rwlock_unlock(&track->infoLock);
-    t_symbol *name = nullptr, *config = empty;
-    if (found && entry) {
-      name = entry == gensym("spectrogram") ? gensym("sonogram") : entry;
-      if (!tovel_is_interface_possible_for_track(track, name)) name = nullptr;
-      if (!isInterfaceName(entry) && entry != gensym("spectrogram")) config = entry;
-    }
-    x->interfaceNames[x->trackEntries] = name ? name : tovel_get_default_interface_for_track(track);
+    t_symbol *config = nullptr;
+    x->interfaceNames[x->trackEntries] = chooseInterface(track, &config);
     x->configTexts[x->trackEntries] = config;
     ++x->trackEntries;
   }
 }
 
-namespace {
+void TovelEditorContainer::createMultiEditor(int count, t_symbol **names) {
+  RixaContainerSt *c = tovel_container(box);
+  if (!editor) return;
+  juce::Array<ZenkEditor *> made;
+  if (box->audioBuffer)
+    if (ZenkEditor *v = makeAudioView(box)) made.add(v);
+  for (int i = 0; c && i < count; ++i) {
+    RixaTrackSt *track = rixaContainer_getTrackByIndex(c, box->holder.bufferIndex, i);
+    ZenkEditor *v = track ? makeTrackView(box, track, names[i]) : nullptr;
+    if (!v) continue;
+    addTrackListener(box, track);
+    const juce::String name = trackViewName(track, i + 1);
+    v->title = name;
+    v->setViewName(name);
+    v->setDrawMean(false);
+    made.add(v);
+  }
+  const juce::MessageManagerLock lock;
+  editor->createMultiEditor(made);
+}
 
-// Drops every view (and with the last view, the domain scrollbar when asked), then the box's
-// listener and reference on each track they showed.
-void dropViews(tovel_st *x, bool scrollbarToo) {
+void TovelEditorContainer::replaceBuffer() {
+  _zenk_guiInterface *table = tovel_get_gui_interface(gensym("buffer_multiwave"));
+  ZenkEditor *v = viewAt(editor.get(), 0);
+  if (!table || !v || !box->audioBuffer) return;
+  const juce::MessageManagerLock lock;
+  v->replaceObject(box->audioBuffer, table);
+  editor->changeViewName(0, "[audio]");
+  v->setStep(bufferStep(box->audioBuffer));
+  v->setDrawMean(true);
+  repointAlternatives(v, box->audioBuffer);
+}
+
+void TovelEditorContainer::repointAlternatives(ZenkEditor *view, void *object) {
+  auto it = alternatives.find(view);
+  if (it == alternatives.end()) return;
+  for (Alternative &a : it->second) a.editor->replaceObject(object, a.editor->getInterface());
+}
+
+void TovelEditorContainer::pruneAlternatives() {
+  for (auto it = alternatives.begin(); it != alternatives.end();) {
+    const bool shown = editor && editor->getIndexOfView(it->first) >= 0;
+    it = shown ? std::next(it) : alternatives.erase(it);
+  }
+}
+
+void TovelEditorContainer::changeEditorInterfaceDelayed(juce::Component *view, void *object, void *data,
+                                                        juce::String asked, juce::String current) {
+  ZenkEditor *old = ZenkEditor::fromComponent(view);
+  const int p = old && editor ? editor->getIndexOfView(old) : -1;
+  // Inner editors belong to their parent view, which switches them itself.
+  if (p < 0) return;
+  const juce::String name = old->getViewName();
+  std::vector<Alternative> others;
+  if (auto it = alternatives.find(old); it != alternatives.end()) {
+    others = std::move(it->second);
+    alternatives.erase(it);
+  }
+  std::unique_ptr<ZenkEditor> next;
+  auto kept =
+      std::find_if(others.begin(), others.end(), [&](const Alternative &a) { return a.name == asked; });
+  if (kept != others.end()) {
+    next = std::move(kept->editor);
+    others.erase(kept);
+  } else if (_zenk_guiInterface *table = tovel_get_gui_interface(getSymbolFromString(asked))) {
+    next.reset(editor->createEditor(object, data, table));
+  }
+  if (!next) {
+    alternatives[old] = std::move(others);
+    return;
+  }
+  ZenkEditor *shown = next.get();
+  editor->replaceEditor(p, old, next.release());
+  others.push_back({current, std::unique_ptr<ZenkEditor>(old)});
+  alternatives[shown] = std::move(others);
+  if (name.isNotEmpty()) editor->changeViewName(p, name);
+  tovel_set_view_config_from_string(box, p, getSymbolFromString(old->getConfigAsString(false)));
+  editor->setViewSelection(p, old->getSelection(), old->selectionAsRange());
+  shown->setStep(old->step);
+  shown->setOffset(old->offset);
+  publishShownTracks(box);
+  qelem_set(box->inspectorTask);
+  qelem_set(box->repaintTask);
+}
+
+void tovel_update_audio_buffer(tovel_st *x, t_buffer *buffer, bool live) {
+  if (buffer == x->audioBuffer) return;
+  const bool had = x->audioBuffer != nullptr;
+  x->audioBuffer = buffer;
+  if (!live) return;
   EditorContainer *ec = editorOf(x);
   if (!ec) return;
-  std::vector<RixaTrackSt *> shown;
-  for (int i = 0; i < ec->getNumViews(); ++i)
-    if (RixaTrackSt *t = viewTrack(ec->views[size_t(i)].get(), x)) shown.push_back(t);
-  for (int i = 0; i < TOVEL_MAX_VIEWS; ++i) __atomic_store_n(&x->shownTracks[i], nullptr, __ATOMIC_SEQ_CST);
+  if (had && buffer) {
+    x->bridge->replaceBuffer();
+  } else if (had) {
+    deleteView(x, 0);
+    publishShownTracks(x);
+    if (ec->getNumViews() == 0) return;
+  } else if (ZenkEditor *v = makeAudioView(x)) {
+    const juce::MessageManagerLock lock;
+    if (ec->getNumViews() > 0)
+      ec->insertEditor(0, v);
+    else
+      ec->createMultiEditor({v});
+  }
+  publishShownTracks(x);
+  {
+    const juce::MessageManagerLock lock;
+    ec->updateContainer(true, false);
+  }
+  tovel_set_view_changed(x, -1, TOVEL_CHANGE_NONE);
+  qelem_set(x->inspectorTask);
+}
+
+void tovel_release_tracks(tovel_st *x) {
+  EditorContainer *ec = editorOf(x);
+  if (!ec) return;
+  std::vector<RixaTrackSt *> shown = shownTracks(x);
+  for (int p = 0; p < TOVEL_MAX_VIEWS; ++p) __atomic_store_n(&x->shownTracks[p], nullptr, __ATOMIC_SEQ_CST);
   {
     const juce::MessageManagerLock lock;
     ec->clearEditors();
-    if (scrollbarToo) ec->removeDomainScrollbar();
+    ec->removeDomainScrollbar();
   }
+  x->bridge->pruneAlternatives();
   for (RixaTrackSt *t : shown) removeTrackListener(x, t);
 }
-
-}  // namespace
-
-void tovel_release_tracks(tovel_st *x) { dropViews(x, true); }
 
 void tovel_reinit_editors(tovel_st *x) {
   EditorContainer *ec = editorOf(x);
   RixaContainerSt *c = tovel_container(x);
   if (!ec) return;
-  tovel_init_interfaces(x);
-  dropViews(x, false);
-  if (!c) return;
-  juce::Array<ZenkEditor *> made;
-  const int buffer = x->holder.bufferIndex;
-  for (int t = 0; t < x->trackEntries; ++t) {
-    RixaTrackSt *track = rixaContainer_getTrackByIndex(c, buffer, t);
-    _zenk_guiInterface *table = tovel_get_gui_interface(x->interfaceNames[t]);
-    if (!track || !table) continue;
-    ZenkEditor *v = ec->createEditor(track, c, table);
-    if (!v) continue;
-    addTrackListener(x, track);
-    __atomic_store_n(&x->shownTracks[made.size()], track, __ATOMIC_SEQ_CST);
-    juce::String name = trackViewName(track, t + 1);
-    v->title = name;
-    v->viewName = name;
-    v->setViewName(name);
-    v->setStep(float(1000.0 / track->sampleRate));
-    if (track->sampleOffset != 0) v->setOffset(float(track->sampleOffset));
-    v->setDrawMean(false);
-    made.add(v);
+  // Everything announced so far shows in what is built now.
+  int64_t seq;
+  {
+    std::lock_guard<std::mutex> guard(x->pending->lock);
+    seq = x->pending->applied = x->pending->announced;
   }
-  x->bridge->createMultiEditor(made);
+  dropInserts(x, seq);
+  t_buffer *buffer = nullptr;
+  if (c && c->name) {
+    audioBufferReference_connect(&x->audioRef, c->name);
+    buffer = audioBufferReference_getBuffer(&x->audioRef, x->holder.bufferIndex);
+  } else {
+    audioBufferReference_disconnect(&x->audioRef);
+  }
+  if (c)
+    tovel_init_interfaces(x);
+  else
+    x->trackEntries = 0;
+  const std::vector<RixaTrackSt *> shown = shownTracks(x);
+  const int first = firstTrackView(x);
+  bool inPlace = c && !shown.empty() && x->trackEntries + first == ec->getNumViews();
+  for (int t = 0; inPlace && t < x->trackEntries; ++t)
+    inPlace = tableName(viewAt(ec, t + first)) == x->interfaceNames[t];
+  if (inPlace) {
+    tovel_update_audio_buffer(x, buffer, true);
+    const int at = firstTrackView(x);
+    {
+      const juce::MessageManagerLock lock;
+      MaxrixaContainerLock shared(c, false);
+      for (int t = 0; t < x->trackEntries; ++t)
+        repointTrackView(x, t + at, rixaContainer_getTrackByIndex(c, x->holder.bufferIndex, t));
+      ec->updateContainer(true, false);
+    }
+    publishShownTracks(x);
+    qelem_set(x->repaintTask);
+    return;
+  }
+  tovel_release_tracks(x);
+  tovel_update_audio_buffer(x, buffer, false);
+  if (c) x->bridge->createMultiEditor(x->trackEntries, x->interfaceNames);
+  publishShownTracks(x);
   qelem_set(x->repaintTask);
 }
 
 void tovel_change_current_bufferindex_delayed(tovel_st *x, t_symbol *, long, t_atom *) {
-  tovel_reinit_editors(x);
-  tovel_set_view_changed(x, -1, TOVEL_CHANGE_NONE);
+  lookForAudioBuffer(x);
+  EditorContainer *ec = editorOf(x);
+  RixaContainerSt *c = tovel_container(x);
+  if (!ec || !c || ec->getNumViews() == 0) return;
+  t_buffer *buffer = audioBufferReference_getBuffer(&x->audioRef, x->holder.bufferIndex);
+  if (x->audioBuffer && buffer) {
+    x->audioBuffer = buffer;
+    x->bridge->replaceBuffer();
+  } else if (x->audioBuffer) {
+    tovel_update_audio_buffer(x, nullptr, true);
+  }
+  const int first = firstTrackView(x);
+  {
+    const juce::MessageManagerLock lock;
+    MaxrixaContainerLock shared(c, false);
+    for (int p = first; p < ec->getNumViews(); ++p)
+      repointTrackView(x, p, rixaContainer_getTrackByIndex(c, x->holder.bufferIndex, p - first));
+    ec->updateContainer(true, false);
+  }
+  publishShownTracks(x);
+  qelem_set(x->repaintTask);
 }
+
+void tovel_change_interface_delayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  if (ac < 5 || av[0].a_type != A_OBJ || av[3].a_type != A_SYM || av[4].a_type != A_SYM) return;
+  lookForAudioBuffer(x);
+  EditorContainer *ec = editorOf(x);
+  auto *view = static_cast<juce::Component *>(static_cast<void *>(av[0].a_w.w_obj));
+  const int p = ec ? ec->getIndexOfView(view) : -1;
+  if (p < 0) return;
+  void *object = atom_getobj(&av[1]), *data = atom_getobj(&av[2]);
+  t_symbol *asked = av[3].a_w.w_sym, *current = av[4].a_w.w_sym;
+  bool possible;
+  if (object && object == x->audioBuffer) {
+    possible = tovel_is_interface_possible_for_buffer(asked, &asked) != 0;
+  } else {
+    RixaContainerSt *c = tovel_container(x);
+    MaxrixaContainerLock shared(c, false);
+    possible = object && tovel_is_interface_possible_for_track(static_cast<RixaTrackSt *>(object), asked);
+  }
+  if (!possible) {
+    object_error(&x->holder.header.b_ob, "track doesn't support %s interface", av[3].a_w.w_sym->s_name);
+    return;
+  }
+  {
+    const juce::MessageManagerLock lock;
+    x->bridge->changeEditorInterfaceDelayed(view, object, data, juce::String::fromUTF8(asked->s_name),
+                                            juce::String::fromUTF8(current->s_name));
+    x->bridge->outputProperty(p, "interface");
+  }
+  qelem_set(x->repaintTask);
+  tovel_init_inspector(x);
+}
+
+namespace {
+
+// A word of a configuration text as an atom: a whole decimal integer a long, a decimal number
+// with a fractional part a float, anything else a symbol.
+t_atom configAtom(const juce::String &word) {
+  t_atom a;
+  const char *text = word.toRawUTF8();
+  char *end = nullptr;
+  errno = 0;
+  const long long whole = std::strtoll(text, &end, 10);
+  if (end != text && *end == '\0' && errno == 0) {
+    atom_setlong(&a, t_atom_long(whole));
+    return a;
+  }
+  const double number = std::strtod(text, &end);
+  const bool decimal = word.containsOnly("+-.0123456789eE") && word.containsChar('.');
+  if (end != text && *end == '\0' && decimal) {
+    atom_setfloat(&a, number);
+    return a;
+  }
+  atom_setsym(&a, gensym(text));
+  return a;
+}
+
+}  // namespace
 
 void tovel_set_view_config_from_string(tovel_st *x, int view, t_symbol *text) {
   EditorContainer *ec = editorOf(x);
   if (!ec || !text || view < 0 || view >= ec->getNumViews()) return;
-  juce::String copy = juce::String::fromUTF8(text->s_name).removeCharacters("\r");
-  const juce::MessageManagerLock lock;
-  ec->views[size_t(view)]->setConfigByString(copy);
+  const juce::String copy = juce::String::fromUTF8(text->s_name).removeCharacters("\r");
+  juce::StringArray items;
+  items.addTokens(copy, ",", "");
+  items.removeEmptyStrings(false);
+  for (int i = 0; i < std::min(items.size(), 1024); ++i) {
+    juce::StringArray words;
+    words.addTokens(items[i], " \t\n", "");
+    words.removeEmptyStrings(true);
+    if (words.isEmpty()) continue;
+    std::vector<t_atom> atoms;
+    for (int w = 1; w < std::min(words.size(), 129); ++w) atoms.push_back(configAtom(words[w]));
+    ZenkEditor *v = viewAt(ec, view);
+    if (!v) return;
+    if (words[0] != "interface") {
+      x->bridge->setViewProperty(view, gensym(words[0].toRawUTF8()), long(atoms.size()),
+                                 atoms.empty() ? nullptr : atoms.data());
+    } else if (atoms.size() == 1 && atoms[0].a_type == A_SYM && atoms[0].a_w.w_sym != tableName(v)) {
+      t_atom args[5];
+      atom_setobj(&args[0], v->getComponent());
+      atom_setobj(&args[1], v->object);
+      atom_setobj(&args[2], v->data);
+      args[3] = atoms[0];
+      atom_setsym(&args[4], tableName(v));
+      tovel_change_interface_delayed(x, nullptr, 5, args);
+    }
+  }
 }
 
 void tovel_apply_track_configs(tovel_st *x) {
-  const int first = x->audioBuffer ? 1 : 0;
+  const int first = firstTrackView(x);
   for (int t = 0; t < x->trackEntries; ++t)
     if (x->configTexts[t] && x->configTexts[t]->s_name[0])
       tovel_set_view_config_from_string(x, t + first, x->configTexts[t]);
 }
+
+// ---- listeners
 
 void tovel_track_callback(void *box, RixaTrackSt *track, int32_t code, t_atom *subject) {
   auto *x = static_cast<tovel_st *>(box);
@@ -166,20 +844,76 @@ void tovel_track_callback(void *box, RixaTrackSt *track, int32_t code, t_atom *s
            : s == gensym("remove") ? TOVEL_CHANGE_REMOVE
                                    : TOVEL_CHANGE_OTHER;
   }
-  if (code == 2 && kind == TOVEL_CHANGE_NONE) kind = TOVEL_CHANGE_APPEND;
-  if ((code == 1 || code > 4) && kind == TOVEL_CHANGE_NONE) kind = TOVEL_CHANGE_OTHER;
   int view = -1;
-  for (int i = TOVEL_MAX_VIEWS - 1; i >= 0 && view < 0; --i)
-    if (__atomic_load_n(&x->shownTracks[i], __ATOMIC_SEQ_CST) == track) view = i;
-  if (view >= 0 && x->audioBuffer) ++view;
-  tovel_set_view_changed(x, view, kind);
+  for (int p = TOVEL_MAX_VIEWS - 1; p >= 0 && view < 0; --p)
+    if (__atomic_load_n(&x->shownTracks[p], __ATOMIC_SEQ_CST) == track) view = p;
+  if (view >= 0) __atomic_store_n(&x->changeKinds[view], kind, __ATOMIC_SEQ_CST);
+  if (code == 0) {
+    tovel_set_view_changed(x, -1, TOVEL_CHANGE_NONE);
+    return;
+  }
+  TovelPending::TrackEvent e{track, code, {}};
+  if (subject)
+    e.subject = *subject;
+  else
+    e.subject.a_type = A_NOTHING;
+  rixaTrack_retain(track);
+  bool queue;
+  {
+    std::lock_guard<std::mutex> guard(x->pending->lock);
+    x->pending->events.push_back(e);
+    queue = !x->pending->drainQueued;
+    x->pending->drainQueued = true;
+  }
+  if (queue) defer_low(x, reinterpret_cast<method>(drainTrackEvents), nullptr, 0, nullptr);
 }
 
-void tovel_container_callback(void *box, RixaContainerSt *, int32_t code, int32_t, t_atom *) {
+void tovel_container_callback(void *box, RixaContainerSt *c, int32_t code, int32_t index, t_atom *) {
   auto *x = static_cast<tovel_st *>(box);
   if (x->holder.loading || code < 0 || code > 7) return;
-  // Views change on the main thread, once the change that announced itself is complete; a
-  // container switch rebuilds them at its end. The box's references keep the tracks shown alive.
-  if (code == 7 || __atomic_load_n(&x->containerSwitch, __ATOMIC_SEQ_CST)) return;
-  defer_low(x, reinterpret_cast<method>(rebuildDelayed), nullptr, 0, nullptr);
+  // A container switch rebuilds the views at its end.
+  if (__atomic_load_n(&x->containerSwitch, __ATOMIC_SEQ_CST)) return;
+  const int64_t seq = announce(x);
+  switch (code) {
+    case 0:
+    case 5:
+      deferWithSeq(x, reinterpret_cast<method>(reinitAndConfigDelayed), seq);
+      break;
+    case 1: {
+      // The caller holds the container's lock: the track is taken now, with the box's reference.
+      RixaTrackSt *t = rixaContainer_getTrackByIndex(c, x->holder.bufferIndex, index);
+      if (!t || index < 0 || index >= c->numTracks) return;
+      t_symbol *interface = chooseInterface(t, nullptr);
+      addTrackListener(x, t);
+      {
+        std::lock_guard<std::mutex> guard(x->pending->lock);
+        x->pending->inserts.push_back({seq, index, interface, t});
+      }
+      deferWithSeq(x, reinterpret_cast<method>(insertEditorDelayed), seq);
+      break;
+    }
+    case 2:
+      deferWithSeq(x, reinterpret_cast<method>(removeEditorDelayed), seq, index + (x->audioBuffer ? 1 : 0));
+      break;
+    case 3:
+      deferWithSeq(x, reinterpret_cast<method>(renameDelayed), seq, index);
+      break;
+    case 4:
+      deferWithSeq(x, reinterpret_cast<method>(replaceObjectEditorDelayed), seq, index);
+      break;
+    case 6:
+      deferWithSeq(x, reinterpret_cast<method>(clearTracksDelayed), seq);
+      break;
+    case 7:
+      defer_low(x, reinterpret_cast<method>(chooserRangeDelayed), nullptr, 0, nullptr);
+      break;
+  }
+}
+
+void audioBufferCallback(t_object *box, int code) {
+  auto *x = reinterpret_cast<tovel_st *>(box);
+  if (code == AudioBufRefLiSub_changed)
+    defer_low(x, reinterpret_cast<method>(audioBufferRefresh), nullptr, 0, nullptr);
+  else if (code == 1 || code == 2)
+    tovel_set_view_changed(x, 0, TOVEL_CHANGE_OTHER);
 }

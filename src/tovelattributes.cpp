@@ -1,0 +1,748 @@
+// The tovel box's attributes, declared from one table over the settings record, and its global
+// settings: orientation, layout, opacity, background, aligned and automatic view bounds, output
+// flags, the visible domain, the foremost view and forced redraws, with their messages and the
+// queries that answer from the editor's live state.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "EditorContainer.h"
+#include "EditorTool.h"
+#include "tovelbox.h"
+#include "tovelbridge.h"
+
+namespace {
+
+bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
+bool isSymbol(const t_atom &a) { return a.a_type == A_SYM; }
+int intOf(const t_atom &a) { return a.a_type == A_LONG ? int(a.a_w.w_long) : int(a.a_w.w_float); }
+t_object *ob(tovel_st *x) { return &x->holder.header.b_ob; }
+EditorContainer *editorOf(tovel_st *x) { return x->bridge ? x->bridge->getEditorContainer() : nullptr; }
+
+juce::uint8 byteOf(double unit) { return juce::uint8(std::clamp(int(unit * 255.0), 0, 255)); }
+
+juce::Colour colourOf(const double rgba[4], bool withAlpha = true) {
+  juce::Colour c(byteOf(rgba[0]), byteOf(rgba[1]), byteOf(rgba[2]));
+  return withAlpha ? c.withAlpha(float(std::clamp(rgba[3], 0.0, 1.0))) : c;
+}
+
+void setRgba(double rgba[4], double r, double g, double b, double a) {
+  rgba[0] = r;
+  rgba[1] = g;
+  rgba[2] = b;
+  rgba[3] = a;
+}
+
+void repaintLater(tovel_st *x) { qelem_set(x->repaintTask); }
+
+// ---- the settings of the whole editor
+
+int setOrientation(tovel_st *x, t_symbol *word) {
+  int value;
+  if (word == gensym("horizontal"))
+    value = 0;
+  else if (word == gensym("vertical"))
+    value = 1;
+  else
+    return 0;
+  x->settings.orientation = value;
+  {
+    const juce::MessageManagerLock lock;
+    editorOf(x)->setOrientation(EditorContainer::orientation_type(value));
+  }
+  repaintLater(x);
+  return 1;
+}
+
+int setLayout(tovel_st *x, t_symbol *word, long ac, t_atom *av) {
+  juce::Array<float> sizes;
+  EditorContainer::layout_type layout;
+  if (word == gensym("superposed")) {
+    layout = EditorContainer::superposed;
+  } else if (word == gensym("juxtaposed")) {
+    layout = EditorContainer::juxtaposed;
+    for (long i = 0; i < ac; ++i) sizes.add(isNumber(av[i]) ? float(atom_getfloat(&av[i])) : 0.0f);
+  } else {
+    return 0;
+  }
+  x->settings.layout = int32_t(layout);
+  {
+    const juce::MessageManagerLock lock;
+    editorOf(x)->setLayout(layout, sizes);
+  }
+  repaintLater(x);
+  return 1;
+}
+
+void setOpacity(tovel_st *x, float value) {
+  x->settings.opacity = value;
+  {
+    const juce::MessageManagerLock lock;
+    editorOf(x)->setOpacity(value);
+  }
+  repaintLater(x);
+}
+
+void setAlignViewBounds(tovel_st *x, int value) {
+  x->settings.alignViewBounds = value;
+  editorOf(x)->setAlignViewBounds(value);
+  repaintLater(x);
+}
+
+void setOutputFlag(tovel_st *x, bool values, int value) {
+  EditorContainer *ec = editorOf(x);
+  if (values) {
+    x->outputValues = value;
+    ec->outputChangedValuesEnabled = value;
+  } else {
+    x->outputMouse = value;
+    ec->outputMouseEnabled = value;
+  }
+}
+
+// ---- the visible domain
+
+int setDomainNow(tovel_st *x, t_symbol *property, long ac, t_atom *av) {
+  EditorContainer *ec = editorOf(x);
+  const bool first = ac > 0 && isNumber(av[0]);
+  const bool second = ac > 1 && isNumber(av[1]);
+  const float a = first ? float(atom_getfloat(&av[0])) : 0.0f,
+              b = second ? float(atom_getfloat(&av[1])) : 0.0f;
+  const juce::MessageManagerLock lock;
+  if (property == gensym("min") || property == gensym("max") || property == gensym("bounds")) {
+    if (!first) return -1;
+    float low = a, high = ec->getVisibleMax();
+    if (property == gensym("min") && second) high = b + a;
+    if (property == gensym("max")) {
+      low = ec->getVisibleMin();
+      high = a;
+    }
+    if (property == gensym("bounds") && second) high = b;
+    if (low != high) ec->setDomainBounds(std::min(low, high), std::max(low, high));
+    return 1;
+  }
+  if (property == gensym("center")) {
+    if (!first) return -1;
+    ec->setDomainCenter(a, second ? b : -1.0f);
+    return 1;
+  }
+  if (property == gensym("range")) {
+    if (!first) return -1;
+    ec->setDomainCenter(-1.0f, a);
+    return 1;
+  }
+  if (property == gensym("reset")) {
+    ec->alignEditors(false);
+    ec->setDefaultZoom();
+    ec->refreshDomainScrollbar();
+    return 1;
+  }
+  return 0;
+}
+
+// ---- foremost
+
+void setForemostDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  if (ac < 1) return;
+  if (!x->audioBuffer && x->audioRef.name)
+    tovel_update_audio_buffer(x, audioBufferReference_updateBuffer(&x->audioRef), true);
+  const int audio = x->audioBuffer ? 1 : 0;
+  int index = -1;
+  if (isNumber(av[0])) {
+    index = intOf(av[0]) - 1 + audio;
+  } else if (av[0].a_w.w_sym == gensym("~")) {
+    index = audio ? 0 : -1;
+  } else if (RixaContainerSt *c = tovel_container(x)) {
+    const int32_t t = rixaContainer_getTrackIndexByName(c, av[0].a_w.w_sym);
+    if (t < 0)
+      object_error(ob(x), "invalid view name %s for foremost", av[0].a_w.w_sym->s_name);
+    else
+      index = t + audio;
+  }
+  if (index >= 0) {
+    const juce::MessageManagerLock lock;
+    editorOf(x)->setForemost(index);
+  }
+  repaintLater(x);
+}
+
+// ---- messages
+
+void deferTo(tovel_st *x, void (*task)(tovel_st *, t_symbol *, long, t_atom *), t_symbol *s, long ac,
+             t_atom *av) {
+  defer_low(x, reinterpret_cast<method>(task), s, short(std::min<long>(ac, SHRT_MAX)), av);
+}
+
+void bgcolorDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  if (tovel_set_bgcolor(x, ac, av) < 1) object_error(ob(x), "invalid arguments for bgcolor");
+}
+void opacityDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  if (ac > 0 && isNumber(av[0])) setOpacity(x, float(atom_getfloat(&av[0])));
+}
+void orientationDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  if (ac > 0 && isSymbol(av[0]) && setOrientation(x, av[0].a_w.w_sym) == 0)
+    object_error(ob(x), "undefined orientation '%s'", av[0].a_w.w_sym->s_name);
+}
+void layoutDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  if (ac > 0 && isSymbol(av[0]) && setLayout(x, av[0].a_w.w_sym, ac - 1, av + 1) == 0)
+    object_error(ob(x), "undefined layout '%s'", av[0].a_w.w_sym->s_name);
+}
+void alignDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  if (ac > 0 && isNumber(av[0])) setAlignViewBounds(x, intOf(av[0]));
+}
+void domainDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  if (ac < 1 || !isSymbol(av[0])) return;
+  const int answer = tovel_set_domain_property(x, av[0].a_w.w_sym, ac - 1, av + 1);
+  if (answer == 0) object_error(ob(x), "undefined domain property '%s'", av[0].a_w.w_sym->s_name);
+  if (answer < 0) object_error(ob(x), "invalid arguments for domain property '%s'", av[0].a_w.w_sym->s_name);
+}
+void forceredrawDelayed(tovel_st *x, t_symbol *, long, t_atom *) {
+  if (EditorContainer *ec = editorOf(x)) {
+    const juce::MessageManagerLock lock;
+    ec->objectChanged(-1, ZenkEditor::other);
+  }
+  repaintLater(x);
+}
+
+// A message that checks its first argument and defers the work.
+template <void (*task)(tovel_st *, t_symbol *, long, t_atom *), bool (*guard)(long, t_atom *)>
+void guarded(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
+  if (!guard(ac, av)) {
+    object_error(ob(x), "invalid arguments for %s", s->s_name);
+    return;
+  }
+  deferTo(x, task, s, ac, av);
+}
+bool anyArguments(long, t_atom *) { return true; }
+bool firstNumber(long ac, t_atom *av) { return ac > 0 && isNumber(av[0]); }
+bool firstSymbol(long ac, t_atom *av) { return ac > 0 && isSymbol(av[0]); }
+bool firstNumberOrSymbol(long ac, t_atom *av) { return ac > 0 && (isNumber(av[0]) || isSymbol(av[0])); }
+
+void autoviewboundsMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
+  if (!firstNumber(ac, av)) {
+    object_error(ob(x), "invalid arguments for %s", s->s_name);
+    return;
+  }
+  editorOf(x)->setViewAutoBounds(-1, intOf(av[0]));
+}
+template <bool values>
+void outputMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
+  if (!firstNumber(ac, av)) {
+    object_error(ob(x), "invalid arguments for %s", s->s_name);
+    return;
+  }
+  setOutputFlag(x, values, intOf(av[0]));
+}
+
+// ---- queries
+
+void sendAnswer(tovel_st *x, t_symbol *selector, std::vector<t_atom> answer) {
+  defer(x, reinterpret_cast<method>(tovel_outlet_deferred), selector, short(answer.size()),
+        answer.empty() ? nullptr : answer.data());
+}
+
+// A query of the whole editor: nothing is posted for an empty answer.
+template <const char *part, const char *property>
+void wholeQuery(tovel_st *x, t_symbol *, long, t_atom *) {
+  if (!x->bridge) return;
+  std::vector<t_atom> answer = x->bridge->getProperty(gensym(part), gensym(property));
+  if (!answer.empty()) sendAnswer(x, gensym(part), answer);
+}
+
+// A query of one part with a property word; `required` when the word must be there.
+template <const char *part, const char *name, bool required>
+void partQuery(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  if ((ac > 0 && !isSymbol(av[0])) || (required && ac < 1)) {
+    object_error(ob(x), "missing property name argument in message %s", name);
+    return;
+  }
+  t_symbol *property = ac > 0 ? av[0].a_w.w_sym : gensym("");
+  std::vector<t_atom> answer;
+  if (x->bridge) answer = x->bridge->getProperty(gensym(part), property);
+  if (answer.empty()) {
+    const char *reported = std::string(name) == "getruler" ? "getdomainruler" : name;
+    object_error(ob(x), "invalid property name '%s' in message %s", property->s_name, reported);
+    return;
+  }
+  sendAnswer(x, gensym(part), answer);
+}
+
+constexpr char kBgcolor[] = "bgcolor", kDomain[] = "domain", kBounds[] = "bounds", kForemost[] = "foremost",
+               kLayout[] = "layout", kOpacity[] = "opacity", kOrientation[] = "orientation", kNone[] = "",
+               kCursor[] = "cursor", kGetCursor[] = "getcursor", kRegion[] = "region",
+               kGetRegion[] = "getregion", kTabs[] = "tabs", kGetTabs[] = "gettabs", kToolbar[] = "toolbar",
+               kGetToolbar[] = "gettoolbar", kRuler[] = "domainruler", kGetRuler[] = "getruler",
+               kRange[] = "rangeruler", kGetRange[] = "getrangeruler", kScroll[] = "domainscrollbar",
+               kGetScroll[] = "getdomainscrollbar";
+
+// ---- attribute setters
+
+bool oneNumber(long ac, t_atom *av) { return ac == 1 && av && isNumber(av[0]); }
+
+t_max_err attrOrientation(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (oneNumber(ac, av)) setOrientation(x, gensym(intOf(av[0]) == 0 ? "horizontal" : "vertical"));
+  return MAX_ERR_NONE;
+}
+t_max_err attrLayout(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (oneNumber(ac, av)) setLayout(x, gensym(intOf(av[0]) == 0 ? "superposed" : "juxtaposed"), 0, nullptr);
+  return MAX_ERR_NONE;
+}
+t_max_err attrOpacity(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (oneNumber(ac, av)) setOpacity(x, float(atom_getfloat(&av[0])));
+  return MAX_ERR_NONE;
+}
+t_max_err attrDomainBounds(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (!av || ac < 1 || !isNumber(av[0]) || ac > 2 || (ac == 2 && !isNumber(av[1]))) return MAX_ERR_NONE;
+  t_atom zero;
+  atom_setfloat(&zero, 0);
+  if (ac == 1) {
+    tovel_set_domain_property(x, gensym("min"), 1, &zero);
+    tovel_set_domain_property(x, gensym("max"), 1, &av[0]);
+  } else if (atom_getfloat(&av[0]) == 0 && atom_getfloat(&av[1]) == 0) {
+    tovel_set_domain_property(x, gensym("reset"), 0, nullptr);
+  } else {
+    tovel_set_domain_property(x, gensym("min"), 1, &av[0]);
+    tovel_set_domain_property(x, gensym("max"), 1, &av[1]);
+  }
+  return MAX_ERR_NONE;
+}
+t_max_err attrBgcolor(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (av && ac >= 4 && isNumber(av[0]) && isNumber(av[1]) && isNumber(av[2]) && isNumber(av[3]))
+    tovel_set_bgcolor(x, ac, av);
+  return MAX_ERR_NONE;
+}
+t_max_err attrAlign(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (oneNumber(ac, av)) setAlignViewBounds(x, intOf(av[0]));
+  return MAX_ERR_NONE;
+}
+t_max_err attrResizeWithWindow(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (oneNumber(ac, av)) tovel_resize_with_window(x, intOf(av[0]));
+  return MAX_ERR_NONE;
+}
+template <bool values>
+t_max_err attrOutput(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (oneNumber(ac, av)) setOutputFlag(x, values, intOf(av[0]));
+  return MAX_ERR_NONE;
+}
+template <const char *word>
+t_max_err attrDomainEnd(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (oneNumber(ac, av)) tovel_set_domain_property(x, gensym(word), 1, av);
+  return MAX_ERR_NONE;
+}
+constexpr char kMin[] = "min", kMax[] = "max";
+t_max_err attrAutoViewBounds(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (oneNumber(ac, av)) editorOf(x)->setViewAutoBounds(-1, intOf(av[0]));
+  return MAX_ERR_NONE;
+}
+
+// ---- the attribute table
+
+// One box attribute over a field of the settings record (or of the box record). A null setter
+// stores the value as it comes.
+struct AttributeRow {
+  const char *name;
+  const char *type;  // "int32", "float32", "float64"
+  long count;        // 1, 2 or 4 values
+  long offset;       // in the box record
+  const char *label;
+  const char *style;  // "" for none
+  const char *enumvals;
+  const char *category;  // "" for none
+  const char *order;     // null for none
+  method setter;
+  bool save, paint, invisible;
+};
+
+#define FIELD(f) long(offsetof(tovel_st, settings) + offsetof(TovelSettings, f))
+#define BOXFIELD(f) long(offsetof(tovel_st, f))
+#define SET(f) reinterpret_cast<method>(f)
+
+const AttributeRow kAttributes[] = {
+    {"orientation", "int32", 1, FIELD(orientation), "Editor Orientation", "enumindex", "horizontal vertical",
+     "01-Globals", "101", SET(attrOrientation), true, true, false},
+    {"layout", "int32", 1, FIELD(layout), "Editor Layout", "enumindex", "superposed juxtaposed", "01-Globals",
+     "102", SET(attrLayout), true, true, false},
+    {"opacity", "float32", 1, FIELD(opacity), "Editor Opacity", "", "", "01-Globals", "103", SET(attrOpacity),
+     true, true, false},
+    {"domain_bounds", "float64", 2, FIELD(domainMin), "Domain Bounds", "", "", "01-Globals", "104",
+     SET(attrDomainBounds), true, true, false},
+    {"bgcolor", "float64", 4, FIELD(bgcolor), "Background Color", "rgba", "", "01-Globals", "105",
+     SET(attrBgcolor), true, true, false},
+    {"alignviewbounds", "int32", 1, FIELD(alignViewBounds), "Align View Bounds", "onoff", "", "01-Globals",
+     "106", SET(attrAlign), true, true, false},
+    {"autoupdate", "float32", 1, BOXFIELD(refreshDelay), "Editor Refresh Delay", "", "", "01-Globals", "107",
+     SET(tovel_set_attribute_autoupdate), true, true, false},
+    {"windresize", "int32", 1, BOXFIELD(windowResize), "Resize Editor With Window", "onoff", "", "01-Globals",
+     "108", SET(attrResizeWithWindow), true, true, false},
+    {"outputvalues", "int32", 1, BOXFIELD(outputValues), "Output Edited Values", "onoff", "", "01-Globals",
+     "109", SET(attrOutput<true>), true, true, false},
+    {"outputmouse", "int32", 1, BOXFIELD(outputMouse), "Output Mouse Position", "onoff", "", "01-Globals",
+     "110", SET(attrOutput<false>), true, true, false},
+    {"toolbar_visible", "int32", 1, FIELD(toolbarVisible), "Toolbar Visible", "onoff", "", "03-Toolbar",
+     "301", nullptr, true, true, false},
+    {"toolbar_position", "int32", 1, FIELD(toolbarPosition), "Toolbar Position", "enumindex",
+     "top bottom left right", "03-Toolbar", "302", nullptr, true, true, false},
+    {"toolbar_size", "int32", 1, FIELD(toolbarSize), "Toolbar Size", "", "", "03-Toolbar", "303", nullptr,
+     true, true, false},
+    {"toolbar_bgcolor", "float64", 4, FIELD(toolbarBgcolor), "Toolbar Background Color", "rgba", "",
+     "03-Toolbar", "304", nullptr, true, true, false},
+    {"tabs_visible", "int32", 1, FIELD(tabsVisible), "Tabs Visible", "onoff", "", "04-Tabs", "401", nullptr,
+     true, true, false},
+    {"tabs_position", "int32", 1, FIELD(tabsPosition), "Tabs Position", "enumindex", "top left", "04-Tabs",
+     "402", nullptr, true, true, false},
+    {"tabs_size", "int32", 1, FIELD(tabsSize), "Tabs Size", "", "", "04-Tabs", "403", nullptr, true, true,
+     false},
+    {"bufferchooser_visible", "int32", 1, FIELD(chooserVisible), "Buffer Chooser Visible", "onoff", "",
+     "05-BufferChooser", "501", nullptr, true, true, false},
+    {"bufferchooser_position", "int32", 1, FIELD(chooserPosition), "Buffer Chooser Position", "enumindex",
+     "top bottom left right", "05-BufferChooser", "502", nullptr, true, true, false},
+    {"bufferchooser_size", "int32", 1, FIELD(chooserSize), "Buffer Chooser Size", "", "", "05-BufferChooser",
+     "503", nullptr, true, true, false},
+    {"bufferchooser_fgcolor", "float64", 4, FIELD(chooserFgcolor), "Buffer Chooser Foreground Color", "rgba",
+     "", "05-BufferChooser", "504", nullptr, true, true, false},
+    {"bufferchooser_bgcolor", "float64", 4, FIELD(chooserBgcolor), "Buffer Chooser Background Color", "rgba",
+     "", "05-BufferChooser", "505", nullptr, true, true, false},
+    {"domainscrollbar_visible", "int32", 1, FIELD(dscrollVisible), "Domain Scrollbar Visible", "onoff", "",
+     "06-DomainScrollbar", "601", nullptr, true, true, false},
+    {"domainscrollbar_size", "int32", 1, FIELD(dscrollSize), "Domain Scrollbar Size", "", "",
+     "06-DomainScrollbar", "602", nullptr, true, true, false},
+    {"domainscrollbar_color", "float64", 4, FIELD(dscrollColor), "Domain Scrollbar Color", "rgba", "",
+     "06-DomainScrollbar", "603", nullptr, true, true, false},
+    {"domainruler_visible", "int32", 1, FIELD(rulerVisible), "Domain Ruler Visible", "onoff", "",
+     "07-DomainRuler", "701", nullptr, true, true, false},
+    {"domainruler_position", "int32", 1, FIELD(rulerPosition), "Domain Ruler Position", "enumindex",
+     "top bottom", "07-DomainRuler", "702", nullptr, true, true, false},
+    {"domainruler_size", "int32", 1, FIELD(rulerSize), "Domain Ruler Size", "", "", "07-DomainRuler", "703",
+     nullptr, true, true, false},
+    {"domainruler_grid", "int32", 1, FIELD(rulerGrid), "Domain Ruler Grid Visible", "onoff", "",
+     "07-DomainRuler", "704", nullptr, true, false, false},
+    {"domainruler_bgcolor", "float64", 4, FIELD(rulerBgcolor), "Domain Ruler Background Color", "rgba", "",
+     "07-DomainRuler", nullptr, nullptr, true, true, false},
+    {"domainruler_fgcolor", "float64", 4, FIELD(rulerFgcolor), "Domain Ruler Foreground Color", "rgba", "",
+     "07-DomainRuler", "705", nullptr, true, true, false},
+    {"domainruler_unit", "int32", 1, FIELD(rulerUnit), "Domain Ruler Time Unit", "enumindex",
+     "milliseconds seconds minutes", "07-DomainRuler", "706", nullptr, true, true, false},
+    {"rangeruler_visible", "int32", 1, FIELD(rangeVisible), "Range Ruler Visible", "onoff", "",
+     "08-RangeRuler", "801", nullptr, true, true, false},
+    {"rangeruler_size", "int32", 1, FIELD(rangeSize), "Range Ruler Size", "", "", "08-RangeRuler", "802",
+     nullptr, true, true, false},
+    {"rangeruler_grid", "int32", 1, FIELD(rangeGrid), "Range Ruler Grid Visible", "onoff", "",
+     "08-RangeRuler", "803", nullptr, true, true, false},
+    {"region_bounds", "float32", 2, FIELD(regionBounds), "Region Bounds Min/Max", "", "", "09-Region", "900",
+     nullptr, true, true, false},
+    {"region_color", "float64", 4, FIELD(regionColor), "Region Color", "rgba", "", "09-Region", "901",
+     nullptr, true, true, false},
+    {"cursor_position", "float32", 1, FIELD(cursorPosition), "Cursor Time Position", "", "", "10-Cursor",
+     "1000", nullptr, true, true, false},
+    {"cursor_visible", "int32", 1, FIELD(cursorVisible), "Cursor Visible", "onoff", "", "10-Cursor", "1001",
+     nullptr, true, true, false},
+    {"cursor_size", "int32", 1, FIELD(cursorSize), "Cursor Size", "", "", "10-Cursor", "1002", nullptr, true,
+     true, false},
+    {"cursor_color", "float64", 4, FIELD(cursorColor), "Cursor Color", "rgba", "", "10-Cursor", "1003",
+     nullptr, true, true, false},
+    {"split_visible", "int32", 1, FIELD(splitVisible), "Split Bars Visible", "onoff", "", "11-Split", "1100",
+     nullptr, true, true, false},
+    {"split_size", "int32", 1, FIELD(splitSize), "Split Bars Size", "", "", "11-Split", "1101", nullptr, true,
+     true, false},
+    {"split_color", "float64", 4, FIELD(splitColor), "Split Bars Color", "rgba", "", "11-Split", "1102",
+     nullptr, true, true, false},
+    {"domain_min", "float64", 1, FIELD(domainMin), "", "", "", "", nullptr, SET(attrDomainEnd<kMin>), false,
+     true, true},
+    {"domain_max", "float64", 1, FIELD(domainMax), "", "", "", "", nullptr, SET(attrDomainEnd<kMax>), false,
+     true, true},
+    {"autoviewbounds", "int32", 1, -1, "", "", "", "", nullptr, SET(attrAutoViewBounds), false, true, true},
+};
+
+#undef FIELD
+#undef BOXFIELD
+
+// The box keeps no value of the automatic view bounds: reading gives 0.
+t_max_err getNothing(tovel_st *, t_object *, long *ac, t_atom **av) {
+  if (!*ac || !*av) {
+    *av = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
+    if (!*av) return MAX_ERR_GENERIC;
+  }
+  *ac = 1;
+  atom_setlong(*av, 0);
+  return MAX_ERR_NONE;
+}
+
+void declare(t_class *c, const AttributeRow &r) {
+  t_symbol *type = gensym(r.type);
+  t_object *attr = r.count == 1
+                       ? attr_offset_new(r.name, type, 0, nullptr, nullptr, r.offset)
+                       : attr_offset_array_new(r.name, type, r.count, 0, nullptr, nullptr, -1, r.offset);
+  class_addattr(c, attr);
+  if (r.label[0]) CLASS_ATTR_LABEL(c, r.name, 0, r.label);
+  if (r.style[0]) CLASS_ATTR_STYLE(c, r.name, 0, r.style);
+  if (r.enumvals[0]) class_attr_addattr_parse(c, r.name, "enumvals", gensym("atom"), 0, r.enumvals);
+  if (r.category[0]) CLASS_ATTR_CATEGORY(c, r.name, 0, r.category);
+  if (r.order) CLASS_ATTR_ORDER(c, r.name, 0, r.order);
+  if (r.save) CLASS_ATTR_SAVE(c, r.name, 0);
+  if (r.paint) class_attr_addattr_parse(c, r.name, "paint", gensym("long"), 0, "1");
+  if (r.invisible) CLASS_ATTR_INVISIBLE(c, r.name, 0);
+  if (r.setter)
+    class_attr_accessors(c, r.name, r.offset < 0 ? reinterpret_cast<method>(getNothing) : nullptr, r.setter);
+}
+
+}  // namespace
+
+// ---- shared entry points
+
+int tovel_colour_arguments(long ac, t_atom *av, double rgba[4]) {
+  if (ac < 3 || !av || !isNumber(av[0]) || !isNumber(av[1]) || !isNumber(av[2])) return -1;
+  const bool bytes = av[0].a_type == A_LONG;
+  for (int i = 0; i < 3; ++i)
+    rgba[i] = std::clamp(bytes ? double(intOf(av[i])) / 255.0 : atom_getfloat(&av[i]), 0.0, 1.0);
+  rgba[3] = ac > 3 && isNumber(av[3]) ? std::clamp(atom_getfloat(&av[3]), 0.0, 1.0) : 1.0;
+  return 1;
+}
+
+int tovel_set_bgcolor(tovel_st *x, long ac, t_atom *av) {
+  double *rgba = x->settings.bgcolor;
+  if (ac >= 4 && isNumber(av[0]) && isNumber(av[1]) && isNumber(av[2]) && isNumber(av[3])) {
+    for (int i = 0; i < 4; ++i) rgba[i] = std::clamp(atom_getfloat(&av[i]), 0.0, 1.0);
+  } else if (ac >= 3 && isNumber(av[0]) && isNumber(av[1]) && isNumber(av[2])) {
+    for (int i = 0; i < 3; ++i) rgba[i] = std::clamp(intOf(av[i]), 0, 255) / 255.0;
+    rgba[3] = 1.0;
+  } else {
+    return 0;
+  }
+  {
+    const juce::MessageManagerLock lock;
+    editorOf(x)->setColorShades(colourOf(rgba));
+  }
+  repaintLater(x);
+  return 1;
+}
+
+int tovel_set_domain_property(tovel_st *x, t_symbol *property, long ac, t_atom *av) {
+  EditorContainer *ec = editorOf(x);
+  if (ec && ec->getVisibleRange() > 0) {
+    const int answer = setDomainNow(x, property, ac, av);
+    if (answer > 0) {
+      const bool reset = property == gensym("reset");
+      x->settings.domainMin = reset ? 0 : ec->getVisibleMin();
+      x->settings.domainMax = reset ? 0 : ec->getVisibleMax();
+      repaintLater(x);
+    }
+    return answer;
+  }
+  const bool first = ac > 0 && isNumber(av[0]), second = ac > 1 && isNumber(av[1]);
+  if (property == gensym("min") && first) x->settings.domainMin = atom_getfloat(&av[0]);
+  if (property == gensym("max") && first) x->settings.domainMax = atom_getfloat(&av[0]);
+  if (property == gensym("bounds") && first && second) {
+    x->settings.domainMin = atom_getfloat(&av[0]);
+    x->settings.domainMax = atom_getfloat(&av[1]);
+  }
+  repaintLater(x);
+  return 1;
+}
+
+void tovel_init_settings(tovel_st *x) {
+  TovelSettings &s = x->settings;
+  s = TovelSettings{};
+  setRgba(s.bgcolor, 1, 1, 1, 1);
+  s.toolbarVisible = 1;
+  s.toolbarPosition = 1;
+  s.toolbarSize = 30;
+  setRgba(s.toolbarBgcolor, 1, 1, 1, 1);
+  s.tabsVisible = 1;
+  s.tabsSize = 20;
+  setRgba(s.tabsBgcolor, 1, 1, 1, 1);
+  s.chooserPosition = 1;
+  s.chooserSize = 12;
+  setRgba(s.chooserFgcolor, 0, 0, 0, 1);
+  setRgba(s.chooserBgcolor, 1, 1, 1, 1);
+  s.dscrollVisible = 1;
+  s.dscrollSize = 10;
+  setRgba(s.dscrollColor, 1, 1, 1, 1);
+  s.rulerSize = 15;
+  setRgba(s.rulerBgcolor, 1, 1, 1, 1);
+  setRgba(s.rulerFgcolor, 0, 0, 0, 1);
+  s.rangeSize = 35;
+  setRgba(s.regionColor, double(0.8f), double(0.7f), double(0.7f), 1);
+  s.cursorPosition = -1;
+  s.cursorVisible = 1;
+  s.cursorSize = 3;
+  setRgba(s.cursorColor, 1, 0, 0, 1);
+  s.splitVisible = 1;
+  s.splitSize = 2;
+  setRgba(s.splitColor, 1, 0, 0, 1);
+}
+
+void tovel_class_init_attributes(t_class *c) {
+  for (const AttributeRow &r : kAttributes) declare(c, r);
+  const struct {
+    const char *name;
+    void (*handler)(tovel_st *, t_symbol *, long, t_atom *);
+  } messages[] = {
+      {"bgcolor", guarded<bgcolorDelayed, anyArguments>},
+      {"opacity", guarded<opacityDelayed, firstNumber>},
+      {"orientation", guarded<orientationDelayed, firstSymbol>},
+      {"layout", guarded<layoutDelayed, firstSymbol>},
+      {"alignviewbounds", guarded<alignDelayed, firstNumber>},
+      {"autoviewbounds", autoviewboundsMessage},
+      {"domain", guarded<domainDelayed, firstSymbol>},
+      {"foremost", guarded<setForemostDelayed, firstNumberOrSymbol>},
+      {"outputvalues", outputMessage<true>},
+      {"outputmouse", outputMessage<false>},
+      {"forceredraw", guarded<forceredrawDelayed, anyArguments>},
+      {"getbgcolor", wholeQuery<kBgcolor, kNone>},
+      {"getdomain", wholeQuery<kDomain, kBounds>},
+      {"getforemost", wholeQuery<kForemost, kNone>},
+      {"getlayout", wholeQuery<kLayout, kNone>},
+      {"getopacity", wholeQuery<kOpacity, kNone>},
+      {"getorientation", wholeQuery<kOrientation, kNone>},
+      {"getcursor", partQuery<kCursor, kGetCursor, false>},
+      {"getregion", partQuery<kRegion, kGetRegion, false>},
+      {"gettabs", partQuery<kTabs, kGetTabs, true>},
+      {"gettoolbar", partQuery<kToolbar, kGetToolbar, true>},
+      {"getdomainruler", partQuery<kRuler, kGetRuler, true>},
+      {"getruler", partQuery<kRuler, kGetRuler, true>},
+      {"getrangeruler", partQuery<kRange, kGetRange, true>},
+      {"getinfopanel", partQuery<kRange, kGetRange, true>},
+      {"getdomainscrollbar", partQuery<kScroll, kGetScroll, true>},
+      {"getscrollbar", partQuery<kScroll, kGetScroll, true>},
+  };
+  for (const auto &m : messages) class_addmethod(c, reinterpret_cast<method>(m.handler), m.name, A_GIMME, 0);
+}
+
+// ---- the editor's live state as atoms
+
+std::vector<t_atom> TovelEditorContainer::getProperty(t_symbol *part, t_symbol *property) {
+  std::vector<t_atom> out;
+  if (!editor) return out;
+  EditorContainer &ec = *editor;
+  const auto word = [&](const char *w) { return property == gensym(w); };
+  const auto is = [&](const char *p) { return part == gensym(p); };
+  const auto sym = [&](const char *s) {
+    t_atom a;
+    atom_setsym(&a, gensym(s));
+    out.push_back(a);
+  };
+  const auto num = [&](long v) {
+    t_atom a;
+    atom_setlong(&a, v);
+    out.push_back(a);
+  };
+  const auto real = [&](double v) {
+    t_atom a;
+    atom_setfloat(&a, v);
+    out.push_back(a);
+  };
+  const auto colour = [&](juce::Colour c) {
+    num(c.getRed());
+    num(c.getGreen());
+    num(c.getBlue());
+    real(c.getFloatAlpha());
+  };
+  const auto named = [&](const char *w, auto &&values) {
+    sym(w);
+    values();
+  };
+  if (is("cursor")) {
+    if (property == gensym("") || !property)
+      real(ec.cursorPosition);
+    else if (word("color"))
+      named("color", [&] { colour(ec.cursorColour); });
+    else if (word("size"))
+      named("size", [&] { num(ec.cursorSize); });
+    else if (word("visible"))
+      named("visible", [&] { num(ec.cursorVisible ? 1 : 0); });
+  } else if (is("domain")) {
+    const float min = ec.getVisibleMin(), max = ec.getVisibleMax();
+    if (word("bounds"))
+      named("bounds", [&] { real(min), real(max); });
+    else if (word("min"))
+      named("min", [&] { real(min); });
+    else if (word("max"))
+      named("max", [&] { real(max); });
+    else if (word("range"))
+      named("range", [&] { real(max - min); });
+    else if (word("center"))
+      named("center", [&] { real(min + (max - min) * 0.5); });
+  } else if (is("domainscrollbar") || is("dscroll")) {
+    if (word("color"))
+      named("color", [&] { colour(ec.getDomainScrollbarColor()); });
+    else if (word("size"))
+      named("size", [&] { num(ec.domainScrollbarSize); });
+    else if (word("visible"))
+      named("visible", [&] { num(ec.domainScrollbarVisible ? 1 : 0); });
+  } else if (is("domainruler") || is("ruler")) {
+    static const char *const units[] = {"milliseconds", "seconds", "minutes"};
+    if (word("bgcolor"))
+      named("bgcolor", [&] { colour(ec.getDomainRulerBackground()); });
+    else if (word("fgcolor"))
+      named("fgcolor", [&] { colour(ec.getDomainRulerForeground()); });
+    else if (word("size"))
+      named("size", [&] { num(ec.domainRulerSize); });
+    else if (word("visible"))
+      named("visible", [&] { num(ec.domainRulerVisible ? 1 : 0); });
+    else if (word("grid"))
+      named("grid", [&] { num(ec.domainRulerGridVisible ? 1 : 0); });
+    else if (word("position"))
+      named("position", [&] { sym(ec.domainRulerPosition ? "top" : "bottom"); });
+    else if (word("unit"))
+      named("unit", [&] { sym(units[std::clamp(int(ec.domainRulerTimeUnit), 0, 2)]); });
+  } else if (is("toolbar")) {
+    static const char *const positions[] = {"top", "bottom", "left", "right"};
+    const int p = int(ec.toolbarPosition);
+    if (word("bgcolor"))
+      named("bgcolor", [&] { colour(ec.getToolbarBackgroundColor()); });
+    else if (word("size"))
+      named("size", [&] { num(ec.toolbarSize); });
+    else if (word("visible"))
+      named("visible", [&] { num(ec.toolbarVisible ? 1 : 0); });
+    else if (word("position"))
+      named("position", [&] { sym(p >= 0 && p <= 3 ? positions[p] : "bottom"); });
+  } else if (is("tabs")) {
+    if (word("size"))
+      named("size", [&] { num(ec.tabsSize); });
+    else if (word("visible"))
+      named("visible", [&] { num(ec.tabsVisible ? 1 : 0); });
+  } else if (is("rangeruler") || is("infopanel")) {
+    if (word("grid"))
+      named("grid", [&] { num(ec.rangeRulerGridVisible ? 1 : 0); });
+    else if (word("size"))
+      named("size", [&] { num(ec.rangeRulerSize); });
+    else if (word("visible"))
+      named("visible", [&] { num(ec.rangeRulerVisible ? 1 : 0); });
+  } else if (is("region")) {
+    float begin = 0, end = 0;
+    ec.getRegionSelectionBounds(&begin, &end);
+    if (property == gensym("") || !property)
+      real(begin), real(end);
+    else if (word("color"))
+      named("color", [&] { colour(ec.regionColour); });
+    else if (word("visible"))
+      named("visible", [&] { num(end > begin ? 1 : 0); });
+  } else if (is("foremost")) {
+    if (ec.layout != EditorContainer::juxtaposed) {
+      const int number = ec.getForemost() + (box->audioBuffer ? 0 : 1);
+      if (number < 1)
+        sym("~");
+      else
+        num(number);
+    }
+  } else if (is("layout")) {
+    if (ec.layout == EditorContainer::juxtaposed) {
+      sym("juxtaposed");
+      for (float size : ec.splitSizes) real(size);
+    } else {
+      sym("superposed");
+    }
+  } else if (is("orientation")) {
+    sym(ec.isVertical() ? "vertical" : "horizontal");
+  } else if (is("opacity")) {
+    real(ec.getOpacity());
+  } else if (is("bgcolor")) {
+    colour(ec.getBackgroundColor());
+  } else if (is("tool")) {
+    auto *tool = dynamic_cast<EditorTool *>(ec.getCurrentTool());
+    sym(tool ? tool->getName().toRawUTF8() : "none");
+  }
+  return out;
+}

@@ -1,0 +1,433 @@
+// The vocabulary of view properties: a property word and host atoms, set on one view (or every
+// view) through the editor container's per-view operations, and read back from one view as atoms.
+// The "view" and "getview" messages, the inspector's view attributes and the configuration texts
+// all go through these two tables.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "EditorContainer.h"
+#include "ZenkEditor.h"
+#include "ZenkGuiInterface.h"
+#include "tovelbox.h"
+#include "tovelbridge.h"
+
+namespace {
+
+bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
+bool isSymbol(const t_atom &a, const char *word = nullptr) {
+  return a.a_type == A_SYM && (!word || a.a_w.w_sym == gensym(word));
+}
+int intOf(const t_atom &a) { return a.a_type == A_LONG ? int(a.a_w.w_long) : int(a.a_w.w_float); }
+float floatOf(const t_atom &a) { return float(atom_getfloat(&a)); }
+
+t_atom symAtom(t_symbol *s) {
+  t_atom a;
+  atom_setsym(&a, s);
+  return a;
+}
+t_atom longAtom(long v) {
+  t_atom a;
+  atom_setlong(&a, v);
+  return a;
+}
+t_atom floatAtom(double v) {
+  t_atom a;
+  atom_setfloat(&a, v);
+  return a;
+}
+t_atom textAtom(const juce::String &text) { return symAtom(TovelEditorContainer::getSymbolFromString(text)); }
+
+// A colour from red, green and blue and an optional alpha: the first component's type sets the
+// scale (ints 0 to 255, floats 0 to 1) for all three; components and alpha are held to their range.
+juce::Colour colourOf(const t_atom *rgb, const t_atom *alpha) {
+  const bool bytes = rgb[0].a_type == A_LONG;
+  auto component = [&](const t_atom &a) {
+    const double v = bytes ? double(intOf(a)) : atom_getfloat(&a) * 255.0;
+    return juce::uint8(std::clamp(int(v), 0, 255));
+  };
+  juce::Colour c(component(rgb[0]), component(rgb[1]), component(rgb[2]));
+  if (alpha && isNumber(*alpha)) c = c.withAlpha(std::clamp(floatOf(*alpha), 0.0f, 1.0f));
+  return c;
+}
+
+bool numbers(long ac, const t_atom *av, long n) {
+  if (ac < n) return false;
+  for (long i = 0; i < n; ++i)
+    if (!isNumber(av[i])) return false;
+  return true;
+}
+
+void appendColour(std::vector<t_atom> &out, juce::Colour c) {
+  out.push_back(longAtom(c.getRed()));
+  out.push_back(longAtom(c.getGreen()));
+  out.push_back(longAtom(c.getBlue()));
+  out.push_back(floatAtom(c.getFloatAlpha()));
+}
+
+// One setter call: the view index as the container takes it, the arguments after the word.
+struct Call {
+  tovel_st *box;
+  EditorContainer &ec;
+  int view;
+  long ac;
+  t_atom *av;
+};
+
+using Setter = int (*)(Call &);
+
+// Setters that hand one value of one shape to one per-view operation.
+template <void (EditorContainer::*op)(int, juce::Colour)>
+int colourSetter(Call &c) {
+  if (!numbers(c.ac, c.av, 3)) return -1;
+  (c.ec.*op)(c.view, colourOf(c.av, c.ac > 3 ? &c.av[3] : nullptr));
+  return 1;
+}
+
+template <void (EditorContainer::*op)(int, const juce::String &)>
+int textSetter(Call &c) {
+  if (c.ac < 1 || !isSymbol(c.av[0])) return -1;
+  (c.ec.*op)(c.view, juce::String::fromUTF8(c.av[0].a_w.w_sym->s_name));
+  return 1;
+}
+
+template <typename T, void (EditorContainer::*op)(int, T), bool exactlyOne = false>
+int numberSetter(Call &c) {
+  if (c.ac < 1 || (exactlyOne && c.ac != 1) || !isNumber(c.av[0])) return -1;
+  if constexpr (std::is_same_v<T, float>)
+    (c.ec.*op)(c.view, floatOf(c.av[0]));
+  else
+    (c.ec.*op)(c.view, T(intOf(c.av[0])));
+  return 1;
+}
+
+// A truth value: on for exactly 1.
+template <void (EditorContainer::*op)(int, bool)>
+int switchSetter(Call &c) {
+  if (c.ac < 1 || !isNumber(c.av[0])) return -1;
+  (c.ec.*op)(c.view, intOf(c.av[0]) == 1);
+  return 1;
+}
+
+int setConfig(Call &c) {
+  if (c.ac < 1 || !isSymbol(c.av[0])) return -1;
+  if (c.view >= 0) {
+    tovel_set_view_config_from_string(c.box, c.view, c.av[0].a_w.w_sym);
+  } else {
+    for (int v = 0; v < c.ec.getNumViews(); ++v)
+      tovel_set_view_config_from_string(c.box, v, c.av[0].a_w.w_sym);
+  }
+  return 1;
+}
+
+int setOpacity(Call &c) {
+  if (c.ac < 1 || c.av[0].a_type != A_FLOAT) return -1;
+  c.ec.setViewOpacity(c.view, floatOf(c.av[0]));
+  return 1;
+}
+
+int setForemost(Call &c) {
+  const bool audio = c.box->audioBuffer != nullptr;
+  if (c.ac < 1) return -1;
+  if (isNumber(c.av[0])) {
+    c.ec.setViewForemost(c.view, audio ? intOf(c.av[0]) : intOf(c.av[0]) - 1);
+    return 1;
+  }
+  if (!isSymbol(c.av[0], "~")) return -1;
+  if (audio) c.ec.setViewForemost(c.view, 0);
+  return 1;
+}
+
+int setVisibleIndices(Call &c) {
+  if (c.ac < 1) return -1;
+  if (isSymbol(c.av[0], "all")) {
+    c.ec.setViewVisibleIndexes(c.view, true, {});
+    return 1;
+  }
+  if (!isNumber(c.av[0])) return -1;
+  juce::Array<int> indexes;
+  for (long i = 0; i < c.ac; ++i)
+    if (isNumber(c.av[i])) indexes.add(intOf(c.av[i]));
+  c.ec.setViewVisibleIndexes(c.view, false, indexes);
+  return 1;
+}
+
+int setParamCols(Call &c) {
+  if (c.ac < 1) return -1;
+  juce::StringArray names;
+  juce::Array<int> indexes;
+  for (long i = 0; i < c.ac; ++i) {
+    if (isNumber(c.av[i])) {
+      names.add("-");
+      indexes.add(intOf(c.av[i]));
+    } else if (isSymbol(c.av[i])) {
+      names.add(juce::String::fromUTF8(c.av[i].a_w.w_sym->s_name));
+      indexes.add(-1);
+    }
+  }
+  c.ec.setViewParameterColumnNames(c.view, names, indexes);
+  return 1;
+}
+
+int setMin(Call &c) {
+  if (c.ac < 1 || !isNumber(c.av[0])) return -1;
+  const float min = floatOf(c.av[0]);
+  if (c.ac > 1 && isNumber(c.av[1]))
+    c.ec.setViewBounds(c.view, min, min + floatOf(c.av[1]));
+  else
+    c.ec.setViewMin(c.view, min);
+  return 1;
+}
+
+int setBounds(Call &c) {
+  if (numbers(c.ac, c.av, 2)) {
+    c.ec.setViewBounds(c.view, floatOf(c.av[0]), floatOf(c.av[1]));
+    return 1;
+  }
+  if (c.ac >= 1 && isSymbol(c.av[0], "content")) {
+    c.ec.setViewBoundsToContent(c.view);
+    return 1;
+  }
+  return c.ac >= 1 && isSymbol(c.av[0], "default") ? 1 : -1;
+}
+
+int setCenter(Call &c) {
+  if (c.ac < 1 || !isNumber(c.av[0])) return -1;
+  c.ec.setViewCenter(c.view, floatOf(c.av[0]), c.ac > 1 && isNumber(c.av[1]) ? floatOf(c.av[1]) : -1.0f);
+  return 1;
+}
+
+int setRange(Call &c) {
+  if (c.ac < 1 || !isNumber(c.av[0])) return -1;
+  c.ec.setViewCenter(c.view, -1.0f, floatOf(c.av[0]));
+  return 1;
+}
+
+int setDepth(Call &c) {
+  if (!numbers(c.ac, c.av, 2)) return -1;
+  c.ec.setViewDepth(c.view, floatOf(c.av[0]), floatOf(c.av[1]));
+  return 1;
+}
+
+int setHeader(Call &c) {
+  if (c.ac < 2 || !isSymbol(c.av[0])) return -1;
+  t_symbol *word = c.av[0].a_w.w_sym;
+  if (word == gensym("visible")) {
+    const t_atom &v = c.av[1];
+    if (isNumber(v)) {
+      c.ec.setViewHeaderVisible(c.view, ZenkEditor::header_visible(intOf(v)));
+    } else if (isSymbol(v)) {
+      static const char *const words[] = {"all", "columns", "rows", "none"};
+      int which = 0;
+      for (int i = 0; i < 4; ++i)
+        if (v.a_w.w_sym == gensym(words[i])) which = i;
+      c.ec.setViewHeaderVisible(c.view, ZenkEditor::header_visible(which));
+    }
+    return 1;
+  }
+  void (EditorContainer::*op)(int, juce::Colour) =
+      word == gensym("bgcolor")       ? &EditorContainer::setViewHeaderBackgroundColor
+      : word == gensym("fgcolor")     ? &EditorContainer::setViewHeaderForegroundColor
+      : word == gensym("bordercolor") ? &EditorContainer::setViewHeaderBorderColor
+                                      : nullptr;
+  if (!op || !numbers(c.ac - 1, c.av + 1, 4)) return -1;
+  (c.ec.*op)(c.view, colourOf(c.av + 1, &c.av[4]));
+  return 1;
+}
+
+int setGrid(Call &c) {
+  if (c.ac < 2 || !isSymbol(c.av[0])) return -1;
+  if (isSymbol(c.av[0], "visible") && isNumber(c.av[1])) {
+    c.ec.setViewGridVisible(c.view, intOf(c.av[1]));
+    return 1;
+  }
+  if (isSymbol(c.av[0], "color") && numbers(c.ac - 1, c.av + 1, 4)) {
+    c.ec.setViewGridColor(c.view, colourOf(c.av + 1, &c.av[4]));
+    return 1;
+  }
+  return -1;
+}
+
+int setScrollbars(Call &c) {
+  if (c.ac >= 2 && isSymbol(c.av[0], "visible") && isNumber(c.av[1]))
+    c.ec.setViewScrollbarsVisible(c.view, intOf(c.av[1]) != 0);
+  return 1;
+}
+
+int setVisible(Call &c) {
+  if (c.ac >= 1 && isNumber(c.av[0])) {
+    c.ec.setViewVisible(c.view, intOf(c.av[0]));
+    return 1;
+  }
+  if (c.ac >= 1 && isSymbol(c.av[0], "solo")) {
+    c.ec.setSoloView(c.view);
+    return 1;
+  }
+  return -1;
+}
+
+std::vector<EditorAtom> editorAtoms(long ac, const t_atom *av) {
+  std::vector<EditorAtom> atoms;
+  for (long i = 0; i < std::min<long>(ac, EditorAtom::maxAtoms); ++i) {
+    EditorAtom a;
+    switch (av[i].a_type) {
+      case A_FLOAT:
+        a = EditorAtom::fromFloat(av[i].a_w.w_float);
+        break;
+      case A_LONG:
+        a = EditorAtom::fromInt(int32_t(av[i].a_w.w_long));
+        break;
+      case A_SYM:
+        a = EditorAtom::fromString(juce::String::fromUTF8(av[i].a_w.w_sym->s_name));
+        break;
+      case A_OBJ:
+        a.objectValue = av[i].a_w.w_obj;
+        a.type = EditorAtom::objectType;
+        break;
+      default:
+        continue;
+    }
+    atoms.push_back(a);
+  }
+  return atoms;
+}
+
+template <void (EditorContainer::*op)(int, int, EditorAtom *)>
+int valuesSetter(Call &c) {
+  std::vector<EditorAtom> atoms = editorAtoms(c.ac, c.av);
+  if (!atoms.empty()) (c.ec.*op)(c.view, int(atoms.size()), atoms.data());
+  return 1;
+}
+
+struct SetEntry {
+  const char *word;
+  Setter set;
+};
+
+// Matched in this order; the first word that matches runs.
+const SetEntry kSetters[] = {
+    {"config", setConfig},
+    {"fgcolor", colourSetter<&EditorContainer::setViewForegroundColor>},
+    {"bgcolor", colourSetter<&EditorContainer::setViewBackgroundColor>},
+    {"colormode", textSetter<&EditorContainer::setViewColorMode>},
+    {"fgcolorgradient", switchSetter<&EditorContainer::setViewForegroundColorGradient>},
+    {"opacity", setOpacity},
+    {"layout", textSetter<&EditorContainer::setViewLayout>},
+    {"foremost", setForemost},
+    {"visibleindices", setVisibleIndices},
+    {"paramcols", setParamCols},
+    {"shape", textSetter<&EditorContainer::setViewShape>},
+    {"thickness", numberSetter<int, &EditorContainer::setViewLineThickness, true>},
+    {"min", setMin},
+    {"max", numberSetter<float, &EditorContainer::setViewMax>},
+    {"bounds", setBounds},
+    {"autobounds", numberSetter<int, &EditorContainer::setViewAutoBounds>},
+    {"center", setCenter},
+    {"range", setRange},
+    {"depth", setDepth},
+    {"showmean", switchSetter<&EditorContainer::setViewDrawMean>},
+    {"showcolnames", switchSetter<&EditorContainer::setViewDrawNames>},
+    {"fontsize", numberSetter<int, &EditorContainer::setViewFontSize>},
+    {"header", setHeader},
+    {"grid", setGrid},
+    {"scrollbars", setScrollbars},
+    {"visible", setVisible},
+    {"set", valuesSetter<&EditorContainer::setViewValues>},
+    {"add", valuesSetter<&EditorContainer::addViewValues>},
+    {"delete", valuesSetter<&EditorContainer::deleteViewValues>},
+};
+
+}  // namespace
+
+int TovelEditorContainer::setViewProperty(int view, t_symbol *property, long ac, t_atom *av) {
+  if (!editor || editor->getNumViews() == 0) return 1;
+  if (!property) return 0;
+  if (ac > 0 && !av) ac = 0;
+  for (const SetEntry &e : kSetters) {
+    if (property != gensym(e.word)) continue;
+    Call call{box, *editor, view, ac, av};
+    // Configuration texts take the lock item by item.
+    if (e.set == setConfig) return e.set(call);
+    const juce::MessageManagerLock lock;
+    return e.set(call);
+  }
+  return 0;
+}
+
+std::vector<t_atom> TovelEditorContainer::getViewProperty(t_symbol *, t_symbol *property, int view, long ac,
+                                                          t_atom *av) {
+  std::vector<t_atom> out;
+  if (!editor || !property || view < 0 || view >= editor->getNumViews()) return out;
+  ZenkEditor *v = editor->views[size_t(view)].get();
+  const juce::String word = juce::String::fromUTF8(property->s_name);
+  out = {viewNumber(view), symAtom(property)};
+  float min = 0, max = 0;
+  v->getViewBounds(&min, &max);
+  if (word == "config") {
+    out.push_back(textAtom(v->getConfigAsString(true)));
+  } else if (word == "bounds") {
+    out.push_back(floatAtom(min));
+    out.push_back(floatAtom(max));
+  } else if (word == "autobounds") {
+    out.push_back(longAtom(v->getViewAutoBounds()));
+  } else if (word == "min") {
+    out.push_back(floatAtom(min));
+  } else if (word == "max") {
+    out.push_back(floatAtom(max));
+  } else if (word == "range") {
+    out.push_back(floatAtom(max - min));
+  } else if (word == "center") {
+    out.push_back(floatAtom(min + (max - min) * 0.5f));
+  } else if (word == "colormode") {
+    out.push_back(textAtom(v->getColorMode()));
+  } else if (word == "layout") {
+    out.push_back(textAtom(v->getViewLayout()));
+  } else if (word == "visibleindices") {
+    for (int i : v->getVisibleIndexes()) out.push_back(longAtom(i));
+  } else if (word == "paramcols") {
+    const juce::StringArray names = v->getParameterColumnNames();
+    const juce::Array<int> indexes = v->getParameterColumnIndexes();
+    for (int i = 0; i < names.size(); ++i) {
+      const int index = i < indexes.size() ? indexes[i] : -1;
+      out.push_back(names[i] == "-" && index != -1 ? longAtom(index) : textAtom(names[i]));
+    }
+  } else if (word == "shape") {
+    out.push_back(textAtom(v->getShape()));
+  } else if (word == "fontsize") {
+    out.push_back(longAtom(v->getFontSize()));
+  } else if (word == "fgcolor") {
+    appendColour(out, v->getForegroundColor());
+  } else if (word == "bgcolor") {
+    appendColour(out, v->getBackgroundColor());
+  } else if (word == "depth") {
+    out.push_back(floatAtom(v->depthMin));
+    out.push_back(floatAtom(v->depthMax));
+  } else if (word == "interface") {
+    auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
+    out.push_back(symAtom(gensym(table && table->editorKind ? table->editorKind : "")));
+  } else if (word == "visible") {
+    out.push_back(longAtom(v->isViewVisible() ? 1 : 0));
+  } else if ((word == "header" || word == "grid") && ac == 1 && av && isSymbol(av[0])) {
+    const juce::String what = juce::String::fromUTF8(av[0].a_w.w_sym->s_name);
+    out.push_back(av[0]);
+    if (word == "header" && what == "visible")
+      out.push_back(longAtom(long(v->getHeaderVisible())));
+    else if (word == "header" && what == "bgcolor")
+      appendColour(out, v->getHeaderBackgroundColor());
+    else if (word == "header" && what == "fgcolor")
+      appendColour(out, v->getHeaderForegroundColor());
+    else if (word == "header" && what == "bordercolor")
+      appendColour(out, v->getHeaderBorderColor());
+    else if (word == "grid" && what == "visible")
+      out.push_back(longAtom(v->getGridVisible() ? 1 : 0));
+    else if (word == "grid" && what == "color")
+      appendColour(out, v->getGridColor());
+    else
+      out.clear();
+  } else {
+    out.clear();
+  }
+  return out;
+}

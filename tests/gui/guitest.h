@@ -16,6 +16,7 @@
 #include "EditorTool.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorListener.h"
+#include "ZenkInertEditor.h"
 
 // The test thread is JUCE's message thread for the whole run.
 class JuceEnvironment : public ::testing::Environment {
@@ -27,11 +28,11 @@ inline ::testing::Environment *const juceEnvironment =
     ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
 
 // A view that fills itself with its background and records the calls the container makes.
-class FakeView : public juce::Component, public ZenkEditor {
+class FakeView : public juce::Component, public ZenkInertEditor {
  public:
   explicit FakeView(juce::Colour bg = juce::Colours::green, float length = 100.0f,
                     const juce::String &name = {})
-      : ZenkEditor(nullptr, nullptr, nullptr), background(bg), originalLength(length) {
+      : ZenkInertEditor(nullptr, nullptr, nullptr), background(bg), originalLength(length) {
     title = name;
   }
 
@@ -93,35 +94,10 @@ class FakeView : public juce::Component, public ZenkEditor {
   float fromView(float p, int extent) const {
     return p / (float(extent) / mapper->domainLength) / mapper->zoom - mapper->offset;
   }
-  void addToLocation(int, int, bool) override {}
-  void commandAltInteraction(int, int, bool) override {}
-  void setTool(juce::MouseListener *) override {}
-  int getCurrentToolIndex() override { return 0; }
-  void startDragging(int, int, int, int, bool, bool) override {}
-  bool isSelecting() override { return false; }
-  bool isSelectingRegion() override { return false; }
-  bool isMovingSelection() override { return false; }
-  bool isDrawing() override { return false; }
-  void setSelectingRegion(bool) override {}
-  void setSelectionRect(int, int, int, int) override {}
-  void dragSelection(int, int, int, int, bool) override {}
-  void dragWithCommand(int, int, int, int) override {}
-  void endSelecting() override {}
-  void endSelectingRegion() override {}
-  void endMovingSelection() override {}
-  void endDrawing() override {}
-  bool isChangingPosition() override { return false; }
-  void doubleClick(int, int, bool, bool) override {}
-  void mouseExitFromEditor(int, int, bool) override {}
-  void closeInnerEditor() override {}
   void backgroundColorChanged(juce::Colour) override {}
   float getOriginalLength() override { return originalLength; }
   float getOriginalHMin() override { return originalStart; }
-  void initOriginalLength() override {}
   void postError(juce::String) override {}
-  void exportAsPostScript(juce::Graphics &) override {}
-  bool hasRangeRuler() override { return false; }
-  juce::Image *getRangeRulerImage() override { return nullptr; }
 
   // The settings the container hands on, recorded as "name values"; each also reaches the base.
   void setViewValues(int n, EditorAtom *) override { record("values", n); }

@@ -10,14 +10,15 @@
 #include "ZenkEditor.h"
 #include "ZenkEditorListener.h"
 #include "ZenkGuiInterface.h"
+#include "ZenkInertEditor.h"
 
 namespace {
 
-class EmptyView : public juce::Component, public ZenkEditor {
+class EmptyView : public juce::Component, public ZenkInertEditor {
  public:
   EmptyView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
             ZenkEditorListener *listener)
-      : ZenkEditor(object, data, listener), table(table), container(container) {}
+      : ZenkInertEditor(object, data, listener), table(table), container(container) {}
 
   void paint(juce::Graphics &g) override {
     g.fillAll(background);
@@ -72,37 +73,12 @@ class EmptyView : public juce::Component, public ZenkEditor {
   int editorGetY(double v) override { return int(v); }
   float editorGetInvX(float p) override { return p; }
   float editorGetInvY(float p) override { return p; }
-  void addToLocation(int, int, bool) override {}
-  void commandAltInteraction(int, int, bool) override {}
-  void setTool(juce::MouseListener *) override {}
-  int getCurrentToolIndex() override { return 0; }
-  void startDragging(int, int, int, int, bool, bool) override {}
-  bool isSelecting() override { return false; }
-  bool isSelectingRegion() override { return false; }
-  bool isMovingSelection() override { return false; }
-  bool isDrawing() override { return false; }
-  void setSelectingRegion(bool) override {}
-  void setSelectionRect(int, int, int, int) override {}
-  void dragSelection(int, int, int, int, bool) override {}
-  void dragWithCommand(int, int, int, int) override {}
-  void endSelecting() override {}
-  void endSelectingRegion() override {}
-  void endMovingSelection() override {}
-  void endDrawing() override {}
-  bool isChangingPosition() override { return false; }
-  void doubleClick(int, int, bool, bool) override {}
-  void mouseExitFromEditor(int, int, bool) override {}
-  void closeInnerEditor() override {}
   void backgroundColorChanged(juce::Colour c) override { setBackgroundColor(c); }
   float getOriginalLength() override { return 0.0f; }
   float getOriginalHMin() override { return 0.0f; }
-  void initOriginalLength() override {}
   void postError(juce::String text) override {
     if (listener) listener->postError(text);
   }
-  void exportAsPostScript(juce::Graphics &) override {}
-  bool hasRangeRuler() override { return false; }
-  juce::Image *getRangeRulerImage() override { return nullptr; }
 
  private:
   void coloursChanged() {

@@ -36,3 +36,20 @@ static inline int rixaAtom_time(const t_atom *a, double *value) {
   *value = v;
   return 1;
 }
+
+// Atoms made from a value, for answers and outlet lists.
+static inline t_atom rixaAtom_long(t_atom_long v) {
+  t_atom a;
+  atom_setlong(&a, v);
+  return a;
+}
+static inline t_atom rixaAtom_float(double v) {
+  t_atom a;
+  atom_setfloat(&a, v);
+  return a;
+}
+static inline t_atom rixaAtom_symbol(t_symbol *s) {
+  t_atom a;
+  atom_setsym(&a, s);
+  return a;
+}

@@ -57,18 +57,6 @@ class Made {
   bool kept_ = false;
 };
 
-t_atom longAtom(t_atom_long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  return a;
-}
-
-t_atom floatAtom(double v) {
-  t_atom a;
-  atom_setfloat(&a, v);
-  return a;
-}
-
 void appendHash(t_atom *key, t_atom *value, void *user) {
   // Only plain values mean the same thing when the patch is opened again.
   if (value->a_type != A_LONG && value->a_type != A_FLOAT && value->a_type != A_SYM) return;
@@ -78,16 +66,16 @@ void appendHash(t_atom *key, t_atom *value, void *user) {
 }
 
 bool bufferList(const RixaTrackSt *t, bool withData, Made &made, t_atom *out) {
-  std::vector<t_atom> l(13, longAtom(0));
+  std::vector<t_atom> l(13, rixaAtom_long(0));
   int32_t size = withData ? t->size : 0;
-  l[0] = longAtom(t->capacity);
-  l[1] = longAtom(size);
-  l[2] = floatAtom(t->sampleRate);
-  l[3] = floatAtom(t->sampleOffset);
+  l[0] = rixaAtom_long(t->capacity);
+  l[1] = rixaAtom_long(size);
+  l[2] = rixaAtom_float(t->sampleRate);
+  l[3] = rixaAtom_float(t->sampleOffset);
   if (withData) {
     std::vector<t_atom> v;
     if (t->mxVarRows) {
-      for (int32_t f = 0; f < size; f++) v.push_back(longAtom(t->mxVarRows[f]));
+      for (int32_t f = 0; f < size; f++) v.push_back(rixaAtom_long(t->mxVarRows[f]));
       if (!made.array(v, &l[6])) return false;
     }
     if (t->mxData) {
@@ -95,19 +83,19 @@ bool bufferList(const RixaTrackSt *t, bool withData, Made &made, t_atom *out) {
       for (int32_t f = 0; f < size; f++) {
         const float *frame = rixaTrack_getFrameData(t, f);
         int64_t n = int64_t(t->mxVarRows ? t->mxVarRows[f] : t->mxRows) * t->mxCols;
-        for (int64_t i = 0; i < n; i++) v.push_back(floatAtom(frame[i]));
+        for (int64_t i = 0; i < n; i++) v.push_back(rixaAtom_float(frame[i]));
       }
       if (!made.array(v, &l[7])) return false;
     }
     if (t->timeTags) {
       v.clear();
-      for (int32_t f = 0; f < size; f++) v.push_back(floatAtom(t->timeTags[f]));
+      for (int32_t f = 0; f < size; f++) v.push_back(rixaAtom_float(t->timeTags[f]));
       if (!made.array(v, &l[8])) return false;
     }
     if (t->nonNumType == RIXA_NONNUM_LABEL && t->nonNumData) {
       v.clear();
       for (int32_t f = 0; f < size; f++) {
-        t_atom a = longAtom(0);
+        t_atom a = rixaAtom_long(0);
         if (t_symbol *label = static_cast<t_symbol *>(t->nonNumData[f])) atom_setsym(&a, label);
         v.push_back(a);
       }
@@ -124,22 +112,22 @@ bool bufferList(const RixaTrackSt *t, bool withData, Made &made, t_atom *out) {
 
 bool trackList(const RixaContainerSt *c, int32_t index, bool withData, Made &made, t_atom *out) {
   const RixaTrackSt *t = c->buffers[0][index];
-  std::vector<t_atom> l(8, longAtom(0));
+  std::vector<t_atom> l(8, rixaAtom_long(0));
   if (t->name) atom_setsym(&l[0], t->name);
-  l[1] = longAtom(t->mxRows);
-  l[2] = longAtom(t->mxCols);
-  l[3] = longAtom(t->mxVarRows ? 1 : 0);
+  l[1] = rixaAtom_long(t->mxRows);
+  l[2] = rixaAtom_long(t->mxCols);
+  l[3] = rixaAtom_long(t->mxVarRows ? 1 : 0);
   int32_t named = 0;
   for (int32_t col = 0; col < t->mxCols; col++)
     if (rixaTrack_getMxColName(t, col)) named = col + 1;
   std::vector<t_atom> names;
   for (int32_t col = 0; col < named; col++) {
-    t_atom a = longAtom(0);
+    t_atom a = rixaAtom_long(0);
     if (t_symbol *name = rixaTrack_getMxColName(t, col)) atom_setsym(&a, name);
     names.push_back(a);
   }
   if (!made.array(names, &l[4])) return false;
-  l[5] = longAtom(t->timeTags ? 1 : 0);
+  l[5] = rixaAtom_long(t->timeTags ? 1 : 0);
   atom_setsym(&l[6], gensym(t->nonNumType == RIXA_NONNUM_LABEL ? "label" : "none"));
   std::vector<t_atom> buffers(size_t(c->numBuffers));
   for (int32_t b = 0; b < c->numBuffers; b++)

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "rixaatom.h"
+
 namespace {
 
 // Byte count of count * a * b elements of elemSize bytes; false when it overflows what the host's
@@ -60,7 +62,8 @@ void moveFrames(RixaTrackSt *t, int32_t to, int32_t from, int32_t count) {
   if (count <= 0 || to == from) return;
   size_t fv = frameValues(t);
   if (t->mxData && fv)
-    std::memmove(t->mxData + (size_t)to * fv, t->mxData + (size_t)from * fv, (size_t)count * fv * sizeof(float));
+    std::memmove(t->mxData + (size_t)to * fv, t->mxData + (size_t)from * fv,
+                 (size_t)count * fv * sizeof(float));
   if (t->mxVarRows) std::memmove(t->mxVarRows + to, t->mxVarRows + from, (size_t)count * sizeof(int32_t));
   if (t->nonNumData) std::memmove(t->nonNumData + to, t->nonNumData + from, (size_t)count * sizeof(void *));
   if (t->timeTags) std::memmove(t->timeTags + to, t->timeTags + from, (size_t)count * sizeof(double));
@@ -68,7 +71,8 @@ void moveFrames(RixaTrackSt *t, int32_t to, int32_t from, int32_t count) {
 
 void clearFrames(RixaTrackSt *t, int32_t at, int32_t count) {
   size_t fv = frameValues(t);
-  if (t->mxData && fv && count > 0) std::memset(t->mxData + (size_t)at * fv, 0, (size_t)count * fv * sizeof(float));
+  if (t->mxData && fv && count > 0)
+    std::memset(t->mxData + (size_t)at * fv, 0, (size_t)count * fv * sizeof(float));
 }
 
 // New extra items: the empty symbol on a label track, null opaque items otherwise.
@@ -86,18 +90,12 @@ void initFrames(RixaTrackSt *t, int32_t at, int32_t count, double tag) {
   if (t->timeTags) std::fill(t->timeTags + at, t->timeTags + at + count, tag);
 }
 
-t_atom symbolAtom(t_symbol *s) {
-  t_atom a;
-  atom_setsym(&a, s);
-  return a;
-}
-
 }  // namespace
 
 RixaTrackSt *rixaTrack_create(void) { return newRecord(); }
 
-RixaTrackSt *rixaTrack_createEmpty(int32_t capacity, int32_t rows, int32_t cols, int32_t nonNumType, int timeTagged,
-                                   int varRows) {
+RixaTrackSt *rixaTrack_createEmpty(int32_t capacity, int32_t rows, int32_t cols, int32_t nonNumType,
+                                   int timeTagged, int varRows) {
   if (rows <= 0) rows = 1;
   if (cols < 0) cols = 0;
   if (capacity < 0) capacity = 0;
@@ -115,9 +113,12 @@ RixaTrackSt *rixaTrack_createEmpty(int32_t capacity, int32_t rows, int32_t cols,
   if (cols > 0) ok = (t->mxColNames = (t_symbol **)allocClear(colBytes)) != nullptr;
   if (ok && capacity > 0) {
     if (cols > 0) ok = ok && (t->mxData = (float *)allocClear(dataBytes)) != nullptr;
-    if (varRows) ok = ok && (t->mxVarRows = (int32_t *)allocClear((size_t)capacity * sizeof(int32_t))) != nullptr;
-    if (nonNumType) ok = ok && (t->nonNumData = (void **)allocClear((size_t)capacity * sizeof(void *))) != nullptr;
-    if (timeTagged) ok = ok && (t->timeTags = (double *)allocClear((size_t)capacity * sizeof(double))) != nullptr;
+    if (varRows)
+      ok = ok && (t->mxVarRows = (int32_t *)allocClear((size_t)capacity * sizeof(int32_t))) != nullptr;
+    if (nonNumType)
+      ok = ok && (t->nonNumData = (void **)allocClear((size_t)capacity * sizeof(void *))) != nullptr;
+    if (timeTagged)
+      ok = ok && (t->timeTags = (double *)allocClear((size_t)capacity * sizeof(double))) != nullptr;
   }
   if (!ok) {
     rixaTrack_delete(t);
@@ -335,19 +336,21 @@ int32_t rixaTrack_checkIndex(const RixaTrackSt *t, int32_t index) {
 }
 
 void rixaTrack_setMatrixElement(RixaTrackSt *t, int32_t frame, int32_t row, int32_t col, float value) {
-  if (!t->mxData || frame < 0 || frame >= t->capacity || row < 0 || row >= t->mxRows || col < 0 || col >= t->mxCols)
+  if (!t->mxData || frame < 0 || frame >= t->capacity || row < 0 || row >= t->mxRows || col < 0 ||
+      col >= t->mxCols)
     return;
   rixaTrack_getFrameData(t, frame)[(size_t)row * t->mxCols + col] = value;
 }
 
 float rixaTrack_getMatrixElement(const RixaTrackSt *t, int32_t frame, int32_t row, int32_t col) {
-  if (!t->mxData || frame < 0 || frame >= t->capacity || row < 0 || row >= t->mxRows || col < 0 || col >= t->mxCols)
+  if (!t->mxData || frame < 0 || frame >= t->capacity || row < 0 || row >= t->mxRows || col < 0 ||
+      col >= t->mxCols)
     return 0.0f;
   return rixaTrack_getFrameData(t, frame)[(size_t)row * t->mxCols + col];
 }
 
 int rixaTrack_getInfo(const RixaTrackSt *track, t_symbol *key, t_atom *value) {
-  t_atom k = symbolAtom(key);
+  t_atom k = rixaAtom_symbol(key);
   return rixaHash_get(&track->info, &k, value);
 }
 
@@ -367,10 +370,14 @@ int rixaTrack_getInfoInt(const RixaTrackSt *track, t_symbol *key, t_atom_long *v
   } else if (a.a_type == A_FLOAT) {
     double f = a.a_w.w_float;
     // Saturate instead of converting out of range (undefined for NaN and huge values).
-    if (std::isnan(f)) v = 0;
-    else if (f >= 9.2233720368547758e18) v = INT64_MAX;
-    else if (f <= -9.2233720368547758e18) v = INT64_MIN;
-    else v = (t_atom_long)f;
+    if (std::isnan(f))
+      v = 0;
+    else if (f >= 9.2233720368547758e18)
+      v = INT64_MAX;
+    else if (f <= -9.2233720368547758e18)
+      v = INT64_MIN;
+    else
+      v = (t_atom_long)f;
   } else {
     return 0;
   }
@@ -392,7 +399,7 @@ int rixaTrack_getInfoFloat(const RixaTrackSt *track, t_symbol *key, double *valu
 }
 
 int rixaTrack_setInfo(RixaTrackSt *track, t_symbol *key, const t_atom *value) {
-  t_atom k = symbolAtom(key);
+  t_atom k = rixaAtom_symbol(key);
   if (!value) {
     rixaHash_remove(&track->info, &k);
     return 1;

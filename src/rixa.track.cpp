@@ -15,6 +15,7 @@
 #include "host/jbox.h"
 #include "hxtrack.h"
 #include "maxrixaglue.h"
+#include "rixaatom.h"
 #include "rixaclient.h"
 #include "rixatrackshape.h"
 
@@ -333,12 +334,6 @@ void toEditor(RixaTrackObjectSt *x, const char *msg, std::vector<t_atom> atoms) 
                       nullptr);
 }
 
-t_atom longAtom(t_atom_long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  return a;
-}
-
 t_atom symAtom(const char *s) {
   t_atom a;
   atom_setsym(&a, gensym(s));
@@ -392,25 +387,17 @@ void makeEditor(RixaTrackObjectSt *x, t_object *clickedView) {
   closeEditor(x);
   placeEditor(x, clickedView);
   const int32_t *r = x->editorRect;
-  std::vector<t_atom> settings = {symAtom("@defrect"),
-                                  longAtom(r[0]),
-                                  longAtom(r[1]),
-                                  longAtom(r[2]),
-                                  longAtom(r[3]),
-                                  symAtom("@title"),
-                                  symAtom("rixa editor"),
-                                  symAtom("@locked"),
-                                  longAtom(1),
-                                  symAtom("@noedit"),
-                                  longAtom(1),
-                                  symAtom("@enablehscroll"),
-                                  longAtom(0),
-                                  symAtom("@enablevscroll"),
-                                  longAtom(0),
-                                  symAtom("@toolbarheight"),
-                                  longAtom(0),
-                                  symAtom("@toolbarvisible"),
-                                  longAtom(0)};
+  // clang-format off
+  std::vector<t_atom> settings = {
+      symAtom("@defrect"), rixaAtom_long(r[0]), rixaAtom_long(r[1]), rixaAtom_long(r[2]), rixaAtom_long(r[3]),
+      symAtom("@title"), symAtom("rixa editor"),
+      symAtom("@locked"), rixaAtom_long(1),
+      symAtom("@noedit"), rixaAtom_long(1),
+      symAtom("@enablehscroll"), rixaAtom_long(0),
+      symAtom("@enablevscroll"), rixaAtom_long(0),
+      symAtom("@toolbarheight"), rixaAtom_long(0),
+      symAtom("@toolbarvisible"), rixaAtom_long(0)};
+  // clang-format on
   t_dictionary *d = dictionary_new();
   t_object *patcher = nullptr;
   if (d) {
@@ -448,13 +435,13 @@ void rixatrack_createEditor(RixaTrackObjectSt *x, t_symbol *, long ac, t_atom *a
   buffer = x->base.client.bufferIndex;
   track = x->track.trackIndex;
   pthread_mutex_unlock(&x->base.client.lock);
-  toEditor(x, "windresize", {longAtom(1)});
+  toEditor(x, "windresize", {rixaAtom_long(1)});
   if (alive(x->editorBox, "tovel")) object_attach_byptr(x, x->editorBox);
   toEditor(x, "refer", name ? std::vector<t_atom>{symAtom(name->s_name)} : std::vector<t_atom>{});
-  toEditor(x, "bufferindex", {longAtom(buffer + 1)});
-  toEditor(x, "foremost", {longAtom(track + 1)});
-  toEditor(x, "view", {longAtom(0), symAtom("visible"), longAtom(0)});
-  toEditor(x, "tabs", {symAtom("visible"), longAtom(0)});
+  toEditor(x, "bufferindex", {rixaAtom_long(buffer + 1)});
+  toEditor(x, "foremost", {rixaAtom_long(track + 1)});
+  toEditor(x, "view", {rixaAtom_long(0), symAtom("visible"), rixaAtom_long(0)});
+  toEditor(x, "tabs", {symAtom("visible"), rixaAtom_long(0)});
   if (!alive(x->editorPatcher, "jpatcher")) return;
   stopHearing(x, &x->editorView);
   x->editorView = jpatcher_get_firstview(x->editorPatcher);

@@ -8,6 +8,7 @@
 #include "EditorCursors.h"
 #include "ZenkEditor.h"
 #include "host/jbox.h"
+#include "rixaatom.h"
 
 namespace {
 
@@ -16,18 +17,6 @@ void deferOutput(tovel_st *x, t_symbol *selector, const std::vector<t_atom> &ato
   std::vector<t_atom> copy = atoms;
   defer_medium(x, reinterpret_cast<method>(tovel_outlet_deferred), selector, short(copy.size()),
                copy.empty() ? nullptr : copy.data());
-}
-
-t_atom symbolAtom(t_symbol *s) {
-  t_atom a;
-  atom_setsym(&a, s);
-  return a;
-}
-
-t_atom longAtom(long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  return a;
 }
 
 // The outlet's message limits: at most this many atoms in one message.
@@ -82,9 +71,9 @@ t_symbol *TovelEditorContainer::getSymbolFromString(const juce::String &text) {
 }
 
 t_atom TovelEditorContainer::viewNumber(int view) const {
-  if (view < 0) return longAtom(-1);
-  if (box->audioBuffer) return view == 0 ? symbolAtom(gensym("~")) : longAtom(view);
-  return longAtom(view + 1);
+  if (view < 0) return rixaAtom_long(-1);
+  if (box->audioBuffer) return view == 0 ? rixaAtom_symbol(gensym("~")) : rixaAtom_long(view);
+  return rixaAtom_long(view + 1);
 }
 
 // ---- ZenkEditorListener ----------------------------------------------------------------------
@@ -102,7 +91,7 @@ void TovelEditorContainer::outputAtoms(int count, EditorAtom *atoms) {
 
 void TovelEditorContainer::outputViewAtoms(int view, int count, EditorAtom *atoms) {
   if (count < 1 || !atoms || !box->holder.outlet) return;
-  std::vector<t_atom> out = {symbolAtom(gensym("view")), viewNumber(view)};
+  std::vector<t_atom> out = {rixaAtom_symbol(gensym("view")), viewNumber(view)};
   for (int i = 0; i < std::min(count, kMaxOutAtoms - 2); ++i) out.push_back(tovel_host_atom(atoms[i]));
   outlet_atoms(box->holder.outlet, short(out.size()), out.data());
 }
@@ -118,15 +107,15 @@ void TovelEditorContainer::outputEditorSelection(juce::Component *view) {
   ZenkEditor *v = ZenkEditor::fromComponent(view);
   if (!v || !editor) return;
   juce::Array<int> selection = v->getSelection();
-  std::vector<t_atom> out = {viewNumber(editor->getIndexOfView(view)), symbolAtom(gensym("selection"))};
+  std::vector<t_atom> out = {viewNumber(editor->getIndexOfView(view)), rixaAtom_symbol(gensym("selection"))};
   if (selection.isEmpty()) {
-    out.push_back(longAtom(-1));
+    out.push_back(rixaAtom_long(-1));
   } else if (v->selectionAsRange() && selection.size() > 1) {
-    out.push_back(longAtom(selection[0]));
-    out.push_back(longAtom(selection[1]));
+    out.push_back(rixaAtom_long(selection[0]));
+    out.push_back(rixaAtom_long(selection[1]));
   } else {
     for (int i = 0; i < std::min(selection.size(), kMaxOutAtoms - 2); ++i)
-      out.push_back(longAtom(selection[i]));
+      out.push_back(rixaAtom_long(selection[i]));
   }
   deferOutput(box, gensym("view"), out);
 }
@@ -151,7 +140,7 @@ void TovelEditorContainer::doAction(juce::String action) {
     static t_object *opener =
         static_cast<t_object *>(object_new_typed(CLASS_NOBOX, gensym("pcontrol"), 0, nullptr));
     if (opener) {
-      t_atom topic = symbolAtom(gensym("tovel"));
+      t_atom topic = rixaAtom_symbol(gensym("tovel"));
       object_method_typed(opener, gensym("help"), 1, &topic, nullptr);
     }
   } else if (action == "refresh") {
@@ -195,7 +184,7 @@ bool TovelEditorContainer::isVertical() { return box->settings.orientation == 1;
 void TovelEditorContainer::refresh() { qelem_set(box->repaintTask); }
 
 void TovelEditorContainer::indexChanged(int number) {
-  t_atom n = longAtom(number);
+  t_atom n = rixaAtom_long(number);
   maxrixa_set_bufferindex_attribute(&box->holder, nullptr, 1, &n);
   defer_low(box, reinterpret_cast<method>(tovel_change_current_bufferindex_delayed), nullptr, 0, nullptr);
   deferOutput(box, gensym("bufferindex"), {n});

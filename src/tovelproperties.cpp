@@ -11,6 +11,7 @@
 #include "EditorContainer.h"
 #include "ZenkEditor.h"
 #include "ZenkGuiInterface.h"
+#include "rixaatom.h"
 #include "tovelbox.h"
 #include "tovelbridge.h"
 
@@ -23,22 +24,9 @@ bool isSymbol(const t_atom &a, const char *word = nullptr) {
 int intOf(const t_atom &a) { return a.a_type == A_LONG ? int(a.a_w.w_long) : int(a.a_w.w_float); }
 float floatOf(const t_atom &a) { return float(atom_getfloat(&a)); }
 
-t_atom symAtom(t_symbol *s) {
-  t_atom a;
-  atom_setsym(&a, s);
-  return a;
+t_atom textAtom(const juce::String &text) {
+  return rixaAtom_symbol(TovelEditorContainer::getSymbolFromString(text));
 }
-t_atom longAtom(long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  return a;
-}
-t_atom floatAtom(double v) {
-  t_atom a;
-  atom_setfloat(&a, v);
-  return a;
-}
-t_atom textAtom(const juce::String &text) { return symAtom(TovelEditorContainer::getSymbolFromString(text)); }
 
 // A colour from red, green and blue and an optional alpha: the first component's type sets the
 // scale (ints 0 to 255, floats 0 to 1) for all three; components and alpha are held to their range.
@@ -61,10 +49,10 @@ bool numbers(long ac, const t_atom *av, long n) {
 }
 
 void appendColour(std::vector<t_atom> &out, juce::Colour c) {
-  out.push_back(longAtom(c.getRed()));
-  out.push_back(longAtom(c.getGreen()));
-  out.push_back(longAtom(c.getBlue()));
-  out.push_back(floatAtom(c.getFloatAlpha()));
+  out.push_back(rixaAtom_long(c.getRed()));
+  out.push_back(rixaAtom_long(c.getGreen()));
+  out.push_back(rixaAtom_long(c.getBlue()));
+  out.push_back(rixaAtom_float(c.getFloatAlpha()));
 }
 
 // One setter call: the view index as the container takes it, the arguments after the word.
@@ -362,58 +350,58 @@ std::vector<t_atom> TovelEditorContainer::getViewProperty(t_symbol *, t_symbol *
   if (!editor || !property || view < 0 || view >= editor->getNumViews()) return out;
   ZenkEditor *v = editor->views[size_t(view)].get();
   const juce::String word = juce::String::fromUTF8(property->s_name);
-  out = {viewNumber(view), symAtom(property)};
+  out = {viewNumber(view), rixaAtom_symbol(property)};
   float min = 0, max = 0;
   v->getViewBounds(&min, &max);
   if (word == "config") {
     out.push_back(textAtom(v->getConfigAsString(true)));
   } else if (word == "bounds") {
-    out.push_back(floatAtom(min));
-    out.push_back(floatAtom(max));
+    out.push_back(rixaAtom_float(min));
+    out.push_back(rixaAtom_float(max));
   } else if (word == "autobounds") {
-    out.push_back(longAtom(v->getViewAutoBounds()));
+    out.push_back(rixaAtom_long(v->getViewAutoBounds()));
   } else if (word == "min") {
-    out.push_back(floatAtom(min));
+    out.push_back(rixaAtom_float(min));
   } else if (word == "max") {
-    out.push_back(floatAtom(max));
+    out.push_back(rixaAtom_float(max));
   } else if (word == "range") {
-    out.push_back(floatAtom(max - min));
+    out.push_back(rixaAtom_float(max - min));
   } else if (word == "center") {
-    out.push_back(floatAtom(min + (max - min) * 0.5f));
+    out.push_back(rixaAtom_float(min + (max - min) * 0.5f));
   } else if (word == "colormode") {
     out.push_back(textAtom(v->getColorMode()));
   } else if (word == "layout") {
     out.push_back(textAtom(v->getViewLayout()));
   } else if (word == "visibleindices") {
-    for (int i : v->getVisibleIndexes()) out.push_back(longAtom(i));
+    for (int i : v->getVisibleIndexes()) out.push_back(rixaAtom_long(i));
   } else if (word == "paramcols") {
     const juce::StringArray names = v->getParameterColumnNames();
     const juce::Array<int> indexes = v->getParameterColumnIndexes();
     for (int i = 0; i < names.size(); ++i) {
       const int index = i < indexes.size() ? indexes[i] : -1;
-      out.push_back(names[i] == "-" && index != -1 ? longAtom(index) : textAtom(names[i]));
+      out.push_back(names[i] == "-" && index != -1 ? rixaAtom_long(index) : textAtom(names[i]));
     }
   } else if (word == "shape") {
     out.push_back(textAtom(v->getShape()));
   } else if (word == "fontsize") {
-    out.push_back(longAtom(v->getFontSize()));
+    out.push_back(rixaAtom_long(v->getFontSize()));
   } else if (word == "fgcolor") {
     appendColour(out, v->getForegroundColor());
   } else if (word == "bgcolor") {
     appendColour(out, v->getBackgroundColor());
   } else if (word == "depth") {
-    out.push_back(floatAtom(v->depthMin));
-    out.push_back(floatAtom(v->depthMax));
+    out.push_back(rixaAtom_float(v->depthMin));
+    out.push_back(rixaAtom_float(v->depthMax));
   } else if (word == "interface") {
     auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
-    out.push_back(symAtom(gensym(table && table->editorKind ? table->editorKind : "")));
+    out.push_back(rixaAtom_symbol(gensym(table && table->editorKind ? table->editorKind : "")));
   } else if (word == "visible") {
-    out.push_back(longAtom(v->isViewVisible() ? 1 : 0));
+    out.push_back(rixaAtom_long(v->isViewVisible() ? 1 : 0));
   } else if ((word == "header" || word == "grid") && ac == 1 && av && isSymbol(av[0])) {
     const juce::String what = juce::String::fromUTF8(av[0].a_w.w_sym->s_name);
     out.push_back(av[0]);
     if (word == "header" && what == "visible")
-      out.push_back(longAtom(long(v->getHeaderVisible())));
+      out.push_back(rixaAtom_long(long(v->getHeaderVisible())));
     else if (word == "header" && what == "bgcolor")
       appendColour(out, v->getHeaderBackgroundColor());
     else if (word == "header" && what == "fgcolor")
@@ -421,7 +409,7 @@ std::vector<t_atom> TovelEditorContainer::getViewProperty(t_symbol *, t_symbol *
     else if (word == "header" && what == "bordercolor")
       appendColour(out, v->getHeaderBorderColor());
     else if (word == "grid" && what == "visible")
-      out.push_back(longAtom(v->getGridVisible() ? 1 : 0));
+      out.push_back(rixaAtom_long(v->getGridVisible() ? 1 : 0));
     else if (word == "grid" && what == "color")
       appendColour(out, v->getGridColor());
     else

@@ -575,6 +575,7 @@ void tovel_init_settings(tovel_st *x) {
 
 void tovel_class_init_attributes(t_class *c) {
   for (const AttributeRow &r : kAttributes) declare(c, r);
+  tovel_class_init_view_messages(c);
   const struct {
     const char *name;
     void (*handler)(tovel_st *, t_symbol *, long, t_atom *);

@@ -91,6 +91,7 @@ typedef struct tovel_st {
   t_symbol *savedViewConfigs[TOVEL_MAX_VIEWS];  // "viewconfig", one text per track view
   int32_t savedViewConfigCount;
   t_symbol *savedAudioConfig;  // "audiobuffergui_config", or null
+  int32_t selectedView;        // the view index the inspector's view attributes show
   int8_t containerSwitch;      // atomic: on while "refer" or a name change runs
   t_qelem *inspectorTask, *inputRepaintTask, *repaintTask, *refreshTask;
   t_jsurface *surface;     // host surface over the image's pixels, or null
@@ -175,10 +176,22 @@ typedef int (*TovelPropertySetter)(tovel_st *x, t_symbol *property, long ac, t_a
 int tovel_set_domain_property(tovel_st *x, t_symbol *property, long ac, t_atom *av);
 int tovel_set_bgcolor(tovel_st *x, long ac, t_atom *av);
 
+// ---- view messages, view attributes and saved view configurations (tovelviewmessages.cpp)
+
+// Declares "view", "getview", the inspector's view attributes and the saved view configurations.
+void tovel_class_init_view_messages(t_class *c);
+// Sets a view property by view number ("~" is 0, every view -1): the property table's answer, or
+// -2 when the audio view is named and the box has none.
+int tovel_set_view_property(tovel_st *x, int number, t_symbol *word, long ac, t_atom *av);
+// The enumerations and enabled states of the view attributes, for the selected view's kind.
+void tovel_init_view_attributes(tovel_st *x);
+// The enumeration of "view_track": the views' names.
+void tovel_init_inspector_track_attribute(tovel_st *x);
+// The inspector task: both of the above.
+void tovel_init_inspector(tovel_st *x);
+
 // ---- class and lifecycle (tovelext.cpp)
 
-// Rebuilds the inspector's per-view attributes.
-void tovel_init_inspector(tovel_st *x);
 // Window-resize mode: 1 keeps the box's distances to the first view's window edges.
 void tovel_resize_with_window(tovel_st *x, long mode);
 void tovel_measure_margins(tovel_st *x);

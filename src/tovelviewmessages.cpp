@@ -1,0 +1,647 @@
+// How the patch addresses the views one by one: the "view" and "getview" messages, the inspector's
+// per-view attributes (which follow the selected view and its kind), and the saved configuration
+// texts of the views ("viewconfig" and "audiobuffergui_config").
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EditorContainer.h"
+#include "ZenkEditor.h"
+#include "ZenkGuiInterface.h"
+#include "maxrixaglue.h"
+#include "tovelbox.h"
+#include "tovelbridge.h"
+#include "toveldatagui.h"
+
+namespace {
+
+bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
+bool isSymbol(const t_atom &a) { return a.a_type == A_SYM; }
+int intOf(const t_atom &a) { return a.a_type == A_LONG ? int(a.a_w.w_long) : int(a.a_w.w_float); }
+t_object *ob(tovel_st *x) { return &x->holder.header.b_ob; }
+EditorContainer *editorOf(tovel_st *x) { return x->bridge ? x->bridge->getEditorContainer() : nullptr; }
+int numViews(tovel_st *x) {
+  EditorContainer *ec = editorOf(x);
+  return ec ? ec->getNumViews() : 0;
+}
+int audioViews(tovel_st *x) { return x->audioBuffer ? 1 : 0; }
+ZenkEditor *viewAt(tovel_st *x, int index) {
+  EditorContainer *ec = editorOf(x);
+  return ec && index >= 0 && index < ec->getNumViews() ? ec->views[size_t(index)].get() : nullptr;
+}
+bool isAudioView(tovel_st *x, ZenkEditor *v) { return x->audioBuffer && v->object == x->audioBuffer; }
+t_symbol *tableName(ZenkEditor *v) {
+  auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
+  return gensym(table && table->name ? table->name : "");
+}
+t_atom symAtom(t_symbol *s) {
+  t_atom a;
+  atom_setsym(&a, s);
+  return a;
+}
+
+void lookForAudioBuffer(tovel_st *x) {
+  if (!x->audioBuffer && x->audioRef.name)
+    tovel_update_audio_buffer(x, audioBufferReference_updateBuffer(&x->audioRef), true);
+}
+
+// Atoms handed back to the host: into its array when that is large enough, else a new one.
+t_max_err giveAtoms(const std::vector<t_atom> &atoms, long *ac, t_atom **av) {
+  const long n = long(atoms.size());
+  if (n == 0) {
+    *ac = 0;
+    return MAX_ERR_NONE;
+  }
+  if (!*av || *ac < n) {
+    *av = static_cast<t_atom *>(sysmem_newptr(n * long(sizeof(t_atom))));
+    if (!*av) {
+      *ac = 0;
+      return MAX_ERR_GENERIC;
+    }
+  }
+  std::copy(atoms.begin(), atoms.end(), *av);
+  *ac = n;
+  return MAX_ERR_NONE;
+}
+
+// ---- the "view" message
+
+// The interface switch of one view, when it shows another interface than the one asked for.
+void switchInterface(tovel_st *x, const std::vector<ZenkEditor *> &targets, t_symbol *asked) {
+  std::vector<std::vector<t_atom>> switches;
+  for (ZenkEditor *v : targets) {
+    t_symbol *current = tableName(v);
+    if (current == asked) continue;
+    std::vector<t_atom> a(5);
+    atom_setobj(&a[0], v->getComponent());
+    atom_setobj(&a[1], v->object);
+    atom_setobj(&a[2], v->data);
+    a[3] = symAtom(asked);
+    a[4] = symAtom(current);
+    switches.push_back(a);
+  }
+  for (auto &a : switches) tovel_change_interface_delayed(x, nullptr, 5, a.data());
+}
+
+// The views a view number names in the "view" message: every view for -1.
+std::vector<ZenkEditor *> namedViews(tovel_st *x, int number) {
+  std::vector<ZenkEditor *> out;
+  if (number == -1) {
+    for (int i = 0; i < numViews(x); ++i) out.push_back(viewAt(x, i));
+  } else if (ZenkEditor *v = viewAt(x, x->audioBuffer ? number : number - 1)) {
+    out.push_back(v);
+  }
+  return out;
+}
+
+void interfaceMessage(tovel_st *x, int number, long ac, t_atom *av) {
+  if (number == 0 && !x->audioBuffer) {
+    object_error(ob(x), "no audio buffer associated");
+    return;
+  }
+  if (ac != 1 || !isSymbol(av[0]) || number > numViews(x)) return;
+  t_symbol *asked = av[0].a_w.w_sym == gensym("spectrogram") ? gensym("sonogram") : av[0].a_w.w_sym;
+  switchInterface(x, namedViews(x, number), asked);
+}
+
+// Each named track view's configuration text goes into its track's "gui" entry; the box's track
+// listener applies it back.
+void storeParams(tovel_st *x, int number) {
+  if (number == 0) {
+    object_error(ob(x),
+                 x->audioBuffer ? "no storeparams property for audio buffer" : "no audio buffer associated");
+    return;
+  }
+  std::vector<RixaTrackSt *> stored;
+  RixaContainerSt *c = tovel_container(x);
+  {
+    MaxrixaContainerLock shared(c, false);
+    const juce::MessageManagerLock lock;
+    for (ZenkEditor *v : namedViews(x, number)) {
+      if (isAudioView(x, v) || !v->object) continue;
+      auto *track = static_cast<RixaTrackSt *>(v->object);
+      t_atom text = symAtom(TovelEditorContainer::getSymbolFromString(v->getConfigAsString(true)));
+      pthread_rwlock_wrlock(&track->infoLock);
+      rixaTrack_setInfo(track, gensym("gui"), &text);
+      pthread_rwlock_unlock(&track->infoLock);
+      stored.push_back(track);
+    }
+    t_atom subject = symAtom(gensym("gui"));
+    for (RixaTrackSt *track : stored) rixaTrack_callListeners(track, RIXA_TRACK_INFO, &subject);
+  }
+}
+
+void viewDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  lookForAudioBuffer(x);
+  if (ac < 1 || !av || (!isNumber(av[0]) && !isSymbol(av[0]))) {
+    object_error(ob(x), "invalid arguments for view");
+    return;
+  }
+  int number;
+  if (isNumber(av[0])) {
+    number = intOf(av[0]) == 0 ? -1 : intOf(av[0]);
+  } else if (av[0].a_w.w_sym == gensym("~")) {
+    number = 0;
+  } else {
+    RixaContainerSt *c = tovel_container(x);
+    const int32_t t = c ? rixaContainer_getTrackIndexByName(c, av[0].a_w.w_sym) : -1;
+    if (t < 0) {
+      object_error(ob(x), "invalid view name %s for view message", av[0].a_w.w_sym->s_name);
+      return;
+    }
+    number = t + 1;
+  }
+  if (ac < 2 || !isSymbol(av[1])) {
+    object_error(ob(x), "invalid arguments for view");
+    return;
+  }
+  t_symbol *word = av[1].a_w.w_sym;
+  if (word == gensym("interface")) {
+    interfaceMessage(x, number, ac - 2, av + 2);
+  } else if (word == gensym("storeparams")) {
+    storeParams(x, number);
+  } else {
+    const int result = tovel_set_view_property(x, number, word, ac - 2, ac > 2 ? av + 2 : nullptr);
+    if (result == 0) object_error(ob(x), "undefined view property '%s'", word->s_name);
+    if (result == -1) object_error(ob(x), "invalid arguments for view property '%s'", word->s_name);
+    if (result == -2) object_error(ob(x), "no audio buffer associated");
+  }
+}
+
+void viewMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
+  defer_low(x, reinterpret_cast<method>(viewDelayed), s, short(std::min<long>(ac, SHRT_MAX)), av);
+}
+
+// ---- the "getview" message
+
+void getviewMessage(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  lookForAudioBuffer(x);
+  if (ac < 1 || !av || (!isNumber(av[0]) && !isSymbol(av[0]))) {
+    object_error(ob(x), "missing track name or view id in message getview");
+    return;
+  }
+  const int audio = audioViews(x), tracks = numViews(x) - audio;
+  int index;
+  if (isNumber(av[0])) {
+    const int n = intOf(av[0]);
+    if (n > tracks || (!audio && n <= 0) || n < 0) {
+      object_error(ob(x), "invalid view index %d in message getview", n);
+      return;
+    }
+    index = audio ? n : n - 1;
+  } else if (av[0].a_w.w_sym == gensym("~")) {
+    if (!audio) {
+      object_error(ob(x), "no audio buffer associated in message getview");
+      return;
+    }
+    index = 0;
+  } else {
+    RixaContainerSt *c = tovel_container(x);
+    const int32_t t = c ? rixaContainer_getTrackIndexByName(c, av[0].a_w.w_sym) : -1;
+    if (t < 0) {
+      object_error(ob(x), "invalid track name '%s' in message getview", av[0].a_w.w_sym->s_name);
+      return;
+    }
+    index = t + audio;
+  }
+  if (ac < 2 || !isSymbol(av[1])) {
+    object_error(ob(x), "missing property name argument in message getview");
+    return;
+  }
+  t_symbol *word = av[1].a_w.w_sym;
+  std::vector<t_atom> answer;
+  if (x->bridge && index < numViews(x))
+    answer = x->bridge->getViewProperty(gensym("view"), word, index, ac - 2, ac > 2 ? av + 2 : nullptr);
+  if (answer.empty()) {
+    object_error(ob(x), "invalid property name '%s' in message getview", word->s_name);
+    return;
+  }
+  defer(x, reinterpret_cast<method>(tovel_outlet_deferred), gensym("view"), short(answer.size()),
+        answer.data());
+}
+
+// ---- saved configuration texts
+
+t_max_err getViewConfigs(tovel_st *x, t_object *, long *ac, t_atom **av) {
+  std::vector<t_atom> out;
+  if (x->holder.embed > 0 && x->bridge) {
+    const juce::MessageManagerLock lock;
+    int count = 0;
+    for (int i = audioViews(x); i < numViews(x) && count < TOVEL_MAX_VIEWS; ++i) {
+      t_symbol *text = TovelEditorContainer::getSymbolFromString(viewAt(x, i)->getConfigAsString(true));
+      x->savedViewConfigs[count++] = text;
+      out.push_back(symAtom(text));
+    }
+    x->savedViewConfigCount = count;
+  }
+  return giveAtoms(out, ac, av);
+}
+
+t_max_err setViewConfigs(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (!av) ac = 0;
+  int count = 0;
+  for (long i = 0; i < ac && count < TOVEL_MAX_VIEWS; ++i)
+    if (isSymbol(av[i])) x->savedViewConfigs[count++] = av[i].a_w.w_sym;
+  x->savedViewConfigCount = count;
+  if (numViews(x) > 0) {
+    for (int i = 0; i < count; ++i)
+      tovel_set_view_config_from_string(x, i + audioViews(x), x->savedViewConfigs[i]);
+    tovel_set_view_changed(x, -1, TOVEL_CHANGE_NONE);
+  }
+  return MAX_ERR_NONE;
+}
+
+t_max_err getAudioConfig(tovel_st *x, t_object *, long *ac, t_atom **av) {
+  std::vector<t_atom> out;
+  if (x->holder.embed > 0 && x->audioBuffer && numViews(x) > 0) {
+    const juce::MessageManagerLock lock;
+    x->savedAudioConfig = TovelEditorContainer::getSymbolFromString(viewAt(x, 0)->getConfigAsString(true));
+    out.push_back(symAtom(x->savedAudioConfig));
+  }
+  return giveAtoms(out, ac, av);
+}
+
+t_max_err setAudioConfig(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (ac != 1 || !av || !isSymbol(av[0])) return MAX_ERR_NONE;
+  x->savedAudioConfig = av[0].a_w.w_sym;
+  if (x->audioBuffer) {
+    tovel_set_view_config_from_string(x, 0, x->savedAudioConfig);
+    tovel_set_view_changed(x, -1, TOVEL_CHANGE_NONE);
+  }
+  return MAX_ERR_NONE;
+}
+
+// ---- the inspector's view attributes
+
+bool selectedExists(tovel_st *x) { return x->selectedView >= 0 && x->selectedView < numViews(x); }
+
+// The view number of a view index, as tovel_set_view_property takes it.
+int numberOf(tovel_st *x, int index) { return x->audioBuffer ? index : index + 1; }
+
+// A view attribute: the property word it sends, the sub-word for the matrix parts, how many
+// leading numbers its setting needs (-1: one symbol; 0: any atoms) and its default reading.
+struct ViewAttribute {
+  const char *name, *label, *order, *type, *style, *enumvals;
+  long size;  // 1, or the array size
+  const char *word, *sub;
+  int numbers;
+  const char *fallback;  // atoms read when no view is selected
+  bool colour;           // read back as 0..1 components
+};
+
+const ViewAttribute kViewAttributes[] = {
+    {"view_visible", "View Visible", "202", "long", "onoff", "", 1, "visible", nullptr, 1, "1", false},
+    {"view_bounds", "View Bounds Min/Max", "204", "float32", "", "", 2, "bounds", nullptr, 1, "0. 1.", false},
+    {"view_autobounds", "Fit View Bounds To Content", "205", "long", "onoff", "", 1, "autobounds", nullptr, 1,
+     "0", false},
+    {"view_shape", "View Shape", "206", "symbol", "enum", "lines peaks points zeropeaks", 1, "shape", nullptr,
+     -1, "", false},
+    {"view_thickness", "Line Thickness", "207", "long", "", "", 1, "thickness", nullptr, 1, "1", false},
+    {"view_fgcolor", "View Foreground Color", "208", "float64", "rgba", "", 4, "fgcolor", nullptr, 4,
+     "0. 0. 0. 1.", true},
+    {"view_bgcolor", "View Background Color", "209", "float64", "rgba", "", 4, "bgcolor", nullptr, 4,
+     "0. 0. 0. 1.", true},
+    {"view_colormode", "View Color Mode", "210", "symbol", "enum", "fgcolor rainbow", 1, "colormode", nullptr,
+     -1, "", false},
+    {"view_fgcolorgradient", "View Color Gradient", "211", "long", "onoff", "", 1, "fgcolorgradient", nullptr,
+     1, "0", false},
+    {"view_depth", "Color-View Depth Min/Max", "212", "float32", "", "", 2, "depth", nullptr, 2, "0. 1.",
+     false},
+    {"view_showmean", "Show Wave Mean", "213", "long", "onoff", "", 1, "showmean", nullptr, 1, "0", false},
+    {"view_layout", "Multi-View Layout", "214", "symbol", "enum", "juxtaposed superposed", 1, "layout",
+     nullptr, -1, "", false},
+    {"view_opacity", "Multi-View Opacity", "215", "float32", "", "", 1, "opacity", nullptr, 1, "1.", false},
+    {"view_foremost", "Multi-View Foremost Index", "216", "long", "", "", 1, "foremost", nullptr, 1, "0",
+     false},
+    {"view_visibleindices", "Multi-View Visible Indices", "217", "long", "", "", TOVEL_MAX_VIEWS,
+     "visibleindices", nullptr, 1, "", false},
+    {"view_paramcols", "View Graphic Parameter Columns", "218", "atom", "", "", TOVEL_MAX_VIEWS, "paramcols",
+     nullptr, 0, "", false},
+    {"view_showcolnames", "Multi-View Show Column Names", "219", "long", "onoff", "", 1, "showcolnames",
+     nullptr, 1, "0", false},
+    {"view_header_visible", "Matrix Header Visible", "220", "long", "enumindex", "all columns rows none", 1,
+     "header", "visible", 1, "0", false},
+    {"view_header_fgcolor", "Matrix Header Foreground Color", "221", "float64", "rgba", "", 4, "header",
+     "fgcolor", 4, "0. 0. 0. 1.", true},
+    {"view_header_bgcolor", "Matrix Header Background Color", "222", "float64", "rgba", "", 4, "header",
+     "bgcolor", 4, "0. 0. 0. 1.", true},
+    {"view_header_bordercolor", "Matrix Header Border Color", "223", "float64", "rgba", "", 4, "header",
+     "bordercolor", 4, "0. 0. 0. 1.", true},
+    {"view_grid_visible", "Matrix Grid Visible", "224", "long", "onoff", "", 1, "grid", "visible", 1, "1",
+     false},
+    {"view_grid_color", "Matrix Grid Color", "225", "float64", "rgba", "", 4, "grid", "color", 4,
+     "0. 0. 0. 1.", true},
+    {"view_scrollbars_visible", "Matrix Scrollbars Visible", "226", "long", "onoff", "", 1, "scrollbars",
+     "visible", 1, "1", false},
+    {"view_fontsize", "View Font Size", "227", "long", "", "", 1, "fontsize", nullptr, 1, "10", false},
+};
+
+const ViewAttribute *viewAttribute(t_object *attr) {
+  t_symbol *name = attr ? attr_getname(attr) : nullptr;
+  for (const ViewAttribute &a : kViewAttributes)
+    if (name == gensym(a.name)) return &a;
+  return nullptr;
+}
+
+std::vector<t_atom> parsed(const char *text) {
+  std::vector<t_atom> out;
+  juce::StringArray words;
+  words.addTokens(text, " ", "");
+  words.removeEmptyStrings();
+  for (const juce::String &w : words) {
+    t_atom a;
+    if (w.containsChar('.'))
+      atom_setfloat(&a, w.getDoubleValue());
+    else if (w.containsOnly("-0123456789"))
+      atom_setlong(&a, w.getIntValue());
+    else
+      a = symAtom(gensym(w.toRawUTF8()));
+    out.push_back(a);
+  }
+  return out;
+}
+
+// What the property table does not answer is read from the view itself.
+std::vector<t_atom> readDirectly(tovel_st *x, const ViewAttribute &a) {
+  ZenkEditor *v = viewAt(x, x->selectedView);
+  const std::string word = a.word;
+  t_atom out;
+  const juce::MessageManagerLock lock;
+  if (word == "thickness")
+    atom_setlong(&out, v->lineThickness);
+  else if (word == "opacity")
+    atom_setfloat(&out, v->viewOpacity);
+  else if (word == "foremost")
+    atom_setlong(&out, v->viewForemost);
+  else if (word == "fgcolorgradient")
+    atom_setlong(&out, v->getForegroundColorGradient() ? 1 : 0);
+  else if (word == "showmean")
+    atom_setlong(&out, v->getDrawMean() ? 1 : 0);
+  else if (word == "showcolnames")
+    atom_setlong(&out, v->getDrawNames() ? 1 : 0);
+  else if (word == "scrollbars")
+    atom_setlong(&out, v->getScrollbarsVisible() ? 1 : 0);
+  else
+    return {};
+  return {out};
+}
+
+t_max_err getViewAttribute(tovel_st *x, t_object *attr, long *ac, t_atom **av) {
+  const ViewAttribute *a = viewAttribute(attr);
+  if (!a) return giveAtoms({}, ac, av);
+  if (!selectedExists(x) || !x->bridge) {
+    std::vector<t_atom> out = parsed(a->fallback);
+    if (std::strcmp(a->type, "symbol") == 0 && out.empty()) out.push_back(symAtom(gensym("")));
+    return giveAtoms(out, ac, av);
+  }
+  if (std::vector<t_atom> direct = readDirectly(x, *a); !direct.empty()) return giveAtoms(direct, ac, av);
+  t_atom sub = symAtom(gensym(a->sub ? a->sub : ""));
+  std::vector<t_atom> answer =
+      x->bridge->getViewProperty(gensym("view"), gensym(a->word), x->selectedView, a->sub ? 1 : 0, &sub);
+  // Drop the view number, the word and the sub-word.
+  const size_t skip = std::min(answer.size(), size_t(a->sub ? 3 : 2));
+  std::vector<t_atom> out(answer.begin() + long(skip), answer.end());
+  if (a->colour && out.size() >= 4) {
+    for (int i = 0; i < 3; ++i) atom_setfloat(&out[size_t(i)], atom_getfloat(&out[size_t(i)]) / 255.0);
+    atom_setfloat(&out[3], atom_getfloat(&out[3]));
+  }
+  if (std::strcmp(a->type, "symbol") == 0 && out.empty()) out.push_back(symAtom(gensym("")));
+  return giveAtoms(out, ac, av);
+}
+
+t_max_err setViewAttribute(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  const ViewAttribute *a = viewAttribute(attr);
+  if (!a || !av || ac < 1 || !selectedExists(x)) return MAX_ERR_NONE;
+  if (a->numbers < 0 && !isSymbol(av[0])) return MAX_ERR_NONE;
+  if (a->numbers > 0) {
+    if (ac < std::max(a->numbers, 1)) return MAX_ERR_NONE;
+    for (int i = 0; i < a->numbers; ++i)
+      if (!isNumber(av[i])) return MAX_ERR_NONE;
+  }
+  std::vector<t_atom> args;
+  if (a->sub) args.push_back(symAtom(gensym(a->sub)));
+  // Colours and depth take their numbers, bounds and lists every atom, the others one atom.
+  const bool every =
+      a->numbers == 0 || (a->size > 1 && a->numbers < 2) || std::strcmp(a->word, "autobounds") == 0;
+  const long count = every ? ac : std::max(a->numbers, 1);
+  for (long i = 0; i < count; ++i) {
+    t_atom v = av[i];
+    if (a->colour) atom_setfloat(&v, atom_getfloat(&av[i]));
+    args.push_back(v);
+  }
+  tovel_set_view_property(x, numberOf(x, x->selectedView), gensym(a->word), long(args.size()), args.data());
+  return MAX_ERR_NONE;
+}
+
+// "view_track": the selected view.
+t_max_err getViewTrack(tovel_st *x, t_object *, long *ac, t_atom **av) {
+  if (EditorContainer *ec = editorOf(x)) {
+    const juce::MessageManagerLock lock;
+    x->selectedView = ec->getForemost();
+  }
+  t_atom a;
+  atom_setlong(&a, x->selectedView);
+  return giveAtoms({a}, ac, av);
+}
+
+t_max_err setViewTrack(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (ac < 1 || !av || !isNumber(av[0])) return MAX_ERR_NONE;
+  RixaContainerSt *c = tovel_container(x);
+  const int tracks = c ? int(c->numTracks) : 0;
+  // Held to the last view as well: past it nothing would be selected.
+  x->selectedView = std::clamp(intOf(av[0]), 0, std::max(std::min(tracks, numViews(x) - 1), 0));
+  if (EditorContainer *ec = editorOf(x)) {
+    const juce::MessageManagerLock lock;
+    ec->setForemost(x->selectedView);
+  }
+  tovel_init_view_attributes(x);
+  qelem_set(x->repaintTask);
+  return MAX_ERR_NONE;
+}
+
+t_max_err getViewInterface(tovel_st *x, t_object *, long *ac, t_atom **av) {
+  t_symbol *kind = gensym("");
+  if (ZenkEditor *v = selectedExists(x) ? viewAt(x, x->selectedView) : nullptr) {
+    auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
+    if (table && table->editorKind) kind = gensym(table->editorKind);
+  }
+  return giveAtoms({symAtom(kind)}, ac, av);
+}
+
+t_max_err setViewInterface(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (ac < 1 || !av || !isSymbol(av[0]) || !selectedExists(x)) return MAX_ERR_NONE;
+  ZenkEditor *v = viewAt(x, x->selectedView);
+  t_symbol *asked = av[0].a_w.w_sym;
+  if (isAudioView(x, v) && !std::strstr(asked->s_name, "buffer_"))
+    asked = gensym((std::string("buffer_") + asked->s_name).c_str());
+  t_atom a[5];
+  atom_setobj(&a[0], v->getComponent());
+  atom_setobj(&a[1], v->object);
+  atom_setobj(&a[2], v->data);
+  a[3] = symAtom(asked);
+  a[4] = symAtom(tableName(v));
+  defer_low(x, reinterpret_cast<method>(tovel_change_interface_delayed), nullptr, 5, a);
+  return MAX_ERR_NONE;
+}
+
+// Kinds in the columns of the enabled-state table.
+enum Kind { bpf, multibpf, wave, multiwave, score, sonogram, pixels, matrix, markers, traces, other, kinds };
+
+Kind kindOf(const std::string &name) {
+  static const char *const names[] = {"bpf",      "multibpf", "wave",   "multiwave", "score",
+                                      "sonogram", "pixels",   "matrix", "markers",   "traces"};
+  for (int k = 0; k < other; ++k)
+    if (name == names[k]) return Kind(k);
+  return other;
+}
+
+// Per attribute, the kinds it is enabled for, as one letter per column: 1 on, 0 off.
+const struct {
+  const char *name;
+  const char *on;  // bpf multibpf wave multiwave score sonogram pixels matrix markers traces other
+} kEnabled[] = {
+    {"view_shape", "11111000010"},
+    {"view_opacity", "01010000000"},
+    {"view_foremost", "01010000000"},
+    {"view_bounds", "11111110010"},
+    {"view_autobounds", "11111000000"},
+    {"view_colormode", "01010110010"},
+    {"view_fgcolorgradient", "00000000010"},
+    {"view_layout", "01010000000"},
+    {"view_visibleindices", "01010000000"},
+    {"view_paramcols", "00000000111"},
+    {"view_thickness", "11110000100"},
+    {"view_depth", "00000110010"},
+    {"view_showmean", "00110000000"},
+    {"view_showcolnames", "01010000000"},
+    {"view_header_visible", "00000001000"},
+    {"view_header_fgcolor", "00000001000"},
+    {"view_header_bgcolor", "00000001000"},
+    {"view_header_bordercolor", "00000001000"},
+    {"view_grid_visible", "00000001000"},
+    {"view_grid_color", "00000001000"},
+    {"view_scrollbars_visible", "00000001000"},
+    {"view_fontsize", "01010001100"},
+    {"view_fgcolor", "11111111111"},
+    {"view_bgcolor", "11111111111"},
+};
+
+}  // namespace
+
+// ---- shared entry points
+
+int tovel_set_view_property(tovel_st *x, int number, t_symbol *word, long ac, t_atom *av) {
+  lookForAudioBuffer(x);
+  int index = number;
+  if (!x->audioBuffer) {
+    if (number == 0) return -2;
+    if (number > 0) index = number - 1;
+  }
+  if (!x->bridge) return 0;
+  int result;
+  {
+    MaxrixaContainerLock shared(tovel_container(x), false);
+    result = x->bridge->setViewProperty(index, word, ac, av);
+  }
+  if (result > 0) qelem_set(x->repaintTask);
+  return result;
+}
+
+void tovel_init_view_attributes(tovel_st *x) {
+  std::string interfaces = "-", kind;
+  if (ZenkEditor *v = selectedExists(x) ? viewAt(x, x->selectedView) : nullptr) {
+    auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
+    if (table && table->get_possible_interfaces) {
+      const char *names[32] = {}, *kinds[32] = {};
+      int count = 0;
+      table->get_possible_interfaces(v->object, v->data, &count, names, kinds);
+      interfaces.clear();
+      for (int i = 0; i < std::min(count, 32); ++i)
+        if (names[i]) interfaces += std::string(names[i]) + " ";
+    }
+    kind = table && table->name ? table->name : "";
+    if (kind.rfind("buffer_", 0) == 0) kind.erase(0, 7);
+  }
+  t_object *o = ob(x);
+  object_attr_addattr_parse(o, "view_interface", "enumvals", gensym("atom"), 0, interfaces.c_str());
+  const Kind k = kindOf(kind);
+  const char *shapes = "-";
+  if (k == bpf || k == multibpf) shapes = "bpf peaks lines steps";
+  if (k == wave || k == multiwave) shapes = "lines peaks points zeropeaks";
+  if (k == score) shapes = "staves pianoroll";
+  if (k == traces) shapes = "lines steps";
+  object_attr_addattr_parse(o, "view_shape", "enumvals", gensym("atom"), 0, shapes);
+  if (k == multibpf || k == multiwave || k == sonogram)
+    object_attr_addattr_parse(o, "view_colormode", "enumvals", gensym("atom"), 0, "fgcolor rainbow");
+  if (k == pixels)
+    object_attr_addattr_parse(o, "view_colormode", "enumvals", gensym("atom"), 0,
+                              "fgcolor rainbow binarycolor");
+  for (const auto &e : kEnabled) object_attr_setdisabled(o, gensym(e.name), e.on[k] == '1' ? 0 : 1);
+}
+
+void tovel_init_inspector_track_attribute(tovel_st *x) {
+  std::string names;
+  if (numViews(x) == 0) {
+    names = "0";
+  } else {
+    const juce::MessageManagerLock lock;
+    for (int i = 0; i < numViews(x); ++i) {
+      const std::string name = viewAt(x, i)->getViewName().toStdString() + " ";
+      if (names.size() + name.size() > 2047) continue;
+      names += name;
+    }
+  }
+  object_attr_addattr_parse(ob(x), "view_track", "enumvals", gensym("atom"), 0, names.c_str());
+}
+
+void tovel_init_inspector(tovel_st *x) {
+  tovel_init_view_attributes(x);
+  tovel_init_inspector_track_attribute(x);
+}
+
+void tovel_class_init_view_messages(t_class *c) {
+  class_addmethod(c, reinterpret_cast<method>(viewMessage), "view", A_GIMME, 0);
+  class_addmethod(c, reinterpret_cast<method>(getviewMessage), "getview", A_GIMME, 0);
+
+  const auto common = [&](const char *name, const char *label, const char *order, const char *style,
+                          const char *enumvals) {
+    CLASS_ATTR_LABEL(c, name, 0, label);
+    if (style[0]) CLASS_ATTR_STYLE(c, name, 0, style);
+    if (enumvals[0]) class_attr_addattr_parse(c, name, "enumvals", gensym("atom"), 0, enumvals);
+    CLASS_ATTR_CATEGORY(c, name, 0, "02-View");
+    CLASS_ATTR_ORDER(c, name, 0, order);
+    class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
+  };
+  class_addattr(c, attr_offset_new("view_track", gensym("long"), 0, nullptr, nullptr, -1));
+  common("view_track", "Select View", "201", "enumindex", "0");
+  class_attr_accessors(c, "view_track", reinterpret_cast<method>(getViewTrack),
+                       reinterpret_cast<method>(setViewTrack));
+  for (const ViewAttribute &a : kViewAttributes) {
+    t_symbol *type = gensym(a.type);
+    class_addattr(c, a.size == 1 ? attr_offset_new(a.name, type, 0, nullptr, nullptr, -1)
+                                 : attr_offset_array_new(a.name, type, a.size, 0, nullptr, nullptr, -1, -1));
+    common(a.name, a.label, a.order, a.style, a.enumvals);
+    class_attr_accessors(c, a.name, reinterpret_cast<method>(getViewAttribute),
+                         reinterpret_cast<method>(setViewAttribute));
+    if (std::strcmp(a.name, "view_visible") == 0) {
+      class_addattr(c, attr_offset_new("view_interface", gensym("symbol"), 0, nullptr, nullptr, -1));
+      common("view_interface", "View Graphical Interface", "203", "enum", "-");
+      class_attr_accessors(c, "view_interface", reinterpret_cast<method>(getViewInterface),
+                           reinterpret_cast<method>(setViewInterface));
+    }
+  }
+
+  class_addattr(
+      c, attr_offset_array_new("viewconfig", gensym("symbol"), TOVEL_MAX_VIEWS, 0, nullptr, nullptr, -1, -1));
+  CLASS_ATTR_SAVE(c, "viewconfig", 0);
+  class_attr_accessors(c, "viewconfig", reinterpret_cast<method>(getViewConfigs),
+                       reinterpret_cast<method>(setViewConfigs));
+  class_addattr(c, attr_offset_new("audiobuffergui_config", gensym("symbol"), 0, nullptr, nullptr, -1));
+  CLASS_ATTR_SAVE(c, "audiobuffergui_config", 0);
+  class_attr_accessors(c, "audiobuffergui_config", reinterpret_cast<method>(getAudioConfig),
+                       reinterpret_cast<method>(setAudioConfig));
+}

@@ -1,0 +1,301 @@
+// The views addressed one by one: configuration texts applied to a view, the view numbers of
+// "view", "getview" and the inspector's view attributes with and without an audio view, the
+// track's stored parameters, and the saved configurations by embed mode.
+#include <functional>
+
+#include "ZenkGuiInterface.h"
+#include "tovelfixture.h"
+
+using namespace toveltest;
+
+namespace {
+
+std::string colour(juce::Colour c) { return c.toDisplayString(true).toStdString(); }
+
+std::vector<std::string> errors() {
+  std::vector<std::string> out;
+  for (const auto &l : hosttest::takeConsole())
+    if (l.kind == hosttest::ConsoleKind::Error) out.push_back(l.text);
+  return out;
+}
+
+class TovelViewMessagesTest : public TovelTest {
+ protected:
+  void TearDown() override {
+    TovelTest::TearDown();
+    for (t_object *b : buffers_)
+      if (object_isvalid(b)) object_free(b);
+    hosttest::runMainQueue();
+  }
+
+  // A box over two tracks, "first" and "second", with an audio view when asked.
+  tovel_st *twoTracks(const std::string &name, bool audio, const std::string &args = "") {
+    if (audio) {
+      t_atom a = hosttest::symAtom(name.c_str());
+      buffers_.push_back(static_cast<t_object *>(object_new_typed(CLASS_BOX, gensym("buffer~"), 1, &a)));
+    }
+    tovel_st *x = box("@name " + name + " " + args);
+    send(x, "addtrack first 16 1 1");
+    send(x, "addtrack second 16 1 1");
+    hosttest::takeConsole();
+    hosttest::takeOutput();
+    return x;
+  }
+
+  static std::vector<std::string> fgcolours(tovel_st *x) {
+    std::vector<std::string> out;
+    for (int i = 0; i < editor(x).getNumViews(); ++i)
+      out.push_back(colour(viewAt(x, i)->getForegroundColor()));
+    return out;
+  }
+
+  static std::vector<t_atom> attr(tovel_st *x, const char *name) {
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(ob(x), gensym(name), &ac, &av);
+    std::vector<t_atom> out(av, av + ac);
+    if (av) sysmem_freeptr(av);
+    return out;
+  }
+
+  std::vector<t_object *> buffers_;
+};
+
+}  // namespace
+
+TEST_F(TovelViewMessagesTest, ConfigurationTextsApplyEachItem) {
+  const struct {
+    const char *text;
+    std::function<bool(ZenkEditor &)> check;
+  } cases[] = {
+      {"bounds -1.5 1.5", [](ZenkEditor &v) { return v.viewMin == -1.5f && v.viewMax == 1.5f; }},
+      {"thickness 3, fgcolor 255 0 0",
+       [](ZenkEditor &v) { return v.lineThickness == 3 && colour(v.getForegroundColor()) == "FFFF0000"; }},
+      {"thickness 4,\r fgcolor 0 0 255",
+       [](ZenkEditor &v) { return v.lineThickness == 4 && colour(v.getForegroundColor()) == "FF0000FF"; }},
+      {",, thickness 5 ,", [](ZenkEditor &v) { return v.lineThickness == 5; }},
+      {"nosuchword 1, thickness 6", [](ZenkEditor &v) { return v.lineThickness == 6; }},
+      {"interface 1 2, thickness 7", [](ZenkEditor &v) { return v.lineThickness == 7; }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    tovel_st *x = twoTracks("config", false);
+    tovel_set_view_config_from_string(x, 1, gensym(c.text));
+    EXPECT_TRUE(c.check(*viewAt(x, 1)));
+    tovel_set_view_config_from_string(x, 9, gensym(c.text));  // past the views: nothing
+    object_free(ob(x));
+    boxes_.clear();
+  }
+}
+
+TEST_F(TovelViewMessagesTest, ViewMessageNamesViewsByNumberNameOrTilde) {
+  const std::string red = "FFFF0000", black = colour(juce::Colours::black);
+  const struct {
+    bool audio;
+    const char *message;
+    std::vector<bool> red;  // per view index afterwards
+    const char *error;      // "" for none
+  } cases[] = {
+      {false, "view 0 fgcolor 255 0 0", {true, true}, ""},
+      {false, "view 2 fgcolor 255 0 0", {false, true}, ""},
+      {false, "view second fgcolor 255 0 0", {false, true}, ""},
+      {false, "view ~ fgcolor 255 0 0", {false, false}, "no audio buffer associated"},
+      {false, "view nosuch fgcolor 255 0 0", {false, false}, "invalid view name nosuch for view message"},
+      {false, "view 1 nosuchword 1", {false, false}, "undefined view property 'nosuchword'"},
+      {false, "view 1 fgcolor a", {false, false}, "invalid arguments for view property 'fgcolor'"},
+      {false, "view 1", {false, false}, "invalid arguments for view"},
+      {false, "view 1 2", {false, false}, "invalid arguments for view"},
+      {true, "view 0 fgcolor 255 0 0", {true, true, true}, ""},
+      {true, "view 2 fgcolor 255 0 0", {false, false, true}, ""},
+      {true, "view second fgcolor 255 0 0", {false, false, true}, ""},
+      {true, "view ~ fgcolor 255 0 0", {true, false, false}, ""},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.message);
+    tovel_st *x = twoTracks("vm" + std::to_string(n++), c.audio);
+    ASSERT_EQ(x->audioBuffer != nullptr, c.audio);
+    send(x, "view 0 fgcolor 0 0 0");
+    send(x, c.message);
+    std::vector<std::string> want;
+    for (bool r : c.red) want.push_back(r ? red : black);
+    EXPECT_EQ(fgcolours(x), want);
+    std::vector<std::string> e = errors();
+    EXPECT_EQ(e, c.error[0] ? std::vector<std::string>{c.error} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(TovelViewMessagesTest, GetviewAnswersOrNamesTheFault) {
+  const struct {
+    bool audio;
+    const char *message;
+    const char *answer;  // outlet text, "" for none
+    const char *error;
+  } cases[] = {
+      {false, "getview 1 visible", "view 1 visible", ""},
+      {false, "getview second visible", "view 2 visible", ""},
+      {false, "getview 0 visible", "", "invalid view index 0 in message getview"},
+      {false, "getview 3 visible", "", "invalid view index 3 in message getview"},
+      {false, "getview ~ visible", "", "no audio buffer associated in message getview"},
+      {false, "getview nosuch visible", "", "invalid track name 'nosuch' in message getview"},
+      {false, "getview 1", "", "missing property name argument in message getview"},
+      {false, "getview", "", "missing track name or view id in message getview"},
+      {false, "getview 1 nosuchword", "", "invalid property name 'nosuchword' in message getview"},
+      {true, "getview 2 visible", "view 2 visible", ""},
+      {true, "getview ~ visible", "view ~ visible", ""},
+      {true, "getview 0 visible", "view ~ visible", ""},
+      {true, "getview -1 visible", "", "invalid view index -1 in message getview"},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.message);
+    tovel_st *x = twoTracks("gv" + std::to_string(n++), c.audio);
+    send(x, c.message);
+    std::vector<std::string> out = outputs();
+    if (c.answer[0]) {
+      ASSERT_EQ(out.size(), 1u);
+      EXPECT_EQ(out[0].rfind(c.answer, 0), 0u) << out[0];
+    } else {
+      EXPECT_TRUE(out.empty());
+    }
+    std::vector<std::string> e = errors();
+    EXPECT_EQ(e, c.error[0] ? std::vector<std::string>{c.error} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(TovelViewMessagesTest, GetviewBoundsAnswersMinimumAndMaximum) {
+  tovel_st *x = twoTracks("bounds", false);
+  send(x, "view 1 bounds -2 3");
+  send(x, "getview 1 bounds");
+  EXPECT_EQ(outputs(), (std::vector<std::string>{"view 1 bounds -2. 3."}));
+}
+
+TEST_F(TovelViewMessagesTest, InterfaceSwitchOnlyWhenItDiffers) {
+  tovel_st *x = twoTracks("iface", true);
+  ZenkEditor *before = viewAt(x, 1);
+  send(x, std::string("view 1 interface ") + static_cast<_zenk_guiInterface *>(before->getInterface())->name);
+  EXPECT_EQ(viewAt(x, 1), before) << "same interface: the view stays";
+  send(x, "view 1 interface wave");
+  EXPECT_EQ(std::string(static_cast<_zenk_guiInterface *>(viewAt(x, 1)->getInterface())->name), "wave");
+  send(x, "view ~ interface wave");
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(TovelViewMessagesTest, StoreparamsRoundTripsThroughTheTrack) {
+  tovel_st *x = twoTracks("store", true);
+  send(x, "view 2 fgcolor 255 0 0");
+  send(x, "view 2 storeparams");
+  RixaTrackSt *second = static_cast<RixaTrackSt *>(viewAt(x, 2)->object);
+  t_symbol *entry = nullptr;
+  ASSERT_EQ(rixaTrack_getInfoSymbol(second, gensym("gui"), &entry), 1);
+  EXPECT_EQ(std::string(entry->s_name), viewAt(x, 2)->getConfigAsString(true).toStdString());
+  t_symbol *stored = entry, *other = nullptr;
+  RixaTrackSt *first = static_cast<RixaTrackSt *>(viewAt(x, 1)->object);
+  EXPECT_EQ(rixaTrack_getInfoSymbol(first, gensym("gui"), &other), 0) << "only the named view";
+  // The stored text brings the settings back.
+  send(x, "view 2 fgcolor 0 0 0");
+  tovel_set_view_config_from_string(x, 2, stored);
+  EXPECT_EQ(colour(viewAt(x, 2)->getForegroundColor()), "FFFF0000");
+  send(x, "view ~ storeparams");
+  EXPECT_EQ(errors(), (std::vector<std::string>{"no storeparams property for audio buffer"}));
+}
+
+TEST_F(TovelViewMessagesTest, SavedConfigurationsFollowTheEmbedMode) {
+  const struct {
+    const char *embed;
+    size_t texts;
+  } cases[] = {{"no", 0}, {"yes", 2}, {"layout", 2}};
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.embed);
+    tovel_st *x = twoTracks("embed" + std::to_string(n++), false, std::string("@embed ") + c.embed);
+    send(x, "view 1 fgcolor 255 0 0");
+    std::vector<t_atom> texts = attr(x, "viewconfig");
+    ASSERT_EQ(texts.size(), c.texts);
+    EXPECT_TRUE(attr(x, "audiobuffergui_config").empty()) << "no audio view";
+    if (c.texts == 0) continue;
+    // Setting them back applies each text to its track's view; a non-symbol atom is skipped.
+    send(x, "view 0 fgcolor 0 0 0");
+    t_atom mixed[3];
+    atom_setlong(&mixed[0], 7);
+    mixed[1] = texts[0];
+    mixed[2] = texts[1];
+    object_attr_setvalueof(ob(x), gensym("viewconfig"), 3, mixed);
+    EXPECT_EQ(colour(viewAt(x, 0)->getForegroundColor()), "FFFF0000");
+    EXPECT_EQ(x->savedViewConfigCount, 2);
+  }
+}
+
+TEST_F(TovelViewMessagesTest, AudioViewConfigurationSavedWithTheAudioView) {
+  tovel_st *x = twoTracks("audiosave", true, "@embed yes");
+  send(x, "view ~ fgcolor 255 0 0");
+  std::vector<t_atom> text = attr(x, "audiobuffergui_config");
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(attr(x, "viewconfig").size(), 2u) << "the audio view is left out";
+  send(x, "view ~ fgcolor 0 0 0");
+  object_attr_setvalueof(ob(x), gensym("audiobuffergui_config"), 1, text.data());
+  EXPECT_EQ(colour(viewAt(x, 0)->getForegroundColor()), "FFFF0000");
+}
+
+TEST_F(TovelViewMessagesTest, ViewAttributesActOnTheSelectedView) {
+  const struct {
+    bool audio;
+    int select;
+    int changed;  // view index whose thickness the attribute changes
+  } cases[] = {{false, 0, 0}, {false, 1, 1}, {false, 9, 1}, {true, 0, 0}, {true, 2, 2}};
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.audio) + " " + std::to_string(c.select));
+    tovel_st *x = twoTracks("va" + std::to_string(n++), c.audio);
+    object_attr_setlong(ob(x), gensym("view_track"), c.select);
+    object_attr_setlong(ob(x), gensym("view_thickness"), 6);
+    EXPECT_EQ(viewAt(x, c.changed)->lineThickness, 6);
+    EXPECT_EQ(object_attr_getlong(ob(x), gensym("view_thickness")), 6);
+    EXPECT_EQ(object_attr_getlong(ob(x), gensym("view_track")), c.changed);
+  }
+}
+
+TEST_F(TovelViewMessagesTest, ViewAttributesReadBackAndDefault) {
+  tovel_st *x = twoTracks("vread", false);
+  object_attr_setlong(ob(x), gensym("view_track"), 1);
+  t_atom rgba[4];
+  for (int i = 0; i < 4; ++i) atom_setfloat(&rgba[i], i == 0 || i == 3 ? 1.0 : 0.0);
+  object_attr_setvalueof(ob(x), gensym("view_fgcolor"), 4, rgba);
+  EXPECT_EQ(colour(viewAt(x, 1)->getForegroundColor()), "FFFF0000");
+  std::vector<t_atom> back = attr(x, "view_fgcolor");
+  ASSERT_EQ(back.size(), 4u);
+  EXPECT_DOUBLE_EQ(atom_getfloat(&back[0]), 1.0);
+  EXPECT_DOUBLE_EQ(atom_getfloat(&back[1]), 0.0);
+  t_atom bad = hosttest::symAtom("red");
+  object_attr_setvalueof(ob(x), gensym("view_fgcolor"), 1, &bad);  // ignored
+  EXPECT_EQ(colour(viewAt(x, 1)->getForegroundColor()), "FFFF0000");
+  EXPECT_TRUE(errors().empty()) << "attribute setters stay silent";
+
+  tovel_st *empty = box("@name vnothing");
+  EXPECT_EQ(object_attr_getlong(ob(empty), gensym("view_fontsize")), 10);
+  EXPECT_EQ(object_attr_getlong(ob(empty), gensym("view_grid_visible")), 1);
+  EXPECT_EQ(attr(empty, "view_visibleindices").size(), 0u);
+}
+
+TEST_F(TovelViewMessagesTest, EnabledStateFollowsTheSelectedKind) {
+  tovel_st *x = twoTracks("kinds", false);
+  object_attr_setlong(ob(x), gensym("view_track"), 0);
+  const std::string kind = static_cast<_zenk_guiInterface *>(viewAt(x, 0)->getInterface())->name;
+  const bool multi = kind == "multibpf" || kind == "multiwave";
+  EXPECT_EQ(object_attr_getdisabled(ob(x), gensym("view_opacity")), multi ? 0 : 1) << kind;
+  EXPECT_EQ(object_attr_getdisabled(ob(x), gensym("view_header_visible")), 1) << kind;
+  EXPECT_EQ(object_attr_getdisabled(ob(x), gensym("view_visible")), 0);
+  send(x, "view 1 interface matrix");
+  object_attr_setlong(ob(x), gensym("view_track"), 0);
+  if (std::string(static_cast<_zenk_guiInterface *>(viewAt(x, 0)->getInterface())->name) == "matrix") {
+    EXPECT_EQ(object_attr_getdisabled(ob(x), gensym("view_header_visible")), 0);
+    EXPECT_EQ(object_attr_getdisabled(ob(x), gensym("view_thickness")), 1);
+  }
+  tovel_init_inspector(x);
+  long ac = 0;
+  t_atom *av = nullptr;
+  object_attr_attr_getvalueof(ob(x), gensym("view_track"), gensym("enumvals"), &ac, &av);
+  ASSERT_EQ(ac, 2);
+  EXPECT_EQ(std::string(av[1].a_w.w_sym->s_name), "second");
+  sysmem_freeptr(av);
+}

@@ -130,9 +130,10 @@ void storeParams(tovel_st *x, int number) {
       pthread_rwlock_unlock(&track->infoLock);
       stored.push_back(track);
     }
-    t_atom subject = symAtom(gensym("gui"));
-    for (RixaTrackSt *track : stored) rixaTrack_callListeners(track, RIXA_TRACK_INFO, &subject);
   }
+  // Listeners are told once the container is free again; the views keep their tracks alive.
+  t_atom subject = symAtom(gensym("gui"));
+  for (RixaTrackSt *track : stored) rixaTrack_callListeners(track, RIXA_TRACK_INFO, &subject);
 }
 
 void viewDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {

@@ -13,6 +13,7 @@
 #include "ZenkEditor.h"
 #include "ZenkGuiInterface.h"
 #include "maxrixaglue.h"
+#include "rixaatom.h"
 #include "tovelbox.h"
 #include "tovelbridge.h"
 #include "toveldatagui.h"
@@ -37,11 +38,6 @@ bool isAudioView(tovel_st *x, ZenkEditor *v) { return x->audioBuffer && v->objec
 t_symbol *tableName(ZenkEditor *v) {
   auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
   return gensym(table && table->name ? table->name : "");
-}
-t_atom symAtom(t_symbol *s) {
-  t_atom a;
-  atom_setsym(&a, s);
-  return a;
 }
 
 void lookForAudioBuffer(tovel_st *x) {
@@ -80,8 +76,8 @@ void switchInterface(tovel_st *x, const std::vector<ZenkEditor *> &targets, t_sy
     atom_setobj(&a[0], v->getComponent());
     atom_setobj(&a[1], v->object);
     atom_setobj(&a[2], v->data);
-    a[3] = symAtom(asked);
-    a[4] = symAtom(current);
+    a[3] = rixaAtom_symbol(asked);
+    a[4] = rixaAtom_symbol(current);
     switches.push_back(a);
   }
   for (auto &a : switches) tovel_change_interface_delayed(x, nullptr, 5, a.data());
@@ -124,7 +120,7 @@ void storeParams(tovel_st *x, int number) {
     for (ZenkEditor *v : namedViews(x, number)) {
       if (isAudioView(x, v) || !v->object) continue;
       auto *track = static_cast<RixaTrackSt *>(v->object);
-      t_atom text = symAtom(TovelEditorContainer::getSymbolFromString(v->getConfigAsString(true)));
+      t_atom text = rixaAtom_symbol(TovelEditorContainer::getSymbolFromString(v->getConfigAsString(true)));
       pthread_rwlock_wrlock(&track->infoLock);
       rixaTrack_setInfo(track, gensym("gui"), &text);
       pthread_rwlock_unlock(&track->infoLock);
@@ -132,7 +128,7 @@ void storeParams(tovel_st *x, int number) {
     }
   }
   // Listeners are told once the container is free again; the views keep their tracks alive.
-  t_atom subject = symAtom(gensym("gui"));
+  t_atom subject = rixaAtom_symbol(gensym("gui"));
   for (RixaTrackSt *track : stored) rixaTrack_callListeners(track, RIXA_TRACK_INFO, &subject);
 }
 
@@ -235,7 +231,7 @@ t_max_err getViewConfigs(tovel_st *x, t_object *, long *ac, t_atom **av) {
     for (int i = audioViews(x); i < numViews(x) && count < TOVEL_MAX_VIEWS; ++i) {
       t_symbol *text = TovelEditorContainer::getSymbolFromString(viewAt(x, i)->getConfigAsString(true));
       x->savedViewConfigs[count++] = text;
-      out.push_back(symAtom(text));
+      out.push_back(rixaAtom_symbol(text));
     }
     x->savedViewConfigCount = count;
   }
@@ -261,7 +257,7 @@ t_max_err getAudioConfig(tovel_st *x, t_object *, long *ac, t_atom **av) {
   if (x->holder.embed > 0 && x->audioBuffer && numViews(x) > 0) {
     const juce::MessageManagerLock lock;
     x->savedAudioConfig = TovelEditorContainer::getSymbolFromString(viewAt(x, 0)->getConfigAsString(true));
-    out.push_back(symAtom(x->savedAudioConfig));
+    out.push_back(rixaAtom_symbol(x->savedAudioConfig));
   }
   return giveAtoms(out, ac, av);
 }
@@ -360,7 +356,7 @@ std::vector<t_atom> parsed(const char *text) {
     else if (w.containsOnly("-0123456789"))
       atom_setlong(&a, w.getIntValue());
     else
-      a = symAtom(gensym(w.toRawUTF8()));
+      a = rixaAtom_symbol(gensym(w.toRawUTF8()));
     out.push_back(a);
   }
   return out;
@@ -396,11 +392,11 @@ t_max_err getViewAttribute(tovel_st *x, t_object *attr, long *ac, t_atom **av) {
   if (!a) return giveAtoms({}, ac, av);
   if (!selectedExists(x) || !x->bridge) {
     std::vector<t_atom> out = parsed(a->fallback);
-    if (std::strcmp(a->type, "symbol") == 0 && out.empty()) out.push_back(symAtom(gensym("")));
+    if (std::strcmp(a->type, "symbol") == 0 && out.empty()) out.push_back(rixaAtom_symbol(gensym("")));
     return giveAtoms(out, ac, av);
   }
   if (std::vector<t_atom> direct = readDirectly(x, *a); !direct.empty()) return giveAtoms(direct, ac, av);
-  t_atom sub = symAtom(gensym(a->sub ? a->sub : ""));
+  t_atom sub = rixaAtom_symbol(gensym(a->sub ? a->sub : ""));
   std::vector<t_atom> answer =
       x->bridge->getViewProperty(gensym("view"), gensym(a->word), x->selectedView, a->sub ? 1 : 0, &sub);
   // Drop the view number, the word and the sub-word.
@@ -410,7 +406,7 @@ t_max_err getViewAttribute(tovel_st *x, t_object *attr, long *ac, t_atom **av) {
     for (int i = 0; i < 3; ++i) atom_setfloat(&out[size_t(i)], atom_getfloat(&out[size_t(i)]) / 255.0);
     atom_setfloat(&out[3], atom_getfloat(&out[3]));
   }
-  if (std::strcmp(a->type, "symbol") == 0 && out.empty()) out.push_back(symAtom(gensym("")));
+  if (std::strcmp(a->type, "symbol") == 0 && out.empty()) out.push_back(rixaAtom_symbol(gensym("")));
   return giveAtoms(out, ac, av);
 }
 
@@ -424,7 +420,7 @@ t_max_err setViewAttribute(tovel_st *x, t_object *attr, long ac, t_atom *av) {
       if (!isNumber(av[i])) return MAX_ERR_NONE;
   }
   std::vector<t_atom> args;
-  if (a->sub) args.push_back(symAtom(gensym(a->sub)));
+  if (a->sub) args.push_back(rixaAtom_symbol(gensym(a->sub)));
   // Colours and depth take their numbers, bounds and lists every atom, the others one atom.
   const bool every =
       a->numbers == 0 || (a->size > 1 && a->numbers < 2) || std::strcmp(a->word, "autobounds") == 0;
@@ -444,9 +440,7 @@ t_max_err getViewTrack(tovel_st *x, t_object *, long *ac, t_atom **av) {
     const juce::MessageManagerLock lock;
     x->selectedView = ec->getForemost();
   }
-  t_atom a;
-  atom_setlong(&a, x->selectedView);
-  return giveAtoms({a}, ac, av);
+  return giveAtoms({rixaAtom_long(x->selectedView)}, ac, av);
 }
 
 t_max_err setViewTrack(tovel_st *x, t_object *, long ac, t_atom *av) {
@@ -470,7 +464,7 @@ t_max_err getViewInterface(tovel_st *x, t_object *, long *ac, t_atom **av) {
     auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
     if (table && table->editorKind) kind = gensym(table->editorKind);
   }
-  return giveAtoms({symAtom(kind)}, ac, av);
+  return giveAtoms({rixaAtom_symbol(kind)}, ac, av);
 }
 
 t_max_err setViewInterface(tovel_st *x, t_object *, long ac, t_atom *av) {
@@ -483,8 +477,8 @@ t_max_err setViewInterface(tovel_st *x, t_object *, long ac, t_atom *av) {
   atom_setobj(&a[0], v->getComponent());
   atom_setobj(&a[1], v->object);
   atom_setobj(&a[2], v->data);
-  a[3] = symAtom(asked);
-  a[4] = symAtom(tableName(v));
+  a[3] = rixaAtom_symbol(asked);
+  a[4] = rixaAtom_symbol(tableName(v));
   defer_low(x, reinterpret_cast<method>(tovel_change_interface_delayed), nullptr, 5, a);
   return MAX_ERR_NONE;
 }

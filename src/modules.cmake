@@ -2,7 +2,7 @@
 # carrying its own hidden copy of the glue and the container library.
 # The editor module's units, also linked whole into its tests.
 add_library(rixatovel OBJECT tovelext.cpp tovelbridge.cpp tovelpaint.cpp tovelviews.cpp tovelproperties.cpp
-                              tovelattributes.cpp tovelviewmessages.cpp)
+                              tovelattributes.cpp tovelviewmessages.cpp tovelbars.cpp)
 target_link_libraries(rixatovel PUBLIC rixaglue rixagui host)
 target_precompile_headers(rixatovel PRIVATE <juce_gui_basics/juce_gui_basics.h>)
 set(RIXA_MODULES

@@ -13,21 +13,11 @@
 #include "tovelbars.h"
 #include "tovelbox.h"
 #include "tovelbridge.h"
+#include "tovelhelpers.h"
+
+using namespace tovelhelpers;
 
 namespace {
-
-bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
-bool isSymbol(const t_atom &a) { return a.a_type == A_SYM; }
-int intOf(const t_atom &a) { return a.a_type == A_LONG ? int(a.a_w.w_long) : int(a.a_w.w_float); }
-t_object *ob(tovel_st *x) { return &x->holder.header.b_ob; }
-EditorContainer *editorOf(tovel_st *x) { return x->bridge ? x->bridge->getEditorContainer() : nullptr; }
-
-juce::uint8 byteOf(double unit) { return juce::uint8(std::clamp(int(unit * 255.0), 0, 255)); }
-
-juce::Colour colourOf(const double rgba[4], bool withAlpha = true) {
-  juce::Colour c(byteOf(rgba[0]), byteOf(rgba[1]), byteOf(rgba[2]));
-  return withAlpha ? c.withAlpha(float(std::clamp(rgba[3], 0.0, 1.0))) : c;
-}
 
 void setRgba(double rgba[4], double r, double g, double b, double a) {
   rgba[0] = r;

@@ -11,22 +11,15 @@
 
 #include "EditorContainer.h"
 #include "tovelbridge.h"
+#include "tovelhelpers.h"
+
+using namespace tovelhelpers;
 
 namespace {
 
-bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
-bool isSymbol(const t_atom &a) { return a.a_type == A_SYM; }
-int intOf(const t_atom &a) { return a.a_type == A_LONG ? int(a.a_w.w_long) : int(a.a_w.w_float); }
 float floatOf(const t_atom &a) { return float(atom_getfloat(&a)); }
-t_object *ob(tovel_st *x) { return &x->holder.header.b_ob; }
-EditorContainer *editorOf(tovel_st *x) { return x->bridge ? x->bridge->getEditorContainer() : nullptr; }
 void repaintLater(tovel_st *x) { qelem_set(x->repaintTask); }
 
-juce::uint8 byteOf(double unit) { return juce::uint8(std::clamp(int(unit * 255.0), 0, 255)); }
-juce::Colour colourOf(const double rgba[4], bool withAlpha = true) {
-  juce::Colour c(byteOf(rgba[0]), byteOf(rgba[1]), byteOf(rgba[2]));
-  return withAlpha ? c.withAlpha(float(std::clamp(rgba[3], 0.0, 1.0))) : c;
-}
 void storeColour(double rgba[4], juce::Colour c, double alpha) {
   rgba[0] = c.getRed() / 255.0;
   rgba[1] = c.getGreen() / 255.0;

@@ -17,14 +17,12 @@
 #include "tovelbox.h"
 #include "tovelbridge.h"
 #include "toveldatagui.h"
+#include "tovelhelpers.h"
+
+using namespace tovelhelpers;
 
 namespace {
 
-bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
-bool isSymbol(const t_atom &a) { return a.a_type == A_SYM; }
-int intOf(const t_atom &a) { return a.a_type == A_LONG ? int(a.a_w.w_long) : int(a.a_w.w_float); }
-t_object *ob(tovel_st *x) { return &x->holder.header.b_ob; }
-EditorContainer *editorOf(tovel_st *x) { return x->bridge ? x->bridge->getEditorContainer() : nullptr; }
 int numViews(tovel_st *x) {
   EditorContainer *ec = editorOf(x);
   return ec ? ec->getNumViews() : 0;

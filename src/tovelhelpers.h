@@ -1,0 +1,28 @@
+// Small helpers shared by the tovel box's units: atoms read as the box's messages take them, the
+// box's object and editor, and colours held as four doubles from 0 to 1.
+#pragma once
+
+#include <algorithm>
+
+#include "EditorContainer.h"
+#include "tovelbox.h"
+#include "tovelbridge.h"
+
+namespace tovelhelpers {
+
+inline bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
+inline bool isSymbol(const t_atom &a) { return a.a_type == A_SYM; }
+inline int intOf(const t_atom &a) { return a.a_type == A_LONG ? int(a.a_w.w_long) : int(a.a_w.w_float); }
+inline t_object *ob(tovel_st *x) { return &x->holder.header.b_ob; }
+inline EditorContainer *editorOf(tovel_st *x) {
+  return x->bridge ? x->bridge->getEditorContainer() : nullptr;
+}
+
+/// A colour component 0..1 as a byte, held to its range rather than wrapped.
+inline juce::uint8 byteOf(double unit) { return juce::uint8(std::clamp(int(unit * 255.0), 0, 255)); }
+inline juce::Colour colourOf(const double rgba[4], bool withAlpha = true) {
+  juce::Colour c(byteOf(rgba[0]), byteOf(rgba[1]), byteOf(rgba[2]));
+  return withAlpha ? c.withAlpha(float(std::clamp(rgba[3], 0.0, 1.0))) : c;
+}
+
+}  // namespace tovelhelpers

@@ -339,7 +339,6 @@ void tovel_resize_with_window(tovel_st *x, long mode) {
   tovel_measure_margins(x);
 }
 
-
 HOST_EXPORT void ext_main(void *) {
   // The editors' toolkit runs on the host's main thread, which loads the module; its messages
   // are dispatched whenever the host's main loop has nothing else to do.

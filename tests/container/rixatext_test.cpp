@@ -485,7 +485,10 @@ TEST_F(Import, FaultsAndBinaryFiles) {
       {"a UTF-8 sequence cut at the end of the file", "1 \xe2\x82\xac x\x80\x80\x80\xe2\x82", -1,
        "not UTF-8 at byte 7"},
       {"UTF-8 labels", "1 caf\xc3\xa9\n2 \xe2\x82\xac\n", 1, ""},
-      {"isolated Latin-1 letters", "1 caf\xe9\n2 Gr\xf6\xdf" "e\n", 1, ""},
+      {"isolated Latin-1 letters",
+       "1 caf\xe9\n2 Gr\xf6\xdf"
+       "e\n",
+       1, ""},
       {"tabs, form feeds and carriage returns", "1\t2\r\n\f3\v4\n", 1, ""},
   };
   for (const Case &cs : cases) {

@@ -54,7 +54,7 @@ class RixaTrackEditorTest : public rixatracktest::RixaTrackTest {
     EXPECT_TRUE(hostpatch::attributeText(x, gensym(name), &text)) << name;
     return text;
   }
-  // Errors the rixa.track object posted; what the box says of messages it does not take yet is its own.
+  // Errors the rixa.track object posted.
   static std::vector<std::string> trackErrors() {
     std::vector<std::string> out;
     for (const hosttest::ConsoleLine &l : hosttest::takeConsole())
@@ -97,7 +97,8 @@ TEST_F(RixaTrackEditorTest, DoubleClickOpensOneWindowPointedAtTheTrackAndRaisesI
   EXPECT_EQ(attr(box, "patching_rect"), "0. 0. 400. 300.");
   EXPECT_EQ(attr(window, "locked"), "1");
   EXPECT_EQ(attr(window, "toolbarvisible"), "0");
-  EXPECT_EQ(trackErrors(), std::vector<std::string>{});
+  // The box takes every message the window sends it, so nothing reaches the console.
+  for (const hosttest::ConsoleLine &l : hosttest::takeConsole()) ADD_FAILURE() << l.source << ": " << l.text;
 
   // Another window comes to the front; the second double click raises the editor again.
   t_object *other = hostpatch::newWindow(0, 0, 100, 100, "other");

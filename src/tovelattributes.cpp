@@ -26,8 +26,6 @@ void setRgba(double rgba[4], double r, double g, double b, double a) {
   rgba[3] = a;
 }
 
-void repaintLater(tovel_st *x) { qelem_set(x->repaintTask); }
-
 // ---- the settings of the whole editor
 
 int setOrientation(tovel_st *x, t_symbol *word) {

@@ -17,9 +17,6 @@ using namespace tovelhelpers;
 
 namespace {
 
-float floatOf(const t_atom &a) { return float(atom_getfloat(&a)); }
-void repaintLater(tovel_st *x) { qelem_set(x->repaintTask); }
-
 void storeColour(double rgba[4], juce::Colour c, double alpha) {
   rgba[0] = c.getRed() / 255.0;
   rgba[1] = c.getGreen() / 255.0;

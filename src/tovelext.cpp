@@ -21,6 +21,9 @@
 #include "tovelbox.h"
 #include "tovelbridge.h"
 #include "toveldatagui.h"
+#include "tovelhelpers.h"
+
+using namespace tovelhelpers;
 
 namespace {
 
@@ -31,13 +34,9 @@ t_class *s_tovelClass = nullptr;
 constexpr long kBoxFlags =
     JBOX_DRAWFIRSTIN | JBOX_DRAWINLAST | JBOX_TRANSPARENT | JBOX_GROWBOTH | JBOX_HILITE | JBOX_DRAWBACKGROUND;
 
-bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
-
 bool isDictionaryAtom(const t_atom *a) {
   return a->a_type == A_OBJ && object_classname_compare(a->a_w.w_obj, gensym("dictionary"));
 }
-
-t_object *ob(tovel_st *x) { return &x->holder.header.b_ob; }
 
 // The dictionary holding a saved entry: the box's own or its saved attributes; null when none has it.
 t_dictionary *holderOf(t_dictionary *d, t_symbol *key) {

@@ -5,18 +5,22 @@
 #include <algorithm>
 
 #include "EditorContainer.h"
+#include "rixaatom.h"
 #include "tovelbox.h"
 #include "tovelbridge.h"
 
 namespace tovelhelpers {
 
-inline bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
+inline bool isNumber(const t_atom &a) { return rixaAtom_isNumber(&a); }
 inline bool isSymbol(const t_atom &a) { return a.a_type == A_SYM; }
 inline int intOf(const t_atom &a) { return a.a_type == A_LONG ? int(a.a_w.w_long) : int(a.a_w.w_float); }
+inline float floatOf(const t_atom &a) { return float(atom_getfloat(&a)); }
 inline t_object *ob(tovel_st *x) { return &x->holder.header.b_ob; }
 inline EditorContainer *editorOf(tovel_st *x) {
   return x->bridge ? x->bridge->getEditorContainer() : nullptr;
 }
+/// Repaints the box on the main thread's next turn.
+inline void repaintLater(tovel_st *x) { qelem_set(x->repaintTask); }
 
 /// A colour component 0..1 as a byte, held to its range rather than wrapped.
 inline juce::uint8 byteOf(double unit) { return juce::uint8(std::clamp(int(unit * 255.0), 0, 255)); }

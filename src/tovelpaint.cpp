@@ -12,12 +12,13 @@
 #include "ZenkEditor.h"
 #include "tovelbox.h"
 #include "tovelbridge.h"
+#include "tovelhelpers.h"
+
+using namespace tovelhelpers;
 
 namespace {
 
 const t_jrgba kBorder = {0.5, 0.5, 0.5, 1.0};
-
-EditorContainer *editorOf(tovel_st *x) { return x->bridge ? x->bridge->getEditorContainer() : nullptr; }
 
 // The input-repaint task when the editor took the event.
 void afterInput(tovel_st *x, bool repaint) {

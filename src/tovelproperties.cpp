@@ -14,15 +14,17 @@
 #include "rixaatom.h"
 #include "tovelbox.h"
 #include "tovelbridge.h"
+#include "tovelhelpers.h"
+
+using tovelhelpers::floatOf;
+using tovelhelpers::intOf;
+using tovelhelpers::isNumber;
 
 namespace {
 
-bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
 bool isSymbol(const t_atom &a, const char *word = nullptr) {
   return a.a_type == A_SYM && (!word || a.a_w.w_sym == gensym(word));
 }
-int intOf(const t_atom &a) { return a.a_type == A_LONG ? int(a.a_w.w_long) : int(a.a_w.w_float); }
-float floatOf(const t_atom &a) { return float(atom_getfloat(&a)); }
 
 t_atom textAtom(const juce::String &text) {
   return rixaAtom_symbol(TovelEditorContainer::getSymbolFromString(text));

@@ -19,6 +19,7 @@
 #include "tovelbox.h"
 #include "tovelbridge.h"
 #include "toveldatagui.h"
+#include "tovelhelpers.h"
 
 // Work the listeners hand to the main thread. Track changes queue here and one deferred drain
 // takes them all; an added track waits here with the reference and listener the box took on it
@@ -45,6 +46,8 @@ struct TovelPending {
   int64_t applied = 0;
 };
 
+using namespace tovelhelpers;
+
 namespace {
 
 // The ten interface names a "gui" entry may hold; anything else there is a configuration text.
@@ -55,8 +58,6 @@ bool isInterfaceName(t_symbol *s) {
     if (s == gensym(n)) return true;
   return false;
 }
-
-EditorContainer *editorOf(tovel_st *x) { return x->bridge ? x->bridge->getEditorContainer() : nullptr; }
 
 int firstTrackView(tovel_st *x) { return x->audioBuffer ? 1 : 0; }
 

@@ -2,50 +2,33 @@
 #include "musicxml/xmlbrowser.h"
 
 #include <algorithm>
-#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 
 namespace musicxml {
 
-namespace {
-
-// Start and end visits from pugixml's own walk of a subtree, which costs one call per node where
-// stepping through the tree by its accessors costs several. An element at depth d first ends the
-// open elements at depth d or deeper: its earlier siblings and their last descendants.
-class Walker : public pugi::xml_tree_walker {
- public:
-  explicit Walker(xmlvisitor &visitor) : visitor_(visitor) {}
-
-  bool for_each(pugi::xml_node &node) override {
-    if (node.type() != pugi::node_element) return true;
-    endDownTo(static_cast<size_t>(depth()));
-    open_.push_back(xmlelement(node.internal_object()));
-    visitor_.visitStart(open_.back());
-    return true;
-  }
-
-  void endDownTo(size_t depth) {
-    while (open_.size() > depth) {
-      visitor_.visitEnd(open_.back());
-      open_.pop_back();
-    }
-  }
-
- private:
-  xmlvisitor &visitor_;
-  std::vector<xmlelement> open_;  // by depth below the top
-};
-
-}  // namespace
-
 void tree_browser::browse(const xmlelement &top) {
   if (!top) return;
-  visitor_.visitStart(top);
-  Walker walker(visitor_);
-  pugi::xml_node(top.node()).traverse(walker);
-  walker.endDownTo(0);
-  visitor_.visitEnd(top);
+  xmlelement e = top;
+  visitor_.visitStart(e);
+  for (;;) {
+    if (xmlelement c = e.firstChild()) {
+      e = c;
+      visitor_.visitStart(e);
+      continue;
+    }
+    // A leaf: end it and the ancestors it closes, up to one with a next sibling.
+    for (;;) {
+      visitor_.visitEnd(e);
+      if (e == top) return;
+      if (xmlelement s = e.nextSibling()) {
+        e = s;
+        visitor_.visitStart(e);
+        break;
+      }
+      e = e.parent();
+    }
+  }
 }
 
 namespace {

@@ -1,12 +1,16 @@
-// Element trees over pugixml: reading, and the handle that hides pugixml from the visitors.
+// Element trees read with pugixml into a table of their elements, and the handle the visitors get.
 #include "musicxml/xmlreader.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <pugixml.hpp>
 #include <string>
@@ -14,13 +18,6 @@
 namespace musicxml {
 
 namespace {
-
-pugi::xml_node wrap(pugi::xml_node_struct *node) { return pugi::xml_node(node); }
-
-xmlelement firstElementFrom(pugi::xml_node node) {
-  while (node && node.type() != pugi::node_element) node = node.next_sibling();
-  return xmlelement(node.internal_object());
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -83,17 +80,9 @@ double parseFloat(std::string_view text, double fallback) {
   return v;
 }
 
-std::string_view xmlelement::name() const { return nameData(); }
-
-const char *xmlelement::nameData() const { return node_ ? wrap(node_).name() : ""; }
-
-bool xmlelement::is(const char *elementName) const {
-  return node_ && sameName(wrap(node_).name(), elementName);
-}
-
 std::string_view xmlelement::text() const {
-  if (!node_) return {};
-  return trim(wrap(node_).child_value());
+  if (!tree_) return {};
+  return trim(tree_->nodes_[index_].text);
 }
 
 int xmlelement::intValue(int fallback) const { return parseInt(text(), fallback); }
@@ -101,35 +90,25 @@ int xmlelement::intValue(int fallback) const { return parseInt(text(), fallback)
 double xmlelement::floatValue(double fallback) const { return parseFloat(text(), fallback); }
 
 bool xmlelement::hasAttribute(std::string_view attributeName) const {
-  if (!node_) return false;
-  for (pugi::xml_attribute a : wrap(node_).attributes())
-    if (attributeName == a.name()) return true;
+  if (!tree_) return false;
+  const xmltree::Node &n = tree_->nodes_[index_];
+  for (uint32_t i = 0; i < n.attributeCount; ++i)
+    if (attributeName == tree_->attributes_[n.firstAttribute + i].name) return true;
   return false;
 }
 
 std::string_view xmlelement::attribute(std::string_view attributeName) const {
-  if (!node_) return {};
-  for (pugi::xml_attribute a : wrap(node_).attributes())
-    if (attributeName == a.name()) return a.value();
+  if (!tree_) return {};
+  const xmltree::Node &n = tree_->nodes_[index_];
+  for (uint32_t i = 0; i < n.attributeCount; ++i) {
+    const xmltree::Attribute &a = tree_->attributes_[n.firstAttribute + i];
+    if (attributeName == a.name) return a.value;
+  }
   return {};
 }
 
 int xmlelement::intAttribute(std::string_view attributeName, int fallback) const {
   return parseInt(attribute(attributeName), fallback);
-}
-
-xmlelement xmlelement::parent() const {
-  if (!node_) return {};
-  pugi::xml_node p = wrap(node_).parent();
-  return p.type() == pugi::node_element ? xmlelement(p.internal_object()) : xmlelement();
-}
-
-xmlelement xmlelement::firstChild() const {
-  return node_ ? firstElementFrom(wrap(node_).first_child()) : xmlelement();
-}
-
-xmlelement xmlelement::nextSibling() const {
-  return node_ ? firstElementFrom(wrap(node_).next_sibling()) : xmlelement();
 }
 
 xmlelement xmlelement::child(std::string_view childName) const {
@@ -142,45 +121,137 @@ struct xmltree::Document {
   pugi::xml_document doc;
 };
 
-xmltree::xmltree(std::unique_ptr<Document> document) : document_(std::move(document)) {}
-xmltree::~xmltree() = default;
+namespace {
+std::atomic<uint64_t> lastSerial{0};
+}  // namespace
 
-xmlelement xmltree::root() const { return xmlelement(document_->doc.document_element().internal_object()); }
+xmltree::xmltree(std::unique_ptr<Document> document)
+    : document_(std::move(document)), serial_(++lastSerial) {}
+xmltree::~xmltree() = default;
 
 std::vector<xmlelement> xmltree::openElements() const {
   std::vector<xmlelement> open;
   if (!damaged()) return open;
   // The parser builds in document order, so what it had not closed is the chain of last children.
-  for (pugi::xml_node n = document_->doc.document_element(); n; n = n.last_child()) {
-    while (n && n.type() != pugi::node_element) n = n.previous_sibling();
-    if (!n) break;
-    open.push_back(xmlelement(n.internal_object()));
+  for (uint32_t n = nodes_.empty() ? kNone : 0; n != kNone;) {
+    open.push_back(xmlelement(this, n));
+    uint32_t last = kNone;
+    for (uint32_t c = nodes_[n].firstChild; c != kNone; c = nodes_[c].nextSibling) last = c;
+    n = last;
   }
   return open;
 }
 
+// Fills a tree's element table from the parsed document in one pass of pugixml's own walk, which
+// costs one call per node where stepping through the tree by its accessors costs several. The
+// document is parsed with text embedded in its element where it comes first, and without
+// comments or processing instructions: every nameless node under an element is text.
+class xmltree::Builder : public pugi::xml_tree_walker {
+ public:
+  explicit Builder(xmltree &tree) : tree_(tree) {}
+
+  // bytes: the size of the text, for a first guess of the table's size.
+  void build(size_t bytes) {
+    pugi::xml_node top = tree_.document_->doc.document_element();
+    if (!top) return;
+    // An element takes a dozen bytes or more; what is reserved and not used is never touched.
+    tree_.nodes_.reserve(std::min<size_t>(bytes / 16, size_t{1} << 24));
+    tree_.attributes_.reserve(std::min<size_t>(bytes / 64, size_t{1} << 22));
+    add(top, intern(top.name()), kNone);
+    guesses_.fill(kNone);
+    open_.assign(1, 0);
+    last_.assign(1, kNone);
+    top.traverse(*this);
+  }
+
+  bool for_each(pugi::xml_node &node) override {
+    const char *name = node.name();
+    const size_t d = static_cast<size_t>(depth());  // 0 under the document element
+    const uint32_t parent = open_[d];
+    if (!*name) {
+      Node &p = tree_.nodes_[parent];
+      if (!*p.text) p.text = node.value();
+      return true;
+    }
+    // Scores repeat their patterns: the name that followed this one under this parent last time
+    // is most likely the name again.
+    const uint32_t previous = last_[d] == kNone ? kNone : tree_.nodes_[last_[d]].nameId;
+    uint32_t &guess = guesses_[(tree_.nodes_[parent].nameId * 37u + previous + 1u) % guesses_.size()];
+    const uint32_t id = guess != kNone && sameName(tree_.names_[guess], name) ? guess : intern(name);
+    guess = id;
+    const uint32_t index = add(node, id, parent);
+    if (last_[d] == kNone)
+      tree_.nodes_[parent].firstChild = index;
+    else
+      tree_.nodes_[last_[d]].nextSibling = index;
+    last_[d] = index;
+    open_.resize(d + 1);
+    last_.resize(d + 1);
+    open_.push_back(index);
+    last_.push_back(kNone);
+    return true;
+  }
+
+ private:
+  uint32_t add(const pugi::xml_node &node, uint32_t id, uint32_t parent) {
+    const uint32_t index = static_cast<uint32_t>(tree_.nodes_.size());
+    const uint32_t firstAttribute = static_cast<uint32_t>(tree_.attributes_.size());
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+      tree_.attributes_.push_back(Attribute{a.name(), a.value()});
+    tree_.nodes_.push_back(Node{node.value(), id, parent, kNone, kNone, firstAttribute,
+                                static_cast<uint32_t>(tree_.attributes_.size()) - firstAttribute});
+    return index;
+  }
+
+  // The number of the name; a score uses a few dozen names, looked up among those sharing the
+  // first letter.
+  uint32_t intern(const char *name) {
+    std::vector<uint32_t> &bucket = buckets_[static_cast<unsigned char>(name[0]) & 31u];
+    for (uint32_t id : bucket)
+      if (sameName(tree_.names_[id], name)) return id;
+    const uint32_t id = static_cast<uint32_t>(tree_.names_.size());
+    tree_.names_.push_back(name);
+    bucket.push_back(id);
+    return id;
+  }
+
+  xmltree &tree_;
+  std::vector<uint32_t> open_;  // open element at each depth, the document element first
+  std::vector<uint32_t> last_;  // last child so far of each open element
+  std::array<std::vector<uint32_t>, 32> buckets_;
+  std::array<uint32_t, 1024> guesses_;  // name numbers by those of the parent and the previous sibling
+};
+
 // A tree of the parse, when its document element was read; a parse that stopped part way keeps
 // what it built before (pugixml leaves it in place) and says why.
-std::unique_ptr<xmltree> xmlreader::finish(std::unique_ptr<xmltree::Document> document,
-                                           const pugi::xml_parse_result &r) {
+std::unique_ptr<xmltree> xmlreader::finish(std::unique_ptr<xmltree::Document> document, size_t bytes,
+                                           bool sound, const char *description, long long offset) {
   if (!document->doc.document_element()) return nullptr;
   std::unique_ptr<xmltree> tree(new xmltree(std::move(document)));
-  if (!r) {
-    tree->damage_ = r.description();
-    tree->damageOffset_ = static_cast<long long>(r.offset);
+  xmltree::Builder(*tree).build(bytes);
+  if (!sound) {
+    tree->damage_ = description;
+    tree->damageOffset_ = offset;
   }
   return tree;
 }
+
+namespace {
+const unsigned kParseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
+}  // namespace
 
 std::unique_ptr<xmltree> xmlreader::readFile(const char *path) {
   if (!path || !looksLikeXml(path)) return nullptr;
   try {
     auto document = std::make_unique<xmltree::Document>();
-    pugi::xml_parse_result r = document->doc.load_file(path, pugi::parse_default, pugi::encoding_auto);
+    pugi::xml_parse_result r = document->doc.load_file(path, kParseOptions, pugi::encoding_auto);
     if (r.status == pugi::status_file_not_found || r.status == pugi::status_io_error ||
         r.status == pugi::status_out_of_memory)
       return nullptr;
-    return finish(std::move(document), r);
+    std::error_code ignored;
+    const auto bytes = std::filesystem::file_size(path, ignored);
+    return finish(std::move(document), ignored ? 0 : static_cast<size_t>(bytes), bool(r), r.description(),
+                  static_cast<long long>(r.offset));
   } catch (const std::bad_alloc &) {
     return nullptr;
   }
@@ -190,9 +261,10 @@ std::unique_ptr<xmltree> xmlreader::readString(std::string_view text) {
   try {
     auto document = std::make_unique<xmltree::Document>();
     pugi::xml_parse_result r =
-        document->doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
+        document->doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
     if (r.status == pugi::status_out_of_memory) return nullptr;
-    return finish(std::move(document), r);
+    return finish(std::move(document), text.size(), bool(r), r.description(),
+                  static_cast<long long>(r.offset));
   } catch (const std::bad_alloc &) {
     return nullptr;
   }

@@ -1,30 +1,28 @@
 // MusicXML element trees read from files or text, and the element handle the visitors receive.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace pugi {
-struct xml_node_struct;
-struct xml_parse_result;
-}  // namespace pugi
-
 namespace musicxml {
+
+class xmltree;
 
 // Handle of one element of a tree; a null handle is false and answers empty values.
 // Valid while the tree that made it lives; owns nothing.
 class xmlelement {
  public:
   xmlelement() = default;
-  explicit xmlelement(pugi::xml_node_struct *node) : node_(node) {}
+  xmlelement(const xmltree *tree, uint32_t index) : tree_(tree), index_(index) {}
 
-  explicit operator bool() const { return node_ != nullptr; }
-  bool operator==(const xmlelement &other) const { return node_ == other.node_; }
+  explicit operator bool() const { return tree_ != nullptr; }
+  bool operator==(const xmlelement &other) const { return tree_ == other.tree_ && index_ == other.index_; }
 
   /// Element name, "" for a null handle.
-  std::string_view name() const;
+  std::string_view name() const { return nameData(); }
   /// Element name as stored, "" for a null handle: for comparisons that need no length.
   const char *nameData() const;
   /// Whether the element has that name; false for a null handle.
@@ -50,13 +48,20 @@ class xmlelement {
   /// First child element with that name, null when none.
   xmlelement child(std::string_view childName) const;
 
-  pugi::xml_node_struct *node() const { return node_; }
+  /// The tree the element belongs to, null for a null handle.
+  const xmltree *tree() const { return tree_; }
+  /// Number of the element's name in its tree: elements of one tree with equal names have equal
+  /// numbers, below the tree's nameCount().
+  uint32_t nameId() const;
 
  private:
-  pugi::xml_node_struct *node_ = nullptr;
+  const xmltree *tree_ = nullptr;
+  uint32_t index_ = 0;
 };
 
-// A parsed document. Owns every element its handles point to.
+// A parsed document, kept as a table of its elements: a reader of a score visits its measures
+// several times over (repeats, jumps), and the table is walked without a call into the parser
+// for every step. Owns every element its handles point to, and the text they point into.
 class xmltree {
  public:
   ~xmltree();
@@ -64,7 +69,7 @@ class xmltree {
   xmltree &operator=(const xmltree &) = delete;
 
   /// The document element (score-partwise for a score).
-  xmlelement root() const;
+  xmlelement root() const { return nodes_.empty() ? xmlelement() : xmlelement(this, 0); }
 
   /// True when the text stopped being well-formed XML part way: the tree holds what came before.
   bool damaged() const { return !damage_.empty(); }
@@ -76,11 +81,35 @@ class xmltree {
   /// The last of them may have been complete, cut at a tag boundary.
   std::vector<xmlelement> openElements() const;
 
+  /// How many different element names the tree holds.
+  uint32_t nameCount() const { return static_cast<uint32_t>(names_.size()); }
+  /// Number that tells this tree from every other one made in the process, never 0.
+  uint64_t serial() const { return serial_; }
+
  private:
+  friend class xmlelement;
   friend class xmlreader;
+  static constexpr uint32_t kNone = UINT32_MAX;
+  // 32 bytes: two to a cache line, for the walks that go over every element.
+  struct Node {
+    const char *text;                          // the first text below the element, untrimmed; "" when none
+    uint32_t nameId;                           // in names_, whose spellings stay in the cache
+    uint32_t parent, firstChild, nextSibling;  // kNone when there is none
+    uint32_t firstAttribute, attributeCount;   // in attributes_
+  };
+  struct Attribute {
+    const char *name;
+    const char *value;
+  };
   struct Document;
+  class Builder;
   explicit xmltree(std::unique_ptr<Document> document);
+
   std::unique_ptr<Document> document_;
+  std::vector<Node> nodes_;  // in document order, the document element first
+  std::vector<Attribute> attributes_;
+  std::vector<const char *> names_;  // by name number
+  uint64_t serial_;
   std::string damage_;
   long long damageOffset_ = 0;
 };
@@ -96,8 +125,8 @@ class xmlreader {
   std::unique_ptr<xmltree> readString(std::string_view text);
 
  private:
-  static std::unique_ptr<xmltree> finish(std::unique_ptr<xmltree::Document> document,
-                                         const pugi::xml_parse_result &result);
+  static std::unique_ptr<xmltree> finish(std::unique_ptr<xmltree::Document> document, size_t bytes,
+                                         bool sound, const char *description, long long offset);
 };
 
 /// Whether two element names are the same. Names are short: compared in line, without a library
@@ -105,6 +134,34 @@ class xmlreader {
 inline bool sameName(const char *a, const char *b) {
   while (*a && *a == *b) ++a, ++b;
   return *a == *b;
+}
+
+inline const char *xmlelement::nameData() const {
+  return tree_ ? tree_->names_[tree_->nodes_[index_].nameId] : "";
+}
+
+inline bool xmlelement::is(const char *elementName) const {
+  return tree_ && sameName(tree_->names_[tree_->nodes_[index_].nameId], elementName);
+}
+
+inline uint32_t xmlelement::nameId() const { return tree_ ? tree_->nodes_[index_].nameId : 0; }
+
+inline xmlelement xmlelement::parent() const {
+  if (!tree_) return {};
+  const uint32_t p = tree_->nodes_[index_].parent;
+  return p == xmltree::kNone ? xmlelement() : xmlelement(tree_, p);
+}
+
+inline xmlelement xmlelement::firstChild() const {
+  if (!tree_) return {};
+  const uint32_t c = tree_->nodes_[index_].firstChild;
+  return c == xmltree::kNone ? xmlelement() : xmlelement(tree_, c);
+}
+
+inline xmlelement xmlelement::nextSibling() const {
+  if (!tree_) return {};
+  const uint32_t s = tree_->nodes_[index_].nextSibling;
+  return s == xmltree::kNone ? xmlelement() : xmlelement(tree_, s);
 }
 
 /// Text as a number the way element values are read: blanks around it allowed, a fraction cut

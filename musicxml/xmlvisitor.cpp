@@ -5,13 +5,27 @@
 
 namespace musicxml {
 
-void xmlvisitor::run(const Table &table, const xmlelement &element) {
-  const char *name = element.nameData();
-  for (const Entry &e : table[static_cast<unsigned char>(name[0]) & 31u]) {
-    if (!sameName(e.name.c_str(), name)) continue;
-    for (const Handler &h : e.handlers) h(element);
-    return;
+const xmlvisitor::Entry xmlvisitor::kUnresolved{};
+
+void xmlvisitor::run(const Table &table, Resolved &resolved, const xmlelement &element) {
+  const xmltree *tree = element.tree();
+  if (!tree) return;
+  if (resolved.treeSerial != tree->serial()) {
+    resolved.treeSerial = tree->serial();
+    resolved.byName.assign(tree->nameCount(), &kUnresolved);
   }
+  const Entry *&entry = resolved.byName[element.nameId()];
+  if (entry == &kUnresolved) {
+    entry = nullptr;
+    const char *name = element.nameData();
+    for (const Entry &e : table[static_cast<unsigned char>(name[0]) & 31u])
+      if (sameName(e.name.c_str(), name)) {
+        entry = &e;
+        break;
+      }
+  }
+  if (entry)
+    for (const Handler &h : entry->handlers) h(element);
 }
 
 void xmlvisitor::add(Table &table, std::string_view elementName, Handler handler) {
@@ -25,16 +39,19 @@ void xmlvisitor::add(Table &table, std::string_view elementName, Handler handler
   bucket.push_back(Entry{std::string(elementName), {std::move(handler)}});
 }
 
-void xmlvisitor::visitStart(const xmlelement &element) { run(starts_, element); }
+void xmlvisitor::visitStart(const xmlelement &element) { run(starts_, startsResolved_, element); }
 
-void xmlvisitor::visitEnd(const xmlelement &element) { run(ends_, element); }
+void xmlvisitor::visitEnd(const xmlelement &element) { run(ends_, endsResolved_, element); }
 
+// A new handler may move the entries: what was resolved is forgotten.
 void xmlvisitor::onStart(std::string_view elementName, Handler handler) {
   add(starts_, elementName, std::move(handler));
+  startsResolved_ = Resolved();
 }
 
 void xmlvisitor::onEnd(std::string_view elementName, Handler handler) {
   add(ends_, elementName, std::move(handler));
+  endsResolved_ = Resolved();
 }
 
 }  // namespace musicxml

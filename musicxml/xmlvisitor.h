@@ -36,14 +36,23 @@ class xmlvisitor {
     std::string name;
     std::vector<Handler> handlers;
   };
-  // Names bucketed by their first letter's low five bits: a visit looks at the few names that
-  // share it and compares whole names only there, with no hash or length of the visited name.
+  // Names bucketed by their first letter's low five bits, to find a name's entry among the few
+  // that share it.
   using Table = std::array<std::vector<Entry>, 32>;
-  static void run(const Table &table, const xmlelement &element);
+  // The entries of one tree's element names, by the names' numbers in that tree, found on the
+  // first visit of each name: a visit then costs no comparison of names.
+  struct Resolved {
+    uint64_t treeSerial = 0;
+    std::vector<const Entry *> byName;  // kUnresolved until first looked up, null: no handler
+  };
+  static const Entry kUnresolved;
+  static void run(const Table &table, Resolved &resolved, const xmlelement &element);
   static void add(Table &table, std::string_view elementName, Handler handler);
 
   Table starts_;
   Table ends_;
+  Resolved startsResolved_;
+  Resolved endsResolved_;
 };
 
 }  // namespace musicxml

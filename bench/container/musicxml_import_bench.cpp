@@ -89,9 +89,8 @@ void BM_PugixmlParse(benchmark::State &state) {
 }
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
 
-// pugixml's parse and one walk over every element through its node interface, the least any
-// reader of its tree pays: the walk alone costs about as much as the parse, since every step is a
-// call into the library.
+// pugixml's parse and one walk over every element through its node interface: the walk alone
+// costs about as much as the parse, since every step is a call into the library.
 void BM_PugixmlParseAndWalk(benchmark::State &state) {
   const std::string &path = largeScore();
   for (auto _ : state) {
@@ -127,6 +126,28 @@ void BM_PugixmlParseAndWalk(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kParts * kMeasures * kNotesPerMeasure);
 }
 BENCHMARK(BM_PugixmlParseAndWalk)->Unit(benchmark::kMillisecond);
+
+// pugixml's parse with the options the reader uses, and its own traversal touching every node's
+// name once: the least a reader that must see every element pays, one call per node.
+void BM_PugixmlParseAndTraverse(benchmark::State &state) {
+  struct Names : pugi::xml_tree_walker {
+    bool for_each(pugi::xml_node &node) override {
+      sum += static_cast<unsigned char>(node.name()[0]);
+      return true;
+    }
+    size_t sum = 0;
+  };
+  const std::string &path = largeScore();
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    doc.load_file(path.c_str(), pugi::parse_default | pugi::parse_embed_pcdata);
+    Names walker;
+    doc.document_element().traverse(walker);
+    benchmark::DoNotOptimize(walker.sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kParts * kMeasures * kNotesPerMeasure);
+}
+BENCHMARK(BM_PugixmlParseAndTraverse)->Unit(benchmark::kMillisecond);
 
 // Read plus one performance-order browse with the note visitor: one pass of the import
 // without the tracks.

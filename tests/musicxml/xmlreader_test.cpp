@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "musicxml/xmlbrowser.h"
 
@@ -102,6 +103,56 @@ TEST(XmlReader, ElementValuesAndAttributes) {
   EXPECT_FALSE(r.parent()) << "the document is not an element";
 }
 
+TEST(XmlReader, AnElementsTextIsTheFirstTextDirectlyBelowIt) {
+  struct Case {
+    const char *xml;
+    const char *rootText;
+    const char *childText;  // of the root's first child element, when it has one
+  };
+  const Case cases[] = {
+      {"<a>x</a>", "x", ""},
+      {"<a><b/>y</a>", "y", ""},
+      {"<a>x<b>z</b>y</a>", "x", "z"},
+      {"<a><b>z</b></a>", "", "z"},
+      {"<a><![CDATA[ c ]]></a>", "c", ""},
+      {"<a><b/><![CDATA[c]]>y</a>", "c", ""},
+      {"<a>&lt;3 &amp; more</a>", "<3 & more", ""},
+      {"<a> \n </a>", "", ""},
+      {"<a><!-- c -->x</a>", "x", ""},
+  };
+  for (const Case &c : cases) {
+    auto tree = xmlreader().readString(c.xml);
+    ASSERT_TRUE(tree) << c.xml;
+    EXPECT_EQ(tree->root().text(), c.rootText) << c.xml;
+    EXPECT_EQ(tree->root().firstChild().text(), c.childText) << c.xml;
+  }
+}
+
+TEST(XmlReader, ChildrenSiblingsAndParentsAcrossDepths) {
+  auto tree = xmlreader().readString("<r k=\"1\"><a><b><c/></b><d/></a><e f=\"2\" g=\"3\"/>t<h/></r>");
+  ASSERT_TRUE(tree);
+  const xmlelement r = tree->root();
+  // One line per element: name, parent, next sibling, first child.
+  std::string shape;
+  std::vector<xmlelement> todo{r};
+  while (!todo.empty()) {
+    xmlelement e = todo.back();
+    todo.pop_back();
+    shape += std::string(e.name()) + ":" + std::string(e.parent().name()) + "," +
+             std::string(e.nextSibling().name()) + "," + std::string(e.firstChild().name()) + " ";
+    std::vector<xmlelement> children;
+    for (xmlelement c = e.firstChild(); c; c = c.nextSibling()) children.push_back(c);
+    todo.insert(todo.end(), children.rbegin(), children.rend());
+  }
+  EXPECT_EQ(shape, "r:,,a a:r,e,b b:a,d,c c:b,, d:a,, e:r,h, h:r,, ");
+  EXPECT_EQ(r.attribute("k"), "1") << "the document element keeps its attributes";
+  EXPECT_EQ(r.child("e").attribute("g"), "3");
+  EXPECT_EQ(r.child("e").intAttribute("f"), 2);
+  EXPECT_FALSE(r.child("a").hasAttribute("f")) << "attributes belong to their own element";
+  EXPECT_EQ(r.child("a").nameId(), tree->root().firstChild().nameId());
+  EXPECT_NE(r.child("a").nameId(), r.child("e").nameId());
+}
+
 TEST(XmlReader, NumbersReadFromText) {
   struct Case {
     const char *text;
@@ -151,6 +202,32 @@ TEST(XmlVisitor, HandlersFoundByWholeNamesAlsoWhenNamesShareLetters) {
   } ordered;
   tree_browser(ordered).browse(xmlreader().readString("<x/>")->root());
   EXPECT_EQ(ordered.trace, "12") << "handlers of one name run in the order they were registered";
+}
+
+TEST(XmlVisitor, OneVisitorOverSeveralTreesAndHandlersAddedBetweenVisits) {
+  // The trees number their names in the order they meet them: "a" is 1 in one, 2 in the other.
+  auto first = xmlreader().readString("<r><a/><b/></r>");
+  auto second = xmlreader().readString("<r><b/><a/></r>");
+  ASSERT_TRUE(first && second);
+  struct Late : TraceVisitor {
+    Late() : TraceVisitor({"a"}) {}
+    void addB() {
+      onStart("b", [this](const xmlelement &) { trace += "<B"; });
+    }
+  } v;
+  tree_browser(v).browse(first->root());
+  tree_browser(v).browse(second->root());
+  tree_browser(v).browse(first->root());
+  EXPECT_EQ(v.trace, "<a>a<a>a<a>a");
+  v.trace.clear();
+  v.addB();
+  tree_browser(v).browse(first->root());
+  EXPECT_EQ(v.trace, "<a>a<B") << "a handler added after a visit is found";
+  v.trace.clear();
+  second.reset();
+  auto third = xmlreader().readString("<r><b/><a/></r>");
+  tree_browser(v).browse(third->root());
+  EXPECT_EQ(v.trace, "<B<a>a") << "a tree made where a freed one was is its own";
 }
 
 TEST(TreeBrowser, VisitsInDocumentOrderAndSurvivesDeepNesting) {

@@ -130,6 +130,20 @@ TEST_F(TovelTest, ActionsAreExactWords) {
   }
 }
 
+TEST_F(TovelTest, HelpGoesToTheHostsHelpOpener) {
+  tovel_st *x = box();
+  hosttest::takeConsole();
+  x->bridge->doAction("help");
+  x->bridge->doAction("help");
+  const std::vector<hosttest::ConsoleLine> lines = hosttest::takeConsole();
+  ASSERT_EQ(lines.size(), 2u) << "one opener, asked twice";
+  for (const auto &line : lines) {
+    EXPECT_EQ(line.kind, hosttest::ConsoleKind::Post) << line.text;
+    EXPECT_EQ(line.source, "pcontrol");
+    EXPECT_NE(line.text.find("\"tovel\""), std::string::npos) << line.text;
+  }
+}
+
 TEST_F(TovelTest, CursorsGoToEveryViewTheBoxIsShownIn) {
   tovel_st *x = box();
   t_object *v1 = view(), *v2 = view();

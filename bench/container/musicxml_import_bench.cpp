@@ -1,5 +1,6 @@
-// MusicXML import of a large score, next to pugixml's own parse of the same file and our layer's
-// read and browse, to show what the import adds.
+// MusicXML import of a large score, with and without repeats, next to pugixml's own parse of the
+// same file, the least one pass over its tree costs, and our layer's read and browse, to show what
+// the import adds.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -30,42 +31,54 @@ const int kParts = 8;
 const int kMeasures = 500;
 const int kNotesPerMeasure = 8;
 
-const std::string &largeScore() {
-  static const std::string path = [] {
-    std::string p = "/tmp/rixa_musicxml_import_bench_" + std::to_string(getpid()) + ".musicxml";
-    // One file per process, removed when it ends.
-    static struct Remover {
-      std::string path;
-      ~Remover() { std::remove(path.c_str()); }
-    } remover{p};
-    std::ofstream out(p);
-    out << "<?xml version=\"1.0\"?>\n<score-partwise version=\"3.1\"><part-list>";
-    for (int i = 0; i < kParts; ++i)
-      out << "<score-part id=\"P" << i << "\"><part-name>Part " << i << "</part-name><score-instrument id=\"I"
-          << i << "\"><instrument-name>Instrument " << i
-          << "</instrument-name></score-instrument></score-part>";
-    out << "</part-list>";
-    const char steps[] = "CDEFGAB";
-    for (int i = 0; i < kParts; ++i) {
-      out << "<part id=\"P" << i << "\">";
-      for (int m = 0; m < kMeasures; ++m) {
-        out << "<measure number=\"" << m + 1 << "\">";
-        if (m == 0)
-          out << "<attributes><divisions>2</divisions></attributes><direction><sound "
-                 "tempo=\"90\"/></direction>";
-        if (m % 8 == 0) out << "<barline location=\"left\"><repeat direction=\"forward\"/></barline>";
-        for (int k = 0; k < kNotesPerMeasure; ++k)
-          out << "<note><pitch><step>" << steps[(m + k) % 7] << "</step><octave>" << 3 + (k % 3)
-              << "</octave></pitch><duration>1</duration><voice>1</voice><type>eighth</type></note>";
-        if (m % 8 == 3) out << "<barline location=\"right\"><repeat direction=\"backward\"/></barline>";
-        out << "</measure>";
-      }
-      out << "</part>";
+// A generated score, with a repeat of four measures in every eight (played 12 measures in 8) or
+// without; one file per process, removed when it ends.
+struct ScoreFile {
+  explicit ScoreFile(bool repeats);
+  ~ScoreFile() { std::remove(path.c_str()); }
+  std::string path;
+};
+
+ScoreFile::ScoreFile(bool repeats)
+    : path("/tmp/rixa_musicxml_import_bench_" + std::to_string(getpid()) + (repeats ? "" : "_plain") +
+           ".musicxml") {
+  std::ofstream out(path);
+  out << "<?xml version=\"1.0\"?>\n<score-partwise version=\"3.1\"><part-list>";
+  for (int i = 0; i < kParts; ++i)
+    out << "<score-part id=\"P" << i << "\"><part-name>Part " << i << "</part-name><score-instrument id=\"I"
+        << i << "\"><instrument-name>Instrument " << i
+        << "</instrument-name></score-instrument></score-part>";
+  out << "</part-list>";
+  const char steps[] = "CDEFGAB";
+  for (int i = 0; i < kParts; ++i) {
+    out << "<part id=\"P" << i << "\">";
+    for (int m = 0; m < kMeasures; ++m) {
+      out << "<measure number=\"" << m + 1 << "\">";
+      if (m == 0)
+        out << "<attributes><divisions>2</divisions></attributes><direction><sound "
+               "tempo=\"90\"/></direction>";
+      if (repeats && m % 8 == 0)
+        out << "<barline location=\"left\"><repeat direction=\"forward\"/></barline>";
+      for (int k = 0; k < kNotesPerMeasure; ++k)
+        out << "<note><pitch><step>" << steps[(m + k) % 7] << "</step><octave>" << 3 + (k % 3)
+            << "</octave></pitch><duration>1</duration><voice>1</voice><type>eighth</type></note>";
+      if (repeats && m % 8 == 3)
+        out << "<barline location=\"right\"><repeat direction=\"backward\"/></barline>";
+      out << "</measure>";
     }
-    out << "</score-partwise>\n";
-    return p;
-  }();
-  return path;
+    out << "</part>";
+  }
+  out << "</score-partwise>\n";
+}
+
+const std::string &largeScore() {
+  static const ScoreFile score(true);
+  return score.path;
+}
+
+const std::string &plainScore() {
+  static const ScoreFile score(false);
+  return score.path;
 }
 
 void BM_MusicXmlImport(benchmark::State &state) {
@@ -78,6 +91,28 @@ void BM_MusicXmlImport(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kParts * kMeasures * kNotesPerMeasure);
 }
 BENCHMARK(BM_MusicXmlImport)->Unit(benchmark::kMillisecond);
+
+// The same score without repeats, next to its own parse: what the import costs per element.
+void BM_MusicXmlImportNoRepeats(benchmark::State &state) {
+  const std::string &path = plainScore();
+  for (auto _ : state) {
+    RixaContainerSt *c = rixaContainer_new();
+    benchmark::DoNotOptimize(rixaContainer_importMusicXML(c, 0, "s", path.c_str(), ""));
+    rixaContainer_delete(c);
+  }
+  state.SetItemsProcessed(state.iterations() * kParts * kMeasures * kNotesPerMeasure);
+}
+BENCHMARK(BM_MusicXmlImportNoRepeats)->Unit(benchmark::kMillisecond);
+
+void BM_PugixmlParseNoRepeats(benchmark::State &state) {
+  const std::string &path = plainScore();
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    benchmark::DoNotOptimize(doc.load_file(path.c_str()));
+  }
+  state.SetItemsProcessed(state.iterations() * kParts * kMeasures * kNotesPerMeasure);
+}
+BENCHMARK(BM_PugixmlParseNoRepeats)->Unit(benchmark::kMillisecond);
 
 void BM_PugixmlParse(benchmark::State &state) {
   const std::string &path = largeScore();

@@ -81,8 +81,12 @@ const std::string &plainScore() {
   return score.path;
 }
 
-void BM_MusicXmlImport(benchmark::State &state) {
-  const std::string &path = largeScore();
+using Score = const std::string &(*)();
+
+// On the score with repeats, and without them next to its own parse: what the import costs per
+// element.
+void BM_MusicXmlImport(benchmark::State &state, Score score) {
+  const std::string &path = score();
   for (auto _ : state) {
     RixaContainerSt *c = rixaContainer_new();
     benchmark::DoNotOptimize(rixaContainer_importMusicXML(c, 0, "s", path.c_str(), ""));
@@ -90,39 +94,19 @@ void BM_MusicXmlImport(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * kParts * kMeasures * kNotesPerMeasure);
 }
-BENCHMARK(BM_MusicXmlImport)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MusicXmlImport, repeats, &largeScore)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MusicXmlImport, plain, &plainScore)->Unit(benchmark::kMillisecond);
 
-// The same score without repeats, next to its own parse: what the import costs per element.
-void BM_MusicXmlImportNoRepeats(benchmark::State &state) {
-  const std::string &path = plainScore();
-  for (auto _ : state) {
-    RixaContainerSt *c = rixaContainer_new();
-    benchmark::DoNotOptimize(rixaContainer_importMusicXML(c, 0, "s", path.c_str(), ""));
-    rixaContainer_delete(c);
-  }
-  state.SetItemsProcessed(state.iterations() * kParts * kMeasures * kNotesPerMeasure);
-}
-BENCHMARK(BM_MusicXmlImportNoRepeats)->Unit(benchmark::kMillisecond);
-
-void BM_PugixmlParseNoRepeats(benchmark::State &state) {
-  const std::string &path = plainScore();
+void BM_PugixmlParse(benchmark::State &state, Score score) {
+  const std::string &path = score();
   for (auto _ : state) {
     pugi::xml_document doc;
     benchmark::DoNotOptimize(doc.load_file(path.c_str()));
   }
   state.SetItemsProcessed(state.iterations() * kParts * kMeasures * kNotesPerMeasure);
 }
-BENCHMARK(BM_PugixmlParseNoRepeats)->Unit(benchmark::kMillisecond);
-
-void BM_PugixmlParse(benchmark::State &state) {
-  const std::string &path = largeScore();
-  for (auto _ : state) {
-    pugi::xml_document doc;
-    benchmark::DoNotOptimize(doc.load_file(path.c_str()));
-  }
-  state.SetItemsProcessed(state.iterations() * kParts * kMeasures * kNotesPerMeasure);
-}
-BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PugixmlParse, repeats, &largeScore)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PugixmlParse, plain, &plainScore)->Unit(benchmark::kMillisecond);
 
 // pugixml's parse and one walk over every element through its node interface: the walk alone
 // costs about as much as the parse, since every step is a call into the library.

@@ -98,10 +98,7 @@ void registerBufferClass() {
   if (!c) return;
   class_addmethod(c, (method)buffer_read, "read", A_GIMME, 0);
   class_addmethod(c, (method)buffer_set, "set", A_GIMME, 0);
-  if (class_register(CLASS_BOX, c) == MAX_ERR_NONE)
-    s_buffer_class = c;
-  else
-    class_free(c);
+  s_buffer_class = registerHostClass(CLASS_BOX, c, false);
 }
 
 // The buffer~ belongs to the host itself: it exists as soon as the host library is loaded.

@@ -13,6 +13,7 @@
 #include "host/host.h"
 #include "host/jsext.h"
 #include "jscontext.h"
+#include "object_internal.h"
 
 namespace {
 
@@ -454,10 +455,7 @@ void registerJsClass() {
   if (!c) return;
   class_addmethod(c, (method)js_compile, "compile", 0);
   class_addmethod(c, (method)js_message, "anything", A_GIMME, 0);
-  if (class_register(CLASS_BOX, c) == MAX_ERR_NONE)
-    s_js_class = c;
-  else
-    class_free(c);
+  s_js_class = hostimpl::registerHostClass(CLASS_BOX, c, false);
 }
 
 }  // namespace hostjs

@@ -106,6 +106,10 @@ void consoleWrite(hosttest::ConsoleKind kind, const char *source, const std::str
 // A class the host itself registers in the nobox namespace (dictionary, clock...), made once.
 host_class *internalClass(const char *name, long size, method mfree);
 
+// Registers a class the host's own units made: a box class, or with internal a class of the host
+// itself rather than of a module. Frees it and returns null when it cannot be registered.
+t_class *registerHostClass(t_symbol *nameSpace, t_class *c, bool internal);
+
 // Hooks of object_free into the other units.
 void cancelScheduled(t_object *x);     // clocks, queue elements, deferred tasks of x
 void freeOwnedScheduled(t_object *x);  // after the destructor: what it queued, clocks and qelems left

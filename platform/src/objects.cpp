@@ -48,6 +48,15 @@ host_class *internalClass(const char *name, long size, method mfree) {
   return c;
 }
 
+t_class *registerHostClass(t_symbol *nameSpace, t_class *c, bool internal) {
+  if (class_register(nameSpace, c) != MAX_ERR_NONE) {
+    class_free(c);
+    return nullptr;
+  }
+  c->internal = internal;
+  return c;
+}
+
 }  // namespace hostimpl
 
 using namespace hostimpl;

@@ -27,12 +27,7 @@ void registerPcontrolClass() {
       class_new("pcontrol", (method)pcontrolNew, nullptr, sizeof(host_pcontrol), nullptr, A_GIMME, 0);
   if (!c) return;
   class_addmethod(c, (method)pcontrolHelp, "help", A_SYM, 0);
-  if (class_register(CLASS_NOBOX, c) != MAX_ERR_NONE) {
-    class_free(c);
-    return;
-  }
-  c->internal = true;  // the host's own, not a module's
-  s_pcontrolClass = c;
+  s_pcontrolClass = registerHostClass(CLASS_NOBOX, c, true);
 }
 
 const bool s_registered = (registerPcontrolClass(), true);

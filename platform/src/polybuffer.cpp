@@ -85,10 +85,7 @@ void registerPolybufferClass() {
   class_addmethod(c, (method)polybuffer_clear, "clear", 0);
   CLASS_ATTR_LONG(c, "count", ATTR_SET_OPAQUE_USER, t_polybuffer, count);
   CLASS_ATTR_READONLY(c, "count", 0);
-  if (class_register(CLASS_BOX, c) == MAX_ERR_NONE)
-    s_polybuffer_class = c;
-  else
-    class_free(c);
+  s_polybuffer_class = registerHostClass(CLASS_BOX, c, false);
 }
 
 // Like buffer~, the polybuffer belongs to the host and exists once the host library is loaded.

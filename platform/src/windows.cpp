@@ -131,12 +131,7 @@ void registerPatcherClass() {
   CLASS_ATTR_LONG(c, "enablevscroll", 0, host_patcher, enablevscroll);
   CLASS_ATTR_LONG(c, "toolbarheight", 0, host_patcher, toolbarheight);
   CLASS_ATTR_LONG(c, "toolbarvisible", 0, host_patcher, toolbarvisible);
-  if (class_register(CLASS_NOBOX, c) != MAX_ERR_NONE) {
-    class_free(c);
-    return;
-  }
-  c->internal = true;  // the host's own, not a module's
-  s_patcherClass = c;
+  s_patcherClass = registerHostClass(CLASS_NOBOX, c, true);
 }
 
 // Patcher windows belong to the host: the class exists as soon as the host library is loaded.

@@ -18,16 +18,15 @@ namespace {
 
 // ---- Tokenizer
 
-bool isBlank(int c) { return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-bool isSeparator(int c) { return c == '$' || c == '\'' || c == ',' || c == ';'; }
+constexpr bool isBlank(int c) { return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+constexpr bool isSeparator(int c) { return c == '$' || c == '\'' || c == ',' || c == ';'; }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 // Bytes that end or change a plain token: blanks (and 0), the quote, separators, the escape.
 struct StopBytes {
   bool stop[256] = {};
   constexpr StopBytes() {
-    stop[0] = true;
-    for (unsigned char c : std::string_view("\t\n\r \"$',;\\")) stop[c] = true;
+    for (int c = 0; c < 256; c++) stop[c] = isBlank(c) || isSeparator(c) || c == '"' || c == '\\';
   }
 };
 constexpr StopBytes kStop;
@@ -231,7 +230,7 @@ void appendNumber(std::string &out, double v, bool single) {
 bool labelNeedsQuotes(const char *s) {
   if (!*s || *s == '+' || *s == '-' || *s == '.' || std::strcmp(s, "()") == 0) return true;
   for (; *s; s++)
-    if (isBlank((unsigned char)*s) || isDigit(*s) || isSeparator(*s) || *s == '"' || *s == '\\') return true;
+    if (kStop.stop[(unsigned char)*s] || isDigit(*s)) return true;
   return false;
 }
 
@@ -416,8 +415,7 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
     size_t len = fread(block, 1, sizeof block, reader.file);
     size_t blanks = 0;
     for (size_t i = 0; i < len; i++)
-      if (block[i] == 0 || block[i] == '\t' || block[i] == '\n' || block[i] == '\r' || block[i] == ' ')
-        blanks++;
+      if (isBlank(block[i])) blanks++;
     if (len > 256 && (blanks == 0 || len / blanks > 256)) {
       textfile_close(&reader);
       notTextError(path, "a first block of 512 bytes almost without blanks", 0);

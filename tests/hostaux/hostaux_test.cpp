@@ -19,8 +19,8 @@ TEST(Extension, TakenFromTheLastComponentOnly) {
   } cases[] = {
       {"a.rixa", "rixa"},
       {"/tmp/x.y.sdif", "sdif"},
-      {"a.b/c", nullptr},  // the dot belongs to a
-                           // folder, not to the file
+      // the dot belongs to a folder, not to the file
+      {"a.b/c", nullptr},
       {"a.b/c.txt", "txt"},
       {"a.", nullptr},
       {"a", nullptr},

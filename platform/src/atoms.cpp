@@ -151,6 +151,21 @@ t_max_err atom_setparse(long *ac, t_atom **av, const char *text) {
 
 namespace hostimpl {
 
+bool fourNumbers(long ac, const t_atom *av, double out[4]) {
+  if (ac < 4 || !av) return false;
+  for (int i = 0; i < 4; ++i)
+    if (!isNumber(av[i])) return false;
+  for (int i = 0; i < 4; ++i) out[i] = atom_getfloat(&av[i]);
+  return true;
+}
+
+void setFourFloats(t_atom av[4], double a, double b, double c, double d) {
+  atom_setfloat(&av[0], a);
+  atom_setfloat(&av[1], b);
+  atom_setfloat(&av[2], c);
+  atom_setfloat(&av[3], d);
+}
+
 std::string atomsToText(long ac, const t_atom *av) {
   std::string out;
   for (long i = 0; i < ac; ++i) {

@@ -10,8 +10,6 @@ namespace {
 
 t_symbol *sym(const char *s) { return gensym(s); }
 
-bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
-
 const std::vector<t_atom> *metaOf(const host_attr *a, t_symbol *name) {
   for (auto &m : a->meta)
     if (m.first == name) return &m.second;

@@ -36,10 +36,7 @@ void viewFree(host_patcherview *v) {
 }
 
 t_max_err viewSetRect(host_patcherview *v, t_object *, long ac, t_atom *av) {
-  if (ac < 4 || !av) return MAX_ERR_GENERIC;
-  for (int i = 0; i < 4; ++i)
-    if (av[i].a_type != A_LONG && av[i].a_type != A_FLOAT) return MAX_ERR_GENERIC;
-  for (int i = 0; i < 4; ++i) v->rect[i] = atom_getfloat(&av[i]);
+  if (!fourNumbers(ac, av, v->rect)) return MAX_ERR_GENERIC;
   v->canvas->resize(std::max(0.0, v->rect[2]), std::max(0.0, v->rect[3]));
   if (v->patcher) windowFollowsView(v->patcher, v->rect);
   return MAX_ERR_NONE;
@@ -67,10 +64,9 @@ t_jbox *asBox(t_object *x) {
 bool readRect(const t_dictionary *d, t_symbol *key, t_rect *r) {
   long ac = 0;
   t_atom *av = nullptr;
-  if (!d || dictionary_getatoms(d, key, &ac, &av) != MAX_ERR_NONE || ac < 4) return false;
-  for (int i = 0; i < 4; ++i)
-    if (av[i].a_type != A_LONG && av[i].a_type != A_FLOAT) return false;
-  *r = {atom_getfloat(&av[0]), atom_getfloat(&av[1]), atom_getfloat(&av[2]), atom_getfloat(&av[3])};
+  double v[4];
+  if (!d || dictionary_getatoms(d, key, &ac, &av) != MAX_ERR_NONE || !fourNumbers(ac, av, v)) return false;
+  *r = {v[0], v[1], v[2], v[3]};
   return true;
 }
 
@@ -84,10 +80,7 @@ bool readSavedRect(const t_dictionary *d, t_symbol *key, t_rect *r) {
 t_max_err setRectAttr(t_object *box, const char *name, const t_rect *r) {
   if (!asBox(box) || !r) return MAX_ERR_INVALID_PTR;
   t_atom av[4];
-  atom_setfloat(&av[0], r->x);
-  atom_setfloat(&av[1], r->y);
-  atom_setfloat(&av[2], r->width);
-  atom_setfloat(&av[3], r->height);
+  setFourFloats(av, r->x, r->y, r->width, r->height);
   return object_attr_setvalueof(box, sym(name), 4, av);
 }
 
@@ -199,10 +192,7 @@ bool setViewSize(t_object *view, long width, long height) {
   host_patcherview *v = asView(view);
   if (!v) return false;
   t_atom av[4];
-  atom_setfloat(&av[0], v->rect[0]);
-  atom_setfloat(&av[1], v->rect[1]);
-  atom_setfloat(&av[2], double(std::max(0L, width)));
-  atom_setfloat(&av[3], double(std::max(0L, height)));
+  setFourFloats(av, v->rect[0], v->rect[1], double(std::max(0L, width)), double(std::max(0L, height)));
   return object_attr_setvalueof(view, sym("rect"), 4, av) == MAX_ERR_NONE;
 }
 

@@ -218,10 +218,10 @@ void jgraphics_fill(t_jgraphics *g) {
 
 t_max_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long ac, t_atom *av) {
   host_attr *a = reinterpret_cast<host_attr *>(attr);
-  if (!x || !a || a->offset < 0 || a->type != gensym("float64") || ac < 4 || !av) return MAX_ERR_GENERIC;
-  for (long i = 0; i < 4; ++i)
-    if (av[i].a_type != A_LONG && av[i].a_type != A_FLOAT) return MAX_ERR_GENERIC;
+  double rgba[4];
+  if (!x || !a || a->offset < 0 || a->type != gensym("float64") || !fourNumbers(ac, av, rgba))
+    return MAX_ERR_GENERIC;
   auto *p = reinterpret_cast<double *>(reinterpret_cast<char *>(x) + a->offset);
-  for (long i = 0; i < 4; ++i) p[i] = std::clamp(double(atom_getfloat(&av[i])), 0.0, 1.0);
+  for (int i = 0; i < 4; ++i) p[i] = std::clamp(rgba[i], 0.0, 1.0);
   return MAX_ERR_NONE;
 }

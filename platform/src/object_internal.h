@@ -143,4 +143,12 @@ void audioBarrier();
 // Text of atoms as the console and the runner show it.
 std::string atomsToText(long ac, const t_atom *av);
 
+// A long or a float.
+inline bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
+// The first four atoms (a rectangle, a colour) as numbers; false, out untouched, when there are
+// fewer or one is no number.
+bool fourNumbers(long ac, const t_atom *av, double out[4]);
+// Four float atoms of a rectangle or a colour.
+void setFourFloats(t_atom av[4], double a, double b, double c, double d);
+
 }  // namespace hostimpl

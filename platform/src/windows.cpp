@@ -40,16 +40,13 @@ host_patcher *asPatcher(t_object *x) {
   return x && s_patcherClass && classOf(x) == s_patcherClass ? reinterpret_cast<host_patcher *>(x) : nullptr;
 }
 
-bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
-
 // "rect" and "defrect": the window's rectangle, which its view shows (the view's attribute is set
 // so that boxes attached to it hear of the change).
 t_max_err patcherSetRect(host_patcher *p, t_object *, long ac, t_atom *av) {
-  if (ac < 4 || !av) return MAX_ERR_GENERIC;
-  for (int i = 0; i < 4; ++i)
-    if (!isNumber(av[i])) return MAX_ERR_GENERIC;
+  double rect[4];
+  if (!fourNumbers(ac, av, rect)) return MAX_ERR_GENERIC;
   if (p->view) return object_attr_setvalueof(p->view, gensym("rect"), 4, av);
-  for (int i = 0; i < 4; ++i) p->rect[i] = atom_getfloat(&av[i]);
+  std::copy_n(rect, 4, p->rect);
   return MAX_ERR_NONE;
 }
 
@@ -240,10 +237,7 @@ t_object *newWindow(double x, double y, double width, double height, const char 
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
   t_atom rect[4];
-  atom_setfloat(&rect[0], x);
-  atom_setfloat(&rect[1], y);
-  atom_setfloat(&rect[2], width);
-  atom_setfloat(&rect[3], height);
+  setFourFloats(rect, x, y, width, height);
   dictionary_appendatoms(d, gensym("rect"), 4, rect);
   dictionary_appendsym(d, gensym("title"), gensym(title ? title : ""));
   t_atom arg;

@@ -30,6 +30,19 @@ void span(double from, double to, long limit, long *first, long *last) {
   *last = std::min(limit, long(std::ceil(to - 0.5)));
 }
 
+// The canvas pixels of the paint's box whose centres lie in the box-local rectangle
+// [lx0, lx1) x [ly0, ly1): columns [x0, x1), rows [y0, y1).
+struct Pixels {
+  long x0, x1, y0, y1;
+};
+Pixels boxPixels(const t_jgraphics *g, double lx0, double ly0, double lx1, double ly1) {
+  const t_rect &b = g->box;
+  Pixels p;
+  span(std::max(b.x + lx0, b.x), std::min(b.x + lx1, b.x + b.width), g->canvas->width(), &p.x0, &p.x1);
+  span(std::max(b.y + ly0, b.y), std::min(b.y + ly1, b.y + b.height), g->canvas->height(), &p.y0, &p.y1);
+  return p;
+}
+
 }  // namespace
 
 namespace hostimpl {
@@ -147,13 +160,11 @@ void jgraphics_image_surface_draw(t_jgraphics *g, t_jsurface *s, t_rect src, t_r
   double dx1 = dest.x + (cx1 - src.x) * sx, dy1 = dest.y + (cy1 - src.y) * sy;
   // In canvas pixels, clipped to the box.
   const t_rect &b = g->box;
-  long x0, x1, y0, y1;
-  span(std::max(b.x + dx0, b.x), std::min(b.x + dx1, b.x + b.width), g->canvas->width(), &x0, &x1);
-  span(std::max(b.y + dy0, b.y), std::min(b.y + dy1, b.y + b.height), g->canvas->height(), &y0, &y1);
-  for (long y = y0; y < y1; ++y) {
+  const Pixels p = boxPixels(g, dx0, dy0, dx1, dy1);
+  for (long y = p.y0; y < p.y1; ++y) {
     long v = std::clamp(long(std::floor((y + 0.5 - b.y - dest.y) / sy + src.y)), long(cy0), long(cy1) - 1);
     const auto *line = reinterpret_cast<const uint32_t *>(s->data + v * s->stride);
-    for (long x = x0; x < x1; ++x) {
+    for (long x = p.x0; x < p.x1; ++x) {
       long u = std::clamp(long(std::floor((x + 0.5 - b.x - dest.x) / sx + src.x)), long(cx0), long(cx1) - 1);
       g->canvas->blend(x, y, line[u]);
     }
@@ -183,11 +194,9 @@ namespace {
 template <class F>
 void forPixels(t_jgraphics *g, double lx0, double ly0, double lx1, double ly1, F f) {
   const t_rect &b = g->box;
-  long x0, x1, y0, y1;
-  span(std::max(b.x + lx0, b.x), std::min(b.x + lx1, b.x + b.width), g->canvas->width(), &x0, &x1);
-  span(std::max(b.y + ly0, b.y), std::min(b.y + ly1, b.y + b.height), g->canvas->height(), &y0, &y1);
-  for (long y = y0; y < y1; ++y)
-    for (long x = x0; x < x1; ++x) f(x, y, x + 0.5 - b.x, y + 0.5 - b.y);
+  const Pixels p = boxPixels(g, lx0, ly0, lx1, ly1);
+  for (long y = p.y0; y < p.y1; ++y)
+    for (long x = p.x0; x < p.x1; ++x) f(x, y, x + 0.5 - b.x, y + 0.5 - b.y);
 }
 
 }  // namespace

@@ -135,8 +135,7 @@ int setDomainNow(tovel_st *x, t_symbol *property, long ac, t_atom *av) {
 
 void setForemostDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (ac < 1) return;
-  if (!x->audioBuffer && x->audioRef.name)
-    tovel_update_audio_buffer(x, audioBufferReference_updateBuffer(&x->audioRef), true);
+  tovel_look_for_audio_buffer(x);
   const int audio = x->audioBuffer ? 1 : 0;
   int index = -1;
   if (isNumber(av[0])) {

@@ -153,6 +153,8 @@ void tovel_track_callback(void *box, RixaTrackSt *track, int32_t code, t_atom *s
 void tovel_change_current_bufferindex_delayed(tovel_st *x, t_symbol *s, long ac, t_atom *av);
 // Sets the audio buffer; when live, creates, re-points or removes the audio view.
 void tovel_update_audio_buffer(tovel_st *x, t_buffer *buffer, bool live);
+// The audio buffer, when the box has none yet: its name is looked up again now.
+void tovel_look_for_audio_buffer(tovel_st *x);
 // The audio-buffer reference's callback.
 void audioBufferCallback(t_object *box, int code);
 // Switches a view's interface: atoms view, object, data (objects), asked, current (symbols).

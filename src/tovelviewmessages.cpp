@@ -38,11 +38,6 @@ t_symbol *tableName(ZenkEditor *v) {
   return gensym(table && table->name ? table->name : "");
 }
 
-void lookForAudioBuffer(tovel_st *x) {
-  if (!x->audioBuffer && x->audioRef.name)
-    tovel_update_audio_buffer(x, audioBufferReference_updateBuffer(&x->audioRef), true);
-}
-
 // Atoms handed back to the host: into its array when that is large enough, else a new one.
 t_max_err giveAtoms(const std::vector<t_atom> &atoms, long *ac, t_atom **av) {
   const long n = long(atoms.size());
@@ -131,7 +126,7 @@ void storeParams(tovel_st *x, int number) {
 }
 
 void viewDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
-  lookForAudioBuffer(x);
+  tovel_look_for_audio_buffer(x);
   if (ac < 1 || !av || (!isNumber(av[0]) && !isSymbol(av[0]))) {
     object_error(ob(x), "invalid arguments for view");
     return;
@@ -174,7 +169,7 @@ void viewMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
 // ---- the "getview" message
 
 void getviewMessage(tovel_st *x, t_symbol *, long ac, t_atom *av) {
-  lookForAudioBuffer(x);
+  tovel_look_for_audio_buffer(x);
   if (ac < 1 || !av || (!isNumber(av[0]) && !isSymbol(av[0]))) {
     object_error(ob(x), "missing track name or view id in message getview");
     return;
@@ -528,7 +523,7 @@ const struct {
 // ---- shared entry points
 
 int tovel_set_view_property(tovel_st *x, int number, t_symbol *word, long ac, t_atom *av) {
-  lookForAudioBuffer(x);
+  tovel_look_for_audio_buffer(x);
   int index = number;
   if (!x->audioBuffer) {
     if (number == 0) return -2;

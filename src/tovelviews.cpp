@@ -209,12 +209,6 @@ void queueTasks(tovel_st *x, bool inspector) {
   if (inspector) qelem_set(x->inspectorTask);
 }
 
-// The audio buffer, when the box has none yet: the name is checked again now.
-void lookForAudioBuffer(tovel_st *x) {
-  if (x->audioBuffer || !x->audioRef.name) return;
-  tovel_update_audio_buffer(x, audioBufferReference_updateBuffer(&x->audioRef), true);
-}
-
 // The interface of a track from its "gui" entry, "spectrogram" read as "sonogram"; the default
 // when the entry names none the track can show. Also gives the entry when it is a configuration
 // text.
@@ -355,7 +349,7 @@ void renameDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
 
 void replaceObjectEditorDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (ac < 2 || alreadyApplied(x, seqOf(ac, av))) return;
-  lookForAudioBuffer(x);
+  tovel_look_for_audio_buffer(x);
   const int index = int(atom_getlong(&av[1]));
   const int p = index + firstTrackView(x);
   EditorContainer *ec = editorOf(x);
@@ -652,6 +646,11 @@ void tovel_update_audio_buffer(tovel_st *x, t_buffer *buffer, bool live) {
   qelem_set(x->inspectorTask);
 }
 
+void tovel_look_for_audio_buffer(tovel_st *x) {
+  if (x->audioBuffer || !x->audioRef.name) return;
+  tovel_update_audio_buffer(x, audioBufferReference_updateBuffer(&x->audioRef), true);
+}
+
 void tovel_release_tracks(tovel_st *x) {
   EditorContainer *ec = editorOf(x);
   if (!ec) return;
@@ -715,7 +714,7 @@ void tovel_reinit_editors(tovel_st *x) {
 }
 
 void tovel_change_current_bufferindex_delayed(tovel_st *x, t_symbol *, long, t_atom *) {
-  lookForAudioBuffer(x);
+  tovel_look_for_audio_buffer(x);
   EditorContainer *ec = editorOf(x);
   RixaContainerSt *c = tovel_container(x);
   if (!ec || !c || ec->getNumViews() == 0) return;
@@ -740,7 +739,7 @@ void tovel_change_current_bufferindex_delayed(tovel_st *x, t_symbol *, long, t_a
 
 void tovel_change_interface_delayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (ac < 5 || av[0].a_type != A_OBJ || av[3].a_type != A_SYM || av[4].a_type != A_SYM) return;
-  lookForAudioBuffer(x);
+  tovel_look_for_audio_buffer(x);
   EditorContainer *ec = editorOf(x);
   auto *view = static_cast<juce::Component *>(static_cast<void *>(av[0].a_w.w_obj));
   const int p = ec ? ec->getIndexOfView(view) : -1;

@@ -19,6 +19,15 @@ inline t_object *ob(tovel_st *x) { return &x->holder.header.b_ob; }
 inline EditorContainer *editorOf(tovel_st *x) {
   return x->bridge ? x->bridge->getEditorContainer() : nullptr;
 }
+/// The atoms of a view's interface switch, as tovel_change_interface_delayed takes them: the view,
+/// its object and data, the interface asked for and the current one.
+inline void interfaceSwitchAtoms(ZenkEditor *v, t_symbol *asked, t_symbol *current, t_atom out[5]) {
+  atom_setobj(&out[0], v->getComponent());
+  atom_setobj(&out[1], v->object);
+  atom_setobj(&out[2], v->data);
+  atom_setsym(&out[3], asked);
+  atom_setsym(&out[4], current);
+}
 /// Repaints the box on the main thread's next turn.
 inline void repaintLater(tovel_st *x) { qelem_set(x->repaintTask); }
 

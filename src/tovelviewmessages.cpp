@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -61,17 +62,11 @@ t_max_err giveAtoms(const std::vector<t_atom> &atoms, long *ac, t_atom **av) {
 
 // The interface switch of one view, when it shows another interface than the one asked for.
 void switchInterface(tovel_st *x, const std::vector<ZenkEditor *> &targets, t_symbol *asked) {
-  std::vector<std::vector<t_atom>> switches;
+  std::vector<std::array<t_atom, 5>> switches;
   for (ZenkEditor *v : targets) {
     t_symbol *current = tableName(v);
     if (current == asked) continue;
-    std::vector<t_atom> a(5);
-    atom_setobj(&a[0], v->getComponent());
-    atom_setobj(&a[1], v->object);
-    atom_setobj(&a[2], v->data);
-    a[3] = rixaAtom_symbol(asked);
-    a[4] = rixaAtom_symbol(current);
-    switches.push_back(a);
+    interfaceSwitchAtoms(v, asked, current, switches.emplace_back().data());
   }
   for (auto &a : switches) tovel_change_interface_delayed(x, nullptr, 5, a.data());
 }
@@ -467,11 +462,7 @@ t_max_err setViewInterface(tovel_st *x, t_object *, long ac, t_atom *av) {
   if (isAudioView(x, v) && !std::strstr(asked->s_name, "buffer_"))
     asked = gensym((std::string("buffer_") + asked->s_name).c_str());
   t_atom a[5];
-  atom_setobj(&a[0], v->getComponent());
-  atom_setobj(&a[1], v->object);
-  atom_setobj(&a[2], v->data);
-  a[3] = rixaAtom_symbol(asked);
-  a[4] = rixaAtom_symbol(tableName(v));
+  interfaceSwitchAtoms(v, asked, tableName(v), a);
   defer_low(x, reinterpret_cast<method>(tovel_change_interface_delayed), nullptr, 5, a);
   return MAX_ERR_NONE;
 }

@@ -447,11 +447,7 @@ void guiChanged(tovel_st *x, RixaTrackSt *t) {
       tovel_set_view_config_from_string(x, p, entry);
     } else if (found && entry && entry != tableName(v)) {
       t_atom atoms[5];
-      atom_setobj(&atoms[0], v->getComponent());
-      atom_setobj(&atoms[1], v->object);
-      atom_setobj(&atoms[2], v->data);
-      atom_setsym(&atoms[3], entry);
-      atom_setsym(&atoms[4], tableName(v));
+      interfaceSwitchAtoms(v, entry, tableName(v), atoms);
       tovel_change_interface_delayed(x, nullptr, 5, atoms);
     }
   }
@@ -815,11 +811,7 @@ void tovel_set_view_config_from_string(tovel_st *x, int view, t_symbol *text) {
                                  atoms.empty() ? nullptr : atoms.data());
     } else if (atoms.size() == 1 && atoms[0].a_type == A_SYM && atoms[0].a_w.w_sym != tableName(v)) {
       t_atom args[5];
-      atom_setobj(&args[0], v->getComponent());
-      atom_setobj(&args[1], v->object);
-      atom_setobj(&args[2], v->data);
-      args[3] = atoms[0];
-      atom_setsym(&args[4], tableName(v));
+      interfaceSwitchAtoms(v, atoms[0].a_w.w_sym, tableName(v), args);
       tovel_change_interface_delayed(x, nullptr, 5, args);
     }
   }

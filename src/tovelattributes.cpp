@@ -611,27 +611,10 @@ std::vector<t_atom> TovelEditorContainer::getProperty(t_symbol *part, t_symbol *
   EditorContainer &ec = *editor;
   const auto word = [&](const char *w) { return property == gensym(w); };
   const auto is = [&](const char *p) { return part == gensym(p); };
-  const auto sym = [&](const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    out.push_back(a);
-  };
-  const auto num = [&](long v) {
-    t_atom a;
-    atom_setlong(&a, v);
-    out.push_back(a);
-  };
-  const auto real = [&](double v) {
-    t_atom a;
-    atom_setfloat(&a, v);
-    out.push_back(a);
-  };
-  const auto colour = [&](juce::Colour c) {
-    num(c.getRed());
-    num(c.getGreen());
-    num(c.getBlue());
-    real(c.getFloatAlpha());
-  };
+  const auto sym = [&](const char *s) { out.push_back(rixaAtom_symbol(gensym(s))); };
+  const auto num = [&](long v) { out.push_back(rixaAtom_long(v)); };
+  const auto real = [&](double v) { out.push_back(rixaAtom_float(v)); };
+  const auto colour = [&](juce::Colour c) { appendColour(out, c); };
   const auto named = [&](const char *w, auto &&values) {
     sym(w);
     values();

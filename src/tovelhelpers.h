@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include "EditorContainer.h"
 #include "rixaatom.h"
@@ -36,6 +37,14 @@ inline juce::uint8 byteOf(double unit) { return juce::uint8(std::clamp(int(unit 
 inline juce::Colour colourOf(const double rgba[4], bool withAlpha = true) {
   juce::Colour c(byteOf(rgba[0]), byteOf(rgba[1]), byteOf(rgba[2]));
   return withAlpha ? c.withAlpha(float(std::clamp(rgba[3], 0.0, 1.0))) : c;
+}
+
+/// A colour in answers: red, green and blue 0 to 255, then alpha 0 to 1.
+inline void appendColour(std::vector<t_atom> &out, juce::Colour c) {
+  out.push_back(rixaAtom_long(c.getRed()));
+  out.push_back(rixaAtom_long(c.getGreen()));
+  out.push_back(rixaAtom_long(c.getBlue()));
+  out.push_back(rixaAtom_float(c.getFloatAlpha()));
 }
 
 }  // namespace tovelhelpers

@@ -16,6 +16,7 @@
 #include "tovelbridge.h"
 #include "tovelhelpers.h"
 
+using tovelhelpers::appendColour;
 using tovelhelpers::floatOf;
 using tovelhelpers::intOf;
 using tovelhelpers::isNumber;
@@ -48,13 +49,6 @@ bool numbers(long ac, const t_atom *av, long n) {
   for (long i = 0; i < n; ++i)
     if (!isNumber(av[i])) return false;
   return true;
-}
-
-void appendColour(std::vector<t_atom> &out, juce::Colour c) {
-  out.push_back(rixaAtom_long(c.getRed()));
-  out.push_back(rixaAtom_long(c.getGreen()));
-  out.push_back(rixaAtom_long(c.getBlue()));
-  out.push_back(rixaAtom_float(c.getFloatAlpha()));
 }
 
 // One setter call: the view index as the container takes it, the arguments after the word.

@@ -267,8 +267,6 @@ constexpr char kBgcolor[] = "bgcolor", kDomain[] = "domain", kBounds[] = "bounds
 
 // ---- attribute setters
 
-bool oneNumber(long ac, t_atom *av) { return ac == 1 && av && isNumber(av[0]); }
-
 t_max_err attrOrientation(tovel_st *x, t_object *, long ac, t_atom *av) {
   if (oneNumber(ac, av)) setOrientation(x, gensym(intOf(av[0]) == 0 ? "horizontal" : "vertical"));
   return MAX_ERR_NONE;
@@ -297,8 +295,7 @@ t_max_err attrDomainBounds(tovel_st *x, t_object *, long ac, t_atom *av) {
   return MAX_ERR_NONE;
 }
 t_max_err attrBgcolor(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (av && ac >= 4 && isNumber(av[0]) && isNumber(av[1]) && isNumber(av[2]) && isNumber(av[3]))
-    tovel_set_bgcolor(x, ac, av);
+  if (numbers(ac, av, 4)) tovel_set_bgcolor(x, ac, av);
   return MAX_ERR_NONE;
 }
 t_max_err attrAlign(tovel_st *x, t_object *, long ac, t_atom *av) {
@@ -483,7 +480,7 @@ void declare(t_class *c, const AttributeRow &r) {
 // ---- shared entry points
 
 int tovel_colour_arguments(long ac, t_atom *av, double rgba[4]) {
-  if (ac < 3 || !av || !isNumber(av[0]) || !isNumber(av[1]) || !isNumber(av[2])) return -1;
+  if (!numbers(ac, av, 3)) return -1;
   const bool bytes = av[0].a_type == A_LONG;
   for (int i = 0; i < 3; ++i)
     rgba[i] = std::clamp(bytes ? double(intOf(av[i])) / 255.0 : atom_getfloat(&av[i]), 0.0, 1.0);
@@ -493,9 +490,9 @@ int tovel_colour_arguments(long ac, t_atom *av, double rgba[4]) {
 
 int tovel_set_bgcolor(tovel_st *x, long ac, t_atom *av) {
   double *rgba = x->settings.bgcolor;
-  if (ac >= 4 && isNumber(av[0]) && isNumber(av[1]) && isNumber(av[2]) && isNumber(av[3])) {
+  if (numbers(ac, av, 4)) {
     for (int i = 0; i < 4; ++i) rgba[i] = std::clamp(atom_getfloat(&av[i]), 0.0, 1.0);
-  } else if (ac >= 3 && isNumber(av[0]) && isNumber(av[1]) && isNumber(av[2])) {
+  } else if (numbers(ac, av, 3)) {
     for (int i = 0; i < 3; ++i) rgba[i] = std::clamp(intOf(av[i]), 0, 255) / 255.0;
     rgba[3] = 1.0;
   } else {

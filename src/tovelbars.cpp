@@ -240,8 +240,6 @@ int setRegionBounds(tovel_st *x, float begin, float end) {
   return 1;
 }
 
-bool oneNumberArgument(long ac, t_atom *av) { return ac == 1 && isNumber(av[0]); }
-
 }  // namespace
 
 int tovel_set_region_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
@@ -251,7 +249,7 @@ int tovel_set_region_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
     return setRegionBounds(x, floatOf(av[0]), floatOf(av[1]));
   }
   if (is(p, "begin")) {
-    if (!oneNumberArgument(ac, av)) return -1;
+    if (!oneNumber(ac, av)) return -1;
     // An end of 0 is an empty region still to be stretched: the begin is not swapped with it.
     const float v = floatOf(av[0]), end = bounds[1];
     if (end > 0 && v > end) return setRegionBounds(x, end, v);
@@ -263,7 +261,7 @@ int tovel_set_region_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
     return 1;
   }
   if (is(p, "end")) {
-    if (!oneNumberArgument(ac, av)) return -1;
+    if (!oneNumber(ac, av)) return -1;
     return setRegionBounds(x, bounds[0], floatOf(av[0]));
   }
   if (is(p, "color")) {
@@ -278,7 +276,7 @@ int tovel_set_region_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
 int tovel_set_cursor_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
   TovelSettings &s = x->settings;
   if (!p) {
-    if (!oneNumberArgument(ac, av)) return -1;
+    if (!oneNumber(ac, av)) return -1;
     s.cursorPosition = floatOf(av[0]);
     onEditor(x, [&](EditorContainer &ec) { ec.moveCursor(s.cursorPosition); });
     return 1;
@@ -341,16 +339,9 @@ int tovel_set_split_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
 
 namespace {
 
-bool numbers(long ac, t_atom *av, long n) {
-  if (!av || ac < n) return false;
-  for (long i = 0; i < n; ++i)
-    if (!isNumber(av[i])) return false;
-  return true;
-}
-
 template <TovelPropertySetter setter, const char *word>
 t_max_err numberAttribute(tovel_st *x, long ac, t_atom *av) {
-  if (ac == 1 && numbers(ac, av, 1)) setter(x, gensym(word), ac, av);
+  if (oneNumber(ac, av)) setter(x, gensym(word), ac, av);
   return MAX_ERR_NONE;
 }
 template <TovelPropertySetter setter, const char *word>
@@ -425,17 +416,15 @@ t_max_err tovel_set_attribute_split_color(tovel_st *x, t_object *, long ac, t_at
   return looseColourAttribute<tovel_set_split_property>(x, ac, av);
 }
 t_max_err tovel_set_attribute_cursor_position(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (ac == 1 && numbers(ac, av, 1) && tovel_set_cursor_property(x, nullptr, ac, av) > 0) tovel_set_dirty(x);
+  if (oneNumber(ac, av) && tovel_set_cursor_property(x, nullptr, ac, av) > 0) tovel_set_dirty(x);
   return MAX_ERR_NONE;
 }
 t_max_err tovel_set_attribute_cursor_visible(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (ac == 1 && numbers(ac, av, 1) && tovel_set_cursor_property(x, gensym("visible"), ac, av) > 0)
-    tovel_set_dirty(x);
+  if (oneNumber(ac, av) && tovel_set_cursor_property(x, gensym("visible"), ac, av) > 0) tovel_set_dirty(x);
   return MAX_ERR_NONE;
 }
 t_max_err tovel_set_attribute_cursor_size(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (ac == 1 && numbers(ac, av, 1) && tovel_set_cursor_property(x, gensym("size"), ac, av) > 0)
-    tovel_set_dirty(x);
+  if (oneNumber(ac, av) && tovel_set_cursor_property(x, gensym("size"), ac, av) > 0) tovel_set_dirty(x);
   return MAX_ERR_NONE;
 }
 

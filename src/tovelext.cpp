@@ -293,8 +293,7 @@ void tovel_assist(tovel_st *, void *, long kind, long index, char *text) {
 // Old-style box arguments as dictionary entries: x y width height [persistence].
 void tovel_stdargs(t_dictionary *d, t_symbol *, long ac, t_atom *av) {
   if (!d || !av) return;
-  if (ac >= 4 && isNumber(av[0]) && isNumber(av[1]) && isNumber(av[2]) && isNumber(av[3]))
-    dictionary_appendatoms(d, gensym("patching_rect"), 4, av);
+  if (numbers(ac, av, 4)) dictionary_appendatoms(d, gensym("patching_rect"), 4, av);
   if (ac > 4 && isNumber(av[4])) dictionary_appendlong(d, gensym("persistence"), long(atom_getfloat(&av[4])));
 }
 

@@ -16,6 +16,15 @@ inline bool isNumber(const t_atom &a) { return rixaAtom_isNumber(&a); }
 inline bool isSymbol(const t_atom &a) { return a.a_type == A_SYM; }
 inline int intOf(const t_atom &a) { return a.a_type == A_LONG ? int(a.a_w.w_long) : int(a.a_w.w_float); }
 inline float floatOf(const t_atom &a) { return float(atom_getfloat(&a)); }
+/// At least n atoms, the first n of them numbers.
+inline bool numbers(long ac, const t_atom *av, long n) {
+  if (!av || ac < n) return false;
+  for (long i = 0; i < n; ++i)
+    if (!isNumber(av[i])) return false;
+  return true;
+}
+/// Exactly one atom, a number.
+inline bool oneNumber(long ac, const t_atom *av) { return ac == 1 && numbers(ac, av, 1); }
 inline t_object *ob(tovel_st *x) { return &x->holder.header.b_ob; }
 inline EditorContainer *editorOf(tovel_st *x) {
   return x->bridge ? x->bridge->getEditorContainer() : nullptr;

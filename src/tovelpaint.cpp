@@ -173,7 +173,7 @@ void tovel_set_refresh_delay(tovel_st *x, float delay) {
 }
 
 void _tovel_autoupdate(tovel_st *x, t_symbol *, long ac, t_atom *av) {
-  if (ac < 1 || (av[0].a_type != A_LONG && av[0].a_type != A_FLOAT)) {
+  if (ac < 1 || !isNumber(av[0])) {
     object_error(&x->holder.header.b_ob, "invalid arguments for autoupdate");
     return;
   }
@@ -181,8 +181,7 @@ void _tovel_autoupdate(tovel_st *x, t_symbol *, long ac, t_atom *av) {
 }
 
 t_max_err tovel_set_attribute_autoupdate(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (ac == 1 && av && (av[0].a_type == A_LONG || av[0].a_type == A_FLOAT))
-    tovel_set_refresh_delay(x, float(atom_getfloat(&av[0])));
+  if (oneNumber(ac, av)) tovel_set_refresh_delay(x, float(atom_getfloat(&av[0])));
   return MAX_ERR_NONE;
 }
 

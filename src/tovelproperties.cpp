@@ -20,6 +20,7 @@ using tovelhelpers::appendColour;
 using tovelhelpers::floatOf;
 using tovelhelpers::intOf;
 using tovelhelpers::isNumber;
+using tovelhelpers::numbers;
 
 namespace {
 
@@ -42,13 +43,6 @@ juce::Colour colourOf(const t_atom *rgb, const t_atom *alpha) {
   juce::Colour c(component(rgb[0]), component(rgb[1]), component(rgb[2]));
   if (alpha && isNumber(*alpha)) c = c.withAlpha(std::clamp(floatOf(*alpha), 0.0f, 1.0f));
   return c;
-}
-
-bool numbers(long ac, const t_atom *av, long n) {
-  if (ac < n) return false;
-  for (long i = 0; i < n; ++i)
-    if (!isNumber(av[i])) return false;
-  return true;
 }
 
 // One setter call: the view index as the container takes it, the arguments after the word.

@@ -402,11 +402,7 @@ t_max_err setViewAttribute(tovel_st *x, t_object *attr, long ac, t_atom *av) {
   const ViewAttribute *a = viewAttribute(attr);
   if (!a || !av || ac < 1 || !selectedExists(x)) return MAX_ERR_NONE;
   if (a->numbers < 0 && !isSymbol(av[0])) return MAX_ERR_NONE;
-  if (a->numbers > 0) {
-    if (ac < std::max(a->numbers, 1)) return MAX_ERR_NONE;
-    for (int i = 0; i < a->numbers; ++i)
-      if (!isNumber(av[i])) return MAX_ERR_NONE;
-  }
+  if (a->numbers > 0 && !numbers(ac, av, a->numbers)) return MAX_ERR_NONE;
   std::vector<t_atom> args;
   if (a->sub) args.push_back(rixaAtom_symbol(gensym(a->sub)));
   // Colours and depth take their numbers, bounds and lists every atom, the others one atom.

@@ -24,6 +24,14 @@ void storeColour(double rgba[4], juce::Colour c, double alpha) {
   rgba[3] = alpha;
 }
 
+// Colour arguments into a stored colour: 1, or -1 with the colour untouched when they do not fit.
+int storeColourArguments(long ac, t_atom *av, double field[4]) {
+  double rgba[4];
+  if (tovel_colour_arguments(ac, av, rgba) < 0) return -1;
+  std::copy(rgba, rgba + 4, field);
+  return 1;
+}
+
 // Runs an editor call under the toolkit's message lock (immediate on the message thread).
 template <class Call>
 void onEditor(tovel_st *x, Call &&call) {
@@ -84,9 +92,7 @@ int sideProperty(tovel_st *x, long ac, t_atom *av, int32_t &field, Call &&call) 
 
 template <class Call>
 int colourProperty(tovel_st *x, long ac, t_atom *av, double field[4], Call &&call) {
-  double rgba[4];
-  if (tovel_colour_arguments(ac, av, rgba) < 0) return -1;
-  std::copy(rgba, rgba + 4, field);
+  if (storeColourArguments(ac, av, field) < 0) return -1;
   onEditor(x, [&](EditorContainer &ec) { call(ec, colourOf(field)); });
   repaintLater(x);
   return 1;
@@ -101,10 +107,7 @@ int colourOrBackground(tovel_st *x, long ac, t_atom *av, double field[4]) {
       storeColour(field, colourOf(x->settings.bgcolor).brighter(0.4f), 1.0);
     return 1;
   }
-  double rgba[4];
-  if (tovel_colour_arguments(ac, av, rgba) < 0) return -1;
-  std::copy(rgba, rgba + 4, field);
-  return 1;
+  return storeColourArguments(ac, av, field);
 }
 
 bool is(t_symbol *property, const char *word) { return property == gensym(word); }
@@ -290,9 +293,7 @@ int tovel_set_cursor_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
     return 1;
   }
   if (is(p, "color")) {
-    double rgba[4];
-    if (tovel_colour_arguments(ac, av, rgba) < 0) return -1;
-    std::copy(rgba, rgba + 4, s.cursorColor);
+    if (storeColourArguments(ac, av, s.cursorColor) < 0) return -1;
     onEditor(x, [&](EditorContainer &ec) { ec.setCursorColor(colourOf(s.cursorColor)); });
   }
   return 1;
@@ -324,10 +325,8 @@ int tovel_set_split_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
           const juce::Colour c = ec->getBackgroundColor();
           storeColour(s.splitColor, c, c.getAlpha() / 255.0);
         }
-    } else {
-      double rgba[4];
-      if (tovel_colour_arguments(ac, av, rgba) < 0) return -1;
-      std::copy(rgba, rgba + 4, s.splitColor);
+    } else if (storeColourArguments(ac, av, s.splitColor) < 0) {
+      return -1;
     }
     onEditor(x, [&](EditorContainer &ec) { ec.setSplitColor(false, colourOf(s.splitColor)); });
     return 1;

@@ -80,9 +80,11 @@ void tovel_repaint(tovel_st *x) {
   jbox_redraw(&x->holder.header);
 }
 
-void tovel_rebounds_container(tovel_st *x, t_object *view) {
-  t_rect r;
-  if (!x->bridge || jbox_get_rect_for_view(&x->holder.header.b_ob, view, &r) != MAX_ERR_NONE) return;
+namespace {
+
+// The component tree one pixel inside the box's border, at the box's rectangle in a view.
+void reboundsTo(tovel_st *x, const t_rect &r) {
+  if (!x->bridge) return;
   const int bx = int(r.x + 1), by = int(r.y + 1), bw = int(r.width - 2), bh = int(r.height - 2);
   if (x->bridge->getBounds() == juce::Rectangle<int>(bx, by, bw, bh)) return;
   {
@@ -90,6 +92,13 @@ void tovel_rebounds_container(tovel_st *x, t_object *view) {
     x->bridge->setBounds(bx, by, std::max(0, bw), std::max(0, bh));
   }
   tovel_update_offscreen(x);
+}
+
+}  // namespace
+
+void tovel_rebounds_container(tovel_st *x, t_object *view) {
+  t_rect r;
+  if (jbox_get_rect_for_view(&x->holder.header.b_ob, view, &r) == MAX_ERR_NONE) reboundsTo(x, r);
 }
 
 void tovel_paint(tovel_st *x, t_object *view) {
@@ -105,8 +114,8 @@ void tovel_paint(tovel_st *x, t_object *view) {
   }
   if (x->windowResize && x->margins[0] == 0) tovel_measure_margins(x);
   t_rect r;
-  jbox_get_rect_for_view(&x->holder.header.b_ob, view, &r);
-  tovel_rebounds_container(x, view);
+  if (jbox_get_rect_for_view(&x->holder.header.b_ob, view, &r) != MAX_ERR_NONE) return;
+  reboundsTo(x, r);
   if (critical_tryenter(x->imageRegion) != MAX_ERR_NONE) return;
   // Nothing is drawn from a surface that does not exist yet; the host clips the source to it.
   if (x->surface)
@@ -140,8 +149,7 @@ void tovel_refresh(tovel_st *x) {
       ec->setDomainBounds(float(x->settings.domainMin), float(x->settings.domainMax));
     }
   }
-  tovel_update_offscreen(x);
-  jbox_redraw(&x->holder.header);
+  tovel_repaint(x);
 }
 
 void tovel_polling(tovel_st *x) {

@@ -233,6 +233,20 @@ t_object *firstUnlockedView(tovel_st *x) {
   return nullptr;
 }
 
+// The size of a patcher view's window, from its "rect"; false when it gives none.
+bool windowSize(t_object *view, double *w, double *h) {
+  long ac = 0;
+  t_atom *av = nullptr;
+  if (!view || object_attr_getvalueof(view, gensym("rect"), &ac, &av) != MAX_ERR_NONE) return false;
+  const bool found = ac >= 4;
+  if (found) {
+    *w = atom_getfloat(&av[2]);
+    *h = atom_getfloat(&av[3]);
+  }
+  sysmem_freeptr(av);
+  return found;
+}
+
 // Each side cut to a whole number and kept at 10 pixels at least.
 double followingSide(double viewSide, double margin, double at) {
   long side = long(viewSide - margin - at);
@@ -240,20 +254,15 @@ double followingSide(double viewSide, double margin, double at) {
 }
 
 void followWindow(tovel_st *x, t_object *view) {
-  long ac = 0;
-  t_atom *av = nullptr;
-  if (object_attr_getvalueof(view, gensym("rect"), &ac, &av) != MAX_ERR_NONE) return;
-  if (ac >= 4) {
-    double w = atom_getfloat(&av[2]), h = atom_getfloat(&av[3]);
-    t_rect p = x->holder.header.b_patching_rect, q = x->holder.header.b_presentation_rect;
-    p.width = followingSide(w, x->margins[0], p.x);
-    p.height = followingSide(h, x->margins[1], p.y);
-    q.width = followingSide(w, x->margins[2], q.x);
-    q.height = followingSide(h, x->margins[3], q.y);
-    jbox_set_patching_rect(ob(x), &p);
-    jbox_set_presentation_rect(ob(x), &q);
-  }
-  sysmem_freeptr(av);
+  double w, h;
+  if (!windowSize(view, &w, &h)) return;
+  t_rect p = x->holder.header.b_patching_rect, q = x->holder.header.b_presentation_rect;
+  p.width = followingSide(w, x->margins[0], p.x);
+  p.height = followingSide(h, x->margins[1], p.y);
+  q.width = followingSide(w, x->margins[2], q.x);
+  q.height = followingSide(h, x->margins[3], q.y);
+  jbox_set_patching_rect(ob(x), &p);
+  jbox_set_presentation_rect(ob(x), &q);
 }
 
 t_max_err tovel_notify(tovel_st *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
@@ -318,18 +327,13 @@ void tovel_measure_margins(tovel_st *x) {
   t_object *view = x->windowResize == 1 && linklist_getsize(x->views) > 0
                        ? static_cast<t_object *>(linklist_getindex(x->views, 0))
                        : nullptr;
-  long ac = 0;
-  t_atom *av = nullptr;
-  if (!view || object_attr_getvalueof(view, gensym("rect"), &ac, &av) != MAX_ERR_NONE) return;
-  if (ac >= 4) {
-    double w = atom_getfloat(&av[2]), h = atom_getfloat(&av[3]);
-    const t_rect &p = x->holder.header.b_patching_rect, &q = x->holder.header.b_presentation_rect;
-    x->margins[0] = int32_t(w - (p.x + p.width));
-    x->margins[1] = int32_t(h - (p.y + p.height));
-    x->margins[2] = int32_t(w - (q.x + q.width));
-    x->margins[3] = int32_t(h - (q.y + q.height));
-  }
-  sysmem_freeptr(av);
+  double w, h;
+  if (!windowSize(view, &w, &h)) return;
+  const t_rect &p = x->holder.header.b_patching_rect, &q = x->holder.header.b_presentation_rect;
+  x->margins[0] = int32_t(w - (p.x + p.width));
+  x->margins[1] = int32_t(h - (p.y + p.height));
+  x->margins[2] = int32_t(w - (q.x + q.width));
+  x->margins[3] = int32_t(h - (q.y + q.height));
 }
 
 void tovel_resize_with_window(tovel_st *x, long mode) {

@@ -334,11 +334,7 @@ void toEditor(RixaTrackObjectSt *x, const char *msg, std::vector<t_atom> atoms) 
                       nullptr);
 }
 
-t_atom symAtom(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
+t_atom symAtom(const char *s) { return rixaAtom_symbol(gensym(s)); }
 
 // Where the user left the window, for the next opening.
 void rememberPlace(RixaTrackObjectSt *x) {

@@ -8,14 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "runnertest.h"
 
-using runnertest::run;
+using runnertest::golden;
+using runnertest::playScript;
 
 namespace {
 
@@ -50,16 +49,9 @@ TEST(AudioRunner, SineThroughBufferIsRecordedWhole) {
   ASSERT_EQ(sf_writef_float(f, sine.data(), kFrames), kFrames);
   sf_close(f);
 
-  std::ifstream script(std::string(RIXA_TEST_DATA_DIR) + "/audiorunner.patch");
-  std::ofstream(folder + "/audiorunner.patch") << script.rdbuf();
   int status = -1;
-  std::string output = run(std::string(RIXAHOST_PATH) + " --no-modules --module " + PLAY_MODULE_PATH + " " +
-                               folder + "/audiorunner.patch 2>&1",
-                           &status);
-  std::ifstream golden(std::string(RIXA_TEST_DATA_DIR) + "/audiorunner.golden");
-  std::stringstream expected;
-  expected << golden.rdbuf();
-  EXPECT_EQ(output, expected.str()) << "runner output differs from audiorunner.golden";
+  std::string output = playScript(folder, "audiorunner", PLAY_MODULE_PATH, &status);
+  EXPECT_EQ(output, golden("audiorunner")) << "runner output differs from audiorunner.golden";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << "the script's bad lines make the run fail";
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace runnertest {
@@ -15,6 +17,27 @@ inline std::string run(const std::string &command, int *status) {
   for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) output.append(buf, n);
   *status = pclose(pipe);
   return output;
+}
+
+#ifdef RIXAHOST_PATH
+// Copies the script <name>.patch of the test data into folder and plays it there with the runner,
+// loading only this module: the run's standard output and error, with its status in *status.
+inline std::string playScript(const std::string &folder, const std::string &name, const std::string &module,
+                              int *status) {
+  std::ifstream script(std::string(RIXA_TEST_DATA_DIR) + "/" + name + ".patch");
+  std::ofstream(folder + "/" + name + ".patch") << script.rdbuf();
+  return run(std::string(RIXAHOST_PATH) + " --no-modules --module " + module + " " + folder + "/" + name +
+                 ".patch 2>&1",
+             status);
+}
+#endif
+
+// The expected output of a script: <name>.golden of the test data.
+inline std::string golden(const std::string &name) {
+  std::ifstream file(std::string(RIXA_TEST_DATA_DIR) + "/" + name + ".golden");
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 }  // namespace runnertest

@@ -7,14 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "runnertest.h"
 
-using runnertest::run;
+using runnertest::golden;
+using runnertest::playScript;
 
 namespace {
 
@@ -47,16 +46,9 @@ TEST(TovelRunner, BoxDrawnClickedKeyedAndResized) {
   char folderTemplate[] = "/tmp/rixa-tovel-XXXXXX";
   ASSERT_NE(mkdtemp(folderTemplate), nullptr);
   std::string folder = folderTemplate;
-  std::ifstream script(std::string(RIXA_TEST_DATA_DIR) + "/tovelrunner.patch");
-  std::ofstream(folder + "/tovelrunner.patch") << script.rdbuf();
   int status = -1;
-  std::string output = run(std::string(RIXAHOST_PATH) + " --no-modules --module " + TOVEL_MODULE_PATH + " " +
-                               folder + "/tovelrunner.patch 2>&1",
-                           &status);
-  std::ifstream golden(std::string(RIXA_TEST_DATA_DIR) + "/tovelrunner.golden");
-  std::stringstream expected;
-  expected << golden.rdbuf();
-  EXPECT_EQ(output, expected.str()) << "runner output differs from tovelrunner.golden";
+  std::string output = playScript(folder, "tovelrunner", TOVEL_MODULE_PATH, &status);
+  EXPECT_EQ(output, golden("tovelrunner")) << "runner output differs from tovelrunner.golden";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << "the script's bad lines make the run fail";
 

@@ -177,6 +177,21 @@ void repointTrackView(tovel_st *x, int p, RixaTrackSt *t) {
   v->setDrawMean(false);
 }
 
+// Points count track views from first on at the tracks of the current buffer, in order, and
+// repaints.
+void repointTrackViews(tovel_st *x, RixaContainerSt *c, int first, int count) {
+  EditorContainer *ec = editorOf(x);
+  {
+    const juce::MessageManagerLock lock;
+    MaxrixaContainerLock shared(c, false);
+    for (int t = 0; t < count; ++t)
+      repointTrackView(x, first + t, rixaContainer_getTrackByIndex(c, x->holder.bufferIndex, t));
+    ec->updateContainer(true, false);
+  }
+  publishShownTracks(x);
+  qelem_set(x->repaintTask);
+}
+
 // Unnamed tracks' views follow their track's number after an insertion or removal.
 void renumber(tovel_st *x) {
   EditorContainer *ec = editorOf(x);
@@ -690,16 +705,7 @@ void tovel_reinit_editors(tovel_st *x) {
     inPlace = tableName(viewAt(ec, t + first)) == x->interfaceNames[t];
   if (inPlace) {
     tovel_update_audio_buffer(x, buffer, true);
-    const int at = firstTrackView(x);
-    {
-      const juce::MessageManagerLock lock;
-      MaxrixaContainerLock shared(c, false);
-      for (int t = 0; t < x->trackEntries; ++t)
-        repointTrackView(x, t + at, rixaContainer_getTrackByIndex(c, x->holder.bufferIndex, t));
-      ec->updateContainer(true, false);
-    }
-    publishShownTracks(x);
-    qelem_set(x->repaintTask);
+    repointTrackViews(x, c, firstTrackView(x), x->trackEntries);
     return;
   }
   tovel_release_tracks(x);
@@ -722,15 +728,7 @@ void tovel_change_current_bufferindex_delayed(tovel_st *x, t_symbol *, long, t_a
     tovel_update_audio_buffer(x, nullptr, true);
   }
   const int first = firstTrackView(x);
-  {
-    const juce::MessageManagerLock lock;
-    MaxrixaContainerLock shared(c, false);
-    for (int p = first; p < ec->getNumViews(); ++p)
-      repointTrackView(x, p, rixaContainer_getTrackByIndex(c, x->holder.bufferIndex, p - first));
-    ec->updateContainer(true, false);
-  }
-  publishShownTracks(x);
-  qelem_set(x->repaintTask);
+  repointTrackViews(x, c, first, ec->getNumViews() - first);
 }
 
 void tovel_change_interface_delayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {

@@ -158,11 +158,6 @@ void setForemostDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
 
 // ---- messages
 
-void deferTo(tovel_st *x, void (*task)(tovel_st *, t_symbol *, long, t_atom *), t_symbol *s, long ac,
-             t_atom *av) {
-  defer_low(x, reinterpret_cast<method>(task), s, short(std::min<long>(ac, SHRT_MAX)), av);
-}
-
 void bgcolorDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (tovel_set_bgcolor(x, ac, av) < 1) object_error(ob(x), "invalid arguments for bgcolor");
 }
@@ -195,13 +190,13 @@ void forceredrawDelayed(tovel_st *x, t_symbol *, long, t_atom *) {
 }
 
 // A message that checks its first argument and defers the work.
-template <void (*task)(tovel_st *, t_symbol *, long, t_atom *), bool (*guard)(long, t_atom *)>
+template <TovelTask task, bool (*guard)(long, t_atom *)>
 void guarded(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
   if (!guard(ac, av)) {
     object_error(ob(x), "invalid arguments for %s", s->s_name);
     return;
   }
-  deferTo(x, task, s, ac, av);
+  deferLow(x, task, s, ac, av);
 }
 bool anyArguments(long, t_atom *) { return true; }
 bool firstNumber(long ac, t_atom *av) { return ac > 0 && isNumber(av[0]); }
@@ -566,7 +561,7 @@ void tovel_class_init_attributes(t_class *c) {
   tovel_class_init_view_messages(c);
   const struct {
     const char *name;
-    void (*handler)(tovel_st *, t_symbol *, long, t_atom *);
+    TovelTask handler;
   } messages[] = {
       {"bgcolor", guarded<bgcolorDelayed, anyArguments>},
       {"opacity", guarded<opacityDelayed, firstNumber>},

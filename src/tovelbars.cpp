@@ -472,8 +472,7 @@ void partMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
     object_error(ob(x), "invalid arguments for %s", part);
     return;
   }
-  defer_low(x, reinterpret_cast<method>(partDelayed<setter, part>), s, short(std::min<long>(ac, SHRT_MAX)),
-            av);
+  deferLow(x, partDelayed<setter, part>, s, ac, av);
 }
 
 void regionMessage(tovel_st *x, t_symbol *, long ac, t_atom *av) {
@@ -488,7 +487,7 @@ void cursorDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
 }
 void cursorMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
   if (ac < 1) return;
-  defer_low(x, reinterpret_cast<method>(cursorDelayed), s, short(std::min<long>(ac, SHRT_MAX)), av);
+  deferLow(x, cursorDelayed, s, ac, av);
 }
 
 void splitDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
@@ -500,9 +499,7 @@ void splitDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   tovel_set_split_property(x, p, ac, av);
   repaintLater(x);
 }
-void splitMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
-  defer_low(x, reinterpret_cast<method>(splitDelayed), s, short(std::min<long>(ac, SHRT_MAX)), av);
-}
+void splitMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) { deferLow(x, splitDelayed, s, ac, av); }
 
 void toolMessage(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (ac < 1 || !isSymbol(av[0])) {
@@ -535,7 +532,7 @@ constexpr char kToolbar[] = "toolbar", kTabs[] = "tabs", kChooser[] = "buffercho
 void tovel_class_init_bars(t_class *c) {
   const struct {
     const char *name;
-    void (*handler)(tovel_st *, t_symbol *, long, t_atom *);
+    TovelTask handler;
   } messages[] = {
       {"toolbar", partMessage<tovel_set_toolbar_property, kToolbar>},
       {"tabs", partMessage<tovel_set_tabs_property, kTabs>},

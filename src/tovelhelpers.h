@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "EditorContainer.h"
@@ -37,6 +38,12 @@ inline void interfaceSwitchAtoms(ZenkEditor *v, t_symbol *asked, t_symbol *curre
   atom_setobj(&out[2], v->data);
   atom_setsym(&out[3], asked);
   atom_setsym(&out[4], current);
+}
+/// Runs a message's work at the back of the main thread's queue, with its atoms (as many as the
+/// host's count holds).
+using TovelTask = void (*)(tovel_st *, t_symbol *, long, t_atom *);
+inline void deferLow(tovel_st *x, TovelTask task, t_symbol *s, long ac, t_atom *av) {
+  defer_low(x, reinterpret_cast<method>(task), s, short(std::min<long>(ac, SHRT_MAX)), av);
 }
 /// Repaints the box on the main thread's next turn.
 inline void repaintLater(tovel_st *x) { qelem_set(x->repaintTask); }

@@ -157,9 +157,7 @@ void viewDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   }
 }
 
-void viewMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
-  defer_low(x, reinterpret_cast<method>(viewDelayed), s, short(std::min<long>(ac, SHRT_MAX)), av);
-}
+void viewMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) { deferLow(x, viewDelayed, s, ac, av); }
 
 // ---- the "getview" message
 

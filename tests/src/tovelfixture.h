@@ -41,7 +41,8 @@ struct Entry {
   std::vector<t_atom> atoms;
 };
 
-// Makes boxes and views and frees what is left of them after each test.
+// Makes boxes, views and audio buffers and frees what is left of them after each test, the
+// buffers after the boxes that show them.
 class TovelTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -49,6 +50,9 @@ class TovelTest : public ::testing::Test {
       if (object_isvalid(b)) object_free(b);
     for (t_object *v : views_)
       if (object_isvalid(v)) object_free(v);
+    hosttest::runMainQueue();
+    for (t_object *b : buffers_)
+      if (object_isvalid(b)) object_free(b);
     hosttest::runMainQueue();
     hosttest::takeConsole();
     hosttest::takeOutput();
@@ -83,6 +87,14 @@ class TovelTest : public ::testing::Test {
     return v;
   }
 
+  // A buffer~ of that name: the audio buffer of the boxes whose container has its name.
+  t_buffer *audio(const char *name) {
+    t_atom a = hosttest::symAtom(name);
+    auto *b = static_cast<t_buffer *>(object_new_typed(CLASS_BOX, gensym("buffer~"), 1, &a));
+    if (b) buffers_.push_back(&b->b_obj);
+    return b;
+  }
+
   static t_object *ob(tovel_st *x) { return &x->holder.header.b_ob; }
 
   static void send(tovel_st *x, const std::string &message) {
@@ -102,7 +114,7 @@ class TovelTest : public ::testing::Test {
     return texts;
   }
 
-  std::vector<t_object *> boxes_, views_;
+  std::vector<t_object *> boxes_, views_, buffers_;
 };
 
 }  // namespace toveltest

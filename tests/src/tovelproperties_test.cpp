@@ -143,8 +143,7 @@ TEST_F(TovelPropertiesTest, ColourForms) {
 }
 
 TEST_F(TovelPropertiesTest, ForemostCountsTheAudioView) {
-  t_atom a = hosttest::symAtom("withaudio");
-  t_object *b = static_cast<t_object *>(object_new_typed(CLASS_BOX, gensym("buffer~"), 1, &a));
+  audio("withaudio");
   const struct {
     const char *name;
     bool audio;
@@ -165,9 +164,6 @@ TEST_F(TovelPropertiesTest, ForemostCountsTheAudioView) {
     EXPECT_EQ(set(x, 1, c.message), 1);
     EXPECT_EQ(viewAt(x, 1)->viewForemost, c.foremost);
   }
-  for (t_object *bx : boxes_) object_free(bx);
-  boxes_.clear();
-  object_free(b);
 }
 
 TEST_F(TovelPropertiesTest, PropertiesReadBackAsAtoms) {

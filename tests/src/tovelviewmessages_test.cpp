@@ -21,19 +21,9 @@ std::vector<std::string> errors() {
 
 class TovelViewMessagesTest : public TovelTest {
  protected:
-  void TearDown() override {
-    TovelTest::TearDown();
-    for (t_object *b : buffers_)
-      if (object_isvalid(b)) object_free(b);
-    hosttest::runMainQueue();
-  }
-
   // A box over two tracks, "first" and "second", with an audio view when asked.
-  tovel_st *twoTracks(const std::string &name, bool audio, const std::string &args = "") {
-    if (audio) {
-      t_atom a = hosttest::symAtom(name.c_str());
-      buffers_.push_back(static_cast<t_object *>(object_new_typed(CLASS_BOX, gensym("buffer~"), 1, &a)));
-    }
+  tovel_st *twoTracks(const std::string &name, bool withAudio, const std::string &args = "") {
+    if (withAudio) audio(name.c_str());
     tovel_st *x = box("@name " + name + " " + args);
     send(x, "addtrack first 16 1 1");
     send(x, "addtrack second 16 1 1");
@@ -57,8 +47,6 @@ class TovelViewMessagesTest : public TovelTest {
     if (av) sysmem_freeptr(av);
     return out;
   }
-
-  std::vector<t_object *> buffers_;
 };
 
 }  // namespace

@@ -38,20 +38,9 @@ class TovelViewsTest : public TovelTest {
  protected:
   void TearDown() override {
     TovelTest::TearDown();
-    for (t_object *b : buffers_)
-      if (object_isvalid(b)) object_free(b);
     hosttest::advanceClock(1000, true);
     hosttest::runMainQueue();
   }
-
-  t_buffer *audio(const char *name) {
-    t_atom a = hosttest::symAtom(name);
-    auto *b = static_cast<t_buffer *>(object_new_typed(CLASS_BOX, gensym("buffer~"), 1, &a));
-    buffers_.push_back(&b->b_obj);
-    return b;
-  }
-
-  std::vector<t_object *> buffers_;
 };
 
 }  // namespace

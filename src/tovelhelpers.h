@@ -30,6 +30,10 @@ inline t_object *ob(tovel_st *x) { return &x->holder.header.b_ob; }
 inline EditorContainer *editorOf(tovel_st *x) {
   return x->bridge ? x->bridge->getEditorContainer() : nullptr;
 }
+/// The view at that index, or null.
+inline ZenkEditor *viewAt(EditorContainer *ec, int p) {
+  return ec && p >= 0 && p < ec->getNumViews() ? ec->views[size_t(p)].get() : nullptr;
+}
 /// The atoms of a view's interface switch, as tovel_change_interface_delayed takes them: the view,
 /// its object and data, the interface asked for and the current one.
 inline void interfaceSwitchAtoms(ZenkEditor *v, t_symbol *asked, t_symbol *current, t_atom out[5]) {

@@ -29,10 +29,7 @@ int numViews(tovel_st *x) {
   return ec ? ec->getNumViews() : 0;
 }
 int audioViews(tovel_st *x) { return x->audioBuffer ? 1 : 0; }
-ZenkEditor *viewAt(tovel_st *x, int index) {
-  EditorContainer *ec = editorOf(x);
-  return ec && index >= 0 && index < ec->getNumViews() ? ec->views[size_t(index)].get() : nullptr;
-}
+ZenkEditor *viewAt(tovel_st *x, int index) { return tovelhelpers::viewAt(editorOf(x), index); }
 bool isAudioView(tovel_st *x, ZenkEditor *v) { return x->audioBuffer && v->object == x->audioBuffer; }
 t_symbol *tableName(ZenkEditor *v) {
   auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());

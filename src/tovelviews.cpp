@@ -61,10 +61,6 @@ bool isInterfaceName(t_symbol *s) {
 
 int firstTrackView(tovel_st *x) { return x->audioBuffer ? 1 : 0; }
 
-ZenkEditor *viewAt(EditorContainer *ec, int p) {
-  return ec && p >= 0 && p < ec->getNumViews() ? ec->views[size_t(p)].get() : nullptr;
-}
-
 RixaTrackSt *viewTrack(ZenkEditor *v, tovel_st *x) {
   return v && v->object && v->object != x->audioBuffer ? static_cast<RixaTrackSt *>(v->object) : nullptr;
 }

@@ -22,6 +22,12 @@ void deferOutput(tovel_st *x, t_symbol *selector, const std::vector<t_atom> &ato
 // The outlet's message limits: at most this many atoms in one message.
 constexpr int kMaxOutAtoms = EditorAtom::maxAtoms;
 
+// Appends editor atoms to a message as host atoms, as many as the outlet's limit leaves room for.
+void appendAtoms(std::vector<t_atom> &out, int count, const EditorAtom *atoms) {
+  const int n = std::min(count, kMaxOutAtoms - int(out.size()));
+  for (int i = 0; i < n; ++i) out.push_back(tovel_host_atom(atoms[i]));
+}
+
 }  // namespace
 
 t_atom tovel_host_atom(const EditorAtom &a) {
@@ -85,21 +91,21 @@ void TovelEditorContainer::setInnerEditorOpen(void *, bool) {}
 void TovelEditorContainer::outputAtoms(int count, EditorAtom *atoms) {
   if (count < 1 || !atoms || !box->holder.outlet) return;
   std::vector<t_atom> out;
-  for (int i = 0; i < std::min(count, kMaxOutAtoms); ++i) out.push_back(tovel_host_atom(atoms[i]));
+  appendAtoms(out, count, atoms);
   outlet_atoms(box->holder.outlet, short(out.size()), out.data());
 }
 
 void TovelEditorContainer::outputViewAtoms(int view, int count, EditorAtom *atoms) {
   if (count < 1 || !atoms || !box->holder.outlet) return;
   std::vector<t_atom> out = {rixaAtom_symbol(gensym("view")), viewNumber(view)};
-  for (int i = 0; i < std::min(count, kMaxOutAtoms - 2); ++i) out.push_back(tovel_host_atom(atoms[i]));
+  appendAtoms(out, count, atoms);
   outlet_atoms(box->holder.outlet, short(out.size()), out.data());
 }
 
 void TovelEditorContainer::outputChangedValues(int view, int count, EditorAtom *atoms) {
   if (count < 0 || (count > 0 && !atoms)) return;
   std::vector<t_atom> out = {viewNumber(view)};
-  for (int i = 0; i < std::min(count, kMaxOutAtoms - 1); ++i) out.push_back(tovel_host_atom(atoms[i]));
+  appendAtoms(out, count, atoms);
   deferOutput(box, gensym("view"), out);
 }
 

@@ -443,13 +443,7 @@ const AttributeRow kAttributes[] = {
 
 // The box keeps no value of the automatic view bounds: reading gives 0.
 t_max_err getNothing(tovel_st *, t_object *, long *ac, t_atom **av) {
-  if (!*ac || !*av) {
-    *av = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
-    if (!*av) return MAX_ERR_GENERIC;
-  }
-  *ac = 1;
-  atom_setlong(*av, 0);
-  return MAX_ERR_NONE;
+  return giveAtoms({rixaAtom_long(0)}, ac, av);
 }
 
 void declare(t_class *c, const AttributeRow &r) {

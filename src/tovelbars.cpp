@@ -432,13 +432,7 @@ t_max_err tovel_get_attribute_cursor_position(tovel_st *x, t_object *, long *ac,
     const juce::MessageManagerLock lock;
     x->settings.cursorPosition = ec->cursorPosition;
   }
-  if (!*ac || !*av) {
-    *av = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
-    if (!*av) return MAX_ERR_GENERIC;
-  }
-  *ac = 1;
-  atom_setfloat(*av, x->settings.cursorPosition);
-  return MAX_ERR_NONE;
+  return giveAtoms({rixaAtom_float(x->settings.cursorPosition)}, ac, av);
 }
 
 // ---- messages

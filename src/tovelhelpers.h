@@ -59,6 +59,26 @@ inline juce::Colour colourOf(const double rgba[4], bool withAlpha = true) {
   return withAlpha ? c.withAlpha(float(std::clamp(rgba[3], 0.0, 1.0))) : c;
 }
 
+/// An attribute getter's atoms handed back to the host: into its array when that is large
+/// enough, else a new one.
+inline t_max_err giveAtoms(const std::vector<t_atom> &atoms, long *ac, t_atom **av) {
+  const long n = long(atoms.size());
+  if (n == 0) {
+    *ac = 0;
+    return MAX_ERR_NONE;
+  }
+  if (!*av || *ac < n) {
+    *av = static_cast<t_atom *>(sysmem_newptr(n * long(sizeof(t_atom))));
+    if (!*av) {
+      *ac = 0;
+      return MAX_ERR_GENERIC;
+    }
+  }
+  std::copy(atoms.begin(), atoms.end(), *av);
+  *ac = n;
+  return MAX_ERR_NONE;
+}
+
 /// A colour in answers: red, green and blue 0 to 255, then alpha 0 to 1.
 inline void appendColour(std::vector<t_atom> &out, juce::Colour c) {
   out.push_back(rixaAtom_long(c.getRed()));

@@ -36,25 +36,6 @@ t_symbol *tableName(ZenkEditor *v) {
   return gensym(table && table->name ? table->name : "");
 }
 
-// Atoms handed back to the host: into its array when that is large enough, else a new one.
-t_max_err giveAtoms(const std::vector<t_atom> &atoms, long *ac, t_atom **av) {
-  const long n = long(atoms.size());
-  if (n == 0) {
-    *ac = 0;
-    return MAX_ERR_NONE;
-  }
-  if (!*av || *ac < n) {
-    *av = static_cast<t_atom *>(sysmem_newptr(n * long(sizeof(t_atom))));
-    if (!*av) {
-      *ac = 0;
-      return MAX_ERR_GENERIC;
-    }
-  }
-  std::copy(atoms.begin(), atoms.end(), *av);
-  *ac = n;
-  return MAX_ERR_NONE;
-}
-
 // ---- the "view" message
 
 // The interface switch of one view, when it shows another interface than the one asked for.

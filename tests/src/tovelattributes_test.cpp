@@ -55,6 +55,13 @@ TEST_F(TovelTest, AttributesDeclaredFromTheTable) {
   EXPECT_EQ(x->settings.regionColor[0], double(0.8f));
   EXPECT_EQ(x->settings.cursorPosition, -1.0f);
   EXPECT_EQ(x->settings.toolbarSize, 30);
+  // The automatic view bounds keep no value: reading gives 0.
+  long ac = 0;
+  t_atom *av = nullptr;
+  ASSERT_EQ(object_attr_getvalueof(ob(x), gensym("autoviewbounds"), &ac, &av), MAX_ERR_NONE);
+  ASSERT_EQ(ac, 1);
+  EXPECT_EQ(atom_getlong(av), 0);
+  sysmem_freeptr(av);
 }
 
 TEST_F(TovelTest, BackgroundColourForms) {

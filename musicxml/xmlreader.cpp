@@ -158,7 +158,6 @@ class xmltree::Builder : public pugi::xml_tree_walker {
     tree_.nodes_.reserve(std::min<size_t>(bytes / 16, size_t{1} << 24));
     tree_.attributes_.reserve(std::min<size_t>(bytes / 64, size_t{1} << 22));
     add(top, intern(top.name()), kNone);
-    guesses_.fill(kNone);
     open_.assign(1, 0);
     last_.assign(1, kNone);
     top.traverse(*this);
@@ -173,13 +172,7 @@ class xmltree::Builder : public pugi::xml_tree_walker {
       if (!*p.text) p.text = node.value();
       return true;
     }
-    // Scores repeat their patterns: the name that followed this one under this parent last time
-    // is most likely the name again.
-    const uint32_t previous = last_[d] == kNone ? kNone : tree_.nodes_[last_[d]].nameId;
-    uint32_t &guess = guesses_[(tree_.nodes_[parent].nameId * 37u + previous + 1u) % guesses_.size()];
-    const uint32_t id = guess != kNone && sameName(tree_.names_[guess], name) ? guess : intern(name);
-    guess = id;
-    const uint32_t index = add(node, id, parent);
+    const uint32_t index = add(node, intern(name), parent);
     if (last_[d] == kNone)
       tree_.nodes_[parent].firstChild = index;
     else
@@ -219,7 +212,6 @@ class xmltree::Builder : public pugi::xml_tree_walker {
   std::vector<uint32_t> open_;  // open element at each depth, the document element first
   std::vector<uint32_t> last_;  // last child so far of each open element
   std::array<std::vector<uint32_t>, 32> buckets_;
-  std::array<uint32_t, 1024> guesses_;  // name numbers by those of the parent and the previous sibling
 };
 
 // A tree of the parse, when its document element was read; a parse that stopped part way keeps

@@ -15,7 +15,8 @@ namespace tovelhelpers {
 
 inline bool isNumber(const t_atom &a) { return rixaAtom_isNumber(&a); }
 inline bool isSymbol(const t_atom &a) { return a.a_type == A_SYM; }
-inline int intOf(const t_atom &a) { return a.a_type == A_LONG ? int(a.a_w.w_long) : int(a.a_w.w_float); }
+/// A number as an int, held to int's range rather than wrapped (a float beyond it has no int value).
+inline int intOf(const t_atom &a) { return rixaAtom_int32(&a); }
 inline float floatOf(const t_atom &a) { return float(atom_getfloat(&a)); }
 /// At least n atoms, the first n of them numbers.
 inline bool numbers(long ac, const t_atom *av, long n) {

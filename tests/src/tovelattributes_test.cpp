@@ -154,6 +154,29 @@ TEST_F(TovelTest, ForemostByNumberTildeOrName) {
   }
 }
 
+TEST_F(TovelTest, WholeNumbersBeyondIntAreHeldToItsRange) {
+  tovel_st *x = box();
+  const struct {
+    t_atom_long asLong;
+    double asFloat;  // used when asLong is 0
+    const char *orientation;
+  } cases[] = {
+      {4294967296LL, 0, "vertical"},  // wrapped, it would read as 0
+      {-4294967296LL, 0, "vertical"}, {0, 1e20, "vertical"}, {0, -1e20, "vertical"}, {0, 0.5, "horizontal"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.asLong ? std::to_string(c.asLong) : std::to_string(c.asFloat));
+    send(x, "orientation horizontal");
+    if (c.asLong)
+      object_attr_setlong(x, gensym("orientation"), c.asLong);
+    else
+      object_attr_setfloat(x, gensym("orientation"), c.asFloat);
+    outputs();
+    send(x, "getorientation");
+    EXPECT_EQ(outputs(), std::vector<std::string>{std::string("orientation ") + c.orientation});
+  }
+}
+
 TEST_F(TovelTest, SettingsMessagesAndQueries) {
   tovel_st *x = box("@name settings");
   for (int i = 0; i < 9; ++i) send(x, "addtrack 16 1 1");

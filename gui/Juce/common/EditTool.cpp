@@ -21,10 +21,7 @@ void EditTool::mouseDown(const juce::MouseEvent &e) {
   ZenkEditor *view = viewOf(e);
   if (!view) return;
   // A gesture cut short (the tool switched away mid-drag) does not carry into this one.
-  if (cursorDrag) {
-    container->setCursorSelected(false);
-    cursorDrag = false;
-  }
+  cancelGesture();
   container->setForemost(view);
   const EditorModifiers keys = keysOf(e);
   const int x = e.getMouseDownX(), y = e.getMouseDownY();

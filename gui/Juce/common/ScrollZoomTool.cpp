@@ -26,8 +26,7 @@ void ScrollZoomTool::mouseDown(const juce::MouseEvent &e) {
   if (!view) return;
   container->setForemost(view);
   // A gesture cut short (the tool switched away mid-drag) does not carry into this one.
-  resetGesture();
-  changed = false;
+  cancelGesture();
   if (keysOf(e).isCommandDown()) {
     zoomMode = true;
     fixedPoint = container->isVertical() ? e.y : e.x;

@@ -84,7 +84,6 @@ void ScrollZoomTool::mouseDrag(const juce::MouseEvent &e) {
 
 void ScrollZoomTool::mouseUp(const juce::MouseEvent &e) {
   resetGesture();
-  container->repaint();
   showCursor(e.eventComponent, container->listener, juce::MouseCursor::NormalCursor);
   container->repaint();
 }

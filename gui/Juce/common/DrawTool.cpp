@@ -47,25 +47,28 @@ void DrawTool::mouseUp(const juce::MouseEvent &e) {
   reportMouse(container, view, EditorContainer::up, e.x, e.y);
 }
 
+namespace {
+
+// Hover: the view's position mark follows the mouse, shown while it is inside; each event is
+// reported.
+void followMouse(EditorTool &tool, EditorContainer *container, const juce::MouseEvent &e, bool inside,
+                 EditorContainer::mouse_interaction kind) {
+  ZenkEditor *view = viewOf(e);
+  if (!view) return;
+  tool.changed = view->changePosition(e.x, e.y, inside);
+  reportMouse(container, view, kind, e.x, e.y);
+}
+
+}  // namespace
+
 void DrawTool::mouseMove(const juce::MouseEvent &e) {
-  ZenkEditor *view = viewOf(e);
-  if (!view) return;
-  changed = view->changePosition(e.x, e.y, true);
-  reportMouse(container, view, EditorContainer::move, e.x, e.y);
+  followMouse(*this, container, e, true, EditorContainer::move);
 }
-
 void DrawTool::mouseEnter(const juce::MouseEvent &e) {
-  ZenkEditor *view = viewOf(e);
-  if (!view) return;
-  changed = view->changePosition(e.x, e.y, true);
-  reportMouse(container, view, EditorContainer::enter, e.x, e.y);
+  followMouse(*this, container, e, true, EditorContainer::enter);
 }
-
 void DrawTool::mouseExit(const juce::MouseEvent &e) {
-  ZenkEditor *view = viewOf(e);
-  if (!view) return;
-  changed = view->changePosition(e.x, e.y, false);
-  reportMouse(container, view, EditorContainer::exit, e.x, e.y);
+  followMouse(*this, container, e, false, EditorContainer::exit);
 }
 
 EditorTool *createDrawTool(EditorContainer *container) { return new DrawTool(container); }

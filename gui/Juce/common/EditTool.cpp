@@ -38,8 +38,7 @@ void EditTool::mouseDown(const juce::MouseEvent &e) {
     if (view->clickOnData(x, y)) {
       view->startDragging(x, y, dx, dy, keys.isShiftDown(), true);
     } else {
-      container->startRegionSelection(domainAt(container, view, x, y), keys.isShiftDown());
-      view->setSelectingRegion(true);
+      startRegion(container, view, e, keys.isShiftDown());
     }
   } else {
     view->startDragging(x, y, dx, dy, keys.isShiftDown(), false);
@@ -65,8 +64,7 @@ void EditTool::mouseDrag(const juce::MouseEvent &e) {
     view->setSelectionRect(x, y, dx, dy);
     changed = true;
   } else if (view->isSelectingRegion()) {
-    // The start stays the press side, so a backward drag gives a start above the end.
-    container->setRegionSelection(domainAt(container, view, x, y), domainAt(container, view, x + dx, y + dy));
+    dragRegion(container, view, e);
     changed = true;
   } else if (view->isMovingSelection()) {
     view->dragSelection(x, y, dx, dy, keys.isShiftDown());
@@ -93,8 +91,7 @@ void EditTool::mouseUp(const juce::MouseEvent &e) {
     if (container->listener) container->listener->outputEditorSelection(view->getComponent());
     changed = true;
   } else if (view->isSelectingRegion()) {
-    container->endSelectionRegion();
-    view->endSelectingRegion();
+    endRegion(container, view);
     changed = true;
   } else if (view->isMovingSelection()) {
     view->endMovingSelection();

@@ -1,5 +1,5 @@
 // What the mouse tools share: the view an event landed on, its positions along the domain and the
-// value axis, and the "cursor" report.
+// value axis, the steps of a region selection, and the "cursor" report.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,6 +39,26 @@ inline void reportCursor(EditorContainer *c, float position) {
   if (!c->listener) return;
   EditorAtom atoms[2] = {EditorAtom::fromString("cursor"), EditorAtom::fromFloat(position)};
   c->listener->outputAtoms(2, atoms);
+}
+
+/// Starts a region selection at the press on the view; `extend` grows the region there is.
+inline void startRegion(EditorContainer *c, ZenkEditor *view, const juce::MouseEvent &e, bool extend) {
+  c->startRegionSelection(domainAt(c, view, e.getMouseDownX(), e.getMouseDownY()), extend);
+  view->setSelectingRegion(true);
+}
+
+/// The region from the press to where the drag has reached. The press side stays the anchor, so a
+/// backward drag gives a start above the end.
+inline void dragRegion(EditorContainer *c, ZenkEditor *view, const juce::MouseEvent &e) {
+  const int x = e.getMouseDownX(), y = e.getMouseDownY();
+  c->setRegionSelection(domainAt(c, view, x, y), domainAt(c, view, x + e.getDistanceFromDragStartX(),
+                                                          y + e.getDistanceFromDragStartY()));
+}
+
+/// Ends the region selection of the container and of the view.
+inline void endRegion(EditorContainer *c, ZenkEditor *view) {
+  c->endSelectionRegion();
+  view->endSelectingRegion();
 }
 
 /// Shows a cursor shape on `component` and tells `listener` (either may be null).

@@ -14,9 +14,7 @@ void RegionTool::mouseDown(const juce::MouseEvent &e) {
   if (!view) return;
   container->setForemost(view);
   // Shift extends the region there is instead of starting a new one.
-  container->startRegionSelection(domainAt(container, view, e.getMouseDownX(), e.getMouseDownY()),
-                                  keysOf(e).isShiftDown());
-  view->setSelectingRegion(true);
+  startRegion(container, view, e, keysOf(e).isShiftDown());
   showCursor(view->getComponent(), view->listener,
              container->isVertical() ? juce::MouseCursor::UpDownResizeCursor
                                      : juce::MouseCursor::LeftRightResizeCursor);
@@ -30,10 +28,7 @@ void RegionTool::mouseDrag(const juce::MouseEvent &e) {
   if (!view) return;
   changed = false;
   if (view->isSelectingRegion()) {
-    const int x = e.getMouseDownX(), y = e.getMouseDownY();
-    container->setRegionSelection(
-        domainAt(container, view, x, y),
-        domainAt(container, view, x + e.getDistanceFromDragStartX(), y + e.getDistanceFromDragStartY()));
+    dragRegion(container, view, e);
     changed = true;
   }
   container->repaint();
@@ -44,8 +39,7 @@ void RegionTool::mouseUp(const juce::MouseEvent &e) {
   if (!view) return;
   changed = false;
   if (view->isSelectingRegion()) {
-    container->endSelectionRegion();
-    view->endSelectingRegion();
+    endRegion(container, view);
     showCursor(view->getComponent(), view->listener, juce::MouseCursor::NormalCursor);
     changed = true;
   }

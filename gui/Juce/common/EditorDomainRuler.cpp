@@ -163,7 +163,7 @@ void EditorDomainRuler::drawRuler(juce::Graphics &g) {
     q = P / n;
   }
   const int k = labelSpacing(wl, P);
-  const double t0 = s == 0.0f ? double(s) : (k * step) * std::trunc(double(s) / (k * step));
+  const double t0 = getFirstVisibleTimeStep(k);
 
   const bool vertical = container->isVertical();
   const bool first = container->domainRulerPosition;  // above the views, or right of them

@@ -197,7 +197,7 @@ void EditorDomainScrollbar::mouseDoubleClick(const juce::MouseEvent &e) {
 
 void EditorDomainScrollbar::paint(juce::Graphics &g) {
   if (thumbAreaSize <= 0) return;
-  const int drawnThumb = thumbAreaSize > 2 * juce::jmin(getWidth(), getHeight()) ? thumbSize : 0;
+  const int drawnThumb = thumbAreaSize > getMinimumThumbSize() ? thumbSize : 0;
   if (vertical)
     drawEditorScrollbar(g, 0, thumbAreaStart, getWidth(), thumbAreaSize, drawnThumb);
   else

@@ -23,7 +23,7 @@ void ArrowButtonTimer::timerCallback() { owner.arrowButtonTimerCallback(); }
 
 IndexChooser::IndexChooser(IndexChooserListener *listener_)
     : listener(listener_), font(ZenkEditorData::editorFont(10.0f, false)) {
-  if (listener) reread(true);
+  if (listener) reread();
 }
 
 IndexChooser::~IndexChooser() {
@@ -32,8 +32,8 @@ IndexChooser::~IndexChooser() {
 
 // ---- Settings ---------------------------------------------------------------------------------
 
-void IndexChooser::reread(bool fromListener) {
-  if (fromListener && listener) {
+void IndexChooser::reread() {
+  if (listener) {
     numIndexes = listener->getNumIndexes();
     firstVisibleIndex = 0;
     currentIndex = listener->getCurrentIndex();
@@ -51,19 +51,14 @@ void IndexChooser::reread(bool fromListener) {
 
 void IndexChooser::setListener(IndexChooserListener *newListener) {
   listener = newListener;
-  reread(true);
+  reread();
   initBackgroundOffscreen();
   repaint();
 }
 
-void IndexChooser::setRange(int, int count) {
-  numIndexes = count;
-  reread(true);
-  initBackgroundOffscreen();
-  repaint();
-}
+void IndexChooser::setRange(int, int) { setListener(listener); }
 
-void IndexChooser::initChooser() { reread(true); }
+void IndexChooser::initChooser() { reread(); }
 
 void IndexChooser::setSize(int newSize) {
   size = newSize;

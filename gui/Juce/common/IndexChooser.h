@@ -31,8 +31,8 @@ class IndexChooser : public ZenkComponent {
 
   /// Installs the listener and re-reads everything from it.
   void setListener(IndexChooserListener *newListener);
-  /// Takes `count` as the number of tabs, then re-reads as `setListener` does (a listener's own
-  /// count prevails). `first` is not used.
+  /// Re-reads as `setListener` does. Neither argument is kept: the re-read sets the number of
+  /// tabs (the listener's own count, or none without a listener).
   void setRange(int first, int count);
   /// Re-reads from the listener without drawing.
   void initChooser();
@@ -93,7 +93,8 @@ class IndexChooser : public ZenkComponent {
   int thickness() const { return isHorizontalStrip() ? getHeight() : getWidth(); }
   int labelWidth(int index) const;
   int arrowWidth() const;
-  void reread(bool fromListener);
+  // Everything from the listener, or the empty chooser without one.
+  void reread();
   void scrollCurrentIntoView();
   // Draws the tabs of one layout; `sepLow` puts the separator at across coordinate 0.
   void paintTabs(juce::Graphics &g, bool sepLow);

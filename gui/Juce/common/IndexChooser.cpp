@@ -182,20 +182,16 @@ ArrowButtonTimer *IndexChooser::getArrowButtonTimer() {
   return repeatTimer.get();
 }
 
+bool IndexChooser::scrollOneTab(bool back) {
+  if (back ? firstVisibleIndex <= 0 : getLastVisibleIndex() >= numIndexes - 1) return false;
+  firstVisibleIndex += back ? -1 : 1;
+  initBackgroundOffscreen();
+  return true;
+}
+
 void IndexChooser::pressArrow(bool decrement) {
-  if (decrement) {
-    decrementPressed = true;
-    if (firstVisibleIndex > 0) {
-      --firstVisibleIndex;
-      initBackgroundOffscreen();
-    }
-  } else {
-    incrementPressed = true;
-    if (getLastVisibleIndex() < numIndexes - 1) {
-      ++firstVisibleIndex;
-      initBackgroundOffscreen();
-    }
-  }
+  (decrement ? decrementPressed : incrementPressed) = true;
+  scrollOneTab(decrement);
   repaint();
   repeatInterval = kStartInterval;
   getArrowButtonTimer()->startTimer(kFirstRepeatMs);
@@ -237,19 +233,7 @@ void IndexChooser::mouseUp(const juce::MouseEvent &) {
 void IndexChooser::arrowButtonTimerCallback() {
   ArrowButtonTimer *timer = getArrowButtonTimer();
   timer->stopTimer();
-  if (decrementPressed) {
-    if (firstVisibleIndex > 0) {
-      --firstVisibleIndex;
-      initBackgroundOffscreen();
-      repaint();
-    }
-  } else if (incrementPressed) {
-    if (getLastVisibleIndex() < numIndexes - 1) {
-      ++firstVisibleIndex;
-      initBackgroundOffscreen();
-      repaint();
-    }
-  }
+  if ((decrementPressed || incrementPressed) && scrollOneTab(decrementPressed)) repaint();
   // No mouse event follows a repeat, so the host is asked to show it.
   if (listener) listener->refresh();
   if (repeatInterval > kFastestInterval) repeatInterval -= kIntervalStep;

@@ -100,6 +100,9 @@ class IndexChooser : public ZenkComponent {
   void paintTabs(juce::Graphics &g, bool sepLow);
   void drawLabel(juce::Graphics &g, const juce::String &text, float angle, float x, float y);
   void pressArrow(bool decrement);
+  // Scrolls the tabs by one, back or forward, when there is a tab to bring in; rebuilds the image
+  // then. True when they moved.
+  bool scrollOneTab(bool back);
 
   std::unique_ptr<ArrowButtonTimer> repeatTimer;
   int repeatInterval = 150;

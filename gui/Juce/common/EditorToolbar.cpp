@@ -232,22 +232,20 @@ void EditorToolbar::mouseEnter(const juce::MouseEvent &) {
 
 void EditorToolbar::mouseMove(const juce::MouseEvent &e) {
   hostRepaint = false;
-  if (!hoverActive) return;
-  const int slot = getImageSelectedIndex(e.x, e.y);
-  const bool changed = slot != hoveredSlot;
-  hoveredSlot = slot;
-  showTooltip();
-  if (changed) hostRepaint = true;
-  repaint();
+  if (hoverActive) hoverSlot(getImageSelectedIndex(e.x, e.y));
 }
 
 void EditorToolbar::mouseExit(const juce::MouseEvent &e) {
   if (contains(e.getPosition())) return;
   hoverActive = false;
-  const bool changed = hoveredSlot != -1;
-  hoveredSlot = -1;
+  hoverSlot(-1);
+}
+
+void EditorToolbar::hoverSlot(int slot) {
+  // The host is asked to repaint when the mark moves to another slot.
+  if (slot != hoveredSlot) hostRepaint = true;
+  hoveredSlot = slot;
   showTooltip();
-  if (changed) hostRepaint = true;
   repaint();
 }
 

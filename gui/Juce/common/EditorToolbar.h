@@ -80,6 +80,8 @@ class EditorToolbar : public ZenkComponent, public EditorContainerListener {
   // The strip's thickness: the side across its icons.
   int thickness() const;
   void drawMark(juce::Graphics &g, int slot, bool filled);
+  // The mouse is over `slot` (-1: none): moves the mark and the tooltip there.
+  void hoverSlot(int slot);
 
   EditorContainer *container;  // not owned
   juce::Colour backgroundColour = juce::Colours::lightgrey.withAlpha(0.5f);

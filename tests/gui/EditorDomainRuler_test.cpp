@@ -95,14 +95,14 @@ TEST(EditorDomainRuler, DrawsTicksTowardTheViewsWithItsColours) {
   ASSERT_EQ(x, 100);
   // Above the views: the border at the bottom edge, the ticks rising from it.
   f.ec.setDomainRulerPosition(true);
-  juce::Image above = snapshot(*f.ruler);
+  juce::Image above = paintedImage(*f.ruler);
   EXPECT_TRUE(pixelNear(above, x, 12, juce::Colours::black, 60))
       << above.getPixelAt(x, 12).toDisplayString(true);
   EXPECT_TRUE(pixelNear(above, x + 25, 2, juce::Colours::white, 2));
   EXPECT_TRUE(pixelNear(above, x + 2, 14, juce::Colours::white.darker(0.4f), 2));
   // Below the views: the border on top, the ticks hanging from it.
   f.ec.setDomainRulerPosition(false);
-  juce::Image below = snapshot(*f.ruler);
+  juce::Image below = paintedImage(*f.ruler);
   EXPECT_TRUE(pixelNear(below, x, 3, juce::Colours::black, 60))
       << below.getPixelAt(x, 3).toDisplayString(true);
   EXPECT_TRUE(pixelNear(below, x + 2, 0, juce::Colours::white.darker(0.4f), 2));
@@ -110,5 +110,5 @@ TEST(EditorDomainRuler, DrawsTicksTowardTheViewsWithItsColours) {
   RulerFixture g;
   g.ec.setTabsBarBackgroundColor(juce::Colours::darkblue);
   EXPECT_EQ(g.ruler->getLabelColour(), juce::Colours::darkblue.contrasting(0.5f));
-  EXPECT_TRUE(pixelNear(snapshot(*g.ruler), 250, 1, juce::Colours::darkblue, 2));
+  EXPECT_TRUE(pixelNear(paintedImage(*g.ruler), 250, 1, juce::Colours::darkblue, 2));
 }

@@ -180,7 +180,7 @@ TEST(EditorDomainScrollbar, DrawsItsColourTrackAndThumb) {
   f.bar->setScrollbarColor(false, juce::Colours::blue);
   f.bar->setColour(0x1000400, juce::Colours::red);
   EXPECT_TRUE(f.bar->isColourSet());
-  juce::Image img = snapshot(*f.bar);
+  juce::Image img = paintedImage(*f.bar);
   const juce::Colour base = juce::Colours::blue.withAlpha(0.55f);
   EXPECT_TRUE(pixelNear(img, 400, 1, base, 3)) << img.getPixelAt(400, 1).toDisplayString(true);
   // The thumb (0 to 100) in the thumb colour over the base, outlined.

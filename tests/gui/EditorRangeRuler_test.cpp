@@ -34,7 +34,7 @@ struct RulerFixture : ContainerFixture {
     ec.setRangeRulerVisible(true);
     ruler = ec.rangeRuler.get();
   }
-  juce::Colour at(int y) { return snapshot(*ruler).getPixelAt(10, y); }
+  juce::Colour at(int y) { return paintedImage(*ruler).getPixelAt(10, y); }
   std::vector<ScaleView *> views;
   EditorRangeRuler *ruler;
 };
@@ -50,13 +50,13 @@ TEST(EditorRangeRuler, JuxtaposedViewsShowTheirOwnScalesInTheirSlots) {
     const juce::Colour expected = k == 0   ? juce::Colours::red
                                   : k == 2 ? juce::Colours::blue
                                            : f.ec.getBackgroundColor();
-    EXPECT_TRUE(pixelNear(snapshot(*f.ruler), 10, c->getY() + c->getHeight() / 2, expected, 2)) << k;
+    EXPECT_TRUE(pixelNear(paintedImage(*f.ruler), 10, c->getY() + c->getHeight() / 2, expected, 2)) << k;
   }
   // A hidden view's scale is not drawn; the edge facing the views is a dark line.
   f.views[0]->shown = false;
   f.ruler->repaint();
   const auto *first = f.views[0]->getComponent();
-  juce::Image img = snapshot(*f.ruler);
+  juce::Image img = paintedImage(*f.ruler);
   EXPECT_FALSE(pixelNear(img, 10, first->getY() + 2, juce::Colours::red, 2));
   EXPECT_TRUE(pixelNear(img, 34, 150, f.ec.getBackgroundColor().darker(0.4f), 2));
 }
@@ -75,11 +75,11 @@ TEST(EditorRangeRuler, SuperposedForemostWithoutAScaleShowsTheNearestLowerOne) {
                    {{true, juce::Colours::red}, {false, {}}, {true, juce::Colours::green}, {false, {}}});
     f.ec.setForemost(c.foremost);
     const int middle = f.ec.tabbedContainer->getY() + f.views[0]->getComponent()->getBottom() - 20;
-    EXPECT_TRUE(pixelNear(snapshot(*f.ruler), 10, middle, c.colour, 2)) << c.foremost;
+    EXPECT_TRUE(pixelNear(paintedImage(*f.ruler), 10, middle, c.colour, 2)) << c.foremost;
   }
   RulerFixture none(EditorContainer::superposed, {{false, {}}, {false, {}}});
   none.ec.setForemost(0);
-  EXPECT_TRUE(pixelNear(snapshot(*none.ruler), 10, 150, none.ec.getBackgroundColor(), 2));
+  EXPECT_TRUE(pixelNear(paintedImage(*none.ruler), 10, 150, none.ec.getBackgroundColor(), 2));
 }
 
 TEST(EditorRangeRuler, PressBringsForwardOnlyAViewWithoutItsOwnScale) {

@@ -211,7 +211,7 @@ TEST(EditorToolbar, MarksTheToolAndInterfaceOverItsCachedPicture) {
   f.bar->setBounds(0, 0, 500, 30);
   f.bar->setToolbarBackgroundColor(juce::Colours::darkblue);
   f.ec.setTool(EditorContainer::draw);
-  juce::Image img = snapshot(*f.bar);
+  juce::Image img = paintedImage(*f.bar);
   // The strip: its colour inside a grey frame; the tool mark a white outline round slot 1.
   EXPECT_TRUE(pixelNear(img, 499, 15, juce::Colours::grey, 2));
   EXPECT_TRUE(pixelNear(img, 300, 15, juce::Colours::darkblue, 2));
@@ -224,7 +224,7 @@ TEST(EditorToolbar, MarksTheToolAndInterfaceOverItsCachedPicture) {
   BarFixture none(nullptr);
   none.bar->setBounds(0, 0, 500, 30);
   none.hover(140, 10);
-  juce::Image bare = snapshot(*none.bar);
+  juce::Image bare = paintedImage(*none.bar);
   EXPECT_FALSE(pixelNear(bare, 136 + 12, 3, juce::Colours::white, 40));  // no interface, no hover mark
   EXPECT_EQ(none.bar->getInterfaceCount(), 0);
 }
@@ -239,7 +239,7 @@ TEST(EditorTooltip, PaintsItsTextOnItsColourAndLetsPressesThrough) {
     tip.text = "region";
     tip.vertical = c.vertical;
     tip.setSize(c.w, c.h);
-    juce::Image img = snapshot(tip);
+    juce::Image img = paintedImage(tip);
     EXPECT_TRUE(pixelNear(img, c.w - 1, c.h - 1, juce::Colours::black, 2));
     int white = 0;
     for (int y = 0; y < c.h; ++y)

@@ -28,7 +28,7 @@ struct ChooserFixture {
     chooser.setSize(w, h);
     chooser.setPosition(position);
     chooser.setListener(&l);
-    snapshot(chooser);
+    paintedImage(chooser);
   }
   int width(int index) const { return chooser.getFont().getStringWidth(juce::String(index + 1)); }
   void press(int x, int y) {
@@ -97,11 +97,11 @@ TEST(IndexChooser, PressesOnEmptyOrListenerlessChoosersCallNothing) {
 
   IndexChooser bare(nullptr);
   bare.setSize(200, 12);
-  snapshot(bare);
+  paintedImage(bare);
   EXPECT_FALSE(bare.getCachedImage().isValid());  // nothing drawn
   bare.mouseDown(mouseAt(&bare, 4, 5));
   bare.setListener(nullptr);  // now background and separator only
-  juce::Image img = snapshot(bare);
+  juce::Image img = paintedImage(bare);
   EXPECT_TRUE(pixelNear(img, 4, 5, juce::Colours::lightgrey, 2));
   EXPECT_TRUE(pixelNear(img, 4, 11, bare.getLineColor(), 2));
 }
@@ -175,15 +175,15 @@ TEST(IndexChooser, ReversedStripsDecrementFromTheirFarEnd) {
 TEST(IndexChooser, PaintScrollsTheListenersCurrentIndexIntoView) {
   ChooserFixture f(false, EditorContainer::top, 120, 12, 40);
   f.l.current = 30;
-  snapshot(f.chooser);
+  paintedImage(f.chooser);
   EXPECT_GT(f.chooser.getFirstVisibleIndex(), 0);
   EXPECT_LE(f.chooser.getFirstVisibleIndex(), 30);
   EXPECT_GE(f.chooser.getLastVisibleIndex(), 30);
   f.l.current = 2;
-  snapshot(f.chooser);
+  paintedImage(f.chooser);
   EXPECT_EQ(f.chooser.getFirstVisibleIndex(), 2);
   f.l.current = 99;  // a current index past the tabs cannot scroll forever
-  snapshot(f.chooser);
+  paintedImage(f.chooser);
   EXPECT_LT(f.chooser.getFirstVisibleIndex(), 40);
   EXPECT_GE(f.chooser.getLastVisibleIndex(), 39);
 }
@@ -214,7 +214,7 @@ TEST(IndexChooser, DrawsTheCurrentTabFilledAndKeepsItsImageWithoutSize) {
   ChooserFixture f(false, EditorContainer::top, 200, 12);
   f.chooser.setIndexChooserBackgroundColor(juce::Colours::blue);
   f.l.current = 1;
-  juce::Image img = snapshot(f.chooser);
+  juce::Image img = paintedImage(f.chooser);
   const int tab1 = 1 + f.width(0) + 6;  // drawn start of the second tab
   EXPECT_TRUE(pixelNear(img, tab1 + 1, 2, f.chooser.getSelectedTabColor(), 2));
   EXPECT_TRUE(pixelNear(img, tab1, 5, juce::Colours::black, 2));  // its side

@@ -211,7 +211,7 @@ TEST(ViewScrollBar, PaintsSlotThumbAndArrowsInTheirColours) {
   f.bar.setColour(0x1000401, juce::Colours::white);  // thumb
   f.bar.setColour(0x1000400, juce::Colours::red);    // arrows
   f.bar.setCurrentRangeStart(45.0);
-  juce::Image img = snapshot(f.bar);
+  juce::Image img = paintedImage(f.bar);
   const int mid = f.bar.getThumbStart() + f.bar.getThumbSize() / 2;
   EXPECT_TRUE(pixelNear(img, 10, mid, juce::Colours::white, 20))
       << img.getPixelAt(10, mid).toDisplayString(true);

@@ -1,5 +1,6 @@
 // Mouse events for the component tests, made as the editor container makes them from host input:
-// positions in the component's own pixels and the project's modifier word as raw JUCE flags.
+// positions in the component's own pixels and the project's modifier word as raw JUCE flags; and
+// a pixel check for painted images.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,12 +32,4 @@ inline bool pixelNear(const juce::Image &image, int x, int y, juce::Colour expec
   auto near = [&](juce::uint8 a, juce::uint8 b) { return std::abs(int(a) - int(b)) <= tolerance; };
   return near(got.getRed(), expected.getRed()) && near(got.getGreen(), expected.getGreen()) &&
          near(got.getBlue(), expected.getBlue()) && near(got.getAlpha(), expected.getAlpha());
-}
-
-// The component painted alone into an ARGB image of its size.
-inline juce::Image snapshot(juce::Component &c) {
-  juce::Image image(juce::Image::ARGB, juce::jmax(1, c.getWidth()), juce::jmax(1, c.getHeight()), true);
-  juce::Graphics g(image);
-  c.paintEntireComponent(g, true);
-  return image;
 }

@@ -6,24 +6,19 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "EditorModifiers.h"
+#include "guitest.h"
 
-// An event at (x, y) on `c` whose press was at (downX, downY); `mods` is an EditorModifiers word.
+// An event at (x, y) on `c` whose press was at (downX, downY, or the event's own point when
+// negative); `mods` is an EditorModifiers word.
 inline juce::MouseEvent mouseAt(juce::Component *c, int x, int y, int mods = 0, int downX = -1,
-                                int downY = -1, bool dragged = false, int clicks = 1) {
-  if (downX < 0) downX = x;
-  if (downY < 0) downY = y;
-  const juce::Time now = juce::Time::getCurrentTime();
-  return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(),
-                          juce::Point<float>(float(x), float(y)), EditorModifiers(mods).toJuce(),
-                          juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                          juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                          juce::MouseInputSource::defaultTiltY, c, c, now,
-                          juce::Point<float>(float(downX), float(downY)), now, clicks, dragged);
+                                int downY = -1) {
+  return mouseEventOn(*c, float(x), float(y), float(downX < 0 ? x : downX), float(downY < 0 ? y : downY),
+                      mods);
 }
 
 // A drag event to (x, y) of a press at (downX, downY).
 inline juce::MouseEvent dragAt(juce::Component *c, int x, int y, int downX, int downY, int mods = 0) {
-  return mouseAt(c, x, y, mods, downX, downY, true);
+  return mouseAt(c, x, y, mods, downX, downY);
 }
 
 // Whether the pixel of an image painted from `c` is close to `expected` (anti-aliasing aside).

@@ -119,12 +119,7 @@ void EditorDomainScrollbar::updateThumbPosition() {
   const int newStart = next.start, newSize = next.size;
   if (newStart == thumbStart && newSize == thumbSize) return;
   // Only the band the old and the new thumb cover changes.
-  ScrollThumb::Span band = ScrollThumb::changed({thumbStart, thumbSize}, next, 4, 4);
-  if (band.start < 0) band = {0, band.size + band.start};
-  if (vertical)
-    repaint(0, band.start, getWidth(), band.size);
-  else
-    repaint(band.start, 0, band.size, getHeight());
+  ScrollThumb::repaintChanged(*this, vertical, {thumbStart, thumbSize}, next, 4, 4);
   thumbStart = newStart;
   thumbSize = newSize;
 }

@@ -1,7 +1,8 @@
-// Where a scroll bar's thumb lies: the geometry the view scroll bar and the domain scrollbar share.
+// Where a scroll bar's thumb lies and what its move repaints: the geometry the view scroll bar and
+// the domain scrollbar share.
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ScrollThumb {
 
@@ -37,12 +38,16 @@ inline double dragged(double startAtPress, int pixels, double minimum, double ma
   return startAtPress + pixels * ((maximum - minimum) - size) / double(area.size - thumbLength);
 }
 
-/// The stretch along the bar that a thumb moving from `before` to `after` repaints: both thumbs
-/// with a margin before and after.
-inline Span changed(Span before, Span after, int marginBefore, int marginAfter) {
+/// Repaints, across the whole of `bar`, the stretch along it that a thumb moving from `before` to
+/// `after` changes: both thumbs with a margin before and after (JUCE clips it to the bar).
+inline void repaintChanged(juce::Component &bar, bool vertical, Span before, Span after, int marginBefore,
+                           int marginAfter) {
   const int from = juce::jmin(before.start, after.start) - marginBefore;
   const int to = juce::jmax(before.start + before.size, after.start + after.size) + marginAfter;
-  return {from, to - from};
+  if (vertical)
+    bar.repaint(0, from, bar.getWidth(), to - from);
+  else
+    bar.repaint(from, 0, to - from, bar.getHeight());
 }
 
 }  // namespace ScrollThumb

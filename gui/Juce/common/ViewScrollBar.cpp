@@ -182,11 +182,7 @@ void ViewScrollBar::updateThumbPosition() {
   setVisible(alwaysVisible || (total > rangeSize && rangeSize > 0.0));
   if (newThumbStart == thumbStart && newThumbSize == thumbSize) return;
   // Only the stretch the old and the new thumb cover changes.
-  const ScrollThumb::Span band = ScrollThumb::changed({thumbStart, thumbSize}, next, 4, 8);
-  if (vertical)
-    repaint(0, band.start, getWidth(), band.size);
-  else
-    repaint(band.start, 0, band.size, getHeight());
+  ScrollThumb::repaintChanged(*this, vertical, {thumbStart, thumbSize}, next, 4, 8);
   thumbStart = newThumbStart;
   thumbSize = newThumbSize;
 }

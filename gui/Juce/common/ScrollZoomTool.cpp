@@ -40,10 +40,15 @@ void ScrollZoomTool::mouseDrag(const juce::MouseEvent &e) {
   const int factor = keys.isShiftDown() ? 10 : 1;
   const bool vertical = container->isVertical();
   const int dx = e.getDistanceFromDragStartX(), dy = e.getDistanceFromDragStartY();
-  if (!zoomMode) {
-    const int distance = vertical ? dy : dx;
+  const int along = vertical ? dy : dx, across = vertical ? dx : dy;
+  // The pixels moved since the last event, on the axis the gesture follows.
+  auto stepTo = [this](int distance) {
     const int step = distance - lastDistance;
     lastDistance = distance;
+    return step;
+  };
+  if (!zoomMode) {
+    const int step = stepTo(along);
     // The domain length of that many pixels.
     const float d =
         float(container->getInvX(float(std::abs(step * factor)))) - float(container->getInvX(0.0f));
@@ -58,23 +63,17 @@ void ScrollZoomTool::mouseDrag(const juce::MouseEvent &e) {
     container->scrollBarMoved(newMin);
   } else {
     if (!axisChosen && dx != dy) {
-      crossAxis = vertical ? std::abs(dx) > std::abs(dy) : std::abs(dy) > std::abs(dx);
+      crossAxis = std::abs(across) > std::abs(along);
       const bool upDown = crossAxis != vertical;
       showCursor(e.eventComponent, container->listener,
                  upDown ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::LeftRightResizeCursor);
       axisChosen = true;
     }
-    if (crossAxis) {
-      const int distance = vertical ? dx : dy;
-      const int step = lastDistance - distance;
-      lastDistance = distance;
-      container->incrementXZoomFixedPoint(step * factor, fixedPoint);
-    } else {
-      const int distance = vertical ? dy : dx;
-      const int step = distance - lastDistance;
-      lastDistance = distance;
-      container->incrementXZoom(step * factor);
-    }
+    // Across, dragging up (left in a vertical editor) zooms in.
+    if (crossAxis)
+      container->incrementXZoomFixedPoint(-stepTo(across) * factor, fixedPoint);
+    else
+      container->incrementXZoom(stepTo(along) * factor);
   }
   container->outputRange();
   container->refreshDomainScrollbar();

@@ -284,8 +284,9 @@ void EditorToolbar::showTooltip() {
   const int x0 = getX(), y0 = getY(), W = getWidth(), H = getHeight(), g = hoveredSlot;
   const bool tool = g < kTools;
   const int T = thickness();
-  const int start = (T - 5) * g + (tool ? 3 : 11);
+  // Slot g lies (T - 5) g pixels in, plus 3, or 11 for an interface (past the separator).
   const int k = tool ? 3 : 11;
+  const int start = (T - 5) * g + k;
   int x = 0, y = 0;
   const auto p = container->toolbarPosition;
   if (!verticalEditor) {

@@ -99,12 +99,8 @@ bool TextEditorIterator::next() {
     }
   }
   if (atom != nullptr) {
-    atomX = atomRight;
     indexInText += atom->numChars;
-    if (atom->isNewLine()) {
-      atomX = 0.0f;
-      lineY += lineHeight;
-    }
+    moveToEndOfLastAtom();
   }
   atom = &currentSection->getAtom(atomIndex);
   atomRight = atomX + atom->width;

@@ -48,6 +48,7 @@ class TextEditorIterator {
   const UniformTextSection *currentSection = nullptr;
 
  private:
+  /// Moves the position past the current atom: to its right, or to the next line after a break.
   void moveToEndOfLastAtom();
   /// The current atom's glyphs from `x`, baseline `y`.
   juce::GlyphArrangement glyphsOf(const juce::String &text, float x, float y) const;

@@ -43,8 +43,6 @@ EditorTextField::EditorTextField(ZenkEditor *owner_, const juce::String &name)
   addAndMakeVisible(viewport.get());
   textHolder = new TextHolderComponent(*this);
   viewport->setViewedComponent(textHolder, true);
-  viewport->setWantsKeyboardFocus(false);
-  viewport->setScrollBarsShown(false, false);
   setMouseCursor(juce::MouseCursor::IBeamCursor);
   setWantsKeyboardFocus(true);
 }

@@ -722,13 +722,11 @@ void EditorTextField::resized() {
   if (!multiline) {
     scrollToMakeSureCursorIsVisible();
   } else {
-    cursorHeight = currentFont.getHeight();
     getCharPosition(caretPosition, cursorX, cursorY, cursorHeight);
   }
 }
 
 void EditorTextField::scrollToMakeSureCursorIsVisible() {
-  cursorHeight = currentFont.getHeight();
   getCharPosition(caretPosition, cursorX, cursorY, cursorHeight);
   if (!keepCursorOnScreen) return;
   int x = viewport->getViewPositionX();

@@ -1,6 +1,7 @@
 // The title bar above an inner editor.
 #include "EditorInnerBar.h"
 
+#include "RaisedPanel.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorData.h"
 
@@ -24,16 +25,7 @@ void EditorInnerBar::paint(juce::Graphics &g) {
   const int iw = getWidth(), ih = getHeight();
   const float w = float(iw), h = float(ih);
   const juce::Colour face = juce::Colours::lightgrey;
-  g.fillAll(face);
-  // Edges on whole pixels, so that each is one crisp pixel wide.
-  g.setColour(juce::Colours::darkgrey);
-  g.drawRect(1, 1, iw - 2, ih - 2, 1);
-  g.setColour(face.brighter(0.3f));
-  g.drawVerticalLine(2, 2.0f, h - 2.0f);
-  g.drawHorizontalLine(2, 2.0f, w - 2.0f);
-  g.setColour(face.darker(0.3f));
-  g.drawHorizontalLine(ih - 3, 2.0f, w - 2.0f);
-  g.drawVerticalLine(iw - 3, 2.0f, h - 2.0f);
+  RaisedPanel::paint(g, iw, ih, face, juce::Colours::darkgrey, face.brighter(0.3f), face.darker(0.3f));
   g.setColour(juce::Colours::darkgrey);
   g.drawLine(w - h + 4.0f, 4.0f, w - 5.0f, h - 5.0f, 2.0f);
   g.drawLine(w - h + 4.0f, h - 5.0f, w - 5.0f, 4.0f, 2.0f);

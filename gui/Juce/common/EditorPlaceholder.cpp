@@ -2,6 +2,7 @@
 #include "EditorPlaceholder.h"
 
 #include "EditorContainer.h"
+#include "RaisedPanel.h"
 #include "RotatedText.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorData.h"
@@ -41,17 +42,8 @@ void EditorPlaceholder::mouseDoubleClick(const juce::MouseEvent &) {
 }
 
 void EditorPlaceholder::paint(juce::Graphics &g) {
-  const int w = getWidth(), h = getHeight();
-  g.fillAll(background);
-  // Edges on whole pixels, so that each is one crisp pixel wide.
-  g.setColour(darkEdge);
-  g.drawRect(1, 1, w - 2, h - 2, 1);
-  g.setColour(lightEdge);
-  g.drawVerticalLine(2, 2.0f, float(h - 2));
-  g.drawHorizontalLine(2, 2.0f, float(w - 2));
-  g.setColour(darkEdge);
-  g.drawHorizontalLine(h - 3, 2.0f, float(w - 2));
-  g.drawVerticalLine(w - 3, 2.0f, float(h - 2));
+  const int h = getHeight();
+  RaisedPanel::paint(g, getWidth(), h, background, darkEdge, lightEdge, darkEdge);
   if (!view) return;
   g.setColour(text);
   if (container && container->isVertical()) {

@@ -29,12 +29,16 @@ UniformTextSection::UniformTextSection(const juce::String &text, const juce::Fon
     } else {
       while (i < length && !juce::CharacterFunctions::isWhitespace(text[i])) ++i;
     }
-    TextAtom atom;
-    atom.atomText = text.substring(start, i);
-    atom.numChars = i - start;
-    atom.width = measure(font, atom.atomText);
-    atoms.push_back(std::move(atom));
+    atoms.push_back(measuredAtom(text.substring(start, i)));
   }
+}
+
+TextAtom UniformTextSection::measuredAtom(const juce::String &text) const {
+  TextAtom atom;
+  atom.atomText = text;
+  atom.numChars = text.length();
+  atom.width = measure(font, text);
+  return atom;
 }
 
 float UniformTextSection::measure(const juce::Font &font, const juce::String &text) {
@@ -54,14 +58,8 @@ std::unique_ptr<UniformTextSection> UniformTextSection::split(int index) {
       break;
     }
     if (index > position && index < next) {
-      TextAtom second;
-      second.atomText = atom.atomText.substring(index - position);
-      second.width = measure(font, second.atomText);
-      second.numChars = second.atomText.length();
-      rest->atoms.push_back(std::move(second));
-      atom.atomText = atom.atomText.substring(0, index - position);
-      atom.width = measure(font, atom.atomText);
-      atom.numChars = index - position;
+      rest->atoms.push_back(measuredAtom(atom.atomText.substring(index - position)));
+      atom = measuredAtom(atom.atomText.substring(0, index - position));
       rest->atoms.insert(rest->atoms.end(), atoms.begin() + long(i) + 1, atoms.end());
       atoms.erase(atoms.begin() + long(i) + 1, atoms.end());
       break;

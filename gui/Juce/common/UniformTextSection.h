@@ -42,6 +42,8 @@ class UniformTextSection {
 
  private:
   UniformTextSection(const juce::Font &font, juce::Colour colour);
+  /// An atom of all of `text`, measured in this section's font.
+  TextAtom measuredAtom(const juce::String &text) const;
 
   std::vector<TextAtom> atoms;
 };

@@ -548,6 +548,11 @@ class EditorContainer : public juce::Component,
   bool hoveredViewExits(juce::Point<int> at, const juce::ModifierKeys &mods);
   bool hoveredFieldExits(juce::Component::SafePointer<juce::Component> &field, juce::Point<int> at,
                          const juce::ModifierKeys &mods);
+  /// What the host mouse is over, as the hover state tracks it.
+  enum HoverKind { hoverToolbar, hoverView, hoverTextField, hoverSplitBar, hoverOther };
+  /// Every tracked hover but the `kept` kind's is left, in a fixed order.
+  bool leaveOtherHovers(HoverKind kept, const juce::MouseEvent &e, juce::Point<int> at,
+                        const juce::ModifierKeys &mods);
   /// After a bound setter: the union when aligned bounds are on, then the refresh.
   void refreshAfterBounds(int used);
   /// The region colour that follows `background`.

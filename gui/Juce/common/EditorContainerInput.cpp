@@ -207,6 +207,16 @@ bool EditorContainer::hoveredFieldExits(juce::Component::SafePointer<juce::Compo
   return true;
 }
 
+bool EditorContainer::leaveOtherHovers(HoverKind kept, const juce::MouseEvent &e, juce::Point<int> at,
+                                       const juce::ModifierKeys &mods) {
+  bool result = false;
+  if (kept != hoverToolbar) result |= toolbarExits(e);
+  if (kept != hoverView) result |= hoveredViewExits(at, mods);
+  if (kept != hoverTextField) result |= hoveredFieldExits(hoveredTextField, at, mods);
+  if (kept != hoverSplitBar) result |= hoveredFieldExits(hoveredSplitBar, at, mods);
+  return result;
+}
+
 bool EditorContainer::setMouseMove(int x, int y, const juce::ModifierKeys &mods) {
   const juce::MessageManagerLock lock;
   juce::Component *target = hostTarget(x, y);
@@ -217,18 +227,18 @@ bool EditorContainer::setMouseMove(int x, int y, const juce::ModifierKeys &mods)
   };
   const auto e = eventFor(target, true);
   bool result = false;
+  HoverKind kind = hoverOther;
 
   if (EditorToolbar *bar = findKind<EditorToolbar>(target, this)) {
+    kind = hoverToolbar;
     if (!toolbarHovered) {
       toolbarHovered = true;
       bar->mouseEnter(eventFor(bar, true));
     }
     bar->mouseMove(eventFor(bar, false));
     result = bar->hostRepaint;
-    result |= hoveredViewExits(at, mods);
-    result |= hoveredFieldExits(hoveredTextField, at, mods);
-    result |= hoveredFieldExits(hoveredSplitBar, at, mods);
   } else if (EditorTool *tool = toolFor(target)) {
+    kind = hoverView;
     if (target != hoveredView.getComponent()) {
       result |= hoveredViewExits(at, mods);
       hoveredView = target;
@@ -237,10 +247,8 @@ bool EditorContainer::setMouseMove(int x, int y, const juce::ModifierKeys &mods)
     }
     tool->mouseMove(e);
     result |= tool->changed;
-    result |= toolbarExits(e);
-    result |= hoveredFieldExits(hoveredTextField, at, mods);
-    result |= hoveredFieldExits(hoveredSplitBar, at, mods);
   } else if (juce::Component *field = findKind<EditorTextField>(target, this)) {
+    kind = hoverTextField;
     if (hoveredTextField) {
       field->mouseMove(eventFor(field, true));
     } else {
@@ -248,10 +256,8 @@ bool EditorContainer::setMouseMove(int x, int y, const juce::ModifierKeys &mods)
       field->mouseEnter(eventFor(field, true));
       result = true;
     }
-    result |= toolbarExits(e);
-    result |= hoveredViewExits(at, mods);
-    result |= hoveredFieldExits(hoveredSplitBar, at, mods);
   } else if (auto *splitBar = dynamic_cast<EditorResizerBar *>(target)) {
+    kind = hoverSplitBar;
     if (hoveredSplitBar) {
       splitBar->mouseMove(e);
     } else {
@@ -259,20 +265,15 @@ bool EditorContainer::setMouseMove(int x, int y, const juce::ModifierKeys &mods)
       splitBar->mouseEnter(e);
       result = true;
     }
-    result |= toolbarExits(e);
-    result |= hoveredViewExits(at, mods);
-    result |= hoveredFieldExits(hoveredTextField, at, mods);
   } else {
     if (target != hoveredComponent.getComponent()) {
       if (juce::Component *old = hoveredComponent.getComponent()) old->mouseExit(eventFor(old, true));
       hoveredComponent = target;
     }
     target->mouseMove(e);
-    result |= toolbarExits(e);
-    result |= hoveredViewExits(at, mods);
-    result |= hoveredFieldExits(hoveredTextField, at, mods);
-    result |= hoveredFieldExits(hoveredSplitBar, at, mods);
   }
+  // Whatever was hovered before, of another kind, is left.
+  result |= leaveOtherHovers(kind, e, at, mods);
   return result;
 }
 

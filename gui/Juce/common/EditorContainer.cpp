@@ -1012,12 +1012,7 @@ void EditorContainer::setSplit(const juce::Array<float> &sizes) {
 
 void EditorContainer::setViewVisible(int index, int visible) {
   if (views.empty()) return;
-  if (index < 0) {
-    for (auto &v : views) v->setViewVisible(visible != 0);
-  } else {
-    index = juce::jmin(index, getNumViews() - 1);
-    views[size_t(index)]->setViewVisible(visible != 0);
-  }
+  index = forViews(index, [&](ZenkEditor &v) { v.setViewVisible(visible != 0); });
   splitSizes.clear();
   if (layout == superposed) {
     refreshTabbedContainer();

@@ -48,12 +48,16 @@ function(rixa_bench name)
   add_dependencies(bench_all ${name})
 endfunction()
 
-# rixa_glob_tests(LIBS ...): one test binary per *_test.cpp in the current folder, named
-# <layer>_<unit>_test. Files named *_tsan_test.cpp are labelled "tsan" and run only in the
+# rixa_glob_tests([LAYER name] LIBS ...): one test binary per *_test.cpp in the current folder, named
+# <layer>_<unit>_test, the layer being the folder's name unless given (a layer's subfolders keep
+# their layer's name). Files named *_tsan_test.cpp are labelled "tsan" and run only in the
 # ThreadSanitizer tree.
 function(rixa_glob_tests)
-  cmake_parse_arguments(G "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(G "" "LAYER" "LIBS" ${ARGN})
   get_filename_component(_layer ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(G_LAYER)
+    set(_layer ${G_LAYER})
+  endif()
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   list(SORT _tests)
   foreach(_src ${_tests})
@@ -66,10 +70,14 @@ function(rixa_glob_tests)
   endforeach()
 endfunction()
 
-# rixa_glob_benches(LIBS ...): one benchmark binary per *_bench.cpp in the current folder.
+# rixa_glob_benches([LAYER name] LIBS ...): one benchmark binary per *_bench.cpp in the current
+# folder, named as rixa_glob_tests names tests.
 function(rixa_glob_benches)
-  cmake_parse_arguments(G "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(G "" "LAYER" "LIBS" ${ARGN})
   get_filename_component(_layer ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(G_LAYER)
+    set(_layer ${G_LAYER})
+  endif()
   file(GLOB _benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_bench.cpp)
   list(SORT _benches)
   foreach(_src ${_benches})

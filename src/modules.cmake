@@ -1,15 +1,16 @@
 # The four modules: shared libraries named as the host loads them, each exporting only ext_main and
 # carrying its own hidden copy of the glue and the container library.
 # The editor module's units, also linked whole into its tests.
-add_library(rixatovel OBJECT tovelext.cpp tovelbridge.cpp tovelpaint.cpp tovelviews.cpp tovelproperties.cpp
-                              tovelattributes.cpp tovelviewmessages.cpp tovelbars.cpp)
+add_library(rixatovel OBJECT tovel/tovelext.cpp tovel/tovelbridge.cpp tovel/tovelpaint.cpp tovel/tovelviews.cpp
+                              tovel/tovelproperties.cpp tovel/tovelattributes.cpp tovel/tovelviewmessages.cpp
+                              tovel/tovelbars.cpp)
 target_link_libraries(rixatovel PUBLIC rixaglue rixagui host)
 target_precompile_headers(rixatovel PRIVATE <juce_gui_basics/juce_gui_basics.h>)
 set(RIXA_MODULES
   tovel $<TARGET_OBJECTS:rixatovel>
-  rixa.javascript rixajavascript.cpp
-  rixa.track rixa.track.cpp
-  rixa.concat rixa.concat.cpp)
+  rixa.javascript javascript/rixajavascript.cpp
+  rixa.track track/rixa.track.cpp
+  rixa.concat concat/rixa.concat.cpp)
 add_custom_target(rixa_modules)
 while(RIXA_MODULES)
   list(POP_FRONT RIXA_MODULES _name _source)

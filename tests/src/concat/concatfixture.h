@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/soundfiles.h"
+#include "../../platform/soundfiles.h"
 #include "holderfixture.h"
 #include "rixaondrel.h"
 

@@ -30,7 +30,7 @@
 
 #include <stdint.h>
 
-#include "../gui/Juce/common/ZenkGuiInterface.h"  // the head of every table, shared with the editors
+#include "../../gui/Juce/common/framework/ZenkGuiInterface.h"  // the head of every table, shared with the editors
 #include "host/host.h"
 #include "rixa.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../container/tracktestsupport.h"
+#include "../../container/tracktestsupport.h"
 #include "host/host.h"
 #include "host/testing.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "../platform/soundfiles.h"
+#include "../../platform/soundfiles.h"
 #include "audiobuffer.h"
 #include "host/testing.h"
 

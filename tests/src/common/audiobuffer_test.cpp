@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/soundfiles.h"
+#include "../../platform/soundfiles.h"
 #include "host/testing.h"
 
 namespace {

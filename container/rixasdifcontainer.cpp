@@ -445,6 +445,21 @@ int frameCallback(SdifFileP file, void *user) {
   return 1;
 }
 
+// The current matrix's values as floats into `to`: copied straight when they are floats already
+// (the container's own files: a frame's few values are not worth a library call), else through
+// the library's conversion. False when the library cannot convert them.
+bool copyMatrixFloats(SdifFileP file, float *to) {
+  SdifMatrixDataP data = SdifFCurrMatrixData(file);
+  const SdifMatrixHeader *h = data->Header;
+  size_t count = (size_t)h->NbRow * h->NbCol;
+  if (h->DataType == Float4 && data->Data && count <= data->AllocSize / sizeof(float)) {
+    const float *from = static_cast<const float *>(data->Data);
+    for (size_t i = 0; i < count; i++) to[i] = from[i];
+    return true;
+  }
+  return SdifCopyMatrixDataToFloat4(data, to) != 0;
+}
+
 int matrixDataCallback(SdifFileP file, int matrixIndex, void *user) {
   RixaImport *ctx = static_cast<RixaImport *>(user);
   if (ctx->state == IMPORT_FAILED) return 0;
@@ -475,10 +490,10 @@ int matrixDataCallback(SdifFileP file, int matrixIndex, void *user) {
   float *frame = rixaTrack_getFrameData(track, f);
   if (rows > 0 && cols > 0) {
     if (cols == (SdifUInt4)track->mxCols) {
-      SdifCopyMatrixDataToFloat4(SdifFCurrMatrixData(file), frame);
+      copyMatrixFloats(file, frame);
     } else {
       ctx->scratch.resize((size_t)rows * cols);
-      if (SdifCopyMatrixDataToFloat4(SdifFCurrMatrixData(file), ctx->scratch.data()))
+      if (copyMatrixFloats(file, ctx->scratch.data()))
         for (SdifUInt4 r = 0; r < rows; r++)
           std::memcpy(frame + (size_t)r * track->mxCols, ctx->scratch.data() + (size_t)r * cols,
                       cols * sizeof(float));

@@ -60,7 +60,31 @@ struct SdifImport : ImportBase {
   std::vector<float> scratch;
   StorageBudget budget;
   int64_t framesKept = 0;  // frames stored in the filling pass
+  // Per-frame look-ups answered from the last few keys, as streams interleave: query tree entries
+  // (never moved while counting), keys counted already, and the filling pass's tracks (the table
+  // is complete before it) with whether their columns were named.
+  struct RecentEntry {
+    bool valid = false;
+    Ids key{};
+    int parent = 0;
+    int index = 0;
+  };
+  struct RecentTrack {
+    bool valid = false;
+    Ids key{};
+    RixaTrackSt *track = nullptr;
+    bool named = false;
+  };
+  RecentEntry recentEntries[16];
+  Ids recentCounted[8]{};
+  bool recentCountedValid[8] = {};
+  RecentTrack recentTracks[8];
 };
+
+unsigned recentSlot(const Ids &k, unsigned slots) {
+  uint32_t h = k.stream * 0x9E3779B1u ^ k.frame * 0x85EBCA77u ^ k.matrix * 0xC2B2AE3Du;
+  return (h ^ (h >> 15)) & (slots - 1);
+}
 
 std::string key3(unsigned long long stream, SdifSignature frame, SdifSignature matrix) {
   char buf[128];
@@ -174,12 +198,22 @@ int openFileCallback(SdifFileP file, void *user) {
 
 // ---- Counting pass
 
+// GetSigIndex through the recent entries: the same index for the same key while counting.
+int sigIndex(SdifImport *ctx, SdifSignature signature, int parent, long long stream) {
+  Ids key{(uint32_t)stream, (uint32_t)(stream >> 32), signature};
+  SdifImport::RecentEntry &r = ctx->recentEntries[(recentSlot(key, 8) | (parent < 0 ? 0 : 8))];
+  if (r.valid && r.parent == parent && r.key == key) return r.index;
+  int index = GetSigIndex(ctx->tree, signature, parent, stream);
+  r = {true, key, parent, index};
+  return index;
+}
+
 int countFrame(SdifFileP file, void *user) {
   SdifImport *ctx = static_cast<SdifImport *>(user);
   if (!SdifFCurrFrameIsSelected(file)) return 0;
   SdifFrameHeaderP h = file->CurrFramH;
   SdifQueryTree *tree = ctx->tree;
-  int index = GetSigIndex(tree, h->Signature, -1, (long long)h->NumID);
+  int index = sigIndex(ctx, h->Signature, -1, (long long)h->NumID);
   SdifQueryTreeElem *e = &tree->elems[index];
   e->count++;
   tree->tmin = std::min(tree->tmin, h->Time);
@@ -197,7 +231,7 @@ int countMatrix(SdifFileP file, int matrixIndex, void *user) {
   SdifImport *ctx = static_cast<SdifImport *>(user);
   SdifMatrixHeaderP h = file->CurrMtrxH;
   SdifQueryTree *tree = ctx->tree;
-  int index = GetSigIndex(tree, h->Signature, tree->current, -1);
+  int index = sigIndex(ctx, h->Signature, tree->current, -1);
   SdifQueryTreeElem *e = &tree->elems[index];
   e->count++;
   // The track is sized by what the matrices carry: an empty matrix widens nothing (its rows still
@@ -208,8 +242,13 @@ int countMatrix(SdifFileP file, int matrixIndex, void *user) {
     e->nrmax = std::max(e->nrmax, (double)h->NbRow);
     e->ncmax = std::max(e->ncmax, (double)h->NbCol);
   }
-  if (!ctx->counted.insert(Ids{file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature}).second)
-    return 0;
+  Ids ids{file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature};
+  unsigned slot = recentSlot(ids, 8);
+  if (ctx->recentCountedValid[slot] && ctx->recentCounted[slot] == ids) return 0;
+  bool added = ctx->counted.insert(ids).second;
+  ctx->recentCounted[slot] = ids;
+  ctx->recentCountedValid[slot] = true;
+  if (!added) return 0;
   t_atom k = symAtom(key3(file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature)), v;
   atom_setlong(&v, -1);
   if (SdifFCurrMatrixIsSelected(file)) {
@@ -348,9 +387,16 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
   SdifSignature msig = SdifFCurrMatrixSignature(file);
   SdifUInt4 id = SdifFCurrID(file);
   SdifSignature fsig = SdifFCurrFrameSignature(file);
-  RixaTrackSt *track = ctx->target ? ctx->target : trackUnder(ctx, Ids{id, fsig, msig});
-  if (!track) return 1;
-  if (!ctx->target) nameColumns(ctx, file, track, msig);
+  RixaTrackSt *track = ctx->target;
+  if (!track) {
+    Ids ids{id, fsig, msig};
+    SdifImport::RecentTrack &r = ctx->recentTracks[recentSlot(ids, 8)];
+    if (!r.valid || !(r.key == ids)) r = {true, ids, trackUnder(ctx, ids), false};
+    track = r.track;
+    if (!track) return 1;
+    if (!r.named) nameColumns(ctx, file, track, msig);
+    r.named = true;
+  }
   if (rixaTrack_append(track, 1, 1, 1) < 1) return 1;
   ctx->framesKept++;
   int32_t f = track->size - 1;

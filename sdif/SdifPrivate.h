@@ -27,7 +27,18 @@ char *SdifDupStr(const char *text);
 // Warns that a type was made with a predefined type of another signature (which it then ignores).
 void SdifWarnPredefinedMismatch(SdifSignature predefined, SdifSignature signature);
 
+// Slot of a signature in a file's type caches (LastFramT, LastMtrxT): its last character (track
+// signatures and the standard types differ there) mixed with the others.
+inline unsigned SdifTypeCacheSlot(SdifSignature signature) {
+  return (signature ^ (signature >> 8) ^ (signature >> 16)) & 7u;
+}
+
 // Bytes the binary stream moved forward outside the typed reads and writes.
 inline void SdifFAdvance(SdifFileP file, size_t bytes) { file->FilePos += (long long)bytes; }
+// The next `bytes` bytes of a read stream, in place, when its buffer holds them all; null otherwise
+// (or where the C library's buffer cannot be seen). Nothing is consumed.
+const unsigned char *SdifFPeekBuffered(SdifFileP file, size_t bytes);
+// Consumes bytes that SdifFPeekBuffered showed, moving the stream and the file's position.
+void SdifFTakePeeked(SdifFileP file, size_t bytes);
 // Moves the binary stream to an absolute position; 0 on success.
 int SdifFSeekTo(SdifFileP file, long long position);

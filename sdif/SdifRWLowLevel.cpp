@@ -38,6 +38,34 @@ bool takeBuffered(void *, size_t, FILE *) { return false; }
 bool putBuffered(const void *, size_t, FILE *) { return false; }
 #endif
 
+}  // namespace
+
+const unsigned char *SdifFPeekBuffered(SdifFileP file, size_t bytes) {
+#ifdef __GLIBC__
+  FILE *stream = file->Stream;
+  if (!stream || stream->_IO_read_ptr > stream->_IO_read_end ||
+      (size_t)(stream->_IO_read_end - stream->_IO_read_ptr) < bytes)
+    return nullptr;
+  return reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr);
+#else
+  (void)file;
+  (void)bytes;
+  return nullptr;
+#endif
+}
+
+void SdifFTakePeeked(SdifFileP file, size_t bytes) {
+#ifdef __GLIBC__
+  file->Stream->_IO_read_ptr += bytes;
+  file->FilePos += (long long)bytes;
+#else
+  (void)file;
+  (void)bytes;
+#endif
+}
+
+namespace {
+
 // The stream is used by one thread at a time (the file record's rule): no stdio lock per call.
 size_t readRaw(void *buffer, size_t size, size_t count, SdifFileP file) {
   if (!file->Stream) return 0;

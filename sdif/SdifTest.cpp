@@ -17,22 +17,12 @@ SdifHashTableP predefinedFrameTypes() {
 
 }  // namespace
 
-namespace {
-
-// Slot of a signature in a file's type caches: its last character (track signatures and the
-// standard types differ there) mixed with the others.
-unsigned typeCacheSlot(SdifSignature signature) {
-  return (signature ^ (signature >> 8) ^ (signature >> 16)) & 7u;
-}
-
-}  // namespace
-
 SdifMatrixTypeP SdifTestMatrixType(SdifFileP file, SdifSignature signature) {
   if (signature == 0) {
     _SdifFError(file, eUnDefined, "Empty Signature for Matrix Type");
     return nullptr;
   }
-  SdifMatrixTypeP &cached = file->LastMtrxT[typeCacheSlot(signature)];
+  SdifMatrixTypeP &cached = file->LastMtrxT[SdifTypeCacheSlot(signature)];
   if (cached && cached->Signature == signature) return cached;
   SdifMatrixTypeP type = SdifGetMatrixType(file->MatrixTypesTable, signature);
   if (type) return cached = type;
@@ -49,7 +39,7 @@ SdifMatrixTypeP SdifTestMatrixType(SdifFileP file, SdifSignature signature) {
 }
 
 SdifFrameTypeP SdifTestFrameType(SdifFileP file, SdifSignature signature) {
-  SdifFrameTypeP &cached = file->LastFramT[typeCacheSlot(signature)];
+  SdifFrameTypeP &cached = file->LastFramT[SdifTypeCacheSlot(signature)];
   if (cached && cached->Signature == signature) return cached;
   SdifFrameTypeP type = SdifGetFrameType(file->FrameTypesTable, signature);
   if (type) return cached = type;

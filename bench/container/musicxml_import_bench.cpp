@@ -28,7 +28,7 @@ const bool kMemoryKept = [] {
 }();
 
 const int kParts = 8;
-const int kMeasures = 500;
+const int kMeasures = 3125;  // 200,000 notes
 const int kNotesPerMeasure = 8;
 
 // A generated score, with a repeat of four measures in every eight (played 12 measures in 8) or

@@ -86,6 +86,75 @@ TEST_F(ReadFileTest, CallbacksInFileOrder) {
   EXPECT_TRUE(reports().empty()) << allReports();
 }
 
+// What a data callback sees of the file record, relative to the frame's start: the same for every
+// frame of one layout, whether its frame was read through the stream or in place in its buffer.
+struct Seen {
+  double time;
+  SdifUInt4 id, rows, cols, type;
+  double first, last;
+  long long afterData, frameEnd;
+  SdifSignature frameType, matrixType;
+  bool operator==(const Seen &o) const {
+    return time == o.time && id == o.id && rows == o.rows && cols == o.cols && type == o.type &&
+           first == o.first && last == o.last && afterData == o.afterData && frameEnd == o.frameEnd &&
+           frameType == o.frameType && matrixType == o.matrixType;
+  }
+};
+
+int seeData(SdifFileP f, int, void *u) {
+  SdifMatrixDataP m = SdifFCurrMatrixData(f);
+  size_t n = (size_t)SdifFCurrNbRow(f) * SdifFCurrNbCol(f);
+  Seen s{SdifFCurrTime(f),
+         SdifFCurrID(f),
+         SdifFCurrNbRow(f),
+         SdifFCurrNbCol(f),
+         SdifFCurrDataType(f),
+         n && SdifFCurrDataType(f) != Char ? SdifMatrixDataGetValue(m, 1, 1) : 0.0,
+         n && SdifFCurrDataType(f) != Char ? SdifMatrixDataGetValue(m, SdifFCurrNbRow(f), SdifFCurrNbCol(f))
+                                           : 0.0,
+         SdifFTell(f) - f->StartChunkPos,
+         f->FrameEnd - f->StartChunkPos,
+         f->CurrFramT ? f->CurrFramT->Signature : 0,
+         f->CurrMtrxT ? f->CurrMtrxT->Signature : 0};
+  static_cast<std::vector<Seen> *>(u)->push_back(s);
+  return 1;
+}
+
+TEST_F(ReadFileTest, EveryFrameReadsAlikeWhereverItsBytesAre) {
+  // Runs of small frames (the first of each read the general way, the rest in place), of Float8
+  // and of text, around a frame whose size field runs 8 zero bytes past its matrix (reported and
+  // read the general way), in a file larger than the stream's buffer.
+  Bytes b;
+  b.header();
+  const int kRun = 20000;  // 40 bytes each: 800 KB, several buffers
+  for (int i = 0; i < kRun; ++i)
+    b.frame("1FQ0", 16 + 24, 0.01 * i, 1, 1).matrix("1FQ0", Float4, 2, 1).f32((float)i).f32((float)i + 0.5f);
+  b.frame("1FQ0", 16 + 24 + 8, 500.0, 1, 1).matrix("1FQ0", Float4, 2, 1).f32(1).f32(2).zeros(8);
+  for (int i = 0; i < 3; ++i)
+    b.frame("1FQ0", 16 + 24, 501.0 + i, 2, 1).matrix("1FQ0", Float8, 1, 1).f64(0.25 * i);
+  for (int i = 0; i < 3; ++i)
+    b.frame("1FQ0", 16 + 24, 600.0 + i, 3, 1).matrix("1FQ0", Char, 1, 3).text("abc", 3).zeros(5);
+  std::string name = path("alike.sdif");
+  writeBytes(name, b.v);
+
+  std::vector<Seen> seen;
+  EXPECT_EQ(SdifReadFile(name.c_str(), nullptr, nullptr, nullptr, seeData, nullptr, &seen), b.v.size())
+      << "every byte counted";
+  ASSERT_EQ(seen.size(), (size_t)kRun + 7);
+  const SdifSignature fq0 = SdifStringToSignature("1FQ0");
+  for (int i = 0; i < kRun; ++i) {
+    Seen want{0.01 * i, 1, 2, 1, Float4, (double)i, (double)i + 0.5, 48, 48, fq0, fq0};
+    ASSERT_EQ(seen[i], want) << "frame " << i;
+  }
+  EXPECT_EQ(seen[kRun], (Seen{500.0, 1, 2, 1, Float4, 1, 2, 48, 56, fq0, fq0}));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(seen[kRun + 1 + i], (Seen{501.0 + i, 2, 1, 1, Float8, 0.25 * i, 0.25 * i, 48, 48, fq0, fq0}));
+    EXPECT_EQ(seen[kRun + 4 + i], (Seen{600.0 + i, 3, 1, 3, Char, 0, 0, 48, 48, fq0, fq0}));
+  }
+  ASSERT_EQ(reports().size(), 1u) << allReports();
+  EXPECT_EQ(reports()[0].tag, eUnInterpretable) << "the size field that disagrees, once";
+}
+
 TEST_F(ReadFileTest, CallbacksThatDecline) {
   std::string name = writeSeveralStreams();
   Log closed;

@@ -3,22 +3,18 @@
 // repaint after zoom or scroll reads only the summary, so its time stays flat from 1M to 30M
 // frames. Each paint benchmark reports its ratio to the baseline as a counter.
 #include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <vector>
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "WaveGraphicsCanvas.h"
 #include "WaveRenderer.h"
 #include "WaveSummary.h"
 
 namespace {
-
-// JUCE's graphics keep process-wide caches that its own start and shutdown manage.
-const juce::ScopedJuceInitialiser_GUI juceRuntime;
 
 constexpr int kWidth = 1000, kHeight = 200;
 constexpr int64_t kMaxFrames = 30000000;
@@ -80,14 +76,21 @@ void firstPaint(int64_t frames) {
   paint(summary, frames, 1.0f, 0.0f);
 }
 
-// The shortest of a few timed runs, in seconds.
+// The thread's processor time, so that the ratios hold on a busy machine.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The shortest of a few runs, in seconds of processor time.
 template <typename F>
 double shortest(F f) {
   double best = 1e30;
   for (int k = 0; k < 3; ++k) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpuSeconds();
     f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    best = std::min(best, cpuSeconds() - t0);
   }
   return best;
 }
@@ -134,3 +137,13 @@ BENCHMARK(BM_FirstPaintWithSummary)
     ->Arg(30000000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintAfterZoom)->Arg(1000000)->Arg(10000000)->Arg(30000000)->Unit(benchmark::kMicrosecond);
+
+// JUCE's graphics keep process-wide caches that its own start and shutdown release, inside main.
+int main(int argc, char **argv) {
+  const juce::ScopedJuceInitialiser_GUI juceRuntime;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -223,3 +223,26 @@ TEST(MultiwaveEditor, PaintedLanesShowEachWaveInItsOwnLane) {
   EXPECT_TRUE(inked(over, 100, 50));
   EXPECT_TRUE(inked(over, 100, 185));
 }
+
+TEST(MultiwaveEditor, RainbowGivesEachWaveItsHueAndDimsAllButTheForemost) {
+  // Four constant waves at 0.5, juxtaposed: lane k shows hue 1 - k / 4, the foremost wave at full
+  // strength and the others at the view opacity.
+  FakeSeries s = makeSeries(4000, 4, [](int, int) { return 0.5; });
+  WaveFixture f(s, fakewave::multiwaveTable().head, 200, 400);
+  f.view->setViewBounds(-1.0f, 1.0f);
+  f.view->setShape("peaks");
+  f.view->setColorMode("rainbow");
+  f.view->setViewForemost(1);
+  f.view->setViewOpacity(0.5f);
+  f.ec.updateContainer(true, false);
+  ASSERT_EQ(f.component().getHeight(), 400);
+  const juce::Image image = paintedImage(f.component());
+  const float hues[] = {0.0f, 0.75f, 0.5f, 0.25f};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    // Inside the peak of lane k, between the wave's level and the lane's bottom.
+    const juce::Colour c = image.getPixelAt(100, k * 100 + 60);
+    EXPECT_NEAR(c.getHue(), hues[k], 0.02f);
+    EXPECT_EQ(c.getSaturation() > 0.6f, k == 1) << "only the foremost wave is drawn at full strength";
+  }
+}

@@ -283,3 +283,45 @@ TEST(WaveEditor, ADragSelectionRebuildsNoImageUntilItEnds) {
   EXPECT_EQ(s.depth, 0);
   EXPECT_EQ(s.deepest, 1) << "the lock is never taken inside itself";
 }
+
+TEST(WaveEditor, ValueRulerImageFollowsTheContainersRuler) {
+  FakeSeries s = sine(1000, 2.0);
+  WaveFixture f(s, fakewave::waveTable().head, 300, 120);
+  EXPECT_EQ(f.view->getRangeRulerImage(), nullptr) << "no ruler shown: no image";
+  f.ec.setRangeRulerVisible(true);
+  f.ec.updateContainer(true, false);
+  juce::Image *ruler = f.view->getRangeRulerImage();
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_EQ(ruler->getWidth(), f.ec.rangeRulerSize);
+  EXPECT_EQ(ruler->getHeight(), f.component().getHeight());
+  // The ticks at the ruler's edge next to the view: the top one at the maximum.
+  EXPECT_TRUE(inked(*ruler, ruler->getWidth() - 2, 0));
+  // An empty track's ruler is the background only.
+  FakeSeries empty;
+  WaveFixture g(empty, fakewave::waveTable().head, 300, 120);
+  g.ec.setRangeRulerVisible(true);
+  g.ec.updateContainer(true, false);
+  juce::Image *blank = g.view->getRangeRulerImage();
+  ASSERT_NE(blank, nullptr);
+  for (int y = 0; y < blank->getHeight(); y += 5)
+    for (int x = 0; x < blank->getWidth(); x += 3) ASSERT_FALSE(inked(*blank, x, y)) << x << "," << y;
+}
+
+TEST(WaveEditor, VerticalContainerDrawsTheWaveDownTheView) {
+  // One cycle down a view 100 wide and 200 high: the crest to the right at y 50, the trough to the
+  // left at y 150.
+  FakeSeries s = sine(2001, 1.0);
+  s.samples.back() = 0.0f;
+  WaveFixture f(s, fakewave::waveTable().head, 100, 200);
+  f.ec.setOrientation(EditorContainer::vertical);
+  f.view->setStep(1.0f);
+  f.view->setShape("zeropeaks");
+  f.ec.updateContainer(true, false);
+  ASSERT_EQ(f.component().getHeight(), 200);
+  const juce::Image image = paintedImage(f.component());
+  EXPECT_TRUE(inked(image, 90, 50));
+  EXPECT_TRUE(inked(image, 60, 50));
+  EXPECT_FALSE(inked(image, 40, 50));
+  EXPECT_TRUE(inked(image, 10, 150));
+  EXPECT_FALSE(inked(image, 60, 150));
+}

@@ -246,3 +246,33 @@ TEST(MultiwaveEditor, RainbowGivesEachWaveItsHueAndDimsAllButTheForemost) {
     EXPECT_EQ(c.getSaturation() > 0.6f, k == 1) << "only the foremost wave is drawn at full strength";
   }
 }
+
+TEST(MultiwaveEditor, RulerHasABandedSectionPerLaneFromTheBottom) {
+  FakeSeries s = makeSeries(100, 3, [](int i, int k) { return std::sin(0.1 * i + k); });
+  WaveFixture f(s, fakewave::multiwaveTable().head, 300, 300);
+  f.ec.setRangeRulerVisible(true);
+  f.ec.updateContainer(true, false);
+  f.view->setViewBounds(-1.0f, 1.0f);
+  f.view->objectRefresh(false, true);
+  juce::Image *ruler = f.view->getRangeRulerImage();
+  ASSERT_NE(ruler, nullptr);
+  const int h = f.component().getHeight();
+  ASSERT_EQ(ruler->getHeight(), h);
+  const int lane = h / 3;
+  // Sections 0 and 2 carry the band; section 0 is the bottom one.
+  const juce::Colour bottom = ruler->getPixelAt(2, h - lane + lane / 4),
+                     middle = ruler->getPixelAt(2, lane + lane / 4), top = ruler->getPixelAt(2, lane / 4);
+  EXPECT_EQ(bottom, top);
+  EXPECT_NE(bottom, middle);
+  // Bounds -1 and 1: each section's zero mark at its middle.
+  EXPECT_NE(ruler->getPixelAt(2, lane + lane / 2), middle);
+  // No frames: the background only.
+  FakeSeries empty;
+  empty.waves = 3;
+  WaveFixture g(empty, fakewave::multiwaveTable().head, 300, 300);
+  g.ec.setRangeRulerVisible(true);
+  g.ec.updateContainer(true, false);
+  juce::Image *blank = g.view->getRangeRulerImage();
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->getPixelAt(2, 250), blank->getPixelAt(2, 150));
+}

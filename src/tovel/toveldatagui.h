@@ -31,6 +31,7 @@
 #include <stdint.h>
 
 #include "../../gui/Juce/common/framework/ZenkGuiInterface.h"  // the head of every table, shared with the editors
+#include "../../gui/Juce/common/views/wave/ZenkGuiInterfaceWave.h"  // the waveform tables, read by their views
 #include "host/host.h"
 #include "rixa.h"
 
@@ -74,39 +75,6 @@ typedef struct _zenk_guiInterfaceMultibpf {
                   char **name);
   const char *(*get_bpf_name)(void *object, void *data, int column);  // an interned symbol's text
 } _zenk_guiInterfaceMultibpf;
-
-// "wave" and "buffer_wave": one series of sampled values (buffer_wave: channel 0).
-typedef struct _zenkGuiInterfaceWave {
-  _zenk_guiInterface head;
-  int (*get_size)(void *object, void *data);
-  // Null and size 0 when the series cannot be read.
-  void (*get_ptr)(void *object, void *data, int k, float **pointer, int *size, int *stride);
-  void (*release_ptr)(void *object, void *data);
-  void (*get_min_max_values)(void *object, void *data, int k, double *min, double *max);
-  void (*interpolate)(void *object, void *data, int k, int from, int to, double startValue, double endValue);
-  void (*increment)(void *object, void *data, int k, int from, int to, double delta);
-  void (*set)(void *object, void *data, int k, int index, double value);
-  void (*shift_data)(void *object, void *data, int k, int from, int count);
-  void (*delete_interval)(void *object, void *data, int k, int from, int to);
-} _zenkGuiInterfaceWave;
-
-// "multiwave" and "buffer_multiwave": one series per frame element (per buffer channel).
-typedef struct _zenkGuiInterfaceMultiwave {
-  _zenk_guiInterface head;
-  int (*get_waves_num)(void *object, void *data);
-  int (*get_size)(void *object, void *data);
-  void (*get_ptr)(void *object, void *data, int k, float **pointer, int *size, int *stride);
-  void (*release_ptr)(void *object, void *data);
-  void (*get_min_max_values)(void *object, void *data, int k, double *min, double *max);
-  void (*interpolate)(void *object, void *data, int k, int from, int to, double startValue, double endValue);
-  void (*increment)(void *object, void *data, int k, int from, int to, double delta);
-  void (*get_wave)(void *object, void *data, int k, void **innerObject, _zenk_guiInterface **table,
-                   char **name);
-  const char *(*get_wave_name)(void *object, void *data, int k);  // an interned symbol's text
-  void (*set)(void *object, void *data, int k, int index, double value);
-  void (*shift_data)(void *object, void *data, int from, int count);
-  void (*delete_interval)(void *object, void *data, int from, int to);
-} _zenkGuiInterfaceMultiwave;
 
 // Cell kinds of get_value.
 enum {

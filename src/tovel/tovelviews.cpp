@@ -70,6 +70,11 @@ t_symbol *tableName(ZenkEditor *v) {
   return table && table->name ? gensym(table->name) : nullptr;
 }
 
+t_symbol *tableKind(ZenkEditor *v) {
+  auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
+  return table && table->editorKind ? gensym(table->editorKind) : nullptr;
+}
+
 void addTrackListener(tovel_st *x, RixaTrackSt *t) {
   rixaTrack_retain(t);
   pthread_rwlock_wrlock(&t->listenersLock);
@@ -619,6 +624,8 @@ void TovelEditorContainer::changeEditorInterfaceDelayed(juce::Component *view, v
   editor->setViewSelection(p, old->getSelection(), old->selectionAsRange());
   shown->setStep(old->step);
   shown->setOffset(old->offset);
+  // The new view's extent follows its step and offset: the common domain is measured again.
+  editor->updateContainer(false, true);
   publishShownTracks(box);
   qelem_set(box->inspectorTask);
   qelem_set(box->repaintTask);
@@ -803,7 +810,9 @@ void tovel_set_view_config_from_string(tovel_st *x, int view, t_symbol *text) {
     if (words[0] != "interface") {
       x->bridge->setViewProperty(view, gensym(words[0].toRawUTF8()), long(atoms.size()),
                                  atoms.empty() ? nullptr : atoms.data());
-    } else if (atoms.size() == 1 && atoms[0].a_type == A_SYM && atoms[0].a_w.w_sym != tableName(v)) {
+    } else if (atoms.size() == 1 && atoms[0].a_type == A_SYM && atoms[0].a_w.w_sym != tableName(v) &&
+               atoms[0].a_w.w_sym != tableKind(v)) {
+      // A text names the kind ("multiwave" for a "buffer_multiwave" view too): the same kind stays.
       t_atom args[5];
       interfaceSwitchAtoms(v, atoms[0].a_w.w_sym, tableName(v), args);
       tovel_change_interface_delayed(x, nullptr, 5, args);

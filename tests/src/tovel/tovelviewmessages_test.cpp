@@ -287,3 +287,36 @@ TEST_F(TovelViewMessagesTest, EnabledStateFollowsTheSelectedKind) {
   EXPECT_EQ(std::string(av[1].a_w.w_sym->s_name), "second");
   sysmem_freeptr(av);
 }
+
+TEST_F(TovelViewMessagesTest, WaveformViewTextsRoundTripThroughTheReader) {
+  // The audio view is a multi-wave view, the track views single waves.
+  tovel_st *x = twoTracks("waveconfig", true);
+  ASSERT_EQ(editor(x).getNumViews(), 3);
+  const std::vector<const char *> settings[] = {
+      {"view ~ shape zeropeaks", "view ~ bounds -2 3.5", "view ~ thickness 2", "view ~ showmean 0",
+       "view ~ fgcolor 10 20 30", "view ~ layout superposed", "view ~ colormode rainbow",
+       "view ~ opacity 0.3", "view ~ showcolnames 1", "view ~ fontsize 12"},
+      {"view 1 shape peaks", "view 1 bounds -0.3 2.5", "view 1 thickness 3", "view 1 showmean 0",
+       "view 1 fgcolor 10 20 30", "view 1 autobounds 0"}};
+  // Other values of the same settings, in force when the text is read back.
+  const std::vector<const char *> others[] = {
+      {"view ~ shape points", "view ~ bounds 0 1", "view ~ thickness 1", "view ~ showmean 1",
+       "view ~ fgcolor 0 0 0", "view ~ layout juxtaposed", "view ~ colormode fgcolor", "view ~ opacity 0.7",
+       "view ~ showcolnames 0", "view ~ fontsize 10"},
+      {"view 1 shape lines", "view 1 bounds 0 1", "view 1 thickness 1", "view 1 showmean 1",
+       "view 1 fgcolor 0 0 0"}};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    const juce::String fresh = viewAt(x, k)->getConfigAsString(true);
+    for (const char *s : settings[k]) send(x, s);
+    const juce::String text = viewAt(x, k)->getConfigAsString(true);
+    EXPECT_NE(text, fresh) << "the settings show in the text";
+    for (const char *s : others[k]) send(x, s);
+    EXPECT_NE(viewAt(x, k)->getConfigAsString(true), text);
+    ZenkEditor *before = viewAt(x, k);
+    tovel_set_view_config_from_string(x, k, gensym(text.toRawUTF8()));
+    EXPECT_EQ(viewAt(x, k), before) << "a text naming the view's own kind keeps the view";
+    EXPECT_EQ(viewAt(x, k)->getConfigAsString(true), text);
+  }
+  EXPECT_TRUE(errors().empty());
+}

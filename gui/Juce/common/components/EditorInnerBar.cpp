@@ -6,7 +6,9 @@
 #include "ZenkEditorData.h"
 
 EditorInnerBar::EditorInnerBar(ZenkEditor *outer_, ZenkEditor *inner_)
-    : outer(outer_), font(ZenkEditorData::editorFont(10.0f, true)), inner(inner_) {}
+    : outer(outer_),
+      font(ZenkEditorData::editorFont(10.0f, true)),
+      title(inner_ ? inner_->title : juce::String()) {}
 
 EditorInnerBar *createEditorInnerBar(ZenkEditor *outer, ZenkEditor *inner) {
   return new EditorInnerBar(outer, inner);
@@ -29,10 +31,9 @@ void EditorInnerBar::paint(juce::Graphics &g) {
   g.setColour(juce::Colours::darkgrey);
   g.drawLine(w - h + 4.0f, 4.0f, w - 5.0f, h - 5.0f, 2.0f);
   g.drawLine(w - h + 4.0f, h - 5.0f, w - 5.0f, 4.0f, 2.0f);
-  if (!inner) return;
   g.setColour(juce::Colours::black);
   g.setFont(font);
   juce::GlyphArrangement glyphs;
-  glyphs.addLineOfText(font, inner->title, 3.0f, h - 5.0f);
+  glyphs.addLineOfText(font, title, 3.0f, h - 5.0f);
   glyphs.draw(g);
 }

@@ -6,7 +6,9 @@
 class ZenkEditor;
 
 /// Made by `createEditorInnerBar`; the outer view owns it, adds it as its child and deletes it
-/// when the inner editor closes. Neither view is owned. Main thread only.
+/// when the inner editor closes. It keeps the outer view (not owned) and a copy of the inner
+/// editor's title, never the inner editor, which its parent may swap or release first. Main
+/// thread only.
 class EditorInnerBar : public juce::Component {
  public:
   EditorInnerBar(ZenkEditor *outer, ZenkEditor *inner);
@@ -20,7 +22,7 @@ class EditorInnerBar : public juce::Component {
  private:
   ZenkEditor *outer;
   juce::Font font;
-  ZenkEditor *inner;
+  juce::String title;
 };
 
 /// A new inner bar titled after `inner`; the caller owns it.

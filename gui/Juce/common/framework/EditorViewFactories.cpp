@@ -7,6 +7,8 @@
 
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
+#include "MultiwaveEditor.h"
+#include "WaveEditor.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorListener.h"
 #include "ZenkGuiInterface.h"
@@ -107,5 +109,7 @@ ZenkEditor *makeEmptyView(void *object, void *data, _zenk_guiInterface *table, E
 EditorViewFactories EditorViewFactories::standard() {
   EditorViewFactories f;
   f.byKind.fill(&makeEmptyView);
+  f.byKind[EditorContainer::wave] = &createWaveEditor;
+  f.byKind[EditorContainer::multiwave] = &createMultiwaveEditor;
   return f;
 }

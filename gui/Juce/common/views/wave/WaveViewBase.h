@@ -1,0 +1,163 @@
+// What the single-wave and multi-wave views share: colours, cached images and their painting,
+// the selection band, cursor, frame and readouts, the mapping between data and pixels, value
+// bounds bookkeeping, visibility and the placeholder.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+#include "WaveMapping.h"
+#include "ZenkEditor.h"
+
+class EditorContainer;
+class EditorPlaceholder;
+struct _zenk_guiInterface;
+
+/// A view of sampled data: a juce::Component first, a ZenkEditor second. It points at its
+/// container and table without owning them; it owns its images and placeholder. `offset` (of the
+/// base) is the time of sample 0 in milliseconds, as the box hands it over, so that sample i lies
+/// at i x `step` + `offset`, the track's own frame time. Main thread only, under JUCE's
+/// message-manager lock; the data behind the table is read only between its lock_data and
+/// unlock_data.
+class WaveViewBase : public juce::Component, public ZenkEditor {
+ public:
+  WaveViewBase(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+               ZenkEditorListener *listener);
+  ~WaveViewBase() override;
+
+  // Component
+  /// Composes the cached images, then draws the selection or cursor, the frame, the readout and
+  /// the container's region over them.
+  void paint(juce::Graphics &g) override;
+  void resized() override;
+  bool keyStateChanged(bool) override { return false; }
+
+  // ZenkEditor
+  void *getInterface() override { return table; }
+  EditorContainer *getContainer() override { return container; }
+  void objectRefresh(bool redrawData, bool redrawInfo) override;
+  void layoutChanged(bool superposed) override;
+  void orientationChanged(bool vertical) override;
+  void setBackgroundColor(juce::Colour colour) override;
+  void setForegroundColor(juce::Colour colour) override;
+  juce::Colour getBackgroundColor() override { return backgroundColor; }
+  juce::Colour getForegroundColor() override { return foregroundColor; }
+  void setOpacity(float value) override;
+  void setForemost(bool flag) override;
+  void setViewBoundsToContent() override { fitBounds(); }
+  void setShape(juce::String name) override;
+  juce::String getShape() override;
+  void setLineThickness(int thickness) override;
+  void setStep(float value) override;
+  void setOffset(float value) override;
+  void setDrawMean(bool draw) override { drawMean = draw; }
+  bool getDrawMean() override { return drawMean; }
+  juce::Array<int> getSelection() override;
+  void setSelection(juce::Array<int> selection, bool asRange) override;
+  bool selectionAsRange() override { return true; }
+  void setViewVisible(bool visible) override;
+  bool isViewVisible() override { return viewVisible; }
+  juce::Component *getPlaceholder() override;
+  int editorGetX(double value) override;
+  int editorGetY(double value) override;
+  float editorGetInvX(float pixel) override;
+  float editorGetInvY(float pixel) override;
+  void addToLocation(int, int, bool) override {}
+  void commandAltInteraction(int, int, bool) override {}
+  void setTool(juce::MouseListener *) override {}
+  int getCurrentToolIndex() override;
+  /// A press starts a selection at the sample under it.
+  void startDragging(int x, int y, int, int, bool, bool) override;
+  bool isSelecting() override { return selecting; }
+  bool isSelectingRegion() override { return selectingRegion; }
+  bool isMovingSelection() override { return false; }
+  bool isDrawing() override { return drawing; }
+  void setSelectingRegion(bool flag) override { selectingRegion = flag; }
+  /// The selection runs from the press to the sample under the press point moved by (w, h).
+  void setSelectionRect(int x, int y, int w, int h) override;
+  void dragSelection(int, int, int, int, bool) override {}
+  void dragWithCommand(int, int, int, int) override {}
+  void endSelecting() override;
+  void endSelectingRegion() override { selectingRegion = false; }
+  void endMovingSelection() override {}
+  void endDrawing() override { drawing = false; }
+  bool isChangingPosition() override { return changingPosition; }
+  void mouseExitFromEditor(int, int, bool) override {}
+  float getOriginalLength() override { return originalLength; }
+  float getOriginalHMin() override { return originalHMin; }
+  void initOriginalLength() override;
+  void postError(juce::String text) override;
+  bool hasRangeRuler() override { return true; }
+  juce::Image *getRangeRulerImage() override;
+
+  /// The pixel along the domain axis where sample i begins (fractional indexes allowed).
+  int pixelOfSample(double index);
+  /// The fractional sample index at a pixel along the domain axis.
+  double sampleAtPixel(double pixel);
+  /// The mapping of the whole view (one lane across the value axis), from the container's domain.
+  WaveMapping viewMapping();
+
+  /// The cached images, as the last paint left them (tests probe them).
+  const juce::Image &getWaveImage() const { return waveImage; }
+  /// How often the wave image was rendered (tests watch for needless rebuilds).
+  int getWaveImageBuilds() const { return waveImageBuilds; }
+  /// A fresh configuration text number: printf's "%.9g" of the single-precision value.
+  static juce::String number(float value);
+  /// "r g b a" of a colour, alpha as a number.
+  static juce::String colourText(juce::Colour colour);
+  /// The highlight colour the views derive from a background.
+  static juce::Colour highlightFor(juce::Colour background);
+
+ protected:
+  /// Renders the data with its fill, grids and zero lines into a context of the view's size.
+  virtual void paintData(juce::Graphics &g) = 0;
+  /// Renders the value ruler into a context of the ruler image's size.
+  virtual void drawInfoBackground(juce::Graphics &g) = 0;
+  /// Fits `viewMin` and `viewMax` to the data.
+  virtual void fitBounds() = 0;
+  /// The number of samples, read under the table's lock.
+  virtual int readSize() = 0;
+  /// Whether paint shows the background image now (juxtaposed or foremost).
+  virtual bool showsBackground();
+  /// The data changed: cached reductions of it are stale.
+  virtual void dataChanged() {}
+
+  void lockData();
+  void unlockData();
+  bool isJuxtaposed() const;
+  bool rulerShown() const;
+  /// The fill colour of the background: its alpha held to the container opacity.
+  juce::Colour cappedBackground() const;
+  /// Replaces the ruler image by a fresh one drawn with drawInfoBackground, when the view has a
+  /// size and the container shows its range ruler.
+  void rebuildRulerImage();
+  void updateContrast();
+  /// Stores the selection ordered and within the data, or empties it.
+  void storeSelection(double a, double b);
+
+  _zenk_guiInterface *table;
+  EditorContainer *container;
+  juce::Colour backgroundColor, brighterBackgroundColor, darkerBackgroundColor;
+  juce::Colour foregroundColor = juce::Colours::black, contrastingColor, highlightColor;
+  juce::Colour meanFillColor, meanEdgeColor;
+  juce::Font font;
+  float originalLength = 1.0f, originalHMin = 0.0f;
+  bool drawMean = true;
+  bool selecting = false, selectingRegion = false;
+  int selectionStart = -1, selectionEnd = -1;
+  int dragExtent = -1, dragState = 4;
+  bool arrowKeysActive = false, extendingSelection = false;
+  int shape = 0;
+  int lastDrawX = 0, lastDrawY = 0;
+  bool drawing = false, changingPosition = false;
+  int positionX = -1, positionY = -1;
+  int cursorIndex = -1;
+  /// Sample index at the press of a selection drag.
+  double dragAnchor = 0.0;
+  juce::Image waveImage, backgroundImage, rangeRulerImage;
+  bool needsRedraw = true, backgroundChanged = true;
+  std::unique_ptr<EditorPlaceholder> placeholder;
+  bool viewVisible = true, foremost = false;
+  int waveImageBuilds = 0;
+};

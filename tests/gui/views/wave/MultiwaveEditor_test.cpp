@@ -1,0 +1,278 @@
+// The multi-wave view: lanes, shown waves, bounds over every wave, configuration text, the inner
+// editor's life, and the painted lanes.
+#include "WaveMapping.h"
+#include "wavetest.h"
+
+namespace {
+
+MultiwaveEditor *asMulti(ZenkEditor *v) { return dynamic_cast<MultiwaveEditor *>(v); }
+
+// Logs what the view tells the host about its inner editors.
+class InnerListener : public RecordingListener {
+ public:
+  void setInnerEditorOpen(void *, bool open) override { opens.push_back(open); }
+  std::vector<bool> opens;
+};
+
+}  // namespace
+
+TEST(MultiwaveEditor, PaintedLanesAreWholePixelsStartingAtTheirShare) {
+  struct Case {
+    int n, extent;
+    bool vertical;
+    std::vector<int> starts;
+    int size;
+  } cases[] = {{3, 300, false, {0, 100, 200}, 100},
+               {3, 300, true, {200, 100, 0}, 100},
+               {7, 100, false, {0, 14, 28, 42, 57, 71, 85}, 14},
+               {1, 50, false, {0}, 50},
+               {400, 100, false, {0, 0, 0, 0}, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " in " + std::to_string(c.extent));
+    for (int k = 0; k < int(c.starts.size()); ++k) {
+      int start = -1, size = -1;
+      WaveMapping::paintedLane(k, c.n, c.extent, c.vertical, &start, &size);
+      EXPECT_EQ(start, c.starts[size_t(k)]) << "lane " << k;
+      EXPECT_EQ(size, c.size);
+    }
+  }
+}
+
+TEST(MultiwaveEditor, ClicksFindTheirLaneAndNeverDivideByAnEmptyLane) {
+  struct Case {
+    int p, n, extent;
+    bool vertical;
+    int lane;
+  } cases[] = {{250, 3, 300, false, 2}, {0, 3, 300, false, 0}, {299, 3, 300, false, 2},
+               {250, 3, 300, true, 0},  {10, 3, 300, true, 2}, {50, 400, 100, false, -1},
+               {5, 0, 100, false, -1},  {99, 7, 100, false, 6}};
+  for (const Case &c : cases)
+    EXPECT_EQ(WaveMapping::laneAt(c.p, c.n, c.extent, c.vertical), c.lane)
+        << c.p << " of " << c.n << " lanes in " << c.extent << (c.vertical ? " vertical" : "");
+}
+
+TEST(MultiwaveEditor, ShownWavesKeepValidIndexesOnceInTheirOrder) {
+  FakeSeries s = makeSeries(10, 4, [](int i, int k) { return i * k; });
+  RecordingListener l;
+  EditorContainer ec(&l);
+  std::unique_ptr<ZenkEditor> v(ec.createEditor(&s, nullptr, &fakewave::multiwaveTable().head));
+  EXPECT_EQ(v->getVisibleIndexes(), juce::Array<int>({0, 1, 2, 3}));
+  v->setVisibleIndexes(false, {3, 1, 3, 9});
+  EXPECT_EQ(v->getVisibleIndexes(), juce::Array<int>({3, 1}));
+  v->setVisibleIndexes(false, {9});
+  EXPECT_EQ(v->getVisibleIndexes(), juce::Array<int>({3, 1})) << "nothing valid leaves the list";
+  EXPECT_EQ(asMulti(v.get())->shownWaves(), juce::Array<int>({3, 1})) << "and clears every-wave mode";
+  // The data loses two waves: the stored indexes are checked again.
+  s = makeSeries(10, 2, [](int i, int k) { return i * k; });
+  v->objectChanged(ZenkEditor::other);
+  EXPECT_EQ(v->getVisibleIndexes(), juce::Array<int>({1}));
+  v->setViewForemost(1);
+  v->setViewForemost(5);
+  EXPECT_EQ(v->viewForemost, 1) << "an index beyond the waves is ignored";
+}
+
+TEST(MultiwaveEditor, BoundsCoverEveryWaveAndStayFinite) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char *what;
+    std::vector<float> frames;  // two waves interleaved
+    float min, max;
+  } cases[] = {{"two ranges", {0.0f, -2.0f, 1.0f, 0.5f}, -2.0f, 1.0f},
+               {"all zero", {0, 0, 0, 0}, -1.0f, 1.0f},
+               {"no frames", {}, -1.0f, 1.0f},
+               {"an infinite value", {0.0f, -inf, 0.5f, 0.25f}, -1.0f, 0.5f}};
+  RecordingListener l;
+  EditorContainer ec(&l);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSeries s;
+    s.waves = 2;
+    s.samples = c.frames;
+    std::unique_ptr<ZenkEditor> v(ec.createEditor(&s, nullptr, &fakewave::multiwaveTable().head));
+    EXPECT_EQ(v->viewMin, c.min);
+    EXPECT_EQ(v->viewMax, c.max);
+  }
+}
+
+TEST(MultiwaveEditor, ConfigurationTextAndChangedProperties) {
+  FakeSeries s = makeSeries(5, 2, [](int, int) { return 0.0; });
+  RecordingListener l;
+  EditorContainer ec(&l);
+  std::unique_ptr<ZenkEditor> v(ec.createEditor(&s, nullptr, &fakewave::multiwaveTable().head));
+  EXPECT_EQ(
+      v->getConfigAsString(true),
+      "interface multiwave, bgcolor 255 255 255 1, fgcolor 0 0 0 1, shape lines, bounds -1 1, thickness 1, "
+      "visible 1, layout juxtaposed, opacity 1, foremost 0, colormode fgcolor, showcolnames 0, "
+      "visibleindices 0 1, showmean 1, autobounds 0, fontsize 10");
+  EXPECT_EQ(v->getChangedProperties().joinIntoString(","), "name,step,bounds");
+  v->setColorMode("all_colors");
+  EXPECT_EQ(v->getColorMode(), "rainbow");
+  v->setViewLayout("superposed");
+  v->setViewLayout("sideways");
+  v->setViewOpacity(0.3f);
+  v->setViewForemost(1);
+  v->setDrawNames(true);
+  v->setFontSize(12);
+  EXPECT_EQ(
+      v->getConfigAsString(false),
+      "bgcolor 255 255 255 1, fgcolor 0 0 0 1, shape lines, bounds -1 1, thickness 1, visible 1, layout "
+      "superposed, opacity 0.300000012, foremost 1, colormode rainbow, showcolnames 1, visibleindices 0 1, "
+      "showmean 1, autobounds 0, fontsize 12");
+  EXPECT_EQ(v->getChangedProperties().joinIntoString(","), "name,colormode,step,bounds");
+}
+
+TEST(MultiwaveEditor, DoubleClickOpensTheInnerEditorOnTheLaneUnderIt) {
+  FakeSeries s = makeSeries(1000, 3, [](int i, int k) { return std::sin(0.01 * i * (k + 1)); });
+  struct Case {
+    bool vertical;
+    juce::Array<int> shown;
+    int x, y;
+    int wave;
+  } cases[] = {{false, {}, 50, 250, 2}, {false, {2, 0, 1}, 50, 250, 1}, {true, {}, 250, 50, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.vertical ? "vertical" : "horizontal");
+    WaveFixture f(s, fakewave::multiwaveTable().head, 300, 300);
+    if (c.vertical) f.ec.setOrientation(EditorContainer::vertical);
+    f.ec.updateContainer(true, false);
+    ASSERT_EQ(f.component().getHeight(), 300);
+    if (!c.shown.isEmpty()) f.view->setVisibleIndexes(false, c.shown);
+    f.view->doubleClick(c.x, c.y, false, false);
+    ZenkEditor *inner = ZenkEditor::fromComponent(f.view->getInnerEditor());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->getDataOnset(), c.wave);
+    EXPECT_EQ(inner->title, "wave " + juce::String(c.wave));
+  }
+}
+
+TEST(MultiwaveEditor, InnerEditorLifeOpenReopenCloseAndDestroy) {
+  FakeSeries s = makeSeries(2000, 2, [](int i, int k) { return std::sin(0.01 * i) * (k + 1); });
+  InnerListener l;
+  EditorContainer ec(&l);
+  ec.setSize(300, 200);
+  ec.setLayout(EditorContainer::juxtaposed, {});
+  ZenkEditor *v = ec.createEditor(&s, nullptr, &fakewave::multiwaveTable().head);
+  ec.appendEditor(v, true);
+  v->setStep(2.0f);
+  v->setOffset(100.0f);
+  ec.updateContainer(true, false);
+  const float outerLength = v->getOriginalLength();
+  EXPECT_FLOAT_EQ(outerLength, 1999.0f * 2.0f + 100.0f);
+
+  v->doubleClick(10, 10, true, false);
+  EXPECT_EQ(v->getInnerEditor(), nullptr) << "command held: nothing";
+  asMulti(v)->openEditorForWave(1);
+  ZenkEditor *inner = ZenkEditor::fromComponent(v->getInnerEditor());
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->step, 2.0f) << "the inner editor takes the outer view's time axis";
+  EXPECT_EQ(inner->offset, 100.0f);
+  EXPECT_FLOAT_EQ(v->getOriginalLength(), outerLength) << "the inner editor's, the same extent";
+  EXPECT_EQ(inner->getParentEditor(), v);
+  paintedImage(*v->getComponent());
+
+  // Reopening closes the old one first.
+  asMulti(v)->openEditorForWave(0);
+  EXPECT_EQ(l.opens, std::vector<bool>({true, false, true}));
+  ZenkEditor *second = ZenkEditor::fromComponent(v->getInnerEditor());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->getDataOnset(), 0);
+  EXPECT_EQ(second->getComponent()->getBounds(),
+            juce::Rectangle<int>(0, 15, v->getComponent()->getWidth(), v->getComponent()->getHeight() - 15));
+  // The bar's close box closes it through a host press over the container.
+  juce::Component *bar = nullptr;
+  for (auto *child : v->getComponent()->getChildren())
+    if (child != second->getComponent() && child->isVisible()) bar = child;
+  ASSERT_NE(bar, nullptr);
+  const auto at = ec.getLocalPoint(bar, juce::Point<int>(bar->getWidth() - 6, 7));
+  ec.setMouseDown(at.x, at.y, {});
+  ec.setMouseUp(at.x, at.y, {});
+  EXPECT_EQ(v->getInnerEditor(), nullptr);
+  EXPECT_EQ(l.opens, std::vector<bool>({true, false, true, false}));
+  paintedImage(*v->getComponent());
+
+  // A buffer table gives no wave object: no inner editor.
+  s.givesWaves = false;
+  asMulti(v)->openEditorForWave(0);
+  EXPECT_EQ(v->getInnerEditor(), nullptr);
+  s.givesWaves = true;
+  // Destroyed with its inner editor open.
+  asMulti(v)->openEditorForWave(1);
+  ec.clearEditors();
+  EXPECT_EQ(s.depth, 0);
+}
+
+TEST(MultiwaveEditor, PaintedLanesShowEachWaveInItsOwnLane) {
+  // Wave 0 a constant 0.8, wave 1 a constant -0.8: each lane carries its own level.
+  FakeSeries s = makeSeries(5000, 2, [](int, int k) { return k == 0 ? 0.8 : -0.8; });
+  WaveFixture f(s, fakewave::multiwaveTable().head, 200, 200);
+  f.view->setViewBounds(-1.0f, 1.0f);
+  f.view->setShape("peaks");
+  f.ec.updateContainer(true, false);
+  ASSERT_EQ(f.component().getHeight(), 200);
+  const juce::Image image = paintedImage(f.component());
+  // Lane 0 (0..99): peaks from 0.8 (y 10) to the lane's bottom. Lane 1 (100..199): from -0.8
+  // (y 190) down to the bottom only.
+  EXPECT_TRUE(inked(image, 100, 20));
+  EXPECT_TRUE(inked(image, 100, 90));
+  EXPECT_FALSE(inked(image, 100, 5));
+  EXPECT_FALSE(inked(image, 100, 150));
+  EXPECT_TRUE(inked(image, 100, 195));
+  // Superposed: no strips, both waves over the whole view.
+  f.view->setViewLayout("superposed");
+  f.view->objectRefresh(true, true);
+  const juce::Image over = paintedImage(f.component());
+  EXPECT_TRUE(inked(over, 100, 50));
+  EXPECT_TRUE(inked(over, 100, 185));
+}
+
+TEST(MultiwaveEditor, RainbowGivesEachWaveItsHueAndDimsAllButTheForemost) {
+  // Four constant waves at 0.5, juxtaposed: lane k shows hue 1 - k / 4, the foremost wave at full
+  // strength and the others at the view opacity.
+  FakeSeries s = makeSeries(4000, 4, [](int, int) { return 0.5; });
+  WaveFixture f(s, fakewave::multiwaveTable().head, 200, 400);
+  f.view->setViewBounds(-1.0f, 1.0f);
+  f.view->setShape("peaks");
+  f.view->setColorMode("rainbow");
+  f.view->setViewForemost(1);
+  f.view->setViewOpacity(0.5f);
+  f.ec.updateContainer(true, false);
+  ASSERT_EQ(f.component().getHeight(), 400);
+  const juce::Image image = paintedImage(f.component());
+  const float hues[] = {0.0f, 0.75f, 0.5f, 0.25f};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    // Inside the peak of lane k, between the wave's level and the lane's bottom.
+    const juce::Colour c = image.getPixelAt(100, k * 100 + 60);
+    EXPECT_NEAR(c.getHue(), hues[k], 0.02f);
+    EXPECT_EQ(c.getSaturation() > 0.6f, k == 1) << "only the foremost wave is drawn at full strength";
+  }
+}
+
+TEST(MultiwaveEditor, RulerHasABandedSectionPerLaneFromTheBottom) {
+  FakeSeries s = makeSeries(100, 3, [](int i, int k) { return std::sin(0.1 * i + k); });
+  WaveFixture f(s, fakewave::multiwaveTable().head, 300, 300);
+  f.ec.setRangeRulerVisible(true);
+  f.ec.updateContainer(true, false);
+  f.view->setViewBounds(-1.0f, 1.0f);
+  f.view->objectRefresh(false, true);
+  juce::Image *ruler = f.view->getRangeRulerImage();
+  ASSERT_NE(ruler, nullptr);
+  const int h = f.component().getHeight();
+  ASSERT_EQ(ruler->getHeight(), h);
+  const int lane = h / 3;
+  // Sections 0 and 2 carry the band; section 0 is the bottom one.
+  const juce::Colour bottom = ruler->getPixelAt(2, h - lane + lane / 4),
+                     middle = ruler->getPixelAt(2, lane + lane / 4), top = ruler->getPixelAt(2, lane / 4);
+  EXPECT_EQ(bottom, top);
+  EXPECT_NE(bottom, middle);
+  // Bounds -1 and 1: each section's zero mark at its middle.
+  EXPECT_NE(ruler->getPixelAt(2, lane + lane / 2), middle);
+  // No frames: the background only.
+  FakeSeries empty;
+  empty.waves = 3;
+  WaveFixture g(empty, fakewave::multiwaveTable().head, 300, 300);
+  g.ec.setRangeRulerVisible(true);
+  g.ec.updateContainer(true, false);
+  juce::Image *blank = g.view->getRangeRulerImage();
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->getPixelAt(2, 250), blank->getPixelAt(2, 150));
+}

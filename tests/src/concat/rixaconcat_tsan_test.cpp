@@ -10,6 +10,7 @@
 namespace {
 
 using concattest::ConcatTest;
+using concattest::console;
 using concattest::send;
 
 TEST_F(ConcatTest, SwapsReferencesAndRebuildsWhileBlocksRun) {

@@ -73,7 +73,8 @@ struct ConcatState {
   const t_buffer *blockBuffer = nullptr;
   const RixaTrackSt *blockTrack = nullptr;
   int32_t blockSize = 0;
-  MissingMarkers said;  // main thread: what was last said missing
+  MissingMarkers said;                    // main thread: what was last said missing
+  std::atomic<bool> markersTaken{false};  // the audio thread took a track since then
 };
 
 typedef struct RixaConcatSt {
@@ -153,6 +154,8 @@ void complainMissingMarkers(RixaConcatSt *x) {
   const t_atom &id = c.markerTrack.trackId;
   // Nothing asked for, nothing to say.
   if ((!cl.containerName && !cl.containerObject) || (cl.containerObject && id.a_type == A_NOTHING)) return;
+  // A track taken in between (it may be gone again by now) makes a new situation.
+  if (c.markersTaken.exchange(false)) c.said.said = false;
   if (holdsMarkers(x)) {
     c.said.said = false;
     return;
@@ -247,7 +250,10 @@ bool renderBlock(RixaConcatSt *x, long n) {
       &synth(x)->audioBuffer, __atomic_load_n(&client(x)->client.bufferIndex, __ATOMIC_RELAXED));
   if (rixaReference_update(ref)) {
     RixaTrackSt *t = rixaReference_getCurrent(ref);
-    if (t && t->timeTags) ondrel_setSourceMarkerTable(e, t->timeTags, 1, t->capacity, 0.001);
+    if (t && t->timeTags) {
+      ondrel_setSourceMarkerTable(e, t->timeTags, 1, t->capacity, 0.001);
+      c.markersTaken.store(true);
+    }
     defer_low(x, asMethod(complainMissingMarkers), nullptr, 0, nullptr);
     c.lastMarkerIndex = -1;
     c.columnsDirty.store(1);

@@ -130,7 +130,10 @@ void grainPasteChannelToRing(OndrelSt *e, int j, int ch, int start, int count, d
       addScaled(e->ring + static_cast<ptrdiff_t>(channel) * L + p, tmp, run, 1.0f);
     } else {
       for (int o = 0; o < e->ringChannels; ++o) {
-        addScaled(e->ring + static_cast<ptrdiff_t>(o) * L + p, tmp, run, gains[o]);
+        // The caller may change a gain meanwhile: each is read whole, old or new.
+        float gain;
+        __atomic_load(gains + o, &gain, __ATOMIC_RELAXED);
+        addScaled(e->ring + static_cast<ptrdiff_t>(o) * L + p, tmp, run, gain);
       }
     }
     done += run;
@@ -418,6 +421,10 @@ int ondrel_makeGrain(OndrelSt *e, int vary, double delay, double position, doubl
     }
   }
 
+  // The read step: the resampling factor times the source's rate over the output rate.
+  const double q = sourceStep(e);
+  resampling *= q;
+
   // 3. Offset: at most what the advance lets start before the onset; a negative one starts earlier.
   if (!std::isfinite(offset)) offset = 0;
   const double lim = resampling * ld(e->advance);
@@ -431,7 +438,10 @@ int ondrel_makeGrain(OndrelSt *e, int vary, double delay, double position, doubl
   }
 
   // 4.-5. Duration and the skip conditions (also for values no grain can be made of).
-  double d = duration > 0 ? std::min(static_cast<double>(e->maxGrainFrames), duration) : 0.0;
+  // A source slower than the output stretches its grains: the longest then holds fewer source frames,
+  // so that it still fits the ring.
+  const double longest = static_cast<double>(e->maxGrainFrames) * std::min(1.0, q);
+  double d = duration > 0 ? std::min(longest, duration) : 0.0;
   if (!(level > 1e-6) || !(d > 0) || !std::isfinite(level) || !(resampling > 0) ||
       !std::isfinite(resampling) || !std::isfinite(position) || !std::isfinite(delay) || !e->grainData ||
       !e->ring) {
@@ -511,6 +521,7 @@ int ondrel_makeGrain(OndrelSt *e, int vary, double delay, double position, doubl
   const double g0 = x0 * resampling;
   const float lev = static_cast<float>(level);
 
+  e->ringClear = false;
   const int32_t mode = ld(e->distributionMode);
   if (mode == 0) {
     const int64_t first = ld(e->distributionChannel);

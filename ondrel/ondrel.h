@@ -8,7 +8,8 @@
 #include "random.h"
 
 // Onset callback: gets the caller's pointer and the onset time in samples, returns the length in
-// source frames of the segment it played (used by a negative period).
+// source frames of the segment it played (used by a negative period, which waits as long as the
+// segment sounds: its frames over the source's rate).
 typedef double (*OndrelCallback)(void *user, double onset);
 
 // One granular engine.
@@ -56,13 +57,14 @@ struct OndrelSt {
   int32_t ringLength;
   int32_t ringChannels;
   int32_t ringPosition;
+  bool ringClear;  // no grain pasted since the ring was last cleared
 
   int32_t maxGrainFrames;
   int32_t maxGrainChannels;
   double maxResampling;
   Shared<double> advance;
   Shared<int32_t> wrapPoint;
-  double sampleRate;
+  double sampleRate;  // output rate; a source of another rate is read in steps of its rate over this one
   int32_t vectorSize;
 
   // Play head.
@@ -174,7 +176,8 @@ void ondrel_setFilterGain(OndrelSt *e, double dB);
 // Tables of 2^bits + 1 values; both null (or bits outside 1..30) gives linear ramps.
 void ondrel_setWindowTables(OndrelSt *e, const float *attackTable, const float *releaseTable, int32_t bits);
 void ondrel_setDistributionChannel(OndrelSt *e, int32_t c);
-// gains: one linear gain per ring channel, caller-owned.
+// gains: one linear gain per ring channel, caller-owned; a caller that changes them while grains are
+// made writes each as a relaxed atomic.
 void ondrel_setDistributionGains(OndrelSt *e, const float *gains);
 void ondrel_setDistributionMode(OndrelSt *e, int32_t m);
 void ondrel_setWrapPoint(OndrelSt *e, int32_t w);
@@ -186,6 +189,10 @@ void ondrel_setDebugLevel(OndrelSt *e, int32_t n);
 // given with the buffers are rendered in pieces.
 int ondrel_processWithCallback(OndrelSt *e, float **outs, int32_t n, OndrelCallback callback, void *user);
 int ondrel_processIdle(OndrelSt *e, float **outs, int32_t n);
+// A block in which the caller can render nothing (no sound, no markers): the grains being played
+// are cut (the ring is cleared), outs (when not null) are silent, and time moves on with a pending
+// onset, so that nothing left over plays when rendering resumes.
+void ondrel_processSilent(OndrelSt *e, float **outs, int32_t n);
 int ondrel_processSingleGranular(OndrelSt *e, float **outs, int32_t n);
 int ondrel_processSingleSynchronous(OndrelSt *e, float **outs, int32_t n);
 

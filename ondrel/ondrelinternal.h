@@ -35,6 +35,13 @@ inline int32_t toInt32(double v) {
   return static_cast<int32_t>(v);
 }
 
+// Source frames per output sample at resampling 1: the source's rate over the output rate (1 while
+// either is unknown), so that a sound plays at its own pitch and speed whatever the audio rate.
+inline double sourceStep(const OndrelSt *e) {
+  const double q = e->srcSampleRate / e->sampleRate;
+  return e->srcSampleRate > 0 && e->sampleRate > 0 && std::isfinite(q) && q > 0 ? q : 1.0;
+}
+
 // Uniform draw in [-1, 1] from the engine's own generator.
 inline double drawUniform(OndrelSt *e) {
   const uint32_t r = static_cast<uint32_t>(random_int(&e->random));
@@ -43,7 +50,9 @@ inline double drawUniform(OndrelSt *e) {
 
 }  // namespace ondrel_detail
 
-// Makes one grain and adds it into the ring; delay is in samples from the start of the current block.
+// Makes one grain and adds it into the ring; delay is in samples from the start of the current block,
+// position, offset, duration, attack and release in source frames; the source is read resampling
+// times its own rate step (sourceStep).
 // Returns 1 when a grain was pasted or at least made, 0 when it was skipped.
 int ondrel_makeGrain(OndrelSt *e, int vary, double delay, double position, double offset, double duration,
                      double attack, double release, double level, double resampling);

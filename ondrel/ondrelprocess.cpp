@@ -22,7 +22,8 @@ double markerTime(const OndrelSt *e, int32_t i) {
 // the later pieces a long block is rendered in.
 void takeTrigger(OndrelSt *e, int32_t at, double &onset) {
   if (at == 0 && e->triggerSets.exchange(0, std::memory_order_acquire) > 0) {
-    const double lead = std::min(ld(e->advance) * ld(e->resampling), std::fabs(std::trunc(ld(e->offset))));
+    const double lead =
+        std::min(ld(e->advance) * ld(e->resampling), std::fabs(std::trunc(ld(e->offset) / sourceStep(e))));
     onset = e->time + (lead >= 0 ? lead : 0.0);
   }
 }
@@ -190,8 +191,9 @@ void renderCallbackPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, Ondre
   for (int64_t guard = onsetCap(n, advance); blockEnd + advance > onset && guard > 0; --guard) {
     st(e->playPosition, h.pos);
     const double len = callback ? callback(user, onset) : 0.0;
+    // A period in segment lengths: the segment's source frames as output samples.
     double p = ld(e->period);
-    if (p < 0) p = -p * len;
+    if (p < 0) p = -p * len / sourceStep(e);
     if (p > 0) {
       p = variedPeriod(e, p);
       if (!(p >= kMinPeriod)) p = kMinPeriod;
@@ -238,7 +240,7 @@ void renderGranularPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, int &
     moveHeadTo(e, h, onset, result);
     const double period = ld(e->period);
     double d = ld(e->duration);
-    if (d < 0) d = -d * period;
+    if (d < 0) d = -d * period * sourceStep(e);
     ondrel_makeGrain(e, 1, onset - e->time, h.pos - d / 2, 0.0, d, ld(e->attack), ld(e->release),
                      ld(e->level), ld(e->resampling));
     onset += limitedPeriod(e, variedPeriod(e, period));
@@ -308,7 +310,7 @@ void renderSynchronousPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, in
     if (f > 0) syncGrain(e, marks, i + 1, onset, w, jitter, level * f);
 
     double p = ld(e->period);
-    if (p < 0) p = -p * ((1 - f) * marks.rightPeriod(i) + f * marks.rightPeriod(i + 1));
+    if (p < 0) p = -p * ((1 - f) * marks.rightPeriod(i) + f * marks.rightPeriod(i + 1)) / sourceStep(e);
     if (jitter != 0) p += drawUniform(e) * jitter * p;
     onset += limitedPeriod(e, p);
   }
@@ -333,6 +335,18 @@ int ondrel_processIdle(OndrelSt *e, float **outs, int32_t n) {
     e->nextOnset = DBL_MAX;
     outputBlock(e, outs, at, m);
   });
+}
+
+void ondrel_processSilent(OndrelSt *e, float **outs, int32_t n) {
+  if (n <= 0) return;
+  if (e->ring && !e->ringClear)
+    std::memset(e->ring, 0, sizeof(float) * static_cast<size_t>(e->ringLength) * e->ringChannels);
+  e->ringClear = true;
+  e->ringPosition = 0;
+  if (e->nextOnset != DBL_MAX) e->nextOnset += n;
+  e->time += n;
+  e->playTime = e->time;
+  clearOutputs(outs, e->ringChannels, 0, n);
 }
 
 int ondrel_processSingleGranular(OndrelSt *e, float **outs, int32_t n) {

@@ -354,6 +354,12 @@ bool startAudio(double sampleRate, long vectorSize, std::string *why) {
   Audio &a = audio();
   {
     std::lock_guard<std::mutex> g(a.lock);
+    // A sound file has one rate: a recording that has begun keeps the rate it began with.
+    for (const Tap &t : a.taps)
+      if (!t.frames.empty() && sampleRate != a.sr) {
+        if (why) *why = "cannot change the sample rate while recording: stop the recording first";
+        return false;
+      }
     {
       std::lock_guard<std::mutex> r(a.request);
       a.sr = sampleRate;

@@ -280,7 +280,9 @@ void maxrixaClient_setTrackId(RixaClientObjectSt *x, RixaClientTrackSt *ref, t_a
 
 void maxrixaClient_setBufferIndex(RixaClientObjectSt *x, t_atom_long n) {
   MaxrixaClientLock held(x, false);
-  x->client.bufferIndex = n < 1 ? 0 : n > INT32_MAX ? INT32_MAX - 1 : int32_t(n - 1);
+  const int32_t index = n < 1 ? 0 : n > INT32_MAX ? INT32_MAX - 1 : int32_t(n - 1);
+  // A synthesiser's audio thread reads it without the lock.
+  __atomic_store_n(&x->client.bufferIndex, index, __ATOMIC_RELAXED);
   if (x->client.containerObject) resolveAll(&x->client);
 }
 

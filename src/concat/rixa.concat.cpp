@@ -15,16 +15,32 @@
 #include "maxrixaglue.h"
 #include "rixaondrel.h"
 #include "rixatrack.h"
+#include "segmentchoice.h"
 
 namespace {
 
-// A column setting as the audio thread reads it when it resolves the columns again.
+// A column setting. The audio thread reads the choice when it resolves the columns again; it is one
+// word, so that a change is seen whole: 0 none, a symbol for a name (symbols live as long as the
+// process), or (index << 1) | 1 for an index, negative ones counting from the last column.
 struct ColumnSetting {
-  t_atom value{};                 // the attribute's value (main thread)
-  std::atomic<int32_t> kind{0};   // 0 none, 1 index, 2 name
-  std::atomic<int32_t> index{0};  // as given; negative counts from the last column
-  std::atomic<t_symbol *> name{nullptr};
+  t_atom value{};  // the attribute's value (main thread)
+  std::atomic<uintptr_t> choice{0};
   int32_t resolved = -1;  // audio thread: column index, -1 none
+};
+
+static_assert(alignof(t_symbol) >= 2, "a symbol's address leaves the low bit for an index");
+
+uintptr_t columnByName(t_symbol *name) { return reinterpret_cast<uintptr_t>(name); }
+uintptr_t columnByIndex(int32_t index) { return (uintptr_t(uint32_t(index)) << 1) | 1u; }
+
+// What the object last said was missing, so that it says it once for each binding: again only when
+// the container, its name, the marker track id or the buffer index changed, or a track came between.
+struct MissingMarkers {
+  bool said = false;
+  rixacont_st *container = nullptr;
+  t_symbol *name = nullptr;
+  t_atom id{};
+  int32_t buffer = 0;
 };
 
 // Fields read by the audio thread are atomics written on the main thread; a change takes effect at
@@ -57,6 +73,8 @@ struct ConcatState {
   const t_buffer *blockBuffer = nullptr;
   const RixaTrackSt *blockTrack = nullptr;
   int32_t blockSize = 0;
+  MissingMarkers said;                    // main thread: what was last said missing
+  std::atomic<bool> markersTaken{false};  // the audio thread took a track since then
 };
 
 typedef struct RixaConcatSt {
@@ -75,6 +93,7 @@ RixaClientObjectSt *client(RixaConcatSt *x) { return &x->ondrel.synthBase.base; 
 RixaSynthObjectSt *synth(RixaConcatSt *x) { return &x->ondrel.synthBase; }
 OndrelSt *engine(RixaConcatSt *x) { return &x->ondrel.engine; }
 double sr(const RixaConcatSt *x) { return x->ondrel.synthBase.synth.dspSampleRate; }
+// ms to output samples (periods, the play head).
 double ms2frames(const RixaConcatSt *x, double ms) { return ms * sr(x) / 1000.0; }
 
 bool number(long ac, const t_atom *av, double *v) {
@@ -89,13 +108,14 @@ bool number(long ac, const t_atom *av, double *v) {
 
 void resolveColumn(RixaConcatSt *x, const RixaTrackSt *t, ColumnSetting &s) {
   s.resolved = -1;
-  const int32_t kind = s.kind.load();
-  if (kind == 2) {
-    t_symbol *name = s.name.load();
+  const uintptr_t choice = s.choice.load(std::memory_order_acquire);
+  if (choice == 0) return;
+  if (!(choice & 1u)) {
+    t_symbol *name = reinterpret_cast<t_symbol *>(choice);
     s.resolved = rixaTrack_getMxColIndexByName(t, name);
     if (s.resolved < 0) object_error(ob(x), "cannot find column '%s' in marker track", name->s_name);
-  } else if (kind == 1) {
-    const int32_t given = s.index.load();
+  } else {
+    const int32_t given = int32_t(uint32_t(choice >> 1));
     const int64_t i = given < 0 ? int64_t(given) + t->mxCols : given;
     if (i >= 0 && i < t->mxCols)
       s.resolved = int32_t(i);
@@ -110,73 +130,44 @@ double columnValue(const RixaTrackSt *t, int32_t i, int32_t col) {
   return rixaTrack_getFrameData(t, i)[col];
 }
 
-// First marker at or after time (ms) among the block's markers; size when none.
-int32_t nextMarker(const RixaConcatSt *x, double time) {
-  const double *T = x->c.blockTrack->timeTags;
-  return int32_t(std::lower_bound(T, T + x->c.blockSize, time) - T);
+// Marker i's value (ms) in a resolved column as the choice of period or duration takes it; null
+// without a column.
+const double *columnOf(const RixaTrackSt *t, int32_t i, const ColumnSetting &s, double *value) {
+  if (s.resolved < 0) return nullptr;
+  *value = columnValue(t, i, s.resolved);
+  return value;
 }
 
-void setPeriodByIndex(RixaConcatSt *x) {
-  ConcatState &c = x->c;
-  double p;
-  if (!c.periodRelative.load())
-    p = ms2frames(x, c.period.load());
-  else if (c.periodCol.resolved >= 0)
-    p = std::max(0.0, ms2frames(x, columnValue(c.blockTrack, c.markerIndex.load(), c.periodCol.resolved))) *
-        c.periodFactor.load();
-  else
-    p = -c.periodFactor.load();
-  ondrel_setPeriod(engine(x), p);
+// Whether the marker track reference holds a track or will at the next block.
+bool holdsMarkers(const RixaConcatSt *x) {
+  const RixaReferenceSt &ref = x->c.markerTrack.reference;
+  RixaTrackSt *pending = __atomic_load_n(&ref.pending, __ATOMIC_SEQ_CST);
+  if (pending != RIXA_REFERENCE_IDLE) return pending != nullptr;
+  return rixaReference_getCurrent(&ref) != nullptr;
 }
 
-// Play-position mode: picks the marker the head reaches next. Returns a positive frame count when
-// no grain is due yet (the engine waits that many frames over the head's speed), 0 to play now,
-// -1 to play nothing more.
-double followHead(RixaConcatSt *x, int32_t size) {
-  ConcatState &c = x->c;
-  OndrelSt *e = engine(x);
-  const double posFrames = e->playPosition.load();
-  const double pos = posFrames * 1000.0 / sr(x);
-  const double v = e->pendingSpeed.load();
-  const double *T = c.blockTrack->timeTags;
-  const bool stopped = v == 0 || (v > 0 && posFrames >= e->segmentEnd.load()) ||
-                       (v < 0 && posFrames <= e->segmentBegin.load());
-  if (stopped) {
-    // A head that stands (after a jump or at the end of a ramp) plays the marker it stands on once.
-    const int32_t i = std::max(0, int32_t(std::upper_bound(T, T + size, pos + 0.5) - T) - 1);
-    ondrel_setPeriod(e, 0);
-    if (i == c.lastMarkerIndex) return -1;
-    c.markerIndex.store(i);
-    return 0;
-  }
-  const double speed = fabs(v);
-  int32_t i;
-  double ahead;  // ms of source the head has to go
-  if (v > 0) {
-    i = nextMarker(x, pos - 0.5);
-    if (i >= size) {
-      c.markerIndex.store(size - 1);
-      return 0;
-    }
-    ahead = T[i] - pos;
-  } else {
-    i = int32_t(std::upper_bound(T, T + size, pos + 0.5) - T) - 1;
-    if (i < 0) {
-      c.markerIndex.store(0);
-      return 0;
-    }
-    ahead = pos - T[i];
-  }
-  c.markerIndex.store(i);
-  ondrel_setPeriod(e, -1.0 / speed);
-  const double wait = ms2frames(x, ahead);
-  return wait / speed > 1.0 ? wait : 0;
-}
-
-// The binding it reports on belongs to the main thread.
+// Says why there are no markers, once for each situation (main thread: at the DSP start and after
+// the audio thread took another track or none).
 void complainMissingMarkers(RixaConcatSt *x) {
-  if (!rixaReference_getCurrent(&x->c.markerTrack.reference))
-    maxrixaClient_complainMissingTrack(client(x), &x->c.markerTrack);
+  ConcatState &c = x->c;
+  const RixaClientSt &cl = client(x)->client;
+  const t_atom &id = c.markerTrack.trackId;
+  // Nothing asked for, nothing to say.
+  if ((!cl.containerName && !cl.containerObject) || (cl.containerObject && id.a_type == A_NOTHING)) return;
+  // A track taken in between (it may be gone again by now) makes a new situation.
+  if (c.markersTaken.exchange(false)) c.said.said = false;
+  if (holdsMarkers(x)) {
+    c.said.said = false;
+    return;
+  }
+  const bool same =
+      c.said.said && c.said.container == cl.containerObject && c.said.name == cl.containerName &&
+      c.said.id.a_type == id.a_type && c.said.buffer == cl.bufferIndex &&
+      (id.a_type == A_NOTHING || (id.a_type == A_SYM ? c.said.id.a_w.w_sym == id.a_w.w_sym
+                                                     : atom_getfloat(&c.said.id) == atom_getfloat(&id)));
+  if (same) return;
+  c.said = {true, cl.containerObject, cl.containerName, id, cl.bufferIndex};
+  maxrixaClient_complainMissingTrack(client(x), &c.markerTrack);
 }
 
 void outputSegment(RixaConcatSt *x) {
@@ -193,6 +184,9 @@ double synthCallback(void *user, double onset) {
   const RixaTrackSt *t = c.blockTrack;
   const int32_t size = c.blockSize;
   maxrixaOndrel_setSource(&x->ondrel, c.blockBuffer);
+  // Periods and the play head count output samples; durations and offsets frames of the sound.
+  const double samplesPerMs = sr(x) / 1000.0;
+  const double framesPerMs = maxrixaOndrel_sourceFramesPerMs(&x->ondrel);
   if (c.columnsDirty.exchange(0)) {
     resolveColumn(x, t, c.periodCol);
     resolveColumn(x, t, c.durationCol);
@@ -200,33 +194,34 @@ double synthCallback(void *user, double onset) {
   }
   ondrel_setSourceMarkerTableSize(e, size);
 
+  double value;
   int32_t mode = c.markerMode.load();
   if (mode == 1) {
     c.markerIndex.store(ondrel_getMarkerIndex(e, -1, c.markerTime.load()));
     c.markerMode.store(mode = 0);
   }
   if (mode == 2) {
-    const double wait = followHead(x, size);
-    if (wait < 0) return 0;
-    if (wait > 0) return wait;
+    const SegmentHeadChoice h =
+        segmentChoice_followHead(t->timeTags, size, e->playPosition.load() / samplesPerMs,
+                                 e->pendingSpeed.load(), e->segmentBegin.load() / samplesPerMs,
+                                 e->segmentEnd.load() / samplesPerMs, c.lastMarkerIndex.load(), samplesPerMs);
+    if (h.setsPeriod) ondrel_setPeriod(e, h.period);
+    if (h.index < 0) return 0;
+    c.markerIndex.store(h.index);
+    // Not reached yet: the engine waits the way to it, given as frames of the sound.
+    if (h.waitMs > 0) return h.waitMs * framesPerMs;
   } else {
-    int32_t i = c.markerIndex.load() % size;
-    if (i < 0) i += size;
+    const int32_t i = segmentChoice_wrapIndex(c.markerIndex.load(), size);
     c.markerIndex.store(i);
-    setPeriodByIndex(x);
+    const SegmentPeriod p{c.periodRelative.load() != 0, c.period.load(), c.periodFactor.load()};
+    ondrel_setPeriod(e, segmentChoice_period(p, columnOf(t, i, c.periodCol, &value), samplesPerMs));
   }
   const int32_t i = c.markerIndex.load();
 
-  double d;
-  if (!c.durationRelative.load())
-    d = ms2frames(x, c.duration.load());
-  else if (c.durationCol.resolved >= 0)
-    d = ms2frames(x, columnValue(t, i, c.durationCol.resolved)) * c.durationFactor.load();
-  else
-    d = -c.durationFactor.load();
-  ondrel_setDuration(e, d);
+  const SegmentDuration d{c.durationRelative.load() != 0, c.duration.load(), c.durationFactor.load()};
+  ondrel_setDuration(e, segmentChoice_duration(d, columnOf(t, i, c.durationCol, &value), framesPerMs));
   const bool fromColumn = c.offsetFromColumn.load() && c.offsetCol.resolved >= 0;
-  ondrel_setOffset(e, ms2frames(x, fromColumn ? columnValue(t, i, c.offsetCol.resolved) : c.offset.load()));
+  ondrel_setOffset(e, framesPerMs * (fromColumn ? columnValue(t, i, c.offsetCol.resolved) : c.offset.load()));
   maxrixaOndrel_setSpatialParams(&x->ondrel);
 
   if (!(__atomic_load_n(&c.markerChange, __ATOMIC_RELAXED) && i == c.lastMarkerIndex)) {
@@ -255,10 +250,11 @@ bool renderBlock(RixaConcatSt *x, long n) {
       &synth(x)->audioBuffer, __atomic_load_n(&client(x)->client.bufferIndex, __ATOMIC_RELAXED));
   if (rixaReference_update(ref)) {
     RixaTrackSt *t = rixaReference_getCurrent(ref);
-    if (t && t->timeTags)
+    if (t && t->timeTags) {
       ondrel_setSourceMarkerTable(e, t->timeTags, 1, t->capacity, 0.001);
-    else
-      defer_low(x, asMethod(complainMissingMarkers), nullptr, 0, nullptr);
+      c.markersTaken.store(true);
+    }
+    defer_low(x, asMethod(complainMissingMarkers), nullptr, 0, nullptr);
     c.lastMarkerIndex = -1;
     c.columnsDirty.store(1);
   }
@@ -290,7 +286,12 @@ t_int *performDSP(t_int *w) {
     rendered = renderBlock(x, n);
     maxrixaSynth_leaveAudio(synth(x));
   }
-  if (!rendered) zeroOutputs(x, n);
+  if (!rendered) {
+    // Nothing to play from: what was playing is cut, and time goes on, so that the rest of a cut
+    // grain never comes back when sound returns.
+    ondrel_processSilent(engine(x), nullptr, int32_t(n));
+    zeroOutputs(x, n);
+  }
   return w + 3;
 }
 
@@ -304,7 +305,9 @@ int clientCondition(RixaTrackSt *track, int32_t, void *arg) {
 }
 
 void concatDsp(RixaConcatSt *x, t_signal **sp, short *) {
-  maxrixaClient_checkTracks(client(x), 0);
+  // A buffer~ made under the name since it was last checked plays from the first block on.
+  audioBufferReference_updateBuffer(&synth(x)->audioBuffer);
+  complainMissingMarkers(x);
   maxrixaOndrel_initDsp(&x->ondrel, performDSP, sp);
 }
 
@@ -349,23 +352,18 @@ void concatPosition(RixaConcatSt *x, t_symbol *, long ac, t_atom *av) {
   if (!number(ac, av, &p)) return object_error(ob(x), "invalid or missing argument for position");
   p = ms2frames(x, p);
   const double r = ac >= 2 && rixaAtom_isNumber(av + 1) ? ms2frames(x, atom_getfloat(av + 1)) : 0.0;
-  const double cur = ondrel_getPlayPosition(e);
-  const double speed = r != 0 ? (p - cur) / r : 0.0;
-  // A ramp to where the head already is, or one too short to have a speed, is a jump.
-  if (speed == 0 || !isfinite(speed)) {
+  const SegmentHeadMove m = segmentChoice_moveHead(ondrel_getPlayPosition(e), p, r);
+  if (m.jump) {
     ondrel_setPlayPosition(e, p);
-    ondrel_setPlaySegment(e, -DBL_MAX, DBL_MAX);
+    ondrel_setPlaySegment(e, m.begin, m.end);
     ondrel_setPlaySpeed(e, 0);
   } else {
-    if (p >= cur)
-      ondrel_setPlaySegment(e, -DBL_MAX, p);
-    else
-      ondrel_setPlaySegment(e, p, DBL_MAX);
-    ondrel_setPlaySpeed(e, speed);
+    ondrel_setPlaySegment(e, m.begin, m.end);
+    ondrel_setPlaySpeed(e, m.speed);
     // The head plays from where it is: the marker it reaches first sounds at once or when reached.
     c.trigger.store(1);
     c.period.store(0);
-    c.periodFactor.store(1.0 / fabs(speed));
+    c.periodFactor.store(1.0 / fabs(m.speed));
     c.periodRelative.store(1);
   }
   ondrel_setPlayMode(e, 0);
@@ -444,14 +442,13 @@ t_max_err setOffset(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
 bool setColumn(ColumnSetting &s, long ac, t_atom *av) {
   if (ac >= 1 && av && (rixaAtom_isNumber(av) || rixaAtom_isSymbol(av))) {
     s.value = *av;
-    s.name.store(rixaAtom_isSymbol(av) ? av->a_w.w_sym : nullptr);
-    s.index.store(rixaAtom_isNumber(av) ? rixaAtom_int32(av) : 0);
-    s.kind.store(rixaAtom_isSymbol(av) ? 2 : 1);
+    s.choice.store(rixaAtom_isSymbol(av) ? columnByName(av->a_w.w_sym) : columnByIndex(rixaAtom_int32(av)),
+                   std::memory_order_release);
     return true;
   }
   s.value.a_type = A_NOTHING;
   s.value.a_w.w_long = 0;
-  s.kind.store(0);
+  s.choice.store(0, std::memory_order_release);
   return false;
 }
 

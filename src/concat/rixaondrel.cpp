@@ -5,6 +5,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <new>
 
 #include "maxrixaglue.h"
@@ -36,17 +37,22 @@ void plain(RixaOndrelSt *x, double v) {
   Send(&x->engine, v);
 }
 
-// ms to frames at the DSP rate.
+// ms to samples at the DSP rate.
 double frames(const RixaOndrelSt *x, double ms) { return ms * sr(x) / 1000.0; }
+// ms to frames of the sound the engine plays.
+double sourceFrames(const RixaOndrelSt *x, double ms) { return ms * maxrixaOndrel_sourceFramesPerMs(x); }
 
 void applyPositionVar(RixaOndrelSt *x, double v) {
   x->positionVar = v;
-  ondrel_setPositionVar(&x->engine, frames(x, v));
+  x->positionVarShared.store(v, std::memory_order_relaxed);
+  ondrel_setPositionVar(&x->engine, sourceFrames(x, v));
 }
-template <double RixaOndrelSt::*Field, void (*Send)(OndrelSt *, double)>
+template <double RixaOndrelSt::*Field, std::atomic<double> RixaOndrelSt::*Shared,
+          void (*Send)(OndrelSt *, double)>
 void ramp(RixaOndrelSt *x, double v) {
   x->*Field = v;
-  Send(&x->engine, v > 0 ? frames(x, v) : v);
+  (x->*Shared).store(v, std::memory_order_relaxed);
+  Send(&x->engine, v > 0 ? sourceFrames(x, v) : v);
 }
 void applyFilterFreq(RixaOndrelSt *x, double v) {
   x->filterFreq = v;
@@ -74,9 +80,11 @@ const NumberAttribute kNumbers[] = {
      calcoffset(RixaOndrelSt, resamplingVar), plain<&RixaOndrelSt::resamplingVar, ondrel_setResamplingVar>,
      true, "invalid or missing argument for reampling variation"},
     {"attack", "Attack Time", "110", &RixaOndrelSt::attack, calcoffset(RixaOndrelSt, attack),
-     ramp<&RixaOndrelSt::attack, ondrel_setAttack>, true, "invalid or missing argument for attack"},
+     ramp<&RixaOndrelSt::attack, &RixaOndrelSt::attackShared, ondrel_setAttack>, true,
+     "invalid or missing argument for attack"},
     {"release", "Release Time", "111", &RixaOndrelSt::release, calcoffset(RixaOndrelSt, release),
-     ramp<&RixaOndrelSt::release, ondrel_setRelease>, true, "invalid or missing argument for release"},
+     ramp<&RixaOndrelSt::release, &RixaOndrelSt::releaseShared, ondrel_setRelease>, true,
+     "invalid or missing argument for release"},
     {"level", "Level", "120", &RixaOndrelSt::level, calcoffset(RixaOndrelSt, level),
      plain<&RixaOndrelSt::level, ondrel_setLevel>, true, "invalid or missing argument for level"},
     {"levelvar", "Level Random Variation", "121", &RixaOndrelSt::levelVar, calcoffset(RixaOndrelSt, levelVar),
@@ -236,7 +244,8 @@ t_max_err setSpatialModeAttribute(RixaOndrelSt *x, t_object *, long ac, t_atom *
         return MAX_ERR_GENERIC;
       }
     }
-    for (int32_t i = 0; i < numOutputs(x); ++i) gains[i] = 0.0f;
+    const float zero = 0.0f;
+    for (int32_t i = 0; i < numOutputs(x); ++i) __atomic_store(gains + i, &zero, __ATOMIC_RELAXED);
     x->spatialGains.store(gains);
   } else {
     x->spatialChannel.store(0);
@@ -254,7 +263,10 @@ t_max_err setSpatialParamsAttribute(RixaOndrelSt *x, t_object *, long ac, t_atom
   if (x->spatialMode == 0) {
     x->spatialChannel.store(rixaAtom_isNumber(av) ? rixaAtom_int32(av) : 0);
   } else if (float *gains = x->spatialGains.load()) {
-    for (int32_t i = 0; i < numOutputs(x); ++i) gains[i] = i < ac ? gainOf(av + i) : 0.0f;
+    for (int32_t i = 0; i < numOutputs(x); ++i) {
+      float g = i < ac ? gainOf(av + i) : 0.0f;
+      __atomic_store(gains + i, &g, __ATOMIC_RELAXED);
+    }
   }
   return MAX_ERR_NONE;
 }
@@ -268,7 +280,11 @@ t_max_err getSpatialParamsAttribute(RixaOndrelSt *x, t_object *, long *ac, t_ato
   if (direct) {
     atom_setlong(a, x->spatialChannel.load());
   } else {
-    for (int32_t i = 0; i < numOutputs(x); ++i) atom_setfloat(a + i, gains[i]);
+    for (int32_t i = 0; i < numOutputs(x); ++i) {
+      float g;
+      __atomic_load(gains + i, &g, __ATOMIC_RELAXED);
+      atom_setfloat(a + i, g);
+    }
   }
   return MAX_ERR_NONE;
 }
@@ -339,6 +355,11 @@ bool maxrixaOndrel_init(RixaOndrelSt *x, long argc, t_atom *argv) {
   new (&x->spatialModeShared) std::atomic<int32_t>(0);
   new (&x->spatialChannel) std::atomic<int32_t>(0);
   new (&x->spatialGains) std::atomic<float *>(nullptr);
+  new (&x->positionVarShared) std::atomic<double>(0);
+  new (&x->attackShared) std::atomic<double>(0);
+  new (&x->releaseShared) std::atomic<double>(0);
+  new (&x->sourceRate) std::atomic<double>(0);
+  x->dspSourceRate = 0;
   x->grainBuffer = x->ringBuffer = nullptr;
   x->positionVar = x->resampling = x->resamplingVar = x->level = x->levelVar = x->attack = x->release = 0;
   x->window = gensym("trapezoid");
@@ -364,24 +385,42 @@ void maxrixaOndrel_deinit(RixaOndrelSt *x) {
 }
 
 int maxrixaOndrel_initDsp(RixaOndrelSt *x, t_perfroutine perform, t_signal **signals) {
-  maxrixaOndrel_updateDsp(x);
   const int changed = maxrixaSynth_initDsp(&x->synthBase, perform, signals);
-  if (!changed && x->maxDuration == x->dspMaxDuration && x->maxResamplingFactor == x->dspMaxResampling)
+  maxrixaOndrel_updateDsp(x);
+  // Grains hold up to maxduration of the sound at its own rate; the ring, in output samples, is
+  // sized by the engine from the same count, which also covers a sound slower than the output.
+  const double rate = std::max(sr(x), x->sourceRate.load(std::memory_order_relaxed));
+  if (!changed && x->maxDuration == x->dspMaxDuration && x->maxResamplingFactor == x->dspMaxResampling &&
+      rate == x->dspSourceRate)
     return 0;
-  makeBuffers(x, 0.001 * sr(x) * x->maxDuration);
+  makeBuffers(x, 0.001 * rate * x->maxDuration);
   x->dspMaxDuration = x->maxDuration;
   x->dspMaxResampling = x->maxResamplingFactor;
+  x->dspSourceRate = rate;
   for (const NumberAttribute &a : kNumbers)
     if (a.resend) a.apply(x, x->*a.field);
   return 1;
 }
 
 void maxrixaOndrel_setSource(RixaOndrelSt *x, const t_buffer *b) {
+  const double rate = b && b->b_msr > 0 && std::isfinite(b->b_msr) ? b->b_msr * 1000.0 : sr(x);
   if (b)
-    ondrel_setSourceAudioFrames(&x->engine, b->b_samples, int32_t(b->b_frames), int32_t(b->b_nchans),
-                                b->b_msr * 1000.0);
+    ondrel_setSourceAudioFrames(&x->engine, b->b_samples, int32_t(b->b_frames), int32_t(b->b_nchans), rate);
   else
-    ondrel_setSourceAudioFrames(&x->engine, nullptr, 0, 0, sr(x));
+    ondrel_setSourceAudioFrames(&x->engine, nullptr, 0, 0, rate);
+  // Sent at every source, so that a setter racing a change of rate is mended by the next grain.
+  x->sourceRate.store(rate, std::memory_order_relaxed);
+  const double perMs = rate / 1000.0;
+  ondrel_setPositionVar(&x->engine, x->positionVarShared.load(std::memory_order_relaxed) * perMs);
+  const double a = x->attackShared.load(std::memory_order_relaxed);
+  const double r = x->releaseShared.load(std::memory_order_relaxed);
+  ondrel_setAttack(&x->engine, a > 0 ? a * perMs : a);
+  ondrel_setRelease(&x->engine, r > 0 ? r * perMs : r);
+}
+
+double maxrixaOndrel_sourceFramesPerMs(const RixaOndrelSt *x) {
+  const double rate = x->sourceRate.load(std::memory_order_relaxed);
+  return (rate > 0 ? rate : sr(x)) / 1000.0;
 }
 
 void maxrixaOndrel_updateDsp(RixaOndrelSt *x) {

@@ -47,7 +47,17 @@ typedef struct RixaOndrelSt {
   t_atom_long spatialMode;  // 0 direct, 1 gains
   std::atomic<int32_t> spatialModeShared;
   std::atomic<int32_t> spatialChannel;
-  std::atomic<float *> spatialGains;  // numOutputs gains; made on first entering gains mode
+  // numOutputs gains, each written and read as a relaxed atomic (a grain may mix old and new
+  // gains); made on first entering gains mode.
+  std::atomic<float *> spatialGains;
+  // Times the engine counts in frames of the sound it plays, as set in ms: sent again at the
+  // sound's own rate whenever the engine's source is set, before every grain (the audio thread
+  // reads them).
+  std::atomic<double> positionVarShared;
+  std::atomic<double> attackShared;
+  std::atomic<double> releaseShared;
+  std::atomic<double> sourceRate;  // Hz of the sound last given to the engine; the DSP rate without one
+  double dspSourceRate;            // the sound's rate at the last buffer allocation
 } RixaOndrelSt;
 
 // The synthesis attributes, "resetoutputs" and the synthesiser base's members.
@@ -59,8 +69,11 @@ void maxrixaOndrel_deinit(RixaOndrelSt *x);
 int maxrixaOndrel_initDsp(RixaOndrelSt *x, t_perfroutine perform, t_signal **signals);
 // The engine's source from the object's current buffer (main thread, at the DSP start).
 void maxrixaOndrel_updateDsp(RixaOndrelSt *x);
-// The engine's source from a buffer the caller holds in use (audio thread); null: no source.
+// The engine's source from a buffer the caller holds in use (audio thread); null: no source. The
+// times counted in source frames follow the buffer's rate.
 void maxrixaOndrel_setSource(RixaOndrelSt *x, const t_buffer *b);
+// Frames of the engine's current source per millisecond.
+double maxrixaOndrel_sourceFramesPerMs(const RixaOndrelSt *x);
 void maxrixaOndrel_setWindow(RixaOndrelSt *x, int32_t index);
 // The current distribution to the engine; before every grain.
 void maxrixaOndrel_setSpatialParams(RixaOndrelSt *x);

@@ -31,6 +31,7 @@ typedef struct RixaTrackObjectSt {
   int32_t matrixCol;                  // RIXA_ALL = every column; with a name: its index for colResolvedFor
   t_symbol *matrixColName;            // column given by name; null when none
   const RixaTrackSt *colResolvedFor;  // the track the name was looked up on (resolved once per track)
+  const RixaTrackSt *colReportedFor;  // the track a missing column was last reported on
   void *dataOutlet, *infoOutlet, *paramOutlet;
   // The editor window, main thread only: a patcher window with one tovel box. No box = no window.
   t_object *editorBox, *editorPatcher, *editorView;
@@ -58,7 +59,8 @@ class TrackAccess : MaxrixaClientLock {
 
 // The row and column for a body on this track; false, with the missing column reported, when the
 // column is negative or its name is not one of the track's columns: such a column never reaches a
-// body. The caller holds the access.
+// body. A missing column is reported once for each track and column setting, not at every message.
+// The caller holds the access.
 bool selection(RixaTrackObjectSt *x, const RixaTrackSt *t, int *row, int *col) {
   *row = x->matrixRow < 0 ? 0 : x->matrixRow;
   if (x->matrixColName && t->mxData && x->colResolvedFor != t) {
@@ -67,6 +69,8 @@ bool selection(RixaTrackObjectSt *x, const RixaTrackSt *t, int *row, int *col) {
   }
   *col = x->matrixCol;
   if (!t->mxData || *col >= 0) return true;
+  if (x->colReportedFor == t) return false;
+  x->colReportedFor = t;
   if (x->matrixColName)
     object_error(ob(x), "cannot find matrix column '%s'", x->matrixColName->s_name);
   else
@@ -568,11 +572,15 @@ t_max_err setSelectionAttribute(RixaTrackObjectSt *x, t_object *, long count, t_
   bool all = count < 1 || !atoms || (atoms->a_type == A_SYM && atoms->a_w.w_sym == gensym(""));
   if (all || rixaAtom_isNumber(atoms)) {
     *index = all ? RIXA_ALL : rixaAtom_int32(atoms);
-    if (Column) x->matrixColName = nullptr;
+    if (Column) {
+      x->matrixColName = nullptr;
+      x->colReportedFor = nullptr;
+    }
   } else if (Column && rixaAtom_isSymbol(atoms)) {
     x->matrixColName = atoms->a_w.w_sym;
     x->matrixCol = -1;
     x->colResolvedFor = nullptr;
+    x->colReportedFor = nullptr;
   }
   pthread_mutex_unlock(&x->base.client.lock);
   return MAX_ERR_NONE;
@@ -591,6 +599,7 @@ void *rixatrack_new(t_symbol *, long ac, t_atom *av) {
   x->matrixCol = RIXA_ALL;
   x->matrixColName = nullptr;
   x->colResolvedFor = nullptr;
+  x->colReportedFor = nullptr;
   x->paramOutlet = outlet_new(x, nullptr);
   x->infoOutlet = outlet_new(x, nullptr);
   x->dataOutlet = outlet_new(x, nullptr);

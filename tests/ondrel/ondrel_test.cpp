@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "enginefixture.h"
@@ -29,7 +30,8 @@ struct Grains : ::testing::Test {
   }
   void grain(double delay, double position, double duration, double offset = 0, double resampling = 1,
              double level = 1) {
-    ondrel_makeGrain(e, 0, delay, position, offset, duration, ld(e->attack), ld(e->release), level, resampling);
+    ondrel_makeGrain(e, 0, delay, position, offset, duration, ld(e->attack), ld(e->release), level,
+                     resampling);
   }
   static double ld(const std::atomic<double> &a) { return a.load(); }
   float data(int frame, int channel = 0) const { return e->grainData[frame * e->grainChannels + channel]; }
@@ -212,6 +214,46 @@ TEST_F(Grains, ResamplingReadsTheExactSourcePoint) {
   }
 }
 
+// A source at another rate keeps its pitch and length: a sine of 441 Hz over 100 ms at its own
+// rate sounds 100 ms at 441 Hz at any output rate, resampled on top.
+TEST(GrainRates, ASourceAtAnotherRateKeepsItsPitchAndLength) {
+  struct Case {
+    double sourceRate, outputRate, resampling;
+    double ms, hz;
+  } cases[] = {{44100, 22050, 1, 100, 441},
+               {22050, 44100, 1, 100, 441},
+               {48000, 44100, 1, 100, 441},
+               {44100, 22050, 2, 50, 882},
+               {22050, 44100, 0.5, 200, 220.5}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.sourceRate) + " at " + std::to_string(c.outputRate));
+    TestEngine u{6000, 1, 1, 4.0, 64, c.outputRate};
+    const double cycle = c.sourceRate / 441;  // frames of one period
+    u.setSource(6000, 1, [cycle](int k, int) { return static_cast<float>(std::sin(2 * M_PI * k / cycle)); });
+    ondrel_setSourceAudioFrames(&u.e, u.source.data(), 6000, 1, c.sourceRate);
+    const double frames = c.sourceRate / 10;  // 100 ms of the source
+    ondrel_makeGrain(&u.e, 0, 0, 0, 0, frames, 0, 0, 1, c.resampling);
+    u.renderTo(12000);
+    const auto &r = u.recorded[0];
+    int first = -1, end = 0, crossings = 0;
+    for (int i = 0; i < static_cast<int>(r.size()); ++i) {
+      if (r[i] != 0) {
+        if (first < 0) first = i;
+        end = i + 1;
+      }
+      if (i > 0 && first >= 0 && r[i] != 0 && (r[i - 1] < 0) != (r[i] < 0)) ++crossings;
+    }
+    EXPECT_NEAR(end - first, c.ms * c.outputRate / 1000, 2) << "length";
+    EXPECT_NEAR(crossings / 2.0 / ((end - first) / c.outputRate), c.hz, c.hz * 0.02) << "pitch";
+  }
+  // The longest grain of a source slower than the output still fits the ring: it holds fewer frames.
+  TestEngine u{1000, 1, 1, 1.0, 64, 44100};
+  u.setSource(4000, 1, [](int, int) { return 1.0f; });
+  ondrel_setSourceAudioFrames(&u.e, u.source.data(), 4000, 1, 11025);
+  ondrel_makeGrain(&u.e, 0, 0, 0, 0, 4000, 0, 0, 1, 1);
+  EXPECT_EQ(u.e.grainFrames, 250) << "a quarter of the longest at a quarter of the rate";
+}
+
 TEST_F(Grains, PasteContinuesAtTheRingStart) {
   TestEngine u{100, 1, 1, 1.0, 64};
   u.setSource(1000, 1, [](int, int) { return 1.0f; });
@@ -220,7 +262,8 @@ TEST_F(Grains, PasteContinuesAtTheRingStart) {
   ASSERT_EQ(u.e.ringPosition, 256);
   ondrel_makeGrain(&u.e, 0, 0, 0, 0, 50, 0, 0, 1, 1);
   u.renderTo(512);
-  for (int i = 256; i < 306; ++i) EXPECT_EQ(u.recorded[0][i], 1.0f) << "sample " << i << " across the ring end";
+  for (int i = 256; i < 306; ++i)
+    EXPECT_EQ(u.recorded[0][i], 1.0f) << "sample " << i << " across the ring end";
   EXPECT_EQ(u.recorded[0][306], 0.0f) << "and nothing after";
 }
 
@@ -246,7 +289,8 @@ TEST_F(Grains, DistributionToChannelsAndGains) {
   ondrel_makeGrain(&u.e, 0, 0, 0, 0, 10, 0, 0, 1, 1);
   u.renderTo(192);
   for (int o = 0; o < 2; ++o)
-    for (int i = 128; i < 192; ++i) EXPECT_EQ(u.recorded[o][i], 0.0f) << "null gains and mode 1 write nothing";
+    for (int i = 128; i < 192; ++i)
+      EXPECT_EQ(u.recorded[o][i], 0.0f) << "null gains and mode 1 write nothing";
 }
 
 TEST_F(Grains, FilterStartsCleanForEveryGrain) {
@@ -318,7 +362,8 @@ TEST(GrainRing, NothingWrapsIntoTheBlockBeingOutput) {
     const double delay = 64 + 1000 - 1;
     ondrel_makeGrain(&u.e, 0, delay, 0.5, 0, 1000, 0, 0, 1, r);
     u.render(64);
-    for (int i = 0; i < 64; ++i) ASSERT_EQ(u.recorded[0][i], 0.0f) << "sample " << i << " at resampling " << r;
+    for (int i = 0; i < 64; ++i)
+      ASSERT_EQ(u.recorded[0][i], 0.0f) << "sample " << i << " at resampling " << r;
     u.renderTo(20000);
     int nonzero = 0;
     for (float v : u.recorded[0]) nonzero += v != 0;
@@ -332,7 +377,8 @@ TEST(GrainRing, NothingWrapsIntoTheBlockBeingOutput) {
 TEST(GrainRing, SweepStaysInsideEveryBuffer) {
   std::mt19937 rng(2024);
   std::uniform_real_distribution<double> unit(0, 1);
-  const double factors[] = {0.05, 0.25, 0.25 + 1e-9, 0.3333, 0.5, 0.999999, 1.0, 1.000001, 1.5, 2.71828, 3.999, 4.0, 7.5};
+  const double factors[] = {0.05,     0.25, 0.25 + 1e-9, 0.3333, 0.5, 0.999999, 1.0,
+                            1.000001, 1.5,  2.71828,     3.999,  4.0, 7.5};
   for (int channels : {1, 3}) {
     for (int vs : {1, 64, 100}) {
       TestEngine u{257, 2, 3, 4.0, vs};
@@ -352,7 +398,8 @@ TEST(GrainRing, SweepStaysInsideEveryBuffer) {
         const double pos = -300 + unit(rng) * 1200;
         const double delay = unit(rng) * (vs + u.e.advance.load());
         const double offset = (unit(rng) - 0.5) * 1000;
-        ondrel_makeGrain(&u.e, i % 2, delay, pos, offset, d, unit(rng) * 300 - 150, unit(rng) * 300 - 150, 1, r);
+        ondrel_makeGrain(&u.e, i % 2, delay, pos, offset, d, unit(rng) * 300 - 150, unit(rng) * 300 - 150, 1,
+                         r);
         if (i % 4 == 0) u.render(vs);
         if (i % 100 == 0) u.recorded.assign(3, {});
       }

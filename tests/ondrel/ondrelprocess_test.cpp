@@ -231,6 +231,7 @@ TEST_F(Schedule, MarkerSegmentsAndSearch) {
 
 TEST_F(Schedule, SegmentsPlayBackToBack) {
   const double marks[] = {0, 100, 200, 300};  // ms at 1 kHz: 100 frames each
+  ondrel_setBuffers(e, t.grain.data(), t.ring.data(), 1000, 1, 1, 4.0, 64, 1000.0);  // output at 1 kHz too
   ondrel_setSourceAudioFrames(e, t.source.data(), 1000, 1, 1000.0);
   ondrel_setSourceMarkerTable(e, marks, 1, 4, 0.001);
   ondrel_setAttack(e, 0);
@@ -255,6 +256,73 @@ TEST_F(Schedule, ResetSilencesTheBlockAndClearsTheRing) {
   EXPECT_EQ(e->ringPosition, 0) << "and restarts the ring";
   block();
   for (float v : t.recorded[0]) ASSERT_EQ(v, 0.0f) << "the grain was cleared with the ring";
+}
+
+// Nothing to render for a while: what was playing is cut, the outputs are silent, and time and a
+// pending onset move on together, so nothing left over sounds when rendering resumes.
+TEST_F(Schedule, SilentBlocksCutWhatPlaysAndKeepTime) {
+  ondrel_setDuration(e, 500);
+  ondrel_setAttack(e, 0);
+  ondrel_setRelease(e, 0);
+  ondrel_setPeriod(e, 2000);
+  ondrel_syncGrainTime(e);
+  rec.segment = -1;
+  rec.length = 0;
+  t.render(
+      64,
+      [](void *user, double onset) {
+        auto *en = static_cast<OndrelSt *>(user);
+        ondrel_synthGrainUnsegmented(en, onset, 0);
+        return 0.0;
+      },
+      e);
+  ASSERT_EQ(t.recorded[0][10], 1.0f) << "a grain of 500 samples began";
+  const double next = e->nextOnset;
+  std::vector<float> out(64, -1.0f);
+  float *outs[1] = {out.data()};
+  for (int i = 0; i < 3; ++i) ondrel_processSilent(e, outs, 64);
+  EXPECT_EQ(out, std::vector<float>(64, 0.0f)) << "silent outputs";
+  EXPECT_EQ(e->time, 256);
+  EXPECT_EQ(e->nextOnset, next + 192) << "the pending onset keeps its distance";
+  ondrel_processSilent(e, nullptr, 64);
+  for (int i = 0; i < 10; ++i) block();
+  for (size_t i = 64; i < t.recorded[0].size(); ++i)
+    ASSERT_EQ(t.recorded[0][i], 0.0f) << "the rest of the cut grain never plays, at " << i;
+}
+
+// A source at another rate than the output is read in steps of its rate over the output's, and a
+// period of segment lengths lasts as long as the segment sounds.
+TEST(ScheduleRates, SegmentsSoundAsLongAsInTheirFile) {
+  struct Case {
+    double sourceRate, outputRate;
+    double gap;  // output samples between onsets: 100 ms at the output rate
+  } cases[] = {{44100, 22050, 2205}, {22050, 44100, 4410}, {48000, 44100, 4410}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.sourceRate);
+    TestEngine u{20000, 1, 1, 4.0, 64, c.outputRate};
+    u.setSource(48000, 1, [](int, int) { return 1.0f; });
+    ondrel_setSourceAudioFrames(&u.e, u.source.data(), 48000, 1, c.sourceRate);
+    const double marks[] = {0, 100, 200, 300, 400};
+    ondrel_setSourceMarkerTable(&u.e, marks, 1, 5, 0.001);
+    ondrel_setAttack(&u.e, 0);
+    ondrel_setRelease(&u.e, 0);
+    ondrel_setPeriod(&u.e, -1);
+    Recorder r;
+    r.e = &u.e;
+    r.segment = 1;
+    ondrel_syncGrainTime(&u.e);
+    u.renderTo(size_t(4 * c.gap), &Recorder::callback, &r);
+    ASSERT_GE(r.onsets.size(), 3u);
+    EXPECT_DOUBLE_EQ(r.onsets[1] - r.onsets[0], c.gap);
+    for (size_t i = 0; i < size_t(3 * c.gap); ++i) {
+      // 1 but where the interpolator reaches over a grain's edge, within two samples of a join.
+      const double fromJoin = std::fabs(std::remainder(double(i), c.gap));
+      if (fromJoin > 2) {
+        ASSERT_GT(u.recorded[0][i], 0.9f) << "grains as long as their period leave no gap at " << i;
+      }
+      ASSERT_LT(u.recorded[0][i], 1.1f) << "nor overlap at " << i;
+    }
+  }
 }
 
 TEST_F(Schedule, LongBlocksRenderAsTheirPieces) {
@@ -370,7 +438,7 @@ TEST(ScheduleModes, CallbackFreeRendering) {
     EXPECT_EQ(grains, 7) << "one grain every 100 samples from the first block";
   }
   {
-    TestEngine u{1000, 1, 1, 4.0, 64};
+    TestEngine u{1000, 1, 1, 4.0, 64, 1000.0};  // at the source's rate
     u.setSource(1000, 1, [](int k, int) { return std::sin(0.3f * k); });
     std::vector<double> pitch;
     for (int i = 0; i < 50; ++i) pitch.push_back(i * 20.0);  // a mark every 20 ms at 1 kHz

@@ -176,6 +176,31 @@ TEST_F(AudioTest, RecordingsAndSettingsRefuseBadRequests) {
   EXPECT_EQ(console(), std::vector<std::string>{"dsp_add outside a dsp method: routine not added"});
 }
 
+// A sound file has one rate: once a recording holds frames, another rate is refused and the file
+// is labelled with the rate its frames were made at. Before any frame, or after the recording, the
+// rate may change.
+TEST_F(AudioTest, ARecordingKeepsTheRateItBeganWith) {
+  t_tone *x = tone(0, 0.5);
+  const std::string path = folder_.path() + "/kept.wav";
+  ASSERT_TRUE(hosttest::recordSignals(&x->ob.z_ob, {0}, path));
+  ASSERT_TRUE(hosttest::startAudio(22050, 64)) << "no frames yet: any rate";
+  hosttest::advanceTime(100);
+  std::string why;
+  EXPECT_FALSE(hosttest::startAudio(44100, 64, &why));
+  EXPECT_EQ(why, "cannot change the sample rate while recording: stop the recording first");
+  EXPECT_EQ(sys_getsr(), 22050);
+  EXPECT_TRUE(hosttest::startAudio(22050, 128)) << "the same rate with another vector size";
+  hosttest::advanceTime(100);
+  ASSERT_TRUE(hosttest::stopRecording());
+  SF_INFO info{};
+  SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  sf_close(f);
+  EXPECT_EQ(info.samplerate, 22050);
+  EXPECT_NEAR(double(info.frames) / info.samplerate, 0.2, 0.01) << "200 ms at the rate it says";
+  EXPECT_TRUE(hosttest::startAudio(44100, 64)) << "after the recording";
+}
+
 TEST_F(AudioTest, BufferReadsSoundFilesIntoItsChannels) {
   // Two frames of a stereo file at 48000 Hz: left 0.25, right -0.5.
   std::string stereo = folder_.write("stereo.wav", {0.25f, -0.5f, 0.25f, -0.5f}, 2, 48000);

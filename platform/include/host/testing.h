@@ -80,7 +80,8 @@ HOSTTEST_API void cancelNextDialog();
 HOSTTEST_API std::string lastDialogPrompt();
 
 /// Starts audio: the audio thread is made and the chain built (sample rate 1 to 1536000 Hz, vector
-/// size 1 to 8192; false with the reason otherwise). Starting again rebuilds with the new settings.
+/// size 1 to 8192; false with the reason otherwise). Starting again rebuilds with the new settings;
+/// another rate is refused while a recording holds frames (a sound file has one rate).
 HOSTTEST_API bool startAudio(double sampleRate = 44100, long vectorSize = 64, std::string *why = nullptr);
 /// Stops audio and ends the audio thread; recordings stay open.
 HOSTTEST_API void stopAudio();

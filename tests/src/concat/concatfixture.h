@@ -43,11 +43,16 @@ class ConcatTest : public holdertest::HolderTest {
   t_object *concat(const std::string &args) { return box("rixa.concat~", args); }
   static RixaOndrelSt *glue(t_object *x) { return reinterpret_cast<RixaOndrelSt *>(x); }
 
-  // A buffer~ of the name holding the samples (mono, 44100 Hz).
-  t_object *buffer(const char *name, const std::vector<float> &samples) {
+  // A buffer~ of the name holding the samples (mono, 44100 Hz unless given).
+  t_object *buffer(const char *name, const std::vector<float> &samples, int rate = 44100) {
     t_object *b = box("buffer~", name);
-    send(b, "read " + sounds_.write(std::string(name) + ".wav", samples));
+    send(b, "read " + sounds_.write(std::string(name) + ".wav", samples, 1, rate));
     return b;
+  }
+  // Frees a box made by box() before the end of the test.
+  void freeBox(t_object *x) {
+    std::erase(boxes_, x);
+    object_free(x);
   }
 
   // Renders ms of audio and returns what outlet 0 of x played.

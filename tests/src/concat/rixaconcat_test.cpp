@@ -307,6 +307,32 @@ TEST_F(ConcatMarkerTest, MarkerTrackSwappedWhileAudioRuns) {
   console();
 }
 
+// What is missing is said once for each binding, not at every block or DSP start: again only when
+// the situation changed (a container came, the track went and came back).
+TEST_F(ConcatTest, MissingContainerAndTrackAreSaidOncePerBinding) {
+  t_object *x = concat("1 later markers @periodfactor 1");
+  ASSERT_TRUE(hosttest::startAudio(kRate, 64));
+  hosttest::advanceTime(500, true);
+  ASSERT_TRUE(hosttest::startAudio(kRate, 64));
+  hosttest::advanceTime(500, true);
+  EXPECT_EQ(console(), std::vector<std::string>{"error: cannot find Rixa container 'later'"});
+  RixaHolderSt *h = holder("@name later");
+  hosttest::advanceTime(500, true);
+  ASSERT_TRUE(hosttest::startAudio(kRate, 64));
+  hosttest::advanceTime(500, true);
+  EXPECT_EQ(console(), std::vector<std::string>{"error: cannot connect to marker track 'markers' of Rixa "
+                                                "container 'later'"});
+  send(h, "addtrack markers 4 1 @timetagged yes");
+  send(h, "track markers append 0 0");
+  hosttest::advanceTime(100, true);
+  send(h, "removetrack markers");
+  hosttest::advanceTime(500, true);
+  EXPECT_EQ(console(), std::vector<std::string>{"error: cannot connect to marker track 'markers' of Rixa "
+                                                "container 'later'"})
+      << "the track came and went: said again";
+  (void)x;
+}
+
 TEST_F(ConcatTest, SegmentPlaysAPolybufferMember) {
   RixaHolderSt *h = holder("@name poly @numbuffers 2");
   send(h, "addtrack markers 8 1 @timetagged yes");

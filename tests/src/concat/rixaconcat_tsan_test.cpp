@@ -1,6 +1,7 @@
 // rixa.concat~ under threads: another thread keeps asking for audio blocks while the main thread
 // swaps the marker track (to tracks with and without time tags, and to one that goes away), refers
-// to another container and buffer, and restarts the DSP with another vector size.
+// to another container and buffer, restarts the DSP with another vector size, and changes the
+// column, gain and buffer settings the audio thread reads.
 #include <atomic>
 #include <thread>
 
@@ -9,6 +10,7 @@
 namespace {
 
 using concattest::ConcatTest;
+using concattest::console;
 using concattest::send;
 
 TEST_F(ConcatTest, SwapsReferencesAndRebuildsWhileBlocksRun) {
@@ -47,6 +49,41 @@ TEST_F(ConcatTest, SwapsReferencesAndRebuildsWhileBlocksRun) {
   hosttest::advanceClock(10, true);
   hosttest::takeOutput();
   concattest::console();
+}
+
+// The column attributes switch between a name the track lacks and a number while onsets resolve
+// them on the audio thread; the spatial gains and the buffer index change meanwhile too. Each choice
+// must be read whole: an old kind with a new value once formatted a null name.
+TEST_F(ConcatTest, ColumnChoicesAndGainsChangeWhileBlocksRun) {
+  RixaHolderSt *h = holder("@name cols");
+  send(h, "addtrack fine 128 2 @timetagged yes @matrixcolnames period duration");
+  std::string append = "track fine append";
+  for (int i = 0; i < 100; ++i) append += " " + std::to_string(i) + " 1 2";
+  send(h, append);
+  buffer("cols", std::vector<float>(4410, 0.5f));
+  t_object *x = concat("2 cols fine @periodfactor 1 @spatialmode gains");
+  ASSERT_TRUE(hosttest::startAudio(44100, 64));
+  std::atomic<bool> done{false};
+  std::atomic<long> blocks{0};
+  std::thread audio([&] {
+    while (!done) blocks += hosttest::runAudioBlocks(4);
+  });
+  const char *switches[] = {"periodcol a",   "periodcol 0",        "durationcol b", "durationcol -1",
+                            "offsetcol c",   "offsetcol 1",        "periodcol",     "spatialparams 1 0.5",
+                            "bufferindex 2", "spatialparams 0.25", "bufferindex 1", "segment 3"};
+  for (int i = 0; i < 6000; ++i) {
+    send(x, switches[i % 12]);
+    if (i % 100 == 99) {
+      hosttest::runMainQueue();
+      console();
+    }
+  }
+  while (blocks < 100) std::this_thread::yield();
+  done = true;
+  audio.join();
+  hosttest::advanceClock(10, true);
+  hosttest::takeOutput();
+  console();
 }
 
 }  // namespace

@@ -123,11 +123,11 @@ TEST_F(RixaTrackTest, MessagesEditQueryAndReport) {
        {"getsize"},
        {"error: cannot connect to track 'drums' of Rixa container 'box'"},
        {}},
-      {"a negative column reaches no body",
+      {"a negative column reaches no body, said once",
        kNotes,
        "box notes @matrixcol -1",
-       {"fillmatrix 5", "getmatrix"},
-       {"error: cannot find matrix column -1", "error: cannot find matrix column -1"},
+       {"fillmatrix 5", "getmatrix", "getmean"},
+       {"error: cannot find matrix column -1"},
        {}},
       {"an immutable property attribute", kNotes, "box notes @maxsize 3", {}, {}, {}},
       {"read without a file name reports and asks nothing",
@@ -225,7 +225,8 @@ TEST_F(RixaTrackTest, AttributesReadTheTrackAndTheSelection) {
 }
 
 // A column name resolved on one track and missing on the next one the box is moved to: the name
-// is looked up again, the missing column is reported and no body writes through it.
+// is looked up again, the missing column is reported once for that track and no body writes
+// through it; setting the column again, or another track, reports again.
 TEST_F(RixaTrackTest, AColumnNameALaterTrackLacksReachesNoBody) {
   RixaHolderSt *h = holder("@name box");
   send(h, "addtrack wide 8 3 @matrixcolnames a b c");
@@ -240,13 +241,25 @@ TEST_F(RixaTrackTest, AColumnNameALaterTrackLacksReachesNoBody) {
   send(box, "getmatrix");
   send(box, "get");
   hosttest::runMainQueue();
-  EXPECT_EQ(console(), (std::vector<std::string>{"error: cannot find matrix column 'c'",
-                                                 "error: cannot find matrix column 'c'",
-                                                 "error: cannot find matrix column 'c'"}));
+  EXPECT_EQ(console(), std::vector<std::string>{"error: cannot find matrix column 'c'"});
   EXPECT_EQ(sent(box), std::vector<std::string>{});
+  send(box, "matrixcol c");
+  send(box, "get");
+  send(box, "get");
+  EXPECT_EQ(console(), std::vector<std::string>{"error: cannot find matrix column 'c'"})
+      << "the column set again is said again, once";
   send(box, "matrixcol a");
   send(box, "getmatrix");
   EXPECT_EQ(sent(box), std::vector<std::string>{"0: list 1. 2. 3."}) << "the narrow track as it was";
+  send(box, "matrixcol -2");
+  send(box, "get");
+  send(box, "trackid wide");
+  send(box, "get");
+  send(box, "get");
+  hosttest::runMainQueue();
+  EXPECT_EQ(console(), (std::vector<std::string>{"error: cannot find matrix column -2",
+                                                 "error: cannot find matrix column -2"}))
+      << "once on each track";
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(HolderTest, ReadTriesEachReaderUntilOneReadsTheFile) {
   console();
   send(h, "read junk.bin");
   std::vector<std::string> posted = console();
-  EXPECT_EQ(posted, (std::vector<std::string>{"error: text file import error: '" + junk +
+  EXPECT_EQ(posted, (std::vector<std::string>{"error: text file import: '" + junk +
                                               "' is not a text file (control byte at byte 0)"}))
       << "no reader took it; the last one says why, once";
   EXPECT_EQ(container(h)->numTracks, afterScore + 1) << "a file nobody reads changes nothing";

@@ -113,7 +113,7 @@ TEST_F(HolderTest, AFileWithoutDataIsReportedOnce) {
   std::string path = folder.write("nothing.txt", "");
   send(h, "read " + path);
   EXPECT_EQ(console(),
-            (std::vector<std::string>{"error: text file import error: no data in file '" + path + "'"}));
+            (std::vector<std::string>{"error: text file import: no data in file '" + path + "'"}));
   EXPECT_EQ(container(h)->numTracks, 0);
 }
 

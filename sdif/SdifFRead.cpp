@@ -350,6 +350,12 @@ size_t SdifFReadMatrixHeader(SdifFileP file) {
   int ok = SdifFTestMatrixHeader(file);
   if (SdifFatalSince(mark)) return 0;
   if (avail >= 0 && matrixBodyBytes(h->DataType, h->NbRow, h->NbCol) > (unsigned long long)avail) {
+    if (file->FrameGuessed && file->FrameEnd >= 0 && file->FrameEnd <= file->FileSize) {
+      // The guess, not the file, runs past its end: the frame's size field still says where it ends.
+      file->FrameCut = 1;
+      h->Signature = 0;
+      return 0;
+    }
     _SdifFErrorf(file, eEof, "matrix '%s' of %u x %u elements runs past the end of the file",
                  SdifSignatureToString(h->Signature), h->NbRow, h->NbCol);
     return 0;
@@ -543,6 +549,11 @@ size_t SdifFSkipFrameData(SdifFileP file) {
     unsigned long long body = matrixBodyBytes(element, beU4(raw + 8), beU4(raw + 12));
     long long left = SdifFBytesLeft(file);
     bool fits = header == 16 && element && beU4(raw) != 0 && (left < 0 || body <= (unsigned long long)left);
+    if (!fits && header == 16 && !SdifFatalSince(mark) && file->FrameGuessed && file->FrameEnd >= 0 &&
+        file->FrameEnd <= file->FileSize) {
+      file->FrameCut = 1;  // as when reading: the frame's size field says where it ends
+      return bytes + header;
+    }
     size_t data = fits && !SdifFatalSince(mark) ? SdifFSkip(file, (size_t)body) : 0;
     if (!fits || data != body || SdifFatalSince(mark)) {
       if (!SdifFatalSince(mark))

@@ -174,6 +174,11 @@ std::vector<Tolerated> tolerated() {
                         b.matrix("1FOF", 4, 1, 1).f32(3).zeros(4);
                       }),
                3});
+  {
+    Bytes b = validFile();
+    b.frame("1FQ0", 16 + 16 + 16, 0.3, 1, 1).matrix("1FQ0", 0x0003, 1, 5).zeros(16);
+    t.push_back({"last matrix of a guessed type whose Float4 layout runs past the end", b.v, 2});
+  }
   t.push_back({"Int8 matrix followed by bytes its frame's size counts",
                around(0,
                       [](Bytes &b) {

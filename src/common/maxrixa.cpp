@@ -125,6 +125,8 @@ int maxrixaContainer_nameFits(t_symbol *name, t_object *reporter) {
   return 0;
 }
 
+rixacont_st *maxrixaContainer_create(t_symbol *name) { return maxrixaContainer_create(name, nullptr); }
+
 rixacont_st *maxrixaContainer_create(t_symbol *name, t_object *reporter) {
   name = normalName(name);
   if (!maxrixaContainer_nameFits(name, reporter)) return nullptr;

@@ -16,7 +16,8 @@ int maxrixaContainer_nameFits(t_symbol *name, t_object *reporter = nullptr);
 // "<unnamed>" mean none). Null, with an error on reporter, when the name is too long or the object
 // cannot be made. The caller retains it. A name another object holds is taken over: look it up
 // first.
-rixacont_st *maxrixaContainer_create(t_symbol *name, t_object *reporter = nullptr);
+rixacont_st *maxrixaContainer_create(t_symbol *name, t_object *reporter);
+rixacont_st *maxrixaContainer_create(t_symbol *name);
 
 // The live container object bound to the name, or null (null name, too long a name, empty slot,
 // an object of another class). Posts nothing.

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -585,4 +588,52 @@ int32_t rixaContainer_copy(RixaContainerSt *dst, const RixaContainerSt *src) {
   dst->numTracks = nt;
   syncIndex(dst);
   return nt;
+}
+
+// ---- Console lines of the file readers
+
+namespace {
+thread_local t_object *tReporter = nullptr;
+
+std::string formatted(const char *format, va_list args) {
+  char small[512];
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  if (n < 0) return std::string();
+  if ((size_t)n < sizeof small) return std::string(small, (size_t)n);
+  std::string text((size_t)n + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, args);
+  text.resize((size_t)n);
+  return text;
+}
+}  // namespace
+
+t_object *rixaImport_setReporter(t_object *reporter) {
+  t_object *before = tReporter;
+  tReporter = reporter;
+  return before;
+}
+
+void rixaImport_error(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = formatted(format, args);
+  va_end(args);
+  if (tReporter)
+    object_error(tReporter, "%s", text.c_str());
+  else
+    error("%s", text.c_str());
+}
+
+void rixaImport_warning(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = formatted(format, args);
+  va_end(args);
+  if (tReporter)
+    object_warn(tReporter, "%s", text.c_str());
+  else
+    warning("%s", text.c_str());
 }

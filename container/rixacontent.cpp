@@ -371,7 +371,8 @@ const char *rixaContent_makeTrack(RixaContainerSt *c, int32_t buffer, int32_t *i
   double offset = n > 3 && rixaAtom_isNumber(&l[3]) ? rixaAtom_number(&l[3]) : 0.0;
   if (!isfinite(offset)) offset = 0.0;
 
-  RixaTrackSt *t = rixaTrack_createEmpty(capacity, rows, cols, nonNumType, timeTagged, varRows);
+  // The saved maximum size is kept, but only the frames that arrive take memory.
+  RixaTrackSt *t = rixaTrack_createReserved(capacity, rows, cols, nonNumType, timeTagged, varRows);
   if (!t) return nullptr;  // left out without a message, as memory ran out
   rixaTrack_append(t, size, 1, 1);
   rixaTrack_setSampleRate(t, rate);

@@ -354,7 +354,8 @@ void addMade(ImportContext &ctx, RixaContainerSt *container, int32_t buffer) {
     if (rixaContainer_addTrackSilently(container, buffer, m.track, name) < 0) break;
   }
   if (i < ctx.made.size()) {
-    error("midi import: out of memory, %d tracks not added", static_cast<int>(ctx.made.size() - i));
+    rixaImport_error("midi import: out of memory, %d tracks not added",
+                     static_cast<int>(ctx.made.size() - i));
     for (; i < ctx.made.size(); ++i) rixaTrack_delete(ctx.made[i].track);
   }
   ctx.made.clear();
@@ -404,7 +405,7 @@ int importMIDI(RixaContainerSt *container, int32_t buffer, const char *prefix, c
   }
   file.reset();
   if (ctx->outOfMemory) {
-    error("midi import: out of memory reading '%s'", path);
+    rixaImport_error("midi import: out of memory reading '%s'", path);
     return -1;  // the context frees the tracks made
   }
   const int made = static_cast<int>(ctx->made.size());
@@ -412,14 +413,14 @@ int importMIDI(RixaContainerSt *container, int32_t buffer, const char *prefix, c
   const int result = clean ? ctx->musicTracks + ctx->valueTracks : made;
   if (result <= 0) {
     if (clean)
-      error("midi import: no tracks in MIDI file '%s'", path);
+      rixaImport_error("midi import: no tracks in MIDI file '%s'", path);
     else
-      error("midi import: cannot read MIDI file '%s': %s", path, damage.c_str());
+      rixaImport_error("midi import: cannot read MIDI file '%s': %s", path, damage.c_str());
     return -1;
   }
   if (!clean)
-    error("midi import: MIDI file '%s' is damaged (%s); kept %d track%s read before it", path, damage.c_str(),
-          made, made == 1 ? "" : "s");
+    rixaImport_error("midi import: MIDI file '%s' is damaged (%s); kept %d track%s read before it", path,
+                     damage.c_str(), made, made == 1 ? "" : "s");
   int32_t b = std::max(0, std::min(buffer, container->numBuffers - 1));
   addMade(*ctx, container, b);
   rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
@@ -434,7 +435,7 @@ int rixaContainer_importMIDI(RixaContainerSt *container, int32_t buffer, const c
   try {
     return importMIDI(container, buffer, prefix, path);
   } catch (const std::bad_alloc &) {
-    error("midi import: out of memory reading '%s'", path);
+    rixaImport_error("midi import: out of memory reading '%s'", path);
     return -1;
   }
 }

@@ -103,7 +103,9 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   // A note element cut short by damage to the file: it is not played.
   void skipNote(const xmlelement &note) { skippedNote_ = note; }
   // Adds a tempo mark at the current position (counting pass), when above 0.
-  void handleTempoChange(int tempo);
+  void handleTempoChange(double tempo);
+  // The first divisions value that was not above 0 (and so not used), "" when none.
+  const std::string &badDivisions() const { return badDivisions_; }
   void insertNote(double onsetQuarters, float pitch, double lengthQuarters);
 
  private:
@@ -146,6 +148,7 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   int divisions_ = 1;
   int transposition_ = 0;
   xmlelement skippedNote_;
+  std::string badDivisions_;
 };
 
 rixavisitor::rixavisitor(RixaContainerSt *container, const char *prefix)
@@ -172,10 +175,14 @@ rixavisitor::rixavisitor(RixaContainerSt *container, const char *prefix)
   onEnd("measure", [this](const xmlelement &) { position_ = furthestPosition_; });
   onStart("divisions", [this](const xmlelement &e) {
     int d = e.intValue(0);
-    if (d > 0) divisions_ = d;  // 0 or less would make every duration endless
+    if (d > 0)
+      divisions_ = d;
+    else if (badDivisions_.empty())  // 0 or less would make every duration endless: said once
+      badDivisions_ = "'" + std::string(e.text().substr(0, 32)) + "'";
   });
   onStart("sound", [this](const xmlelement &e) {
-    if (e.hasAttribute("tempo")) handleTempoChange(e.intAttribute("tempo", 0));
+    // As the score writes it: a metronome of 91.9998 is not 91.
+    if (e.hasAttribute("tempo")) handleTempoChange(musicxml::parseFloat(e.attribute("tempo"), 0.0));
   });
   onStart("backup", [this](const xmlelement &) { inBackup_ = true; });
   onEnd("backup", [this](const xmlelement &) { inBackup_ = false; });
@@ -235,8 +242,9 @@ void rixavisitor::advance(double q) {
   furthestPosition_ = std::max(furthestPosition_, position_);
 }
 
-void rixavisitor::handleTempoChange(int tempo) {
-  if (tempo > 0 && !filling_) tempoMap_.add(position_, tempo);
+void rixavisitor::handleTempoChange(double tempo) {
+  // Below a thousandth of a quarter per minute a note would last for days: no tempo.
+  if (tempo >= 1e-3 && !filling_) tempoMap_.add(position_, tempo);
 }
 
 void rixavisitor::handleNote(const notevisitor &note) {
@@ -334,7 +342,7 @@ void rixavisitor::addTracks(int32_t buffer) {
     PartTrack &pt = p.second;
     t_symbol *name = !pt.name.empty() && used.insert(pt.name).second ? gensym(pt.name.c_str()) : nullptr;
     if (rixaContainer_addTrackSilently(container_, buffer, pt.track, name) < 0) {
-      error("musicxml import: out of memory adding track '%s'", pt.name.c_str());
+      rixaImport_error("musicxml import: out of memory adding track '%s'", pt.name.c_str());
       continue;  // the destructor frees it
     }
     pt.track = nullptr;
@@ -359,19 +367,29 @@ int importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefi
   std::unique_ptr<musicxml::xmltree> tree = musicxml::xmlreader().readFile(path);
   if (!tree) {
     if (!startsWithXmlDeclaration(path)) return 0;  // not XML: the next reader may try it
-    error("musicxml import: cannot read XML file '%s': it ends or breaks off before its first element", path);
+    rixaImport_error(
+        "musicxml import: cannot read XML file '%s': it ends or breaks off before its first element", path);
     return -1;
   }
   const std::string_view root = tree->root().name();
   if (root == "score-timewise") {
-    error("musicxml import: cannot read '%s': timewise scores are not read, only partwise ones", path);
+    rixaImport_error("musicxml import: cannot read '%s': timewise scores are not read, only partwise ones",
+                     path);
     return -1;
   }
   if (root != "score-partwise") {
+    // Well-formed XML is this reader's file whatever it holds: no other reader makes sense of it.
+    if (!tree->damaged()) {
+      rixaImport_error(
+          "musicxml import: cannot read '%s': it is XML but not a MusicXML score (its document "
+          "element is <%.*s>)",
+          path, (int)std::min<size_t>(root.size(), 64), root.data());
+      return -1;
+    }
     // Broken XML that never got to say it is a score is still nothing for another reader.
-    if (!tree->damaged() || !startsWithXmlDeclaration(path)) return 0;
-    error("musicxml import: cannot read XML file '%s': %s at byte %lld", path, tree->damage().c_str(),
-          tree->damageOffset());
+    if (!startsWithXmlDeclaration(path)) return 0;
+    rixaImport_error("musicxml import: cannot read XML file '%s': %s at byte %lld", path,
+                     tree->damage().c_str(), tree->damageOffset());
     return -1;
   }
   rixavisitor visitor(container, prefix);
@@ -385,20 +403,24 @@ int importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefi
   int32_t b = std::max(0, std::min(buffer, container->numBuffers - 1));
   int n = visitor.createTracks(b);
   if (n < 0) {
-    error("musicxml import: out of memory reading '%s'", path);
+    rixaImport_error("musicxml import: out of memory reading '%s'", path);
     return -1;
   }
   if (n == 0) {
     if (tree->damaged())
-      error("musicxml import: cannot read score '%s': %s, before any part", path, damage.c_str());
+      rixaImport_error("musicxml import: cannot read score '%s': %s, before any part", path, damage.c_str());
     else
-      error("musicxml import: no parts in score '%s'", path);
+      rixaImport_error("musicxml import: no parts in score '%s'", path);
     return -1;
   }
+  if (!visitor.badDivisions().empty())
+    rixaImport_warning("musicxml import: divisions %s in score '%s' not used: they must be above 0",
+                       visitor.badDivisions().c_str(), path);
   visitor.fill();
   visitor.addTracks(b);
   if (tree->damaged())
-    error("musicxml import: score '%s' is damaged (%s); the notes before it were kept", path, damage.c_str());
+    rixaImport_error("musicxml import: score '%s' is damaged (%s); the notes before it were kept", path,
+                     damage.c_str());
   rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
   return n;
 }
@@ -411,7 +433,7 @@ int rixaContainer_importMusicXML(RixaContainerSt *container, int32_t buffer, con
   try {
     return importMusicXML(container, buffer, prefix, path);
   } catch (const std::bad_alloc &) {
-    error("musicxml import: out of memory reading '%s'", path);
+    rixaImport_error("musicxml import: out of memory reading '%s'", path);
     return -1;
   }
 }

@@ -36,7 +36,9 @@ int rixaContainer_import(RixaContainerSt *container, int append, const char *pat
 //   > 0  the tracks added;
 //    0  the file is not SDIF (or cannot be opened): nothing changed, nothing posted;
 //   -1  an SDIF file of which nothing could be kept (damaged before its first frame, nothing
-//       selected, or too large): one console error, the container as it was.
+//       selected, or too large), or a file meant as SDIF whose general header cannot be read (it
+//       starts with "SDIF" or has a general header of another signature): one console error, the
+//       container as it was.
 // A file damaged after some frames keeps the frames read before the damage, with one console
 // line saying where reading stopped. The caller holds the lock exclusively.
 int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, const char *prefix,

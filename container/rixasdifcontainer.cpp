@@ -340,6 +340,7 @@ int openFileCallback(SdifFileP file, void *user) {
   RixaImport *ctx = static_cast<RixaImport *>(user);
   ctx->state = IMPORT_OPEN;
   ctx->opened = true;
+  ctx->open = file;
   if (SdifFAddUserData(file, ctx) != 0) {
     failImport(ctx, "cannot attach the import");
     return 0;
@@ -626,6 +627,7 @@ int rixaContainer_import(RixaContainerSt *container, int append, const char *pat
   ctx.state = IMPORT_FILLING;
   size_t bytes =
       SdifReadFile(path, openFileCallback, frameCallback, nullptr, matrixDataCallback, nullptr, &ctx);
+  ctx.open = nullptr;
   // Whatever stops the reading part-way, the frames read before it are kept (the container takes
   // them); a file of which nothing could be kept leaves the container as it was.
   bool stopped = bytes == 0 || ctx.state == IMPORT_FAILED;
@@ -640,9 +642,7 @@ int rixaContainer_import(RixaContainerSt *container, int append, const char *pat
     postImportError(&ctx, "out of memory");
   } else {
     if (stopped) {
-      char kept[96];
-      std::snprintf(kept, sizeof kept, "the %lld frames read before it are kept", (long long)ctx.framesKept);
-      postImportStop(&ctx, "cannot read the file", kept);
+      postImportStop(&ctx, "cannot read the file", framesKeptText(ctx.framesKept).c_str());
     }
     rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
     result = container->numTracks;

@@ -152,6 +152,7 @@ int openFileCallback(SdifFileP file, void *user) {
   SdifImport *ctx = static_cast<SdifImport *>(user);
   bool filling = ctx->state == IMPORT_FILLING;
   ctx->state = IMPORT_OPEN;
+  ctx->open = file;
   if (SdifFAddUserData(file, ctx) != 0) {
     failImport(ctx, "cannot attach the import");
     return 0;
@@ -479,8 +480,11 @@ int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, co
   ctx.info = parameters ? &parameters->info : nullptr;
   beginImport(&ctx);
   if (!sdifPreCheck(path)) {
+    // A file meant as SDIF goes to no other reader: it is said why it cannot be read.
+    std::string why = sdifUnreadableWhy(path);
+    if (!why.empty()) postImportError(&ctx, ("not a readable SDIF file: " + why).c_str());
     endOperation();
-    return 0;
+    return why.empty() ? 0 : -1;
   }
   ctx.tree = SdifCreateQueryTree(kQueryCapacity);
   if (!ctx.tree || !initTables(&ctx)) {
@@ -494,12 +498,14 @@ int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, co
   // kept; the line saying where reading stopped comes once the import knows what it kept.
   ctx.state = IMPORT_COUNTING;
   size_t bytes = SdifReadFile(path, openFileCallback, countFrame, countMatrix, nullptr, nullptr, &ctx);
+  ctx.open = nullptr;
   bool stopped = bytes == 0 || ctx.state == IMPORT_FAILED;
   bool ok = !ctx.posted && makeTracks(&ctx);
   if (ok) {
     rixaHash_clear(&ctx.matrixTable);
     ctx.state = IMPORT_FILLING;
     bytes = SdifReadFile(path, openFileCallback, fillFrame, nullptr, fillMatrix, nullptr, &ctx);
+    ctx.open = nullptr;
     stopped = stopped || bytes == 0 || ctx.state == IMPORT_FAILED;
     ok = !ctx.posted;
   }
@@ -528,9 +534,7 @@ int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, co
     for (auto &p : ctx.nvtTracks) hand(p.second, p.first.empty() ? nullptr : gensym(p.first.c_str()));
     for (auto &p : ctx.tracks) hand(p.second, importName(&ctx, p.first, total));
     if (stopped) {
-      char kept[96];
-      std::snprintf(kept, sizeof kept, "the %lld frames read before it are kept", (long long)ctx.framesKept);
-      postImportStop(&ctx, "cannot read the file", kept);
+      postImportStop(&ctx, "cannot read the file", framesKeptText(ctx.framesKept).c_str());
     }
     if (added > 0) {
       rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
@@ -565,6 +569,7 @@ int rixaTrack_importSDIF(RixaTrackSt *track, const char *path, const char *selec
   ctx.target = twin;
   ctx.state = IMPORT_FILLING;
   size_t bytes = SdifReadFile(path, openFileCallback, fillFrame, nullptr, fillMatrix, nullptr, &ctx);
+  ctx.open = nullptr;
   bool stopped = bytes == 0 || ctx.state == IMPORT_FAILED;
   if (ctx.posted || (stopped && ctx.framesKept == 0)) {
     postImportStop(&ctx, "cannot read the file", "nothing imported");
@@ -573,9 +578,7 @@ int rixaTrack_importSDIF(RixaTrackSt *track, const char *path, const char *selec
     return 0;
   }
   if (stopped) {
-    char kept[96];
-    std::snprintf(kept, sizeof kept, "the %lld frames read before it are kept", (long long)ctx.framesKept);
-    postImportStop(&ctx, "cannot read the file", kept);
+    postImportStop(&ctx, "cannot read the file", framesKeptText(ctx.framesKept).c_str());
   }
   int32_t n = twin->size;
   size_t values = (size_t)track->mxRows * (size_t)track->mxCols;

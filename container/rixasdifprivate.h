@@ -95,6 +95,9 @@ struct ImportBase {
   uint64_t warned = 0;     // warning tags already shown: each shows once per import
   std::string stopReason;  // the first error that stopped the reading, shown when the import ends
   long long stopAt = -1;   // where in the file it stopped (-1: not known)
+  // The file being read, from the open-file callback until SdifReadFile returns: where reading
+  // stood when the library reports an error that names no file.
+  SdifFileP open = nullptr;
 };
 
 // ---- SDIF library set-up and handlers
@@ -116,10 +119,16 @@ void postImportError(ImportBase *context, const char *reason);
 // "<who> file import error: <reason>; reading stopped at byte <n> of file '<path>', <outcome>",
 // or `fallback` as the reason when the library said nothing.
 void postImportStop(ImportBase *context, const char *fallback, const char *outcome);
+// "the <n> frame(s) read before it is/are kept", the outcome of an import that stopped part-way.
+std::string framesKeptText(long long frames);
 void postExportError(ExportContext *context, const char *path, const char *reason);
 
 // 1 when the path opens and starts with an SDIF general header, else 0.
 int sdifPreCheck(const char *path);
+// For a file that fails the pre-check: why it is still meant as SDIF but cannot be read (it starts
+// with "SDIF", or with a general header of another signature), e.g. "it ends after 10 bytes, in
+// its header"; empty for a file of another format.
+std::string sdifUnreadableWhy(const char *path);
 
 // The storage all tracks of one import (or one container-file load) may take together: 1 GiB,
 // as much as a user can sensibly hold in one container, whatever a file asks for. Each track is

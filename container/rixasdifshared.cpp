@@ -42,6 +42,19 @@ std::string oneLine(const char *report) {
   return text;
 }
 
+// Why reading stopped, for the console. A short read is the library's own business ("End of
+// file : Sdiffread 9450"): the line says where reading stopped anyway, so it says only that the
+// file ends too early.
+std::string stopReason(SdifErrorTagET tag, const char *report) {
+  std::string text = oneLine(report);
+  if (tag != eEof) return text;
+  static const char kPrefix[] = "End of file : ";
+  if (text.compare(0, sizeof kPrefix - 1, kPrefix) == 0) text.erase(0, sizeof kPrefix - 1);
+  if (text.empty() || text.compare(0, 5, "Sdiff") == 0 || text.compare(0, 4, "Skip") == 0)
+    return "the file ends before the data it announces";
+  return text;
+}
+
 ExportContext *exportContextOf(SdifFileP file) {
   void *data = file ? SdifFGetUserData(file, 0) : nullptr;
   return data ? static_cast<ExportContext *>(data) : gCurrentExport;
@@ -334,8 +347,9 @@ int importErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message
   context->state = IMPORT_FAILED;
   // Shown once the import knows what it kept (postImportStop).
   if (context->stopReason.empty()) {
-    context->stopReason = oneLine(message);
-    context->stopAt = file ? SdifFTell(file) : -1;
+    context->stopReason = stopReason(tag, message);
+    SdifFileP at = file ? file : context->open;
+    context->stopAt = at ? SdifFTell(at) : -1;
   }
   return 0;
 }
@@ -351,10 +365,21 @@ void postImportStop(ImportBase *context, const char *fallback, const char *outco
   if (context->posted) return;
   context->posted = 1;
   const char *reason = context->stopReason.empty() ? fallback : context->stopReason.c_str();
-  char where[64] = "";
-  if (context->stopAt >= 0) std::snprintf(where, sizeof where, " at byte %lld", context->stopAt);
-  post("%s file import %s: %s; reading stopped%s of file '%s', %s", exportWho(context->kind), "error", reason,
-       where, context->path ? context->path : "", outcome);
+  const char *path = context->path ? context->path : "";
+  if (context->stopAt >= 0)
+    post("%s file import %s: %s; reading stopped at byte %lld of file '%s', %s", exportWho(context->kind),
+         "error", reason, context->stopAt, path, outcome);
+  else
+    post("%s file import %s: %s, file '%s', %s", exportWho(context->kind), "error", reason, path, outcome);
+}
+
+std::string framesKeptText(long long frames) {
+  char text[96];
+  std::snprintf(
+      text, sizeof text,
+      frames == 1 ? "the %lld frame read before it is kept" : "the %lld frames read before it are kept",
+      frames);
+  return text;
 }
 
 void postExportError(ExportContext *context, const char *path, const char *reason) {
@@ -372,6 +397,34 @@ int sdifPreCheck(const char *path) {
   std::fclose(f);
   return n == 16 && std::memcmp(head, "SDIF", 4) == 0 && head[8] == 0 && head[9] == 0 && head[10] == 0 &&
          head[12] == 0 && head[13] == 0 && head[14] == 0;
+}
+
+std::string sdifUnreadableWhy(const char *path) {
+  if (!path) return std::string();
+  FILE *f = std::fopen(path, "rb");
+  if (!f) return std::string();
+  unsigned char head[16];
+  size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  bool signedSdif = n >= 4 && std::memcmp(head, "SDIF", 4) == 0;
+  // A general header's size field (8 to 1032, big-endian) and a small format version: no text,
+  // MIDI, XML or sound file starts so.
+  unsigned size =
+      n >= 8 ? (unsigned)head[4] << 24 | (unsigned)head[5] << 16 | (unsigned)head[6] << 8 | head[7] : 0;
+  bool shaped = n >= 12 && size >= 8 && size <= 1032 && head[8] == 0 && head[9] == 0 && head[10] == 0;
+  if (!signedSdif && !shaped) return std::string();
+  char why[96];
+  if (!signedSdif) {
+    char sig[5];
+    for (int i = 0; i < 4; i++) sig[i] = head[i] > 32 && head[i] < 127 ? (char)head[i] : '?';
+    sig[4] = 0;
+    std::snprintf(why, sizeof why, "its header is signed '%s', not 'SDIF'", sig);
+  } else if (n < sizeof head) {
+    std::snprintf(why, sizeof why, "it ends after %zu bytes, in its header", n);
+  } else {
+    std::snprintf(why, sizeof why, "its header is damaged");
+  }
+  return why;
 }
 
 double trackStorageBytes(double capacity, double rows, double cols) {

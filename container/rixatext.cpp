@@ -251,11 +251,11 @@ bool isNumber(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOA
 double numberOf(const t_atom &a) { return a.a_type == A_LONG ? (double)a.a_w.w_long : a.a_w.w_float; }
 
 void importError(const char *path, const char *why) {
-  error("text file import error: %s in file '%s'", why, path);
+  rixaImport_error("text file import: %s in file '%s'", why, path);
 }
 
 void notTextError(const char *path, const char *why, int64_t at) {
-  error("text file import error: '%s' is not a text file (%s at byte %lld)", path, why, (long long)at);
+  rixaImport_error("text file import: '%s' is not a text file (%s at byte %lld)", path, why, (long long)at);
 }
 
 }  // namespace

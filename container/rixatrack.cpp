@@ -2,6 +2,8 @@
 // and reference count. Times and searches live in rixatracktime.cpp, listeners in rixatracklisteners.cpp.
 #include "rixatrack.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -26,6 +28,29 @@ bool bytesFor(size_t count, size_t a, size_t b, size_t elemSize, size_t *out) {
 size_t frameValues(const RixaTrackSt *t) { return (size_t)t->mxRows * (size_t)t->mxCols; }
 
 void *allocClear(size_t bytes) { return sysmem_newptrclear((long)bytes); }
+
+// Reserved storage: an anonymous mapping made without swap, zero-filled and taking memory only as
+// its pages are written; its first page records its length. Never moves, as audio threads read
+// track storage without a lock.
+constexpr size_t kReservedHeader = 4096;
+// Below this a track's storage is allocated as usual.
+constexpr size_t kReserveFrom = 64 * 1024;
+
+void *reserveClear(size_t bytes) {
+  size_t length = bytes + kReservedHeader;
+  void *base =
+      mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (base == MAP_FAILED) return nullptr;
+  *static_cast<size_t *>(base) = length;
+  return static_cast<char *>(base) + kReservedHeader;
+}
+
+void freeStorage(void *p, bool reserved) {
+  if (!p) return;
+  if (!reserved) return sysmem_freeptr(p);
+  char *base = static_cast<char *>(p) - kReservedHeader;
+  munmap(base, *reinterpret_cast<size_t *>(base));
+}
 
 void initRecordDefaults(RixaTrackSt *t) {
   t->sampleRate = 1000.0;
@@ -94,14 +119,21 @@ void initFrames(RixaTrackSt *t, int32_t at, int32_t count, double tag) {
 
 RixaTrackSt *rixaTrack_create(void) { return newRecord(); }
 
-RixaTrackSt *rixaTrack_createEmpty(int32_t capacity, int32_t rows, int32_t cols, int32_t nonNumType,
-                                   int timeTagged, int varRows) {
+namespace {
+
+RixaTrackSt *createTrack(int32_t capacity, int32_t rows, int32_t cols, int32_t nonNumType, int timeTagged,
+                         int varRows, bool reserve) {
   if (rows <= 0) rows = 1;
   if (cols < 0) cols = 0;
   if (capacity < 0) capacity = 0;
   size_t dataBytes = 0, colBytes = 0;
   if (capacity > 0 && cols > 0 && !bytesFor(capacity, rows, cols, sizeof(float), &dataBytes)) return nullptr;
   if (cols > 0 && !bytesFor(cols, 1, 1, sizeof(t_symbol *), &colBytes)) return nullptr;
+  if (reserve) {
+    size_t frameBytes = (size_t)rows * (size_t)cols * sizeof(float) + (varRows ? sizeof(int32_t) : 0) +
+                        (nonNumType ? sizeof(void *) : 0) + (timeTagged ? sizeof(double) : 0);
+    reserve = (double)capacity * (double)frameBytes >= (double)kReserveFrom;
+  }
 
   RixaTrackSt *t = newRecord();
   if (!t) return nullptr;
@@ -109,16 +141,25 @@ RixaTrackSt *rixaTrack_createEmpty(int32_t capacity, int32_t rows, int32_t cols,
   t->mxCols = cols;
   t->nonNumType = nonNumType;
   t->capacity = capacity;
+  auto storage = [t, reserve](size_t bytes, uint8_t bit) -> void * {
+    if (!reserve) return allocClear(bytes);
+    void *p = reserveClear(bytes);
+    if (p) t->reservedStorage |= bit;
+    return p;
+  };
   bool ok = true;
   if (cols > 0) ok = (t->mxColNames = (t_symbol **)allocClear(colBytes)) != nullptr;
   if (ok && capacity > 0) {
-    if (cols > 0) ok = ok && (t->mxData = (float *)allocClear(dataBytes)) != nullptr;
+    if (cols > 0) ok = ok && (t->mxData = (float *)storage(dataBytes, RIXA_RESERVED_DATA)) != nullptr;
     if (varRows)
-      ok = ok && (t->mxVarRows = (int32_t *)allocClear((size_t)capacity * sizeof(int32_t))) != nullptr;
+      ok = ok && (t->mxVarRows = (int32_t *)storage((size_t)capacity * sizeof(int32_t),
+                                                    RIXA_RESERVED_VARROWS)) != nullptr;
     if (nonNumType)
-      ok = ok && (t->nonNumData = (void **)allocClear((size_t)capacity * sizeof(void *))) != nullptr;
+      ok = ok && (t->nonNumData =
+                      (void **)storage((size_t)capacity * sizeof(void *), RIXA_RESERVED_NONNUM)) != nullptr;
     if (timeTagged)
-      ok = ok && (t->timeTags = (double *)allocClear((size_t)capacity * sizeof(double))) != nullptr;
+      ok = ok && (t->timeTags = (double *)storage((size_t)capacity * sizeof(double),
+                                                  RIXA_RESERVED_TIMETAGS)) != nullptr;
   }
   if (!ok) {
     rixaTrack_delete(t);
@@ -127,15 +168,29 @@ RixaTrackSt *rixaTrack_createEmpty(int32_t capacity, int32_t rows, int32_t cols,
   return t;
 }
 
+}  // namespace
+
+RixaTrackSt *rixaTrack_createEmpty(int32_t capacity, int32_t rows, int32_t cols, int32_t nonNumType,
+                                   int timeTagged, int varRows) {
+  return createTrack(capacity, rows, cols, nonNumType, timeTagged, varRows, false);
+}
+
+RixaTrackSt *rixaTrack_createReserved(int32_t capacity, int32_t rows, int32_t cols, int32_t nonNumType,
+                                      int timeTagged, int varRows) {
+  return createTrack(capacity, rows, cols, nonNumType, timeTagged, varRows, true);
+}
+
 RixaTrackSt *rixaTrack_clone(const RixaTrackSt *src) {
-  RixaTrackSt *t = rixaTrack_createEmpty(src->capacity, src->mxRows, src->mxCols, src->nonNumType,
-                                         src->timeTags != nullptr, src->mxVarRows != nullptr);
+  RixaTrackSt *t =
+      createTrack(src->capacity, src->mxRows, src->mxCols, src->nonNumType, src->timeTags != nullptr,
+                  src->mxVarRows != nullptr, src->reservedStorage != 0);
   if (!t) return nullptr;
   if (rixaHash_copy(&src->info, &t->info) < 0) {
     rixaTrack_delete(t);
     return nullptr;
   }
-  size_t cap = (size_t)src->capacity;
+  // Reserved storage beyond the used frames stays untouched.
+  size_t cap = (size_t)(t->reservedStorage ? src->size : src->capacity);
   if (t->mxData && src->mxData) std::memcpy(t->mxData, src->mxData, cap * frameValues(src) * sizeof(float));
   if (t->mxVarRows && src->mxVarRows) std::memcpy(t->mxVarRows, src->mxVarRows, cap * sizeof(int32_t));
   if (t->nonNumData && src->nonNumData) std::memcpy(t->nonNumData, src->nonNumData, cap * sizeof(void *));
@@ -149,8 +204,9 @@ RixaTrackSt *rixaTrack_clone(const RixaTrackSt *src) {
 }
 
 RixaTrackSt *rixaTrack_cloneEmpty(const RixaTrackSt *src) {
-  RixaTrackSt *t = rixaTrack_createEmpty(src->capacity, src->mxRows, src->mxCols, src->nonNumType,
-                                         src->timeTags != nullptr, src->mxVarRows != nullptr);
+  RixaTrackSt *t =
+      createTrack(src->capacity, src->mxRows, src->mxCols, src->nonNumType, src->timeTags != nullptr,
+                  src->mxVarRows != nullptr, src->reservedStorage != 0);
   if (!t) return nullptr;
   t->sampleRate = src->sampleRate;
   t->samplePeriod = src->samplePeriod;
@@ -160,7 +216,8 @@ RixaTrackSt *rixaTrack_cloneEmpty(const RixaTrackSt *src) {
 
 RixaTrackSt *rixaTrack_cloneModified(const RixaTrackSt *src, int32_t capacity, int32_t rows, int32_t cols,
                                      int32_t nonNumType, int timeTagged, int varRows) {
-  RixaTrackSt *t = rixaTrack_createEmpty(capacity, rows, cols, nonNumType, timeTagged, varRows);
+  RixaTrackSt *t =
+      createTrack(capacity, rows, cols, nonNumType, timeTagged, varRows, src->reservedStorage != 0);
   if (!t) return nullptr;
   if (rixaHash_copy(&src->info, &t->info) < 0) {
     rixaTrack_delete(t);
@@ -211,10 +268,10 @@ void rixaTrack_release(RixaTrackSt *track) {
 
 void rixaTrack_delete(RixaTrackSt *t) {
   if (!t) return;
-  sysmem_freeptr(t->mxData);
-  sysmem_freeptr(t->mxVarRows);
-  sysmem_freeptr(t->nonNumData);
-  sysmem_freeptr(t->timeTags);
+  freeStorage(t->mxData, t->reservedStorage & RIXA_RESERVED_DATA);
+  freeStorage(t->mxVarRows, t->reservedStorage & RIXA_RESERVED_VARROWS);
+  freeStorage(t->nonNumData, t->reservedStorage & RIXA_RESERVED_NONNUM);
+  freeStorage(t->timeTags, t->reservedStorage & RIXA_RESERVED_TIMETAGS);
   sysmem_freeptr(t->mxColNames);
   rixaHash_deinit(&t->info);
   pthread_rwlock_destroy(&t->infoLock);

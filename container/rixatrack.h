@@ -76,13 +76,26 @@ typedef struct RixaTrackSt {
   void *lastChangeSubject;  // subject of the last change; 0 after an announced change. Both
                             // guarded by listenersLock (rixaTrack_getLastChange reads them)
   int32_t refCount;
+  uint8_t reservedStorage;  // RIXA_RESERVED_* bits: vectors that take memory only as they are written
 } RixaTrackSt;
+
+enum {
+  RIXA_RESERVED_DATA = 1,
+  RIXA_RESERVED_VARROWS = 2,
+  RIXA_RESERVED_NONNUM = 4,
+  RIXA_RESERVED_TIMETAGS = 8
+};
 
 // ---- Creation, copies, lifetime. New tracks have refCount 0, no name, no listeners; null when
 // memory runs out or a size overflows. The caller frees with rixaTrack_release (after a retain)
 // or rixaTrack_delete.
 RixaTrackSt *rixaTrack_createEmpty(int32_t capacity, int32_t rows, int32_t cols, int32_t nonNumType,
                                    int timeTagged, int varRows);
+// The same for a track whose maximum size is chosen ahead of its values (saved layouts): storage
+// beyond a small amount is address space only, and takes memory as frames are written. Clones of
+// such a track are made the same way.
+RixaTrackSt *rixaTrack_createReserved(int32_t capacity, int32_t rows, int32_t cols, int32_t nonNumType,
+                                      int timeTagged, int varRows);
 RixaTrackSt *rixaTrack_create(void);
 RixaTrackSt *rixaTrack_clone(const RixaTrackSt *track);
 RixaTrackSt *rixaTrack_cloneEmpty(const RixaTrackSt *track);

@@ -7,9 +7,15 @@
 
 namespace {
 
+thread_local t_object *tReporter = nullptr;
+
 // A path that does not fit is refused with this error, never cut: a cut path names another file.
+// The line shows only its start.
 void reportTooLong(const char *path, long size) {
-  error("file path too long (at most %ld characters): '%.60s...'", size - 1, path);
+  if (tReporter)
+    object_error(tReporter, "file path too long (at most %ld characters): '%.60s...'", size - 1, path);
+  else
+    error("file path too long (at most %ld characters): '%.60s...'", size - 1, path);
 }
 
 // Copies src into buffer only when it fits whole.
@@ -48,6 +54,12 @@ char *fullPath(short folder, const char *name, char *buffer, long size, bool mus
 }
 
 }  // namespace
+
+t_object *hxFile_setReporter(t_object *reporter) {
+  t_object *before = tReporter;
+  tReporter = reporter;
+  return before;
+}
 
 t_symbol *hxFile_getExtension(const char *path) {
   if (!path) return nullptr;

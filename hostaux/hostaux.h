@@ -8,6 +8,10 @@
 // too long" to the console and returns null.
 #define HXFILE_PATH_MAX 1024
 
+// The object whose class the helpers' console lines name on this thread (null: none). Callers set
+// it around their calls and put back the one returned.
+t_object *hxFile_setReporter(t_object *reporter);
+
 // The extension of the path's last component (the text after its last '.') as a symbol, or null when
 // that component has no '.' or nothing follows it.
 t_symbol *hxFile_getExtension(const char *path);

@@ -110,6 +110,35 @@ void checkChunkSize(SdifFileP file, const char *what, size_t bytes) {
   warnFrameSize(file, text, (long long)file->CurrFramH->Size, (long long)bytes - 4);
 }
 
+// Whether a frame can start at `position`: the file ends exactly there, or four printable
+// characters (a signature) stand there. Told only for regular files, which can be looked into
+// without moving the reading position; -1 when it cannot be told.
+int frameCanStartAt(SdifFileP file, long long position) {
+  if (!file->Stream || !file->IsSeekable || file->Mode != eReadFile || file->FileSize < 0 || position < 0)
+    return -1;
+  if (position == file->FileSize) return 1;
+  if (position + 4 > file->FileSize) return 0;
+  long long here = SdifFTell(file);
+  unsigned char b[4];
+  size_t got = SdifFSeekTo(file, position) == 0 ? fread_unlocked(b, 1, 4, file->Stream) : 0;
+  if (SdifFSeekTo(file, here) != 0) return -1;
+  if (got != 4) return 0;
+  for (unsigned char c : b)
+    if (c <= 32 || c >= 127) return 0;
+  return 1;
+}
+
+// After a matrix read by a guessed layout, the next matrix of the frame is looked for only where
+// a whole matrix header fits before the frame's declared end and begins with a signature; else the
+// frame's remaining matrices are passed over (FrameCut) and reading goes on at that end.
+bool nextMatrixLost(SdifFileP file) {
+  if (!file->FrameGuessed || file->FrameEnd < 0) return false;
+  long long pos = SdifFTell(file);
+  bool lost = pos + 16 > file->FrameEnd || frameCanStartAt(file, pos) == 0;
+  if (lost) file->FrameCut = 1;
+  return lost;
+}
+
 }  // namespace
 
 // Text streams (a file's TextStream) are not counted by the record: their size is asked for.
@@ -124,13 +153,34 @@ long long SdifStreamBytesLeft(FILE *stream) {
 
 void SdifFCheckFrameEnd(SdifFileP file) {
   if (file->FrameEnd < 0 || !file->CurrFramH) return;
-  long long pos = SdifFTell(file);
-  if (pos == file->FrameEnd) return;
-  char text[96];
-  snprintf(text, sizeof text, "frame '%s' at %g s", SdifSignatureToString(file->CurrFramH->Signature),
-           file->CurrFramH->Time);
-  warnFrameSize(file, text, (long long)file->CurrFramH->Size,
-                (long long)file->CurrFramH->Size - (file->FrameEnd - pos));
+  long long pos = SdifFTell(file), end = file->FrameEnd;
+  bool guessed = file->FrameGuessed || file->FrameCut;
+  file->FrameGuessed = file->FrameCut = 0;
+  if (pos == end) return;
+  // The matrices and the size field disagree. Reading goes on where a frame can start: after the
+  // matrices when they were read by their own layout and a frame follows them, else where the
+  // size field says the frame ends, when a frame (or the end of the file) is there.
+  bool resync = frameCanStartAt(file, end) == 1 && (guessed || frameCanStartAt(file, pos) != 1);
+  if (!(resync && guessed)) {
+    char text[96];
+    snprintf(text, sizeof text, "frame '%s' at %g s", SdifSignatureToString(file->CurrFramH->Signature),
+             file->CurrFramH->Time);
+    long long declared = (long long)file->CurrFramH->Size, actual = declared - (end - pos);
+    if (!file->FrameSizeWarned) {
+      file->FrameSizeWarned = 1;
+      _SdifFErrorf(
+          file, eUnInterpretable,
+          resync ? "the size field of %s (%lld bytes; its matrices take %lld, reading goes on where the "
+                   "size field ends; reported once per file)"
+                 : "the size field of %s (%lld bytes; its content takes %lld, read by its own headers "
+                   "instead; reported once per file)",
+          text, declared, actual);
+    }
+  }
+  if (resync) {
+    file->FrameEnd = -1;
+    SdifFSeekTo(file, end);
+  }
 }
 
 int SdifFGetSignatureChecked(SdifFileP file, size_t *byteCounter) {
@@ -216,6 +266,7 @@ size_t SdifFReadFrameHeader(SdifFileP file) {
   long long pos = SdifFTell(file);
   file->StartChunkPos = pos >= 4 ? (long)(pos - 4) : 0;
   file->FrameEnd = -1;
+  file->FrameGuessed = file->FrameCut = 0;
   SdifFrameHeaderP h = SdifFCreateCurrFramH(file, file->CurrSignature);
   if (!h) return 0;
   // Size, time, stream id and matrix count in one read.
@@ -250,6 +301,10 @@ size_t SdifFReadMatrixHeader(SdifFileP file) {
   unsigned int mark = SdifFatalMark();
   SdifMatrixHeaderP h = SdifFCreateCurrMtrxH(file);
   if (!h) return 0;
+  if (nextMatrixLost(file)) {
+    h->Signature = 0;
+    return 0;
+  }
   if (SdifFBytesLeft(file) == 0) {
     // A clean end where the frame announced more: what was read stays, reading ends here.
     h->Signature = 0;
@@ -272,14 +327,17 @@ size_t SdifFReadMatrixHeader(SdifFileP file) {
 
   SdifUInt4 storedType = h->DataType;
   long long avail = SdifFBytesLeft(file);
+  if (!SdifDataTypeKnown(storedType) && !storedElementSize(storedType)) {
+    // A code that does not tell its element size is read as Float4; the frame's size field, not
+    // this guess, then says where the frame ends.
+    _SdifFErrorf(file, eTypeDataNotSupported, "matrix '%s' of data type 0x%04x, then Float4 used",
+                 SdifSignatureToString(h->Signature), storedType);
+    if (SdifFatalSince(mark)) return 0;
+    h->DataType = storedType = Float4;
+    file->FrameGuessed = 1;
+  }
   if (!SdifDataTypeKnown(storedType)) {
-    // Elements of a known size can be passed over; any other code leaves the rest unreadable.
-    if (!storedElementSize(storedType)) {
-      _SdifFErrorf(file, eTypeDataNotSupported,
-                   "matrix '%s' of data type 0x%04x cannot be read (reading ends there)",
-                   SdifSignatureToString(h->Signature), storedType);
-      return 0;
-    }
+    // Elements of a size the code tells are passed over.
     if (avail >= 0 && matrixBodyBytes(storedType, h->NbRow, h->NbCol) > (unsigned long long)avail) {
       _SdifFErrorf(file, eEof, "matrix '%s' of %u x %u elements runs past the end of the file",
                    SdifSignatureToString(h->Signature), h->NbRow, h->NbCol);
@@ -292,6 +350,12 @@ size_t SdifFReadMatrixHeader(SdifFileP file) {
   int ok = SdifFTestMatrixHeader(file);
   if (SdifFatalSince(mark)) return 0;
   if (avail >= 0 && matrixBodyBytes(h->DataType, h->NbRow, h->NbCol) > (unsigned long long)avail) {
+    if (file->FrameGuessed && file->FrameEnd >= 0 && file->FrameEnd <= file->FileSize) {
+      // The guess, not the file, runs past its end: the frame's size field still says where it ends.
+      file->FrameCut = 1;
+      h->Signature = 0;
+      return 0;
+    }
     _SdifFErrorf(file, eEof, "matrix '%s' of %u x %u elements runs past the end of the file",
                  SdifSignatureToString(h->Signature), h->NbRow, h->NbCol);
     return 0;
@@ -473,13 +537,23 @@ size_t SdifFSkipFrameData(SdifFileP file) {
                    SdifSignatureToString(h->Signature), h->Time, h->NbMatrix);
       return bytes;
     }
+    if (nextMatrixLost(file)) return bytes;
     unsigned char raw[16];
     size_t header = Sdiffread(raw, 1, sizeof raw, file);
     size_t element =
         SdifDataTypeKnown(beU4(raw + 4)) ? elementSize(beU4(raw + 4)) : storedElementSize(beU4(raw + 4));
+    if (!element && header == 16) {
+      element = 4;  // read as Float4 would: the size field says where the frame ends
+      file->FrameGuessed = 1;
+    }
     unsigned long long body = matrixBodyBytes(element, beU4(raw + 8), beU4(raw + 12));
     long long left = SdifFBytesLeft(file);
     bool fits = header == 16 && element && beU4(raw) != 0 && (left < 0 || body <= (unsigned long long)left);
+    if (!fits && header == 16 && !SdifFatalSince(mark) && file->FrameGuessed && file->FrameEnd >= 0 &&
+        file->FrameEnd <= file->FileSize) {
+      file->FrameCut = 1;  // as when reading: the frame's size field says where it ends
+      return bytes + header;
+    }
     size_t data = fits && !SdifFatalSince(mark) ? SdifFSkip(file, (size_t)body) : 0;
     if (!fits || data != body || SdifFatalSince(mark)) {
       if (!SdifFatalSince(mark))

@@ -299,6 +299,7 @@ size_t SdifReadFile(const char *name, SdifOpenFileCallback openFile, SdifFrameCa
         SdifUInt4 count = file->CurrFramH->NbMatrix;
         for (SdifUInt4 i = 0; i < count && !stop; ++i) {
           size_t mheader = placed.at ? takeMatrixHeader(file, &placed) : SdifFReadMatrixHeader(file);
+          if (!mheader && file->FrameCut && !SdifFatalSince(mark)) break;  // passed over to the frame's end
           if (!mheader) {
             // A clean end of the file where a matrix was announced ends the reading (reported);
             // anything else is a matrix that cannot be read.

@@ -40,6 +40,7 @@ void maxrixaTrack_init(void) { std::call_once(gInitOnce, internWords); }
 
 int maxrixaTrack_readPath(RixaTrackSt *track, const char *file, long ac, const t_atom *av, t_object *obj) {
   if (!track) return 0;
+  MaxrixaFileReporter speaker(obj);
   char path[HXFILE_PATH_MAX] = "";
   if (!hxFile_appendToPath(path, sizeof path, file)) return 0;  // too long: never cut
   hxFile_fixMacosxVolume(path, sizeof path);
@@ -66,6 +67,7 @@ int maxrixaTrack_read(RixaTrackSt *track, long ac, const t_atom *av, t_object *o
 int maxrixaTrack_writePath(RixaTrackSt *track, const char *file, t_object *obj) {
   maxrixaTrack_init();
   if (!track) return 0;
+  MaxrixaFileReporter speaker(obj);
   char path[HXFILE_PATH_MAX] = "";
   if (!hxFile_appendToPath(path, sizeof path, file)) return 0;  // too long: never cut
   t_symbol *extension = hxFile_getExtension(path);

@@ -111,17 +111,25 @@ rixacont_st *maxrixaContainer_getByName(t_symbol *name) {
   return reinterpret_cast<rixacont_st *>(bound);
 }
 
-int maxrixaContainer_nameFits(t_symbol *name) {
+int maxrixaContainer_nameFits(t_symbol *name, t_object *reporter) {
   name = normalName(name);
-  if (!name || strlen(name->s_name) <= MAXRIXA_MAX_NAME_LENGTH) return 1;
-  error("name '%s' is too long for a Rixa container (at most %d characters)", name->s_name,
-        MAXRIXA_MAX_NAME_LENGTH);
+  size_t length = name ? strlen(name->s_name) : 0;
+  if (length <= MAXRIXA_MAX_NAME_LENGTH) return 1;
+  // Such a name is long: the line shows its start.
+  const char *format =
+      "name '%.40s...' (%zu characters) is too long for a Rixa container (at most %d characters)";
+  if (reporter)
+    object_error(reporter, format, name->s_name, length, MAXRIXA_MAX_NAME_LENGTH);
+  else
+    error(format, name->s_name, length, MAXRIXA_MAX_NAME_LENGTH);
   return 0;
 }
 
-rixacont_st *maxrixaContainer_create(t_symbol *name) {
+rixacont_st *maxrixaContainer_create(t_symbol *name) { return maxrixaContainer_create(name, nullptr); }
+
+rixacont_st *maxrixaContainer_create(t_symbol *name, t_object *reporter) {
   name = normalName(name);
-  if (!maxrixaContainer_nameFits(name)) return nullptr;
+  if (!maxrixaContainer_nameFits(name, reporter)) return nullptr;
   auto *x = static_cast<rixacont_st *>(object_new_typed(CLASS_NOBOX, gensym("rixacont"), 0, nullptr));
   if (x && name) maxrixaContainer_setName(x, name);
   return x;
@@ -130,7 +138,7 @@ rixacont_st *maxrixaContainer_create(t_symbol *name) {
 int maxrixaContainer_setName(rixacont_st *x, t_symbol *name) {
   name = normalName(name);
   char text[256];
-  if (!maxrixaContainer_nameFits(name) || (name && !bindingText(name, text))) return 0;
+  if (!maxrixaContainer_nameFits(name, &x->header) || (name && !bindingText(name, text))) return 0;
   if (name && name == x->container.name && gensym(text)->s_thing == &x->header) return 1;
   if (x->container.name) unbindName(x);
   if (name) {

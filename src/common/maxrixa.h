@@ -8,12 +8,15 @@
 #define MAXRIXA_MAX_NAME_LENGTH 246
 
 // 1 when the name can be bound (null, the empty symbol and "<unnamed>" included); 0, with an
-// error, when it is too long to carry the "-rixacont" suffix.
-int maxrixaContainer_nameFits(t_symbol *name);
+// error naming the reporter's class (when given) and the start of the name, when it is too long to
+// carry the "-rixacont" suffix.
+int maxrixaContainer_nameFits(t_symbol *name, t_object *reporter = nullptr);
 
 // A new container object with count 0, bound under name when one is given (the empty symbol and
-// "<unnamed>" mean none). Null, with an error, when the name is too long or the object cannot be
-// made. The caller retains it. A name another object holds is taken over: look it up first.
+// "<unnamed>" mean none). Null, with an error on reporter, when the name is too long or the object
+// cannot be made. The caller retains it. A name another object holds is taken over: look it up
+// first.
+rixacont_st *maxrixaContainer_create(t_symbol *name, t_object *reporter);
 rixacont_st *maxrixaContainer_create(t_symbol *name);
 
 // The live container object bound to the name, or null (null name, too long a name, empty slot,

@@ -2,6 +2,8 @@
 // messages that read or write files, getter atoms and a scoped container lock. Internal to src/.
 #pragma once
 
+#include <string>
+
 #include "host/host.h"
 #include "hostaux.h"
 #include "rixaatom.h"
@@ -13,6 +15,26 @@ method asMethod(F f) {
   return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
 }
 
+// A name or path as a console line shows it: when longer than 80 characters, its first 60 and
+// "...", so that a line stays a line.
+inline std::string maxrixaGlue_shown(const char *text) {
+  std::string s(text ? text : "");
+  if (s.size() > 80) s = s.substr(0, 60) + "...";
+  return s;
+}
+
+// The path helpers' lines name the reporter's class for the life of one of these.
+class MaxrixaFileReporter {
+ public:
+  explicit MaxrixaFileReporter(t_object *reporter) : before_(hxFile_setReporter(reporter)) {}
+  ~MaxrixaFileReporter() { hxFile_setReporter(before_); }
+  MaxrixaFileReporter(const MaxrixaFileReporter &) = delete;
+  MaxrixaFileReporter &operator=(const MaxrixaFileReporter &) = delete;
+
+ private:
+  t_object *before_;
+};
+
 // The file of a reading message, resolved before any lock is taken (the search and the dialog
 // belong to the host): a leading file name, taken off the list, found on the search path; with no
 // atoms or a keyword first, the open dialog. Another first atom opens the dialog too, unless
@@ -21,10 +43,11 @@ method asMethod(F f) {
 template <class Atom>
 bool maxrixaGlue_fileToRead(t_object *reporter, long &count, Atom *&atoms, char (&path)[HXFILE_PATH_MAX],
                             const char *noFileError = nullptr) {
+  MaxrixaFileReporter speaker(reporter);
   if (count > 0 && rixaAtom_isSymbol(atoms) && !rixaAtom_isKeyword(atoms)) {
     const char *name = atoms->a_w.w_sym->s_name;
     if (!hxFile_findInMaxPath(name, path, sizeof path)) {
-      object_error(reporter, "cannot find file '%s'", name);
+      object_error(reporter, "cannot find file '%s'", maxrixaGlue_shown(name).c_str());
       return false;
     }
     ++atoms;
@@ -43,10 +66,11 @@ bool maxrixaGlue_fileToRead(t_object *reporter, long &count, Atom *&atoms, char 
 // a path (badNameError posted on reporter, with the name for a "%s").
 inline bool maxrixaGlue_fileToWrite(t_object *reporter, long count, const t_atom *atoms,
                                     char (&path)[HXFILE_PATH_MAX], const char *badNameError) {
+  MaxrixaFileReporter speaker(reporter);
   if (count > 0 && rixaAtom_isSymbol(atoms) && !rixaAtom_isKeyword(atoms)) {
     const char *name = atoms->a_w.w_sym->s_name;
     if (!hxFile_extendNameWithMaxPath(name, path, sizeof path)) {
-      object_error(reporter, badNameError, name);
+      object_error(reporter, badNameError, maxrixaGlue_shown(name).c_str());
       return false;
     }
     return true;

@@ -246,7 +246,7 @@ rixacont_st *containerForName(RixaHolderSt *h, t_symbol *name) {
     if (maxrixaContainer_getByName(name)) {
       if (rixacont_st *c = maxrixaContainer_replace(nullptr, name, 0, ob(h))) return c;
       object_error(ob(h), "cannot find Rixa container '%s'", name->s_name);
-    } else if (rixacont_st *c = maxrixaContainer_create(name)) {
+    } else if (rixacont_st *c = maxrixaContainer_create(name, ob(h))) {
       maxrixaContainer_retain(c);
       return c;
     }
@@ -318,7 +318,7 @@ void maxrixa_rename(RixaHolderSt *h, t_symbol *name) {
   if (meansNoName(name)) name = nullptr;
   if (!h->containerObject || h->containerObject->container.name == name) return;
   // Refused before anything moves: a shared holder would otherwise leave its container for nothing.
-  if (!maxrixaContainer_nameFits(name)) return;
+  if (!maxrixaContainer_nameFits(name, ob(h))) return;
   if (name && maxrixaContainer_getByName(name)) {
     object_error(ob(h), "name %s is already taken", name->s_name);
     return;

@@ -330,11 +330,14 @@ void rixacont_read(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) 
   // may try), or -1 when it is but nothing could be read (it said why): the first answer stands,
   // so a damaged file never turns into a track of another format.
   int result = 0;
+  // The readers' lines name this object.
+  t_object *reporter = rixaImport_setReporter(ob(x));
   if (extension == extensionRixa()) result = rixaContainer_import(c, 1, path);
   if (result == 0) result = rixaContainer_importSDIF(c, b, prefix, path, selection, &p->desc);
   if (result == 0) result = rixaContainer_importMusicXML(c, b, prefix, path, selection);
   if (result == 0) result = rixaContainer_importMIDI(c, b, prefix, path, selection);
   if (result == 0) result = rixaContainer_importPlainText(c, b, prefix, path, selection, &p->desc);
+  rixaImport_setReporter(reporter);
   if (result == 0) object_error(ob(x), "cannot read track data from file '%s'", path);
 }
 
@@ -364,6 +367,7 @@ void rixacont_write(rixacont_st *x, long bufferIndex, long count, t_atom *atoms)
 
 void rixacont_readall(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
   if (!x) return;
+  MaxrixaFileReporter speaker(ob(x));
   char path[HXFILE_PATH_MAX];
   t_atom named;
   if (count > 0 && rixaAtom_isSymbol(atoms) && !rixaAtom_isKeyword(atoms)) {
@@ -385,6 +389,7 @@ void rixacont_readall(rixacont_st *x, long bufferIndex, long count, t_atom *atom
 
 void rixacont_writeall(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
   if (!x) return;
+  MaxrixaFileReporter speaker(ob(x));
   char path[HXFILE_PATH_MAX];
   if (!maxrixaGlue_fileToWrite(ob(x), count, atoms, path, "invalid file name '%s'")) return;
   if (!forceRixaExtension(path)) return;

@@ -9,6 +9,15 @@
 
 #include "host/testing.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#define __SANITIZE_ADDRESS__ 1
+#endif
+#endif
+#ifdef __SANITIZE_ADDRESS__
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
+
 namespace {
 
 // Frees saved content as the host frees an attribute's arrays: every array, nested ones too.
@@ -99,3 +108,47 @@ TEST(SavedContent, CountsEveryValueAgainstTheSavingLimit) {
 }
 
 }  // namespace
+
+// A layout keeps each track's maximum size, however large, without taking memory for it: storage
+// comes as frames are written, and the track works as any other.
+TEST(SavedContent, ALayoutTakesNoMemoryForItsMaximumSize) {
+  hosttest::setMainThread();
+  RixaContainerSt *saved = rixaContainer_new();
+  const int32_t capacity = 3000000;  // 48 MB of values and 24 MB of time tags
+  RixaTrackSt *big = rixaTrack_createReserved(capacity, 1, 4, RIXA_NONNUM_NONE, 1, 0);
+  ASSERT_NE(big, nullptr);
+  rixaContainer_addTrack(saved, 0, big, gensym("big"));
+  std::vector<t_atom> content(1);
+  ASSERT_EQ(rixaContent_save(saved, 0, content.data()), 1);
+
+  RixaContainerSt *restored = rixaContainer_new();
+#ifdef __SANITIZE_ADDRESS__
+  size_t before = __sanitizer_get_current_allocated_bytes();
+#endif
+  rixaContent_restore(restored, 1, content.data(), nullptr);
+#ifdef __SANITIZE_ADDRESS__
+  size_t taken = __sanitizer_get_current_allocated_bytes() - before;
+  EXPECT_LT(taken, size_t(1) << 20) << "a layout of " << capacity << " frames took " << taken << " bytes";
+#endif
+  ASSERT_EQ(restored->numTracks, 1);
+  RixaTrackSt *t = restored->buffers[0][0];
+  EXPECT_EQ(t->capacity, capacity) << "the maximum size is kept";
+  EXPECT_EQ(t->size, 0);
+  // Frames at both ends of the storage take values.
+  ASSERT_EQ(rixaTrack_append(t, 2, 1, 1), 2);
+  rixaTrack_setMatrixElement(t, 1, 0, 3, 7.5f);
+  rixaTrack_setTimeTag(t, 1, 20.0);
+  ASSERT_EQ(rixaTrack_append(t, capacity - 2, 0, 0), capacity - 2);
+  rixaTrack_setMatrixElement(t, capacity - 1, 0, 3, 2.5f);
+  EXPECT_EQ(rixaTrack_getMatrixElement(t, 1, 0, 3), 7.5f);
+  EXPECT_EQ(rixaTrack_getMatrixElement(t, capacity - 1, 0, 3), 2.5f);
+  EXPECT_EQ(rixaTrack_getMatrixElement(t, capacity - 2, 0, 0), 0.0f) << "storage comes cleared";
+  RixaTrackSt *copy = rixaTrack_clone(t);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(rixaTrack_getMatrixElement(copy, capacity - 1, 0, 3), 2.5f);
+  EXPECT_EQ(rixaTrack_getTime(copy, 1), 20.0);
+  rixaTrack_delete(copy);
+  freeArray(content[0]);
+  rixaContainer_delete(restored);
+  rixaContainer_delete(saved);
+}

@@ -110,6 +110,9 @@ TEST_F(MusicXmlImport, NotesTable) {
       {"tempo 120 halves the times",
        {kDivisions4 + tempo120 + n("C4", 4) + n("D4", 8)},
        {"0:60/500", "500:62/1000"}},
+      {"a tempo as the score writes it, fraction and all",
+       {kDivisions4 + "<direction><sound tempo=\"91.9998\"/></direction>" + n("C4", 4) + n("D4", 8)},
+       {"0:60/652.175", "652.175:62/1304.35"}},
       {"tempo mark in the middle",
        {kDivisions4 + n("C4", 4) + tempo120 + n("D4", 8) + n("E4", 4)},
        {"0:60/1000", "1000:62/1000", "2000:64/500"}},
@@ -335,7 +338,11 @@ TEST_F(MusicXmlImport, FilesThatGiveNoPartLeaveTheContainerUnchanged) {
   } cases[] = {
       {"text", "1 2 3\n4 5 6\n", 0, ""},
       {"binary", std::string("MThd\0\0\0\6", 8), 0, ""},
-      {"another document", "<html><part id=\"x\"/></html>", 0, ""},
+      {"another document", "<html><part id=\"x\"/></html>", -1,
+       "it is XML but not a MusicXML score (its document element is <html>)"},
+      {"another document with a declaration", "<?xml version=\"1.0\"?>\n<svg width=\"3\"></svg>\n", -1,
+       "not a MusicXML score"},
+      {"broken markup that never says what it is", "<b>1 2 3\n4 5 6\n", 0, ""},
       {"no parts", "<score-partwise><part-list/></score-partwise>", -1, "no parts in score"},
       {"cut before the first part", "<score-partwise><part-list><score-part id=\"P1\">", -1,
        "before any part"},
@@ -367,6 +374,25 @@ TEST_F(MusicXmlImport, FilesThatGiveNoPartLeaveTheContainerUnchanged) {
                             "<note><pitch><step>Q</step><octave>99999999999</octave></pitch></note>"}}})),
             1)
       << "bad values inside a sound score are read as well as they can be";
+}
+
+TEST_F(MusicXmlImport, DivisionsOfZeroOrLessAreSaidOnce) {
+  hosttest::takeConsole();
+  const std::string repeat = "<barline location=\"right\"><repeat direction=\"backward\"/></barline>";
+  ASSERT_EQ(import(score(
+                {{"P1",
+                  "",
+                  {kDivisions4 + "<attributes><divisions>0</divisions></attributes>" + n("C4", 4) + repeat}},
+                 {"P2", "", {"<attributes><divisions>-3</divisions></attributes>" + n("D4", 1)}}})),
+            2);
+  std::vector<hosttest::ConsoleLine> console = hosttest::takeConsole();
+  ASSERT_EQ(console.size(), 1u) << "once for the whole score, repeats and parts included";
+  EXPECT_EQ(console[0].kind, hosttest::ConsoleKind::Warning);
+  EXPECT_NE(console[0].text.find("divisions '0'"), std::string::npos) << console[0].text;
+  EXPECT_NE(console[0].text.find(path), std::string::npos) << console[0].text;
+  EXPECT_EQ(frames(rixaContainer_getTrackByName(c, 0, gensym("s-P1"))),
+            (std::vector<std::string>{"0:60/1000", "1000:60/1000"}))
+      << "the divisions before stay in force";
 }
 
 // Onset and pitch of every note of every track, by track name.

@@ -1275,6 +1275,131 @@ TEST(RixaSdifFile, DamagedPlainFilesKeepWhatPrecedesTheDamage) {
   }
 }
 
+// Files the plain import reads past what it cannot read, or refuses with a line that says why:
+// data types of no known element size read as Float4, the frame's size field stepping over what
+// the matrices cannot tell, and the one line of a stopped or refused read.
+TEST(RixaSdifFile, UnhandledTypesFrameSizesAndStopLines) {
+  struct Case {
+    const char *what;
+    std::string bytes;
+    const char *selection;
+    int result;
+    std::vector<float> firstValues;  // column 0 of the frames of track "d", in order
+    size_t lines;
+    std::vector<const char *> expect;  // texts the lines hold together
+    std::vector<const char *> never;   // texts no line holds
+  };
+  std::vector<Case> cases;
+  {
+    Sdif s;  // 5 elements of 3 bytes and their padding take 16 bytes; read as Float4 they take 24
+    s.good(0.0, 1).frame("1FQ0", 16 + 16 + 16, 0.1, 1, 1).matrix("1FQ0", 0x0003, 1, 5).f32(3).zeros(12);
+    s.good(0.2, 5);
+    cases.push_back({"data type 0x0003 between two good frames",
+                     s.b,
+                     "",
+                     1,
+                     {1, 3, 5},
+                     1,
+                     {"Rixa SDIF file import warning: ", "data type 0x0003, then Float4 used"},
+                     {}});
+  }
+  {
+    Sdif s;  // the matrix after the guessed one cannot be found: the frame's size steps over it
+    s.good(0.0, 1).frame("1FQ0", 16 + 32 + 24, 0.1, 1, 2).matrix("1FQ0", 0x0003, 1, 5).f32(3).zeros(12);
+    s.matrix("1FOF", Float4, 1, 1).f32(9).zeros(4).good(0.2, 5);
+    cases.push_back(
+        {"a matrix after a guessed one in its frame", s.b, "", 1, {1, 3, 5}, 1, {"then Float4 used"}, {}});
+  }
+  {
+    Sdif s;  // the frame's size counts bytes after the Int8 matrix that are no frame
+    s.good(0.0, 1).frame("1FQ0", 16 + 24 + 8, 0.1, 1, 1).matrix("1FQ0", Int8, 1, 1).zeros(8);
+    s.u32(0xDEADBEEF).u32(1).good(0.2, 5);
+    cases.push_back({"Int8 matrix followed by bytes its frame's size counts",
+                     s.b,
+                     "",
+                     1,
+                     {1, 5},
+                     2,
+                     {"data type 0x0108 skipped", "reading goes on where the size field ends"},
+                     {}});
+  }
+  {
+    Sdif s;
+    s.good(0.0, 1).good(0.1, 3);
+    s.b.resize(s.b.size() - 30);  // in the second frame's header
+    cases.push_back({"cut in the second frame header",
+                     s.b,
+                     "",
+                     1,
+                     {1},
+                     1,
+                     {"the file ends before the data it announces", "reading stopped at byte ",
+                      "the 1 frame read before it is kept"},
+                     {"Sdiffread", "End of file", "1 frames"}});
+  }
+  {
+    Sdif s;  // stream 1 is not selected: its frame is passed over by its matrices' headers
+    s.frame("1FQ0", 16 + 24, 0.0, 2, 1).matrix("1FQ0", Float4, 1, 2).f32(1).f32(2);
+    s.frame("1FQ0", 0xFFFFFFFF, 0.1, 1, 1).matrix("1FQ0", Float4, 0x40000000, 2).f32(3).f32(4);
+    cases.push_back({"an unselected frame running past the end",
+                     s.b,
+                     "#2",
+                     1,
+                     {1},
+                     1,
+                     {"reading stopped at byte ", "the 1 frame read before it is kept"},
+                     {"Skip Matrix", "stopped of file"}});
+  }
+  {
+    Sdif s;
+    s.b.resize(10);
+    cases.push_back({"a 10-byte file",
+                     s.b,
+                     "",
+                     -1,
+                     {},
+                     1,
+                     {"Rixa SDIF file import error: not a readable SDIF file: it ends after 10 bytes"},
+                     {}});
+  }
+  {
+    Sdif s;
+    s.good(0.0, 1);
+    s.b[3] = 'X';
+    cases.push_back({"a file signed SDIX",
+                     s.b,
+                     "",
+                     -1,
+                     {},
+                     1,
+                     {"not a readable SDIF file: its header is signed 'SDIX'"},
+                     {}});
+  }
+  std::string path = tempPath("unusual.sdif");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(path, c.bytes);
+    Containers cs;
+    console();
+    EXPECT_EQ(rixaContainer_importSDIF(cs.b, 0, "d", path.c_str(), c.selection, nullptr), c.result);
+    std::vector<std::string> lines = console();
+    EXPECT_EQ(lines.size(), c.lines) << joined(lines);
+    std::string all = joined(lines);
+    for (const char *text : c.expect) EXPECT_NE(all.find(text), std::string::npos) << text << " in\n" << all;
+    for (const char *text : c.never) EXPECT_EQ(all.find(text), std::string::npos) << text << " in\n" << all;
+    EXPECT_NE(all.find(path), std::string::npos) << "the lines name the file";
+    if (c.result < 0) {
+      EXPECT_EQ(cs.b->numTracks, 0);
+      continue;
+    }
+    RixaTrackSt *t = rixaContainer_getTrackByName(cs.b, 0, gensym("d"));
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->size, (int32_t)c.firstValues.size());
+    for (int32_t f = 0; f < t->size; f++)
+      EXPECT_EQ(rixaTrack_getMatrixElement(t, f, 0, 0), c.firstValues[f]) << f;
+  }
+}
+
 // Small inputs never ask for huge memory: tracks are sized by the values the matrices carry, and
 // all tracks of one import stay within one bound.
 TEST(RixaSdifFile, SmallFilesGetSmallTracks) {

@@ -306,7 +306,7 @@ TEST_F(Import, FaultsAndBinaryFiles) {
     if (*cs.says) {
       ASSERT_EQ(lines.size(), 1u) << "a failure says why, once";
       EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Error);
-      EXPECT_NE(lines[0].text.find("text file import error"), std::string::npos) << lines[0].text;
+      EXPECT_NE(lines[0].text.find("text file import"), std::string::npos) << lines[0].text;
       EXPECT_NE(lines[0].text.find(cs.says), std::string::npos) << lines[0].text;
     } else {
       EXPECT_TRUE(lines.empty());
@@ -541,7 +541,7 @@ struct ImportSweep : Import {
         EXPECT_EQ(t, nullptr) << what << ", " << ds.what << ": a failure adds nothing";
         EXPECT_EQ(c.numTracks, 1) << what << ", " << ds.what << ": the container stays as it was";
         ASSERT_EQ(lines.size(), 1u) << what << ", " << ds.what << ": one line per failure";
-        EXPECT_NE(lines[0].text.find("text file import error"), std::string::npos) << lines[0].text;
+        EXPECT_NE(lines[0].text.find("text file import"), std::string::npos) << lines[0].text;
       }
       if (::testing::Test::HasFatalFailure()) return;
     }

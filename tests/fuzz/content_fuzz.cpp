@@ -45,8 +45,9 @@ void registerHolderClass() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  // A track's maximum size is the user's to choose and layout-only content keeps it without data,
-  // so a small patch may rightly reserve up to the restore's own bound: that bound must hold.
+  // A track's maximum size is the user's to choose and layout-only content keeps it without data:
+  // large tracks keep it as address space only, but many small ones may together take up to the
+  // restore's own bound: that bound must hold.
   rixafuzz::Run run(RIXA_MAX_RESTORED_BYTES + rixafuzz::kHeapBoundBytes);
   registerHolderClass();
   std::string text(reinterpret_cast<const char *>(data), size);

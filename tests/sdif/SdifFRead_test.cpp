@@ -72,11 +72,6 @@ std::vector<Fault> faults() {
     f.push_back({"matrix size past the end of a frame of unknown size", b.v, eEof});
   }
   {
-    Bytes b = base();
-    b.frame("1FQ0", 16 + 24, 0, 1, 1).matrix("1FQ0", 0x0999, 2, 1).f32(1).f32(2);
-    f.push_back({"data type whose element size is unknown", b.v, eTypeDataNotSupported});
-  }
-  {
     Bytes b = validFile();
     b.v.resize(b.v.size() - 3);
     f.push_back({"file truncated inside matrix data", b.v, eEof});
@@ -157,6 +152,40 @@ std::vector<Tolerated> tolerated() {
                         b.matrix("1FOF", 4, 1, 1).f32(3).zeros(4);
                       }),
                3});
+  // Data types of no element size the code tells are read as Float4; the frame's size field says
+  // where the frame ends, and matrices after the guess are looked for only where one can start.
+  t.push_back({"data type 0x0999 read as Float4",
+               around(0,
+                      [](Bytes &b) {
+                        b.frame("1FQ0", 16 + 24, 0.1, 1, 1).matrix("1FQ0", 0x0999, 2, 1).f32(3).f32(4);
+                      }),
+               3});
+  t.push_back({"data type 0x0003 of 3-byte elements between two good frames",
+               around(0,
+                      [](Bytes &b) {
+                        // 5 elements of 3 bytes and their padding: 16 bytes, where Float4 takes 24.
+                        b.frame("1FQ0", 16 + 16 + 16, 0.1, 1, 1).matrix("1FQ0", 0x0003, 1, 5).zeros(16);
+                      }),
+               3});
+  t.push_back({"matrix after a guessed one in its frame passed over",
+               around(0,
+                      [](Bytes &b) {
+                        b.frame("1FOB", 16 + 32 + 24, 0.1, 1, 2).matrix("1FQ0", 0x0003, 1, 5).zeros(16);
+                        b.matrix("1FOF", 4, 1, 1).f32(3).zeros(4);
+                      }),
+               3});
+  {
+    Bytes b = validFile();
+    b.frame("1FQ0", 16 + 16 + 16, 0.3, 1, 1).matrix("1FQ0", 0x0003, 1, 5).zeros(16);
+    t.push_back({"last matrix of a guessed type whose Float4 layout runs past the end", b.v, 2});
+  }
+  t.push_back({"Int8 matrix followed by bytes its frame's size counts",
+               around(0,
+                      [](Bytes &b) {
+                        b.frame("1FQ0", 16 + 24 + 8, 0.1, 1, 1).matrix("1FQ0", Int8, 1, 1).zeros(8);
+                        b.u32(0xDEADBEEF).u32(1);
+                      }),
+               2});
   for (int stray = 1; stray <= 3; ++stray) {
     Bytes b = validFile();
     b.zeros((size_t)stray);

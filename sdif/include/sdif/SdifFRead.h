@@ -35,8 +35,10 @@ size_t SdifFReadOneFrameType(SdifFileP file);
 // end: the end of the file, 1 to 3 stray bytes or a zero signature, the last two with a warning.
 int SdifFGetSignatureChecked(SdifFileP file, size_t *byteCounter);
 
-// After a frame's matrices were read or skipped: reports (once per file) a size field that
-// disagrees with where they ended.
+// After a frame's matrices were read or skipped: when the frame's size field disagrees with where
+// they ended, reading goes on where a frame can start, after the matrices or, when none starts
+// there or a matrix was read by a guessed layout, where the size field says the frame ends. A
+// size field found wrong is reported once per file.
 void SdifFCheckFrameEnd(SdifFileP file);
 
 // Bytes between the stream position and the end of the file, when the stream is a regular file

@@ -474,6 +474,11 @@ struct SdifFileS {
   // whose size field disagrees with its matrices was reported already.
   long long FrameEnd;
   int FrameSizeWarned;
+  // The current frame holds a matrix read by a guessed layout (a data type of unknown element
+  // size, read as Float4): its size field, not its matrices, says where it ends. FrameCut: its
+  // remaining matrices could not be found and are passed over up to that end.
+  int FrameGuessed;
+  int FrameCut;
   // The types found last for frame and matrix signatures, by a hash of the signature: streams
   // repeat them, and types, once in the file's tables, stay there until the file is closed.
   SdifFrameTypeP LastFramT[8];

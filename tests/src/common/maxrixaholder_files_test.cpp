@@ -65,11 +65,35 @@ TEST_F(HolderTest, ReadTriesEachReaderUntilOneReadsTheFile) {
   EXPECT_EQ(vals->size, 3);
   console();
   send(h, "read junk.bin");
-  std::vector<std::string> posted = console();
-  EXPECT_EQ(posted, (std::vector<std::string>{"error: text file import error: '" + junk +
-                                              "' is not a text file (control byte at byte 0)"}))
-      << "no reader took it; the last one says why, once";
+  std::vector<hosttest::ConsoleLine> lines = hosttest::takeConsole();
+  ASSERT_EQ(lines.size(), 1u) << "no reader took it; the last one says why, once";
+  EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Error);
+  EXPECT_EQ(lines[0].source, "rixacont") << "the line names the object that read";
+  EXPECT_EQ(lines[0].text, "text file import: '" + junk + "' is not a text file (control byte at byte 0)");
   EXPECT_EQ(container(h)->numTracks, afterScore + 1) << "a file nobody reads changes nothing";
+
+  // Files that belong to a reader that cannot read them go to no other reader.
+  struct Refused {
+    const char *file;
+    std::string content;
+    const char *says;
+  } refused[] = {
+      {"page.musicxml", "<?xml version=\"1.0\"?>\n<html><body><p>1 2 3</p></body></html>\n",
+       "not a MusicXML score"},
+      {"short.sdif", std::string("SDIF\0\0\0\x08\0\0", 10),
+       "not a readable SDIF file: it ends after 10 bytes"},
+      {"signed.sdif", std::string("SDIX\0\0\0\x08\0\0\0\x03\0\0\0\x01", 16),
+       "not a readable SDIF file: its header is signed 'SDIX'"},
+  };
+  for (const Refused &r : refused) {
+    std::string path = folder.write(r.file, r.content);
+    send(h, std::string("read ") + r.file);
+    std::vector<std::string> posted = console();
+    ASSERT_EQ(posted.size(), 1u) << r.file;
+    EXPECT_NE(posted[0].find(r.says), std::string::npos) << posted[0];
+    EXPECT_NE(posted[0].find(path), std::string::npos) << posted[0];
+    EXPECT_EQ(container(h)->numTracks, afterScore + 1) << r.file;
+  }
 }
 
 TEST_F(HolderTest, WriteAllAppendsTheContainerExtensionAndReadAllReplaces) {
@@ -127,10 +151,15 @@ TEST_F(HolderTest, OverLongPathsAreRefusedNeverCut) {
   };
   for (const Case &c : cases) {
     send(h, c.message);
-    std::vector<std::string> posted = console();
-    ASSERT_FALSE(posted.empty()) << c.what;
-    EXPECT_EQ(posted[0].rfind("error: file path too long (at most 1023 characters)", 0), 0u)
-        << c.what << ": " << posted[0];
+    std::vector<hosttest::ConsoleLine> lines = hosttest::takeConsole();
+    ASSERT_FALSE(lines.empty()) << c.what;
+    EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Error) << c.what;
+    EXPECT_EQ(lines[0].text.rfind("file path too long (at most 1023 characters)", 0), 0u)
+        << c.what << ": " << lines[0].text;
+    for (const hosttest::ConsoleLine &l : lines) {
+      EXPECT_FALSE(l.source.empty()) << c.what << ": the line names its object: " << l.text;
+      EXPECT_LT(l.text.size(), 200u) << c.what << ": the path is cut in the line: " << l.text;
+    }
     EXPECT_TRUE(std::filesystem::is_empty(deep)) << c.what << ": nothing was written under a shorter name";
   }
   std::filesystem::remove_all(folder.path() + "/" + std::string(200, 'd'));

@@ -71,6 +71,15 @@ TEST_F(HolderTest, ANameTooLongIsRefusedBeforeASharedHolderLetsGo) {
   std::string tooLong(MAXRIXA_MAX_NAME_LENGTH + 1, 'n');
   object_attr_setsym(b, gensym("name"), gensym(tooLong.c_str()));
   EXPECT_EQ(console().size(), 1u) << "the name is refused with an error";
+  // The line names the holder's class and shows only the start of the name, however long.
+  std::string huge(9000, 'h');
+  object_attr_setsym(b, gensym("name"), gensym(huge.c_str()));
+  std::vector<hosttest::ConsoleLine> lines = hosttest::takeConsole();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].source, "rixatestholder");
+  EXPECT_LT(lines[0].text.size(), 160u) << lines[0].text;
+  EXPECT_NE(lines[0].text.find("(9000 characters) is too long for a Rixa container"), std::string::npos)
+      << lines[0].text;
   EXPECT_EQ(b->containerObject, a->containerObject) << "the holder stays on the container it shared";
   EXPECT_EQ(container(a)->refCount, 2);
   maxrixa_rename(a, gensym(tooLong.c_str()));

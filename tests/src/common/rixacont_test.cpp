@@ -112,8 +112,7 @@ TEST_F(HolderTest, AFileWithoutDataIsReportedOnce) {
   RixaHolderSt *h = holder();
   std::string path = folder.write("nothing.txt", "");
   send(h, "read " + path);
-  EXPECT_EQ(console(),
-            (std::vector<std::string>{"error: text file import error: no data in file '" + path + "'"}));
+  EXPECT_EQ(console(), (std::vector<std::string>{"error: text file import: no data in file '" + path + "'"}));
   EXPECT_EQ(container(h)->numTracks, 0);
 }
 

@@ -5,8 +5,10 @@
 
 #include <memory>
 
+#include "BpfEditor.h"
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
+#include "MultibpfEditor.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorListener.h"
 #include "ZenkGuiInterface.h"
@@ -107,5 +109,7 @@ ZenkEditor *makeEmptyView(void *object, void *data, _zenk_guiInterface *table, E
 EditorViewFactories EditorViewFactories::standard() {
   EditorViewFactories f;
   f.byKind.fill(&makeEmptyView);
+  f.byKind[size_t(EditorContainer::bpf)] = &createBpfEditor;
+  f.byKind[size_t(EditorContainer::multibpf)] = &createMultibpfEditor;
   return f;
 }

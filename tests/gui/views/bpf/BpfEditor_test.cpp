@@ -82,6 +82,41 @@ void applyConfig(BpfEditor &v, const juce::String &text) {
   }
 }
 
+// A table that reaches its points only as a list: the handle of point i is i + 1.
+int listIsVector(void *, void *) { return 0; }
+void *listPoint(void *o, int i, double *time, double *value) {
+  FakeTrack *t = fakeOf(o);
+  if (i >= t->size()) return nullptr;
+  fakeGetPoint(o, nullptr, 0, i, time, value);
+  return reinterpret_cast<void *>(intptr_t(i + 1));
+}
+void *listFirst(void *o, void *, int, double *time, double *value) { return listPoint(o, 0, time, value); }
+void *listNext(void *o, void *, int, void *handle, double *time, double *value) {
+  return listPoint(o, int(reinterpret_cast<intptr_t>(handle)), time, value);
+}
+
+TEST(BpfEditor, ReadsTablesThatOfferOnlyAList) {
+  _zenk_guiInterfaceBpf listTable = fakeBpfTable;
+  listTable.is_vector = listIsVector;
+  listTable.get_point = nullptr;
+  listTable.get_first_point = listFirst;
+  listTable.get_next_point = listNext;
+  ContainerFixture f(200, 100, EditorContainer::juxtaposed);
+  f.ec.setToolbarVisible(false);
+  f.ec.setDomainScrollbarVisible(false);
+  f.ec.setOpacity(1.0f);
+  FakeTrack t = FakeTrack::of({{0, 1}, {500, 5}, {1000, 3}});
+  auto *v = new BpfEditor(&t, nullptr, &listTable, &f.ec, &f.l);
+  f.ec.createMultiEditor({v});
+  EXPECT_FLOAT_EQ(v->viewMin, 1.0f);
+  EXPECT_FLOAT_EQ(v->viewMax, 5.0f);
+  EXPECT_FLOAT_EQ(v->getOriginalLength(), 1000.0f);
+  v->setShape("lines");
+  const auto image = paintedImage(*v);
+  EXPECT_TRUE(inkNear(image, v->editorGetX(250.0), v->editorGetY(3.0)));
+  EXPECT_TRUE(inkNear(image, v->editorGetX(750.0), v->editorGetY(4.0)));
+}
+
 TEST(BpfEditor, ConfigurationTextsAndRoundTrips) {
   BpfFixture empty(FakeTrack{});
   empty.ec.setColorShades(juce::Colour(227, 227, 227));

@@ -31,7 +31,7 @@
 #include <stdint.h>
 
 #include "../../gui/Juce/common/framework/ZenkGuiInterface.h"  // the head of every table, shared with the editors
-#include "../../gui/Juce/common/views/bpf/BpfTables.h"
+#include "../../gui/Juce/common/views/bpf/BpfTables.h"  // the "bpf" and "multibpf" tables, declared with their views
 #include "host/host.h"
 #include "rixa.h"
 
@@ -41,8 +41,6 @@ enum { TOVEL_TEXT_BUFFER_SIZE = 1024 };
 // List-access slots: unused here (every table but the sonogram's reaches its data by index); they
 // stay null.
 typedef void *(*TovelListAccessFn)(void);
-
-// "bpf" and "multibpf": the break-point tables, declared with the views that read them.
 
 // "wave" and "buffer_wave": one series of sampled values (buffer_wave: channel 0).
 typedef struct _zenkGuiInterfaceWave {

@@ -359,3 +359,22 @@ TEST(BpfEditor, ValueRulerImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bounds 0 .. 1 on a view 100 high: a value grid line every 0.1 from 0.1 to 0.9 in the colour that
+// contrasts with the background; none at the bounds themselves.
+TEST(BpfEditor, ValueGridFollowsTheRulerSteps) {
+  BpfFixture f(FakeTrack::of({{0, 0}, {1000, 1}}));
+  BpfEditor &v = *f.view;
+  v.setBackgroundColor(juce::Colours::white);
+  v.setShape("peaks");  // nothing drawn at the left edge but the grid
+  f.ec.setRangeRulerGridVisible(true);
+  v.objectRefresh(true, false);
+  const auto image = f.painted();
+  const juce::Colour grid = juce::Colours::white.contrasting(0.2f);
+  for (int k = 1; k <= 9; ++k) EXPECT_EQ(image.getPixelAt(5, v.editorGetY(0.1 * k)), grid) << k;
+  EXPECT_EQ(image.getPixelAt(5, v.editorGetY(0.15)), juce::Colours::white);
+}
+
+}  // namespace

@@ -264,3 +264,28 @@ TEST(MultibpfEditor, RangeRulerHasALanePerColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rebound to a track with fewer columns, shown columns past its last are neither drawn nor read.
+TEST(MultibpfEditor, ShownColumnsPastANarrowerTrackAreLeftOut) {
+  MultiFixture f(threeColumns(), 200, 90);
+  MultibpfEditor &v = *f.view;
+  v.setVisibleIndexes(false, {2, 1, 0});
+  v.setSelection({0, 1}, false);
+  FakeTrack narrow = FakeTrack::multi(2, {0.0, 1000.0}, {1, 2, 1, 2});
+  v.replaceObject(&narrow, &fakeMultibpfTable);
+  v.movingSelection = true;
+  v.dragPointIndex = 1;
+  for (const char *shape : {"bpf", "steps", "peaks"}) {
+    v.setShape(shape);
+    paintedImage(v);
+  }
+  v.endMovingSelection();
+  paintedImage(v);
+  EXPECT_EQ(narrow.unlockedReads, 0);
+  // A missing image is drawn even during a move; nothing changed since.
+  EXPECT_EQ(v.curveRenders, 1);
+}
+
+}  // namespace

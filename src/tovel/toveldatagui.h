@@ -31,6 +31,7 @@
 #include <stdint.h>
 
 #include "../../gui/Juce/common/framework/ZenkGuiInterface.h"  // the head of every table, shared with the editors
+#include "../../gui/Juce/common/views/bpf/BpfTables.h"  // the "bpf" and "multibpf" tables, declared with their views
 #include "../../gui/Juce/common/views/wave/ZenkGuiInterfaceWave.h"  // the waveform tables, read by their views
 #include "host/host.h"
 #include "rixa.h"
@@ -42,39 +43,6 @@ enum { TOVEL_TEXT_BUFFER_SIZE = 1024 };
 // stay null.
 typedef void *(*TovelListAccessFn)(void);
 
-// "bpf": one value lane of a time-tagged track; lane k is element k of the frame in row-major order.
-typedef struct _zenk_guiInterfaceBpf {
-  _zenk_guiInterface head;
-  int (*get_size)(void *object, void *data);
-  void (*get_point)(void *object, void *data, int column, int index, double *time, double *value);
-  int (*is_vector)(void *object, void *data);
-  // Gives the new point's index (the would-be index when the track is full and nothing changed;
-  // -1 for a bad lane or time).
-  int (*insert_point)(void *object, void *data, int column, double time, double value);
-  void (*set_point)(void *object, void *data, int column, int index, double time, double value);
-  void (*remove_points)(void *object, void *data, int index, int count);
-  TovelListAccessFn get_first_point;
-  TovelListAccessFn get_next_point;
-} _zenk_guiInterfaceBpf;
-
-// "multibpf": every lane of a time-tagged track.
-typedef struct _zenk_guiInterfaceMultibpf {
-  _zenk_guiInterface head;
-  int (*get_bpf_num)(void *object, void *data);
-  int (*get_size)(void *object, void *data);
-  void (*get_point)(void *object, void *data, int column, int index, double *time, double *value);
-  int (*is_vector)(void *object, void *data);
-  // A negative column fills every lane with the value and announces nothing.
-  int (*insert_point)(void *object, void *data, int column, double time, double value);
-  void (*set_point)(void *object, void *data, int column, int index, double time, double value);
-  void (*remove_points)(void *object, void *data, int index, int count);
-  TovelListAccessFn get_first_point;
-  TovelListAccessFn get_next_point;
-  // The inner single-lane view's object and table; the lane's title into the caller's text buffer.
-  void (*get_bpf)(void *object, void *data, int column, void **innerObject, _zenk_guiInterface **table,
-                  char **name);
-  const char *(*get_bpf_name)(void *object, void *data, int column);  // an interned symbol's text
-} _zenk_guiInterfaceMultibpf;
 
 // Cell kinds of get_value.
 enum {

@@ -493,11 +493,9 @@ int tovel_set_view_property(tovel_st *x, int number, t_symbol *word, long ac, t_
     if (number > 0) index = number - 1;
   }
   if (!x->bridge) return 0;
-  int result;
-  {
-    MaxrixaContainerLock shared(tovel_container(x), false);
-    result = x->bridge->setViewProperty(index, word, ac, av);
-  }
+  // The views bracket their own reads and edits: holding the container's lock here would make each
+  // of them take it a second time.
+  const int result = x->bridge->setViewProperty(index, word, ac, av);
   if (result > 0) qelem_set(x->repaintTask);
   return result;
 }

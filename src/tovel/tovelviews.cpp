@@ -50,6 +50,19 @@ using namespace tovelhelpers;
 
 namespace {
 
+// The container's shared lock taken as a read bracket: the views that this code calls bracket their
+// own reads, which nest in it instead of taking the lock a second time.
+class ReadBracket {
+ public:
+  explicit ReadBracket(RixaContainerSt *c) : c_(c) { tovel_lock_data(nullptr, c_); }
+  ~ReadBracket() { tovel_unlock_data(nullptr, c_); }
+  ReadBracket(const ReadBracket &) = delete;
+  ReadBracket &operator=(const ReadBracket &) = delete;
+
+ private:
+  RixaContainerSt *c_;
+};
+
 // The ten interface names a "gui" entry may hold; anything else there is a configuration text.
 bool isInterfaceName(t_symbol *s) {
   static const char *const names[] = {"bpf",    "multibpf", "wave",     "multiwave", "markers",
@@ -184,7 +197,7 @@ void repointTrackViews(tovel_st *x, RixaContainerSt *c, int first, int count) {
   EditorContainer *ec = editorOf(x);
   {
     const juce::MessageManagerLock lock;
-    MaxrixaContainerLock shared(c, false);
+    ReadBracket shared(c);
     for (int t = 0; t < count; ++t)
       repointTrackView(x, first + t, rixaContainer_getTrackByIndex(c, x->holder.bufferIndex, t));
     ec->updateContainer(true, false);
@@ -373,7 +386,7 @@ void replaceObjectEditorDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (!viewAt(ec, p) || !c) return;
   {
     const juce::MessageManagerLock lock;
-    MaxrixaContainerLock shared(c, false);
+    ReadBracket shared(c);
     repointTrackView(x, p, rixaContainer_getTrackByIndex(c, x->holder.bufferIndex, index));
   }
   publishShownTracks(x);

@@ -320,3 +320,17 @@ TEST_F(TovelViewMessagesTest, WaveformViewTextsRoundTripThroughTheReader) {
   }
   EXPECT_TRUE(errors().empty());
 }
+
+// A break-point view reads its track under its own read bracket when a view message asks it to
+// fit its bounds; the box does not hold the container's lock around it.
+TEST_F(TovelViewMessagesTest, ViewMessagesLetBreakPointViewsReadTheirTracks) {
+  tovel_st *x = box("@name fit");
+  send(x, "addtrack ramp 16 1 @timetagged yes");
+  send(x, "track ramp append 0 1 10 5 20 -2");
+  hosttest::takeConsole();
+  hosttest::takeOutput();
+  send(x, "view 1 autobounds 1");
+  send(x, "getview 1 bounds");
+  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(outputs(), (std::vector<std::string>{"view 1 bounds -2. 5."}));
+}

@@ -5,8 +5,10 @@
 
 #include <memory>
 
+#include "BpfEditor.h"
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
+#include "MultibpfEditor.h"
 #include "MultiwaveEditor.h"
 #include "WaveEditor.h"
 #include "ZenkEditor.h"
@@ -109,7 +111,9 @@ ZenkEditor *makeEmptyView(void *object, void *data, _zenk_guiInterface *table, E
 EditorViewFactories EditorViewFactories::standard() {
   EditorViewFactories f;
   f.byKind.fill(&makeEmptyView);
-  f.byKind[EditorContainer::wave] = &createWaveEditor;
-  f.byKind[EditorContainer::multiwave] = &createMultiwaveEditor;
+  f.byKind[size_t(EditorContainer::wave)] = &createWaveEditor;
+  f.byKind[size_t(EditorContainer::multiwave)] = &createMultiwaveEditor;
+  f.byKind[size_t(EditorContainer::bpf)] = &createBpfEditor;
+  f.byKind[size_t(EditorContainer::multibpf)] = &createMultibpfEditor;
   return f;
 }

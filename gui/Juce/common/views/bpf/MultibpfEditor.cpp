@@ -1,0 +1,840 @@
+// The multi-column break-point view: lanes, colour modes, shown columns, the inner editor, the
+// configuration text, and its painting from cached images with one column pass per shown lane.
+#include "MultibpfEditor.h"
+
+#include <cmath>
+#include <vector>
+
+#include "BpfConfigText.h"
+#include "BpfRenderer.h"
+#include "BpfSelection.h"
+#include "EditorContainer.h"
+#include "EditorInnerBar.h"
+#include "EditorPlaceholder.h"
+#include "RotatedText.h"
+#include "ZenkEditorData.h"
+#include "ZenkEditorListener.h"
+
+namespace {
+
+// Holds the table's read lock for its scope.
+class ReadLock {
+ public:
+  ReadLock(_zenk_guiInterfaceMultibpf *t, void *o, void *d) : table(t), object(o), data(d) {
+    if (table && table->head.lock_data) table->head.lock_data(object, data);
+  }
+  ~ReadLock() {
+    if (table && table->head.unlock_data) table->head.unlock_data(object, data);
+  }
+  ReadLock(const ReadLock &) = delete;
+  ReadLock &operator=(const ReadLock &) = delete;
+
+ private:
+  _zenk_guiInterfaceMultibpf *table;
+  void *object, *data;
+};
+
+int sizeOf(_zenk_guiInterfaceMultibpf *t, void *o, void *d) {
+  return t && t->get_size ? t->get_size(o, d) : 0;
+}
+
+void hline(juce::Graphics &g, int x0, int x1, int y) {
+  g.fillRect(juce::jmin(x0, x1), y, std::abs(x1 - x0) + 1, 1);
+}
+void vline(juce::Graphics &g, int x, int y0, int y1) {
+  g.fillRect(x, juce::jmin(y0, y1), 1, std::abs(y1 - y0) + 1);
+}
+
+juce::Colour highlightOf(juce::Colour b) {
+  return (b.getBrightness() > 0.6f ? b.darker(0.4f) : b.brighter(0.4f)).withAlpha(0.3f);
+}
+
+}  // namespace
+
+MultibpfEditor::MultibpfEditor(void *object_, void *data_, _zenk_guiInterfaceMultibpf *table,
+                               EditorContainer *container_, ZenkEditorListener *listener_)
+    : ZenkEditor(object_, data_, listener_), guiInterface(table), container(container_) {
+  selection.ensureStorageAllocated(8);
+  visibleIndexes.ensureStorageAllocated(8);
+  setOpaque(false);
+  setInterceptsMouseClicks(true, true);
+  setWantsKeyboardFocus(true);
+  setMouseClickGrabsKeyboardFocus(true);
+  setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
+  const juce::Colour bg = container ? container->getBackgroundColor() : juce::Colours::white;
+  backgroundColor = bg;
+  backgroundColorChanged(bg);
+  contrastingColor = juce::Colour::contrasting(backgroundColor, foregroundColor);
+  highlightColor = highlightOf(bg);
+  font = ZenkEditorData::editorFont(10.0f, true);
+  nameFont = font;
+  opacity = container ? container->getOpacity() : 0.0f;
+  for (int k = 0, n = columnCount(); k < n; ++k) visibleIndexes.add(k);
+  initOriginalLength();
+  fitBounds();
+  if (container)
+    if (auto *tool = container->getCurrentTool()) addMouseListener(tool, false);
+  title = table && table->head.name ? juce::String(table->head.name) : juce::String("multibpf");
+  viewName = title;
+}
+
+MultibpfEditor::~MultibpfEditor() {
+  if (innerBar) removeChildComponent(innerBar.get());
+  if (innerEditor)
+    if (auto *c = innerEditor->getComponent()) removeChildComponent(c);
+  innerBar.reset();
+  innerEditor.reset();
+  if (placeholder) removeChildComponent(placeholder.get());
+}
+
+ZenkEditor *createMultibpfEditor(void *object, void *data, _zenk_guiInterface *table,
+                                 EditorContainer *container, ZenkEditorListener *listener) {
+  return new MultibpfEditor(object, data, reinterpret_cast<_zenk_guiInterfaceMultibpf *>(table), container,
+                            listener);
+}
+
+// ---- Columns and lanes --------------------------------------------------------------------------
+
+int MultibpfEditor::columnCount() {
+  return guiInterface && guiInterface->get_bpf_num ? juce::jmax(0, guiInterface->get_bpf_num(object, data))
+                                                   : 0;
+}
+
+int MultibpfEditor::shownCount() { return allVisible ? columnCount() : visibleIndexes.size(); }
+
+int MultibpfEditor::shownColumn(int k) { return allVisible ? k : visibleIndexes[k]; }
+
+int MultibpfEditor::laneOf(int column) {
+  if (allVisible) return column >= 0 && column < columnCount() ? column : -1;
+  return visibleIndexes.indexOf(column);
+}
+
+bool MultibpfEditor::isJuxtaposed() const {
+  return container && container->layout == EditorContainer::juxtaposed;
+}
+
+void MultibpfEditor::getBpfBounds(int column, int *start, int *size) {
+  const bool vertical = container && container->isVertical();
+  const int extent = vertical ? getWidth() : getHeight();
+  juce::Range<int> lane(0, extent);
+  if (layout == 0) lane = BpfMapping::wholePixelLane(laneOf(column), shownCount(), extent, vertical);
+  if (start) *start = lane.getStart();
+  if (size) *size = lane.getLength();
+}
+
+juce::Colour MultibpfEditor::columnColour(int column) {
+  if (colorModeIndex != 0) return foregroundColor;
+  const int m = juce::jmax(1, shownCount());
+  float hue = 1.0f - float(column) * float(1.0 / double(m));
+  hue -= std::floor(hue);
+  return juce::Colour(hue, 1.0f, 1.0f, 0.9f);
+}
+
+// ---- Data ---------------------------------------------------------------------------------------
+
+void MultibpfEditor::initOriginalLength() {
+  if (sizeOf(guiInterface, object, data) < 1) {
+    originalLength = 1.0f;
+    originalHMin = 0.0f;
+    return;
+  }
+  ReadLock lock(guiInterface, object, data);
+  std::vector<std::pair<double, double>> store;
+  const auto points = bpfPointsOf(guiInterface, object, data, 0, store);
+  const int n = points.size();
+  if (n < 1) {
+    originalLength = 1.0f;
+    originalHMin = 0.0f;
+    return;
+  }
+  double t, v;
+  points.get(n - 1, t, v);
+  originalLength = float(t);
+  if (originalLength <= 0.0f) originalLength = 1.0f;
+  points.get(0, t, v);
+  originalHMin = float(t);
+}
+
+void MultibpfEditor::fitBounds() {
+  float lo = 1.0e8f, hi = -1.0e8f;
+  bool any = false;
+  {
+    ReadLock lock(guiInterface, object, data);
+    std::vector<std::pair<double, double>> store;
+    for (int j = 0, m = columnCount(); j < m; ++j) {
+      const auto points = bpfPointsOf(guiInterface, object, data, j, store);
+      for (int i = 0; i < points.size(); ++i) {
+        double t, v;
+        points.get(i, t, v);
+        // Infinite values would collapse every lane and NaN takes no part.
+        if (!std::isfinite(float(v))) continue;
+        any = true;
+        if (v < lo) lo = float(v);
+        if (v > hi) hi = float(v);
+      }
+    }
+  }
+  if (!any) {
+    lo = 0.0f;
+    hi = 1.0f;
+  }
+  if (hi == lo) hi = hi + 1.0f;
+  viewMin = lo;
+  viewMax = hi;
+  viewRange = viewMax - viewMin;
+}
+
+void MultibpfEditor::replaceObject(void *newObject, void *table) {
+  object = newObject;
+  guiInterface = static_cast<_zenk_guiInterfaceMultibpf *>(table);
+  initOriginalLength();
+  objectChanged(other);
+}
+
+void MultibpfEditor::objectChanged(change_type kind) {
+  needsRedraw = true;
+  if (innerEditor) {
+    innerEditor->objectChanged(kind);
+    return;
+  }
+  int n = 0;
+  {
+    ReadLock lock(guiInterface, object, data);
+    n = sizeOf(guiInterface, object, data);
+  }
+  BpfSelection::dropFrom(selection, n);
+  if (autoBounds != 0) fitBounds();
+}
+
+void MultibpfEditor::objectRefresh(bool redrawData, bool redrawInfo) {
+  if (redrawData) needsRedraw = true;
+  if (innerEditor) {
+    innerEditor->objectRefresh(redrawData, redrawInfo);
+    return;
+  }
+  if (redrawInfo) {
+    backgroundChanged = true;
+    rebuildRulerImage();
+  }
+  if (container) container->repaint();
+}
+
+void MultibpfEditor::setSelection(juce::Array<int> indexes, bool asRange) {
+  int n = 0;
+  {
+    ReadLock lock(guiInterface, object, data);
+    n = sizeOf(guiInterface, object, data);
+  }
+  selection = BpfSelection::fromIndexes(indexes, asRange, n);
+}
+
+// ---- Settings -----------------------------------------------------------------------------------
+
+void MultibpfEditor::setBackgroundColor(juce::Colour colour) {
+  backgroundColor = colour;
+  contrastingColor = juce::Colour::contrasting(backgroundColor, foregroundColor);
+  highlightColor = highlightOf(colour);
+  backgroundColorChanged(colour);
+  if (innerEditor) innerEditor->setBackgroundColor(colour);
+  if (placeholder) placeholder->updateColors();
+}
+
+void MultibpfEditor::setForegroundColor(juce::Colour colour) {
+  foregroundColor = colour;
+  contrastingColor = juce::Colour::contrasting(backgroundColor, foregroundColor);
+  if (innerEditor) innerEditor->setForegroundColor(colour);
+  if (placeholder) placeholder->updateColors();
+}
+
+void MultibpfEditor::backgroundColorChanged(juce::Colour colour) {
+  brighterBackgroundColor = colour.brighter(0.2f);
+  darkerBackgroundColor = colour.darker(0.2f);
+}
+
+void MultibpfEditor::setColorMode(juce::String mode) {
+  if (mode == "all_colors" || mode == "rainbow")
+    colorModeIndex = 0;
+  else if (mode == "fore_color" || mode == "fgcolor")
+    colorModeIndex = 1;
+}
+
+juce::String MultibpfEditor::getColorMode() { return colorModeIndex != 0 ? "fgcolor" : "rainbow"; }
+
+void MultibpfEditor::setViewLayout(juce::String name) {
+  if (name == "juxtaposed")
+    layout = 0;
+  else if (name == "superposed")
+    layout = 1;
+  rebuildRulerImage();
+}
+
+juce::String MultibpfEditor::getViewLayout() { return layout != 0 ? "superposed" : "juxtaposed"; }
+
+void MultibpfEditor::setOpacity(float value) {
+  opacity = value;
+  backgroundChanged = true;
+}
+
+void MultibpfEditor::setForemost(bool flag) {
+  foremost = flag;
+  if (flag) return;
+  selection.clear();
+  objectRefresh(true, false);
+}
+
+void MultibpfEditor::setViewForemost(int column) {
+  if (column < 0) return;
+  if (column < columnCount()) viewForemost = column;
+}
+
+void MultibpfEditor::setViewAutoBounds(int mode) {
+  autoBounds = mode;
+  if (mode != 0) fitBounds();
+}
+
+void MultibpfEditor::setShape(juce::String name) {
+  if (name == "bpf")
+    shape = bpfShape;
+  else if (name == "lines")
+    shape = linesShape;
+  else if (name == "peaks")
+    shape = peaksShape;
+  else if (name == "steps")
+    shape = stepsShape;
+}
+
+juce::String MultibpfEditor::getShape() {
+  switch (shape) {
+    case linesShape:
+      return "lines";
+    case peaksShape:
+      return "peaks";
+    case stepsShape:
+      return "steps";
+    default:
+      return "bpf";
+  }
+}
+
+void MultibpfEditor::setLineThickness(int thickness) {
+  if (thickness == lineThickness) return;
+  lineThickness = juce::jmax(1, thickness);
+  objectRefresh(true, false);
+}
+
+void MultibpfEditor::setVisibleIndexes(bool all, juce::Array<int> columns) {
+  const int n = columnCount();
+  allVisible = all;
+  if (all) {
+    visibleIndexes.clearQuick();
+    for (int k = 0; k < n; ++k) visibleIndexes.add(k);
+    return;
+  }
+  bool anyValid = false;
+  for (int c : columns) anyValid = anyValid || (c >= 0 && c < n);
+  if (!anyValid) return;
+  visibleIndexes.clearQuick();
+  for (int c : columns)
+    if (c >= 0 && c < n && !visibleIndexes.contains(c)) visibleIndexes.add(c);
+}
+
+void MultibpfEditor::setFontSize(int size) {
+  if (size == fontSize) return;
+  fontSize = size;
+  nameFont.setHeight(float(juce::jmax(1, size)));
+  objectRefresh(true, true);
+}
+
+juce::String MultibpfEditor::getConfigAsString(bool withInterface) {
+  juce::String columns;
+  for (int k = 0; k < visibleIndexes.size(); ++k) columns << (k ? " " : "") << visibleIndexes[k];
+  juce::String text = withInterface ? "interface multibpf, " : "";
+  text << "bgcolor " << BpfConfigText::colour(backgroundColor) << ",fgcolor "
+       << BpfConfigText::colour(foregroundColor) << ", shape " << getShape() << ", bounds "
+       << BpfConfigText::real(viewMin) << " " << BpfConfigText::real(viewMax) << ", thickness "
+       << lineThickness << ", visible " << (viewVisible ? 1 : 0) << ", layout " << getViewLayout()
+       << ", opacity " << BpfConfigText::real(viewOpacity) << ", foremost " << viewForemost << ", colormode "
+       << getColorMode() << ", showcolnames " << (drawNames ? 1 : 0) << ", visibleindices " << columns
+       << ", autobounds " << autoBounds;
+  return text;
+}
+
+juce::StringArray MultibpfEditor::getChangedProperties() {
+  juce::StringArray names;
+  if (viewName.isNotEmpty()) names.add("name");
+  if (shape != bpfShape) names.add("shape");
+  if (!container || backgroundColor != container->getBackgroundColor()) names.add("bgcolor");
+  if (foregroundColor != juce::Colours::black) names.add("fgcolor");
+  names.add("bounds");
+  return names;
+}
+
+int MultibpfEditor::getCurrentToolIndex() { return container ? int(container->currentToolName) : 0; }
+
+void MultibpfEditor::postError(juce::String text) {
+  if (container) container->postError(text);
+}
+
+void MultibpfEditor::setSelectionRect(int x, int y, int w, int h) {
+  if (w < 0) {
+    x += w;
+    w = -w;
+  }
+  if (h < 0) {
+    y += h;
+    h = -h;
+  }
+  selectionRect = {x, y, w, h};
+}
+
+void MultibpfEditor::endMovingSelection() {
+  movingSelection = false;
+  dragDeltaX = dragDeltaY = 0;
+}
+
+float MultibpfEditor::getOriginalLength() {
+  return innerEditor ? innerEditor->getOriginalLength() : originalLength;
+}
+
+float MultibpfEditor::getOriginalHMin() {
+  return innerEditor ? innerEditor->getOriginalHMin() : originalHMin;
+}
+
+// ---- Inner editor -------------------------------------------------------------------------------
+
+juce::Component *MultibpfEditor::getInnerEditor() {
+  return innerEditor ? innerEditor->getComponent() : nullptr;
+}
+
+void MultibpfEditor::doubleClick(int x, int y, bool command, bool) {
+  if (command || layout != 0) return;
+  const int v = shownCount();
+  if (v < 1) return;
+  const bool vertical = container && container->isVertical();
+  const float lane = vertical ? float(getWidth()) / float(v) : float(getHeight()) / float(v);
+  if (!(lane > 0.0f)) return;
+  int k = vertical ? int(float(v) - float(x) / lane) : int(float(y) / lane);
+  // The left edge of a vertical view lies on the last lane, not one past it.
+  k = juce::jlimit(0, v - 1, k);
+  const int column = allVisible ? k : (k < visibleIndexes.size() ? visibleIndexes[k] : 0);
+  openEditorForBpf(column);
+  objectRefresh(true, true);
+}
+
+void MultibpfEditor::openEditorForBpf(int column) {
+  if (!guiInterface || !guiInterface->get_bpf || !container) return;
+  void *bpfObject = nullptr;
+  _zenk_guiInterface *bpfTable = nullptr;
+  char nameBuffer[1024] = {0};
+  char *name = nameBuffer;
+  {
+    ReadLock lock(guiInterface, object, data);
+    guiInterface->get_bpf(object, data, column, &bpfObject, &bpfTable, &name);
+  }
+  if (!bpfObject || !bpfTable) return;
+  container->setInnerEditorOpen(bpfObject, true);
+  innerEditor.reset(container->createEditor(bpfObject, data, bpfTable));
+  if (!innerEditor) return;
+  innerEditor->title = juce::String(nameBuffer);
+  innerEditor->setDataOnset(column);
+  innerEditor->setOpacity(1.0f);
+  innerEditor->setParentEditor(this);
+  innerEditor->setBackgroundColor(backgroundColor.withAlpha(1.0f));
+  innerEditor->setViewBounds(viewMin, viewMax);
+  innerEditor->setShape(getShape());
+  if (auto *c = innerEditor->getComponent()) addAndMakeVisible(c);
+  innerBar.reset(createEditorInnerBar(this, innerEditor.get()));
+  addAndMakeVisible(innerBar.get());
+  container->updateContainer(true, false);
+  resized();
+}
+
+void MultibpfEditor::closeInnerEditor() {
+  if (innerBar) {
+    removeChildComponent(innerBar.get());
+    innerBar.reset();
+  }
+  if (innerEditor) {
+    if (container) container->setInnerEditorOpen(innerEditor->object, false);
+    innerEditor->setParentEditor(nullptr);
+    if (auto *c = innerEditor->getComponent()) removeChildComponent(c);
+    innerEditor.reset();
+  }
+  if (container) container->updateContainer(true, false);
+  resized();
+  objectRefresh(true, true);
+}
+
+void MultibpfEditor::replaceInnerEditor(juce::Component *oldEditor, juce::Component *newEditor) {
+  if (!innerEditor || innerEditor->getComponent() != oldEditor) return;
+  ZenkEditor *next = ZenkEditor::fromComponent(newEditor);
+  if (!next) return;
+  const juce::String keptTitle = innerEditor->title;
+  removeChildComponent(oldEditor);
+  // The caller keeps the old editor.
+  (void)innerEditor.release();
+  innerEditor.reset(next);
+  next->title = keptTitle;
+  next->setOpacity(1.0f);
+  next->setParentEditor(this);
+  addAndMakeVisible(newEditor);
+  if (container) container->updateContainer(true, true);
+  resized();
+}
+
+// ---- Visibility and size ------------------------------------------------------------------------
+
+juce::Rectangle<int> MultibpfEditor::placeholderBounds() {
+  const bool vertical = container && container->isVertical();
+  return vertical ? juce::Rectangle<int>(0, 0, 10, getHeight()) : juce::Rectangle<int>(0, 0, getWidth(), 10);
+}
+
+juce::Component *MultibpfEditor::getPlaceholder() {
+  if (!placeholder) placeholder = std::make_unique<EditorPlaceholder>(this, container);
+  return placeholder.get();
+}
+
+void MultibpfEditor::setViewVisible(bool visible) {
+  if (visible == viewVisible) return;
+  viewVisible = visible;
+  if (visible) {
+    if (placeholder) removeChildComponent(placeholder.get());
+    return;
+  }
+  getPlaceholder();
+  addChildComponent(placeholder.get());
+  placeholder->setBounds(placeholderBounds());
+  placeholder->setVisible(isJuxtaposed());
+}
+
+void MultibpfEditor::layoutChanged(bool superposed) {
+  if (innerEditor) {
+    innerEditor->layoutChanged(superposed);
+    return;
+  }
+  if (!viewVisible && placeholder) placeholder->setVisible(!superposed);
+}
+
+void MultibpfEditor::orientationChanged(bool) { rebuildRulerImage(); }
+
+void MultibpfEditor::resized() {
+  const int w = getWidth(), h = getHeight();
+  if (w <= 0 && h <= 0) return;
+  if (innerBar) innerBar->setBounds(0, 0, w, 15);
+  if (innerEditor)
+    if (auto *c = innerEditor->getComponent()) c->setBounds(0, 15, w, juce::jmax(0, h - 15));
+  if (bpfImage && (bpfImage->getWidth() != w || bpfImage->getHeight() != h)) {
+    backgroundChanged = true;
+    needsRedraw = true;
+    rebuildRulerImage();
+  }
+  if (!viewVisible && placeholder) placeholder->setBounds(placeholderBounds());
+}
+
+// ---- Mapping ------------------------------------------------------------------------------------
+
+BpfMapping MultibpfEditor::mapping() {
+  return BpfMapping::forView(container, getWidth(), getHeight(), viewMin, viewRange);
+}
+
+int MultibpfEditor::editorGetX(double value) {
+  const auto m = mapping();
+  return m.vertical ? m.valuePixel(value) : m.timePixel(value);
+}
+
+int MultibpfEditor::editorGetY(double value) {
+  const auto m = mapping();
+  return m.vertical ? m.timePixel(value) : m.valuePixel(value);
+}
+
+float MultibpfEditor::editorGetInvX(float pixel) {
+  const auto m = mapping();
+  return float(m.vertical ? m.valueAt(pixel) : m.timeAt(pixel));
+}
+
+float MultibpfEditor::editorGetInvY(float pixel) {
+  const auto m = mapping();
+  return float(m.vertical ? m.timeAt(pixel) : m.valueAt(pixel));
+}
+
+// ---- Painting -----------------------------------------------------------------------------------
+
+juce::Colour MultibpfEditor::backgroundFill() const {
+  return backgroundColor.getFloatAlpha() > opacity ? backgroundColor.withAlpha(opacity) : backgroundColor;
+}
+
+juce::Colour MultibpfEditor::stripColour() const {
+  return (backgroundColor.getBrightness() > 0.6f ? backgroundColor.darker(0.1f)
+                                                 : backgroundColor.brighter(0.1f))
+      .withAlpha(0.3f);
+}
+
+void MultibpfEditor::drawColumn(juce::Graphics &g, int column, int lane, int laneStart, int laneSize) {
+  const int w = getWidth(), h = getHeight();
+  const bool vertical = container && container->isVertical();
+  juce::Colour colour = columnColour(column);
+  if (column != viewForemost) colour = colour.withAlpha(viewOpacity);
+
+  juce::Colour laneBackground = backgroundColor;
+  if (layout == 0 && (lane % 2) == 1) {
+    laneBackground = stripColour();
+    g.setColour(laneBackground);
+    if (vertical)
+      g.fillRect(laneStart, 0, laneSize, h);
+    else
+      g.fillRect(0, laneStart, w, laneSize);
+  }
+  const auto map = mapping().inLane(laneStart, laneSize);
+  g.setColour(highlightOf(laneBackground));
+  if (vertical)
+    vline(g, map.zero(), 0, h);
+  else
+    hline(g, 0, w, map.zero());
+
+  g.setColour(colour);
+  std::vector<std::pair<double, double>> store;
+  const auto points = bpfPointsOf(guiInterface, object, data, column, store);
+  juce::Array<int> shown(selection);
+  BpfSelection::dropFrom(shown, points.size());
+  BpfRenderer::Style style;
+  style.pointSize = pointSize;
+  style.thickness = lineThickness;
+  style.curve = colour;
+  style.contrasting = contrastingColor;
+  style.font = font;
+  style.multi = true;
+  BpfRenderer renderer(g, map, points, shown, style);
+  switch (shape) {
+    case peaksShape:
+      renderer.drawPeaks();
+      break;
+    case stepsShape:
+      renderer.drawSteps();
+      break;
+    case linesShape:
+      renderer.drawCurve(false);
+      break;
+    default:
+      renderer.drawCurve(true);
+  }
+
+  if (!drawNames || layout != 0 || !guiInterface->get_bpf_name) return;
+  const char *name = guiInterface->get_bpf_name(object, data, column);
+  if (!name) return;
+  juce::Font f = nameFont;
+  if (f.getHeight() > float(laneSize)) f.setHeight(float(juce::jmax(1, laneSize)));
+  g.setColour(shape == stepsShape || shape == peaksShape ? juce::Colour::contrasting(colour, laneBackground)
+                                                         : colour);
+  g.setFont(f);
+  if (vertical) {
+    RotatedText::fill(g, f, name, 1.5707964f, float(laneStart + 2), 2.0f);
+  } else {
+    const int fh = int(f.getHeight());
+    g.drawText(name, juce::Rectangle<int>(2, laneStart + laneSize - fh, f.getStringWidth(name), fh),
+               juce::Justification::centredLeft, false);
+  }
+}
+
+void MultibpfEditor::paintMultibpf(juce::Graphics &g) {
+  g.fillAll(isJuxtaposed() ? backgroundColor : backgroundColor.withAlpha(0.0f));
+  if (innerEditor) return;
+  if (container) container->drawDomainRulerGrid(g, this);
+  ReadLock lock(guiInterface, object, data);
+  const bool vertical = container && container->isVertical();
+  const int extent = vertical ? getWidth() : getHeight();
+  const int n = columnCount(), m = shownCount();
+  for (int k = 0; k < m; ++k) {
+    const int column = shownColumn(k);
+    if (column < 0 || column >= n) continue;
+    const auto lane =
+        layout == 0 ? BpfMapping::paintedLane(k, m, extent, vertical) : juce::Range<int>(0, extent);
+    drawColumn(g, column, k, lane.getStart(), lane.getLength());
+  }
+}
+
+void MultibpfEditor::paint(juce::Graphics &g) {
+  const int w = getWidth(), h = getHeight();
+  if (w < 1 || h < 1) return;
+  const bool vertical = container && container->isVertical();
+  // The curves are rendered only when stale, and never while a gesture shows them as they were.
+  if (!bpfImage || (needsRedraw && !selecting && !movingSelection)) {
+    bpfImage = std::make_unique<juce::Image>(juce::Image::ARGB, w, h, true);
+    {
+      juce::Graphics ig(*bpfImage);
+      paintMultibpf(ig);
+    }
+    ++curveRenders;
+    if (container && container->rangeRulerVisible) {
+      rangeRulerImage.reset();
+      rebuildRulerImage();
+    }
+    needsRedraw = false;
+  }
+  if (!backgroundImage || backgroundChanged) {
+    backgroundImage = std::make_unique<juce::Image>(juce::Image::ARGB, w, h, true);
+    juce::Graphics bg(*backgroundImage);
+    bg.fillAll(backgroundFill());
+    backgroundChanged = false;
+  }
+  if ((isJuxtaposed() || foremost) && !innerEditor) g.drawImageAt(*backgroundImage, 0, 0);
+  g.drawImageAt(*bpfImage, 0, 0);
+  if (foremost && isJuxtaposed()) {
+    g.setColour(backgroundColor.contrasting(0.2f));
+    g.drawRect(0, 0, w, h, 2);
+  }
+
+  g.setColour(contrastingColor);
+  if (selecting) {
+    g.setOpacity(0.3f);
+    g.fillRect(selectionRect);
+  } else if (movingSelection) {
+    ReadLock lock(guiInterface, object, data);
+    g.setFont(font);
+    std::vector<std::pair<double, double>> store;
+    const int n = columnCount();
+    if (!vertical && viewForemost >= 0 && viewForemost < n) {
+      const auto points = bpfPointsOf(guiInterface, object, data, viewForemost, store);
+      if (dragPointIndex >= 0 && dragPointIndex < points.size()) {
+        int start = 0, size = 0;
+        getBpfBounds(viewForemost, &start, &size);
+        const auto map = mapping().inLane(start, size);
+        double t, v;
+        points.get(dragPointIndex, t, v);
+        const int x = map.timePixel(t) + dragDeltaX, y = map.valuePixel(v) + dragDeltaY;
+        g.drawText(BpfConfigText::readout(map.timeAt(float(x)), map.valueAt(float(y))),
+                   juce::Rectangle<int>(2, 2, w - 4, 10), juce::Justification::centredLeft, true);
+      }
+    }
+    g.setOpacity(0.5f);
+    BpfRenderer::Style style;
+    style.font = font;
+    style.multi = true;
+    for (int column = 0; column < n; ++column) {
+      // Columns that are not shown get no overlay.
+      if (laneOf(column) < 0) continue;
+      int start = 0, size = 0;
+      getBpfBounds(column, &start, &size);
+      const auto points = bpfPointsOf(guiInterface, object, data, column, store);
+      BpfRenderer renderer(g, mapping().inLane(start, size), points, selection, style);
+      const bool valueMoves = column == viewForemost;
+      switch (shape) {
+        case peaksShape:
+          renderer.drawMovedPeaks(dragDeltaX, dragDeltaY, valueMoves);
+          break;
+        case stepsShape:
+          renderer.drawMovedSteps(dragDeltaX, dragDeltaY, valueMoves);
+          break;
+        case linesShape:
+          renderer.drawMovedCurve(false, dragDeltaX, dragDeltaY, valueMoves);
+          break;
+        default:
+          renderer.drawMovedCurve(true, dragDeltaX, dragDeltaY, valueMoves);
+      }
+    }
+  } else if (changingPosition && !vertical) {
+    g.setFont(font);
+    g.drawText(BpfConfigText::readout(editorGetInvX(float(positionX)), editorGetInvY(float(positionY))),
+               juce::Rectangle<int>(2, 2, w - 4, 10), juce::Justification::centredLeft, true);
+  }
+  if (container && container->doRegionSelection(this)) container->drawRegionSelection(g, this);
+}
+
+// ---- Value ruler --------------------------------------------------------------------------------
+
+void MultibpfEditor::rebuildRulerImage() {
+  const int w = getWidth(), h = getHeight();
+  if (w < 1 || h < 1 || !container || !container->rangeRulerVisible) return;
+  const int size = container->rangeRulerSize;
+  if (size < 1) return;
+  const bool vertical = container->isVertical();
+  rangeRulerImage =
+      std::make_unique<juce::Image>(juce::Image::ARGB, vertical ? w : size, vertical ? size : h, true);
+  juce::Graphics g(*rangeRulerImage);
+  drawInfoBackground(g);
+}
+
+juce::Image *MultibpfEditor::getRangeRulerImage() {
+  if (!rangeRulerImage) rebuildRulerImage();
+  return rangeRulerImage.get();
+}
+
+void MultibpfEditor::drawInfoBackground(juce::Graphics &g) {
+  if (!container) return;
+  g.fillAll(backgroundFill());
+  {
+    ReadLock lock(guiInterface, object, data);
+    if (sizeOf(guiInterface, object, data) < 1) return;
+  }
+  const bool vertical = container->isVertical();
+  const int w = getWidth(), h = getHeight(), depth = container->rangeRulerSize;
+  const int m = shownCount();
+  const float s = layout != 0 || m < 1 ? float(vertical ? w : h) : float(vertical ? w : h) / float(m);
+  juce::Font f = nameFont;
+  auto textOf = [](float v) { return EditorContainer::formatDecimalString(juce::String(v), 2); };
+  const juce::String minText = textOf(viewMin), maxText = textOf(viewMax);
+  int minWidth = f.getStringWidth(minText) + 2, maxWidth = f.getStringWidth(maxText) + 2;
+  while ((minWidth > depth || maxWidth > depth || f.getHeight() > s * 0.5f) && f.getHeight() > 1.0f) {
+    f.setHeight(f.getHeight() - 1.0f);
+    minWidth = f.getStringWidth(minText) + 2;
+    maxWidth = f.getStringWidth(maxText) + 2;
+  }
+  if (layout != 0 || m < 1) {
+    drawLaneRuler(g, 0, 0, vertical ? w : h, f, minText, minWidth, maxText, maxWidth);
+    return;
+  }
+  for (int k = 0; k < m; ++k) {
+    const int start = vertical ? int(float(w) - float(k + 1) * s) : int(float(k) * s);
+    drawLaneRuler(g, k, start, int(s), f, minText, minWidth, maxText, maxWidth);
+  }
+}
+
+void MultibpfEditor::drawLaneRuler(juce::Graphics &g, int lane, int L, int S, const juce::Font &labelFont,
+                                   const juce::String &minText, int minWidth, const juce::String &maxText,
+                                   int maxWidth) {
+  const bool vertical = container->isVertical();
+  const int R = container->rangeRulerSize, D = R, E = L + S, t = juce::jmax(3, R / 5);
+  const int h = int(labelFont.getHeight());
+  if (layout == 0 && lane % 2 == 1) {
+    g.setColour(stripColour());
+    if (vertical)
+      g.fillRect(L, 0, S, D);
+    else
+      g.fillRect(0, L, D, S);
+  }
+  g.setFont(labelFont);
+  g.setColour(foregroundColor);
+  if (!vertical) {
+    g.drawSingleLineText(minText, juce::jmax(0, R - minWidth - 2), E - 2);
+    hline(g, R - t, R, E - 1);
+    g.drawSingleLineText(maxText, juce::jmax(0, R - maxWidth - 2), L + h);
+    hline(g, R - t, R, L);
+    g.setColour(darkerBackgroundColor);
+    vline(g, R - 1, L, E);
+    g.setColour(backgroundColor.brighter(0.4f));
+    hline(g, 0, D, E - 1);
+    g.setColour(backgroundColor.darker(0.4f));
+    hline(g, 0, D, E);
+  } else {
+    RotatedText::fill(g, labelFont, minText, 1.5707964f, float(L + 1),
+                      float(juce::jmax(0, R - t - minWidth)));
+    vline(g, E - 1, R - t, R);
+    RotatedText::fill(g, labelFont, maxText, 1.5707964f, float(E + 2 - h),
+                      float(juce::jmax(0, R - t - maxWidth)));
+    vline(g, L, R - t, R);
+    g.setColour(darkerBackgroundColor);
+    hline(g, L, E, R - 1);
+    g.setColour(backgroundColor.darker(0.4f));
+    vline(g, E - 1, 0, D);
+    g.setColour(backgroundColor.brighter(0.4f));
+    vline(g, E, 0, D);
+  }
+  if (viewMin < 0.0f && viewMax > 0.0f) {
+    g.setColour(highlightColor);
+    const auto map = mapping().inLane(L, S);
+    if (vertical)
+      vline(g, map.zero(), 0, D);
+    else
+      hline(g, 0, D, map.zero());
+  }
+  g.setColour(foregroundColor);
+}

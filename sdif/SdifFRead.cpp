@@ -151,12 +151,12 @@ long long SdifStreamBytesLeft(FILE *stream) {
   return st.st_size > pos ? (long long)st.st_size - pos : 0;
 }
 
-void SdifFCheckFrameEnd(SdifFileP file) {
-  if (file->FrameEnd < 0 || !file->CurrFramH) return;
+long long SdifFCheckFrameEnd(SdifFileP file) {
+  if (file->FrameEnd < 0 || !file->CurrFramH) return 0;
   long long pos = SdifFTell(file), end = file->FrameEnd;
   bool guessed = file->FrameGuessed || file->FrameCut;
   file->FrameGuessed = file->FrameCut = 0;
-  if (pos == end) return;
+  if (pos == end) return 0;
   // The matrices and the size field disagree. Reading goes on where a frame can start: after the
   // matrices when they were read by their own layout and a frame follows them, else where the
   // size field says the frame ends, when a frame (or the end of the file) is there.
@@ -179,8 +179,9 @@ void SdifFCheckFrameEnd(SdifFileP file) {
   }
   if (resync) {
     file->FrameEnd = -1;
-    SdifFSeekTo(file, end);
+    if (SdifFSeekTo(file, end) == 0) return end - pos;
   }
+  return 0;
 }
 
 int SdifFGetSignatureChecked(SdifFileP file, size_t *byteCounter) {

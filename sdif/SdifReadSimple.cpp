@@ -19,7 +19,7 @@ size_t SdifFReadNextSelectedFrameHeader(SdifFileP file) {
     if (SdifFCurrFrameIsSelected(file)) return bytes;
     bytes += SdifFSkipFrameData(file);
     if (SdifFatalSince(mark)) return 0;
-    SdifFCheckFrameEnd(file);
+    bytes += SdifFCheckFrameEnd(file);
     if (SdifFGetSignatureChecked(file, &bytes) == eEof || SdifFatalSince(mark)) return 0;
   }
 }
@@ -328,7 +328,7 @@ size_t SdifReadFile(const char *name, SdifOpenFileCallback openFile, SdifFrameCa
       if (SdifFatalSince(mark)) failed = true;
       if (failed || stop || ended) break;
       if (placed.at && takeNextSignature(file, &placed, &bytes)) continue;
-      SdifFCheckFrameEnd(file);
+      bytes += SdifFCheckFrameEnd(file);
       if (SdifFGetSignatureChecked(file, &bytes) == eEof) {
         failed = SdifFatalSince(mark);
         break;

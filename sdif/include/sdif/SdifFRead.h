@@ -38,8 +38,9 @@ int SdifFGetSignatureChecked(SdifFileP file, size_t *byteCounter);
 // After a frame's matrices were read or skipped: when the frame's size field disagrees with where
 // they ended, reading goes on where a frame can start, after the matrices or, when none starts
 // there or a matrix was read by a guessed layout, where the size field says the frame ends. A
-// size field found wrong is reported once per file.
-void SdifFCheckFrameEnd(SdifFileP file);
+// size field found wrong is reported once per file. Gives how far reading moved to get there (0
+// when it stayed), for the caller's count of bytes read.
+long long SdifFCheckFrameEnd(SdifFileP file);
 
 // Bytes between the stream position and the end of the file, when the stream is a regular file
 // being read; -1 when that cannot be told (pipes, files being written). No system call.

@@ -312,8 +312,7 @@ TEST_F(AudioBufferTest, RenamedBufferLeavesItsOldNameAndIsFoundUnderTheNew) {
   send(&b->b_obj, "set", "after");
   EXPECT_EQ(oldName.get(), nullptr);
   EXPECT_EQ(oldName.client.codes, std::vector<int>{AudioBufRefLiSub_changed});
-  hosttest::advanceClock(400, true);
-  EXPECT_EQ(newName.get(), b);
+  EXPECT_EQ(newName.get(), b) << "taken as it binds its new name";
   EXPECT_EQ(newName.client.codes, std::vector<int>{AudioBufRefLiSub_changed});
 }
 
@@ -323,7 +322,7 @@ TEST_F(AudioBufferTest, ModuleLoadedAfterTheTableResolvesNames) {
   ASSERT_EQ(module_load(PLAY_MODULE_PATH), MAX_ERR_NONE);
   buffer("late-a", folder_.constant("late.wav", 12, 0.5f).c_str());
   polybuffer("late-p", 2);
-  hosttest::advanceClock(400, true);  // the early array finds its buffer at its next name check
+  hosttest::advanceClock(400, true);
   struct Case {
     const char *name;
     int index;

@@ -126,7 +126,10 @@ void resolveMembers(AudioBufferArraySt *a, int32_t n) {
   int32_t oldCount = old ? old->count : 0;
   dereferenceMembers(a, n);
   AudioBufferMembersSt *m = copyMembers(a, 1, n);
-  if (!m) return;
+  if (!m) {
+    releaseAllMembers(a, 1);  // members past n may go next: none is left listed
+    return;
+  }
   for (int32_t i = oldCount; i < n; ++i) {
     char name[1024];
     std::snprintf(name, sizeof name, "%s.%d", a->name->s_name, int(i + 1));
@@ -148,7 +151,10 @@ bool dropMember(AudioBufferArraySt *a, t_object *gone) {
   for (int32_t i = 0; i < old->count; ++i)
     if (old->member[i].buffer == gone) {
       AudioBufferMembersSt *m = copyMembers(a, 1, old->count);
-      if (!m) return false;
+      if (!m) {
+        releaseAllMembers(a, 1);  // without memory for a copy, no member is listed
+        return true;
+      }
       globalsymbol_dereference(&a->header, old->member[i].name->s_name, "buffer~");
       unwatch(a, gone);
       m->member[i].buffer = nullptr;

@@ -258,24 +258,60 @@ int32_t replaceTrack(RixaContainerSt *c, int32_t buffer, int32_t index, RixaTrac
 // The container locks this thread holds, innermost last. A lock is not re-entrant: a second take
 // by the thread that holds it (a listener that locks the container it is called for) would
 // deadlock or, paired with its unlock, release the outer hold. Such a take is refused loudly and
-// recorded, so that its unlock releases nothing. Another module's copy of this library keeps its
-// own record; pthread's own check (EDEADLK for a writer taking its lock again) covers that case.
-enum class Hold { Shared, Exclusive, Refused };
+// recorded, so that its unlock releases nothing. The record lives in the host's slot for this
+// thread, which every module's copy of this library shares, so a take through another module is
+// refused too; its layout is plain and fixed for that reason.
+enum Hold : int32_t { kShared = 0, kExclusive = 1, kRefused = 2 };
 struct HeldLock {
   const RixaContainerSt *container;
-  Hold how;
+  int32_t how;
 };
-thread_local std::vector<HeldLock> heldLocks;
+struct HeldLocks {
+  int32_t count;
+  int32_t capacity;
+  HeldLock held[1];  // capacity entries
+};
+
+HeldLocks **heldSlot() {
+  thread_local HeldLocks **slot =
+      reinterpret_cast<HeldLocks **>(systhread_slot(gensym("_RixaHeldContainerLocks")));
+  return slot;
+}
+
+bool holds(const HeldLocks *h, const RixaContainerSt *c) {
+  for (int32_t i = 0; h && i < h->count; i++)
+    if (h->held[i].container == c) return true;
+  return false;
+}
+
+// False when there is no memory for the record: the take is then not made.
+bool record(const RixaContainerSt *c, int32_t how) {
+  HeldLocks **slot = heldSlot();
+  HeldLocks *h = *slot;
+  if (!h || h->count == h->capacity) {
+    int32_t capacity = h ? h->capacity * 2 : 8;
+    auto *grown = static_cast<HeldLocks *>(
+        sysmem_newptr(long(sizeof(HeldLocks) + sizeof(HeldLock) * size_t(capacity - 1))));
+    if (!grown) return false;
+    grown->count = h ? h->count : 0;
+    grown->capacity = capacity;
+    if (h) std::memcpy(grown->held, h->held, sizeof(HeldLock) * size_t(h->count));
+    sysmem_freeptr(h);
+    *slot = h = grown;
+  }
+  h->held[h->count++] = {c, how};
+  return true;
+}
 
 const char *nameOf(const RixaContainerSt *c) { return c->name ? c->name->s_name : "unnamed"; }
 
 RixaContainerSt *takeLock(RixaContainerSt *c, bool exclusive) {
-  bool again =
-      std::any_of(heldLocks.begin(), heldLocks.end(), [c](const HeldLock &h) { return h.container == c; });
+  bool again = holds(*heldSlot(), c);
   int rc = again ? EDEADLK : exclusive ? pthread_rwlock_wrlock(&c->lock) : pthread_rwlock_rdlock(&c->lock);
   if (rc == 0) {
-    heldLocks.push_back({c, exclusive ? Hold::Exclusive : Hold::Shared});
-    return c;
+    if (record(c, exclusive ? kExclusive : kShared)) return c;
+    pthread_rwlock_unlock(&c->lock);
+    rc = ENOMEM;
   }
   if (rc == EDEADLK)
     error(
@@ -284,7 +320,8 @@ RixaContainerSt *takeLock(RixaContainerSt *c, bool exclusive) {
         nameOf(c));
   else
     error("Rixa container '%s': cannot take its lock (%s)", nameOf(c), std::strerror(rc));
-  heldLocks.push_back({c, Hold::Refused});
+  if (!record(c, kRefused))
+    error("Rixa container '%s': out of memory for the record of held locks", nameOf(c));
   return c;
 }
 
@@ -367,15 +404,17 @@ RixaContainerSt *rixaContainer_lockExclusive(RixaContainerSt *c) { return takeLo
 RixaContainerSt *rixaContainer_lockShared(RixaContainerSt *c) { return takeLock(c, false); }
 
 RixaContainerSt *rixaContainer_unlock(RixaContainerSt *c) {
-  auto found =
-      std::find_if(heldLocks.rbegin(), heldLocks.rend(), [c](const HeldLock &h) { return h.container == c; });
-  if (found == heldLocks.rend()) {
+  HeldLocks *h = *heldSlot();
+  int32_t i = h ? h->count - 1 : -1;
+  while (i >= 0 && h->held[i].container != c) i--;
+  if (i < 0) {
     error("Rixa container '%s': unlocked by a thread that does not hold its lock; left as it is", nameOf(c));
     return c;
   }
-  Hold how = found->how;
-  heldLocks.erase(std::next(found).base());
-  if (how == Hold::Refused) return c;  // the take was refused: the outer hold stays
+  int32_t how = h->held[i].how;
+  std::memmove(&h->held[i], &h->held[i + 1], sizeof(HeldLock) * size_t(h->count - i - 1));
+  h->count--;
+  if (how == kRefused) return c;  // the take was refused: the outer hold stays
   if (int rc = pthread_rwlock_unlock(&c->lock))
     error("Rixa container '%s': cannot release its lock (%s)", nameOf(c), std::strerror(rc));
   return c;

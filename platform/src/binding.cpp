@@ -104,6 +104,8 @@ t_max_err object_attach_byptr(void *client, void *server) {
   auto *c = static_cast<t_object *>(client), *s = static_cast<t_object *>(server);
   if (!isLive(s) || !c) return MAX_ERR_INVALID_PTR;
   std::lock_guard<std::recursive_mutex> guard(registry().lock);
+  // A server being freed has sent or is sending "free": a client attached now would never hear it.
+  if (!isLive(s) || s->o_host->freeing) return MAX_ERR_INVALID_PTR;
   auto &v = links().attached[s];
   if (std::find(v.begin(), v.end(), c) == v.end()) v.push_back(c);
   return MAX_ERR_NONE;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "object_internal.h"
 #include "soundfile.h"
@@ -12,6 +13,19 @@ using namespace hostimpl;
 namespace {
 
 t_class *s_buffer_class = nullptr;
+
+// The brackets this thread holds, by buffer: a short list, searched from its end as brackets nest.
+struct Held {
+  t_buffer *buffer;
+  long count;
+};
+thread_local std::vector<Held> tHeld;
+
+bool heldHere(const t_buffer *b) {
+  for (const Held &h : tHeld)
+    if (h.buffer == b) return true;
+  return false;
+}
 
 t_symbol *s_modified() {
   static t_symbol *s = gensym("buffer_modified");
@@ -106,6 +120,26 @@ const bool s_registered = (registerBufferClass(), true);
 
 }  // namespace
 
+long buffer_enteruse(t_buffer *b) {
+  __atomic_add_fetch(&b->b_inuse, 1, __ATOMIC_SEQ_CST);
+  auto it = tHeld.rbegin();
+  while (it != tHeld.rend() && it->buffer != b) ++it;
+  if (it != tHeld.rend())
+    ++it->count;
+  else
+    tHeld.push_back({b, 1});
+  return __atomic_load_n(&b->b_valid, __ATOMIC_SEQ_CST) ? 1 : 0;
+}
+
+void buffer_leaveuse(t_buffer *b) {
+  for (auto it = tHeld.rbegin(); it != tHeld.rend(); ++it)
+    if (it->buffer == b) {
+      if (--it->count == 0) tHeld.erase(std::next(it).base());
+      break;
+    }
+  __atomic_sub_fetch(&b->b_inuse, 1, __ATOMIC_SEQ_CST);
+}
+
 namespace hostimpl {
 
 bool locateFile(t_object *x, const char *file, std::string *path) {
@@ -124,6 +158,11 @@ bool locateFile(t_object *x, const char *file, std::string *path) {
 }
 
 bool bufferRead(t_buffer *b, const char *file, bool adoptChannels) {
+  // The new samples wait for every reader to leave: a reader on this thread never would.
+  if (heldHere(b)) {
+    object_error(&b->b_obj, "cannot read '%s' into the buffer while this thread is reading it", file);
+    return false;
+  }
   std::string path, why;
   if (!locateFile(&b->b_obj, file, &path)) return false;
   SoundData data;

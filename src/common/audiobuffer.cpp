@@ -18,7 +18,7 @@ constexpr int32_t kCapacityStep = 256;
 // the table and the classes).
 struct ModuleState {
   t_symbol *s_count, *s_buffer, *s_polybuffer, *s_audiobuffer;
-  t_symbol *s_binding, *s_unbinding, *s_countChanged, *s_polyFree, *s_modified;
+  t_symbol *s_binding, *s_unbinding, *s_countChanged, *s_polyFree, *s_modified, *s_free;
   t_buffer *empty;
 };
 
@@ -33,6 +33,7 @@ ModuleState makeState() {
   m.s_countChanged = gensym("count_changed");
   m.s_polyFree = gensym("polybuffer_free");
   m.s_modified = gensym("buffer_modified");
+  m.s_free = gensym("free");
   m.empty = static_cast<t_buffer *>(object_new_typed(CLASS_BOX, m.s_buffer, 0, nullptr));
   if (!m.empty) error("audiobuffer: cannot make the empty buffer");
   return m;
@@ -95,11 +96,23 @@ AudioBufferMembersSt *copyMembers(AudioBufferArraySt *a, int32_t kind, int32_t c
   return m;
 }
 
-// Drops the global references of members from `from` on. stateLock held.
+// Every object an array hands out is watched: the array is attached to it and hears "free" before
+// the object goes, so no list ever holds a freed buffer~. False when the object is already being
+// freed; such an object is not taken.
+bool watch(AudioBufferArraySt *a, t_object *x) { return object_attach_byptr(&a->header, x) == MAX_ERR_NONE; }
+
+void unwatch(AudioBufferArraySt *a, t_object *x) { object_detach_byptr(&a->header, x); }
+
+// Lets go of the members of a polybuffer from `from` on: their global references and watches. A
+// buffer~'s one member is the bound object, let go with the binding. stateLock held.
 void dereferenceMembers(AudioBufferArraySt *a, int32_t from) {
   AudioBufferMembersSt *m = published(a);
-  for (int32_t i = from; m && i < m->count; ++i)
-    if (m->member[i].buffer) globalsymbol_dereference(&a->header, m->member[i].name->s_name, "buffer~");
+  if (!m || m->kind != 1) return;
+  for (int32_t i = from; i < m->count; ++i)
+    if (m->member[i].buffer) {
+      globalsymbol_dereference(&a->header, m->member[i].name->s_name, "buffer~");
+      unwatch(a, m->member[i].buffer);
+    }
 }
 
 void releaseAllMembers(AudioBufferArraySt *a, int32_t kind) {
@@ -113,17 +126,43 @@ void resolveMembers(AudioBufferArraySt *a, int32_t n) {
   int32_t oldCount = old ? old->count : 0;
   dereferenceMembers(a, n);
   AudioBufferMembersSt *m = copyMembers(a, 1, n);
-  if (!m) return;
+  if (!m) {
+    releaseAllMembers(a, 1);  // members past n may go next: none is left listed
+    return;
+  }
   for (int32_t i = oldCount; i < n; ++i) {
     char name[1024];
     std::snprintf(name, sizeof name, "%s.%d", a->name->s_name, int(i + 1));
-    void *b = globalsymbol_reference(nullptr, name, "buffer~");
-    if (b) {
-      m->member[i].buffer = static_cast<t_object *>(globalsymbol_reference(&a->header, name, "buffer~"));
+    auto *b = static_cast<t_object *>(globalsymbol_reference(nullptr, name, "buffer~"));
+    if (b && watch(a, b)) {
+      globalsymbol_reference(&a->header, name, "buffer~");
+      m->member[i].buffer = b;
       m->member[i].name = gensym(name);
     }
   }
   publish(a, m);
+}
+
+// Takes a member that is being freed out of the list: its slot gives the empty buffer from now on.
+// True when it was a member. stateLock held.
+bool dropMember(AudioBufferArraySt *a, t_object *gone) {
+  AudioBufferMembersSt *old = published(a);
+  if (!old || old->kind != 1) return false;
+  for (int32_t i = 0; i < old->count; ++i)
+    if (old->member[i].buffer == gone) {
+      AudioBufferMembersSt *m = copyMembers(a, 1, old->count);
+      if (!m) {
+        releaseAllMembers(a, 1);  // without memory for a copy, no member is listed
+        return true;
+      }
+      globalsymbol_dereference(&a->header, old->member[i].name->s_name, "buffer~");
+      unwatch(a, gone);
+      m->member[i].buffer = nullptr;
+      m->member[i].name = nullptr;
+      publish(a, m);
+      return true;
+    }
+  return false;
 }
 
 // ---- the table and the uses of an array --------------------------------------------------------
@@ -180,42 +219,47 @@ bool hasClients(AudioBufferArraySt *a) {
   return any;
 }
 
-// Forgets the bound object: kind 0, the name's global reference dropped. Returns whether the binding
-// held a use, which the caller releases once stateLock is unlocked. stateLock held.
+// Forgets the bound object: kind 0, its watch dropped. Returns whether the binding held a use,
+// which the caller releases once stateLock is unlocked. stateLock held.
 bool endBinding(AudioBufferArraySt *a) {
-  int32_t kind = a->kind;
   if (!a->bound) return false;
-  globalsymbol_dereference(&a->header, a->name->s_name, kind == 1 ? "polybuffer" : "buffer~");
   releaseAllMembers(a, 0);
+  unwatch(a, a->bound);
   a->bound = nullptr;
   return true;
 }
 
-// The name check; the caller holds a use. Returns the uses to release after it.
-int nameCheck(AudioBufferArraySt *a) {
+// Takes the object bound to the name now when it is a buffer~ or polybuffer other than the bound
+// one, and tells the clients when what they are given changed. Returns the uses to release once
+// stateLock is unlocked. stateLock held.
+int takeBinding(AudioBufferArraySt *a) {
   const ModuleState &m = state();
-  int dropped = 0;
-  checkLock(pthread_mutex_lock(&a->stateLock), "state lock");
   auto *thing = static_cast<t_object *>(globalsymbol_reference(nullptr, a->name->s_name, nullptr));
-  if (thing && thing != a->bound) {
-    t_symbol *cls = object_classname(thing);
-    // A found object replaced by another one: its binding's use goes with it.
-    dropped += endBinding(a) ? 1 : 0;
-    if (cls == m.s_polybuffer || cls == m.s_buffer) {
-      a->bound = thing;
-      globalsymbol_reference(&a->header, a->name->s_name, cls->s_name);
-      __atomic_add_fetch(&a->users, 1, __ATOMIC_SEQ_CST);
-      if (cls == m.s_polybuffer) {
-        publish(a, newMembers(1, 0));
-        resolveMembers(a, int32_t(object_attr_getlong(thing, m.s_count)));
-      } else if (AudioBufferMembersSt *one = newMembers(2, 1)) {
-        one->member[0].buffer = thing;
-        one->member[0].name = a->name;
-        publish(a, one);
-      }
-      callClients(a, AudioBufRefLiSub_changed, -1);
+  if (!thing || thing == a->bound) return 0;
+  t_symbol *cls = object_classname(thing);
+  // The object found before is replaced: its binding's use goes with it.
+  const int dropped = endBinding(a) ? 1 : 0;
+  const bool taken = (cls == m.s_polybuffer || cls == m.s_buffer) && watch(a, thing);
+  if (taken) {
+    a->bound = thing;
+    __atomic_add_fetch(&a->users, 1, __ATOMIC_SEQ_CST);
+    if (cls == m.s_polybuffer) {
+      publish(a, newMembers(1, 0));
+      resolveMembers(a, int32_t(object_attr_getlong(thing, m.s_count)));
+    } else if (AudioBufferMembersSt *one = newMembers(2, 1)) {
+      one->member[0].buffer = thing;
+      one->member[0].name = a->name;
+      publish(a, one);
     }
   }
+  if (taken || dropped) callClients(a, AudioBufRefLiSub_changed, -1);
+  return dropped;
+}
+
+// The name check; the caller holds a use. Returns the uses to release after it.
+int nameCheck(AudioBufferArraySt *a) {
+  checkLock(pthread_mutex_lock(&a->stateLock), "state lock");
+  const int dropped = takeBinding(a);
   clock_fdelay(a->clock, kCheckInterval);
   checkLock(pthread_mutex_unlock(&a->stateLock), "state unlock");
   return dropped;
@@ -227,18 +271,33 @@ void checkClock(AudioBufferArraySt *a) {
   releaseArray(a);
 }
 
-// Host notifications of the name and of the members.
+// Host notifications of the name, of the members' names and of the watched objects.
 t_max_err arrayNotify(AudioBufferArraySt *a, t_symbol *s, t_symbol *msg, void *sender, void *data) {
   const ModuleState &m = state();
-  if (msg == m.s_binding || !acquireIfLive(a)) return MAX_ERR_NONE;
+  if (!acquireIfLive(a)) return MAX_ERR_NONE;
   int dropped = 0;
   checkLock(pthread_mutex_lock(&a->stateLock), "state lock");
-  if (msg == m.s_unbinding) {
+  if (msg == m.s_binding) {
+    // Another buffer~ or polybuffer bound to the name replaces the bound one at once: the one
+    // before may be freed next without a word, since the name is no longer its own.
+    if (s == a->name && sender != a->bound) dropped += takeBinding(a);
+  } else if (msg == m.s_unbinding) {
     if (a->kind == 2 && sender == a->bound) {
       releaseAllMembers(a, 2);
       if (hasClients(a)) callClients(a, AudioBufRefLiSub_changed, -1);
       clock_fdelay(a->clock, kCheckInterval);
       dropped += endBinding(a) ? 1 : 0;
+    }
+  } else if (msg == m.s_free) {
+    // A watched object about to go: the bound one, or a member freed on its own.
+    if (sender && sender == a->bound) {
+      dropped += endBinding(a) ? 1 : 0;
+      if (hasClients(a)) {
+        callClients(a, AudioBufRefLiSub_changed, -1);
+        clock_fdelay(a->clock, kCheckInterval);
+      }
+    } else if (dropMember(a, static_cast<t_object *>(sender))) {
+      callClients(a, AudioBufRefLiSub_changed, -1);
     }
   } else if (msg == m.s_countChanged) {
     if (a->kind == 1 && sender == a->bound) {
@@ -274,6 +333,7 @@ t_max_err arrayNotify(AudioBufferArraySt *a, t_symbol *s, t_symbol *msg, void *s
 }
 
 void arrayFree(AudioBufferArraySt *a) {
+  globalsymbol_dereference(&a->header, a->name->s_name, nullptr);
   if (a->clock) object_free(a->clock);
   a->clock = nullptr;
   freeMembers(published(a));
@@ -323,6 +383,8 @@ AudioBufferArraySt *newArray(t_symbol *name) {
   auto *a = c ? static_cast<AudioBufferArraySt *>(object_alloc(c)) : nullptr;
   if (!a) return nullptr;
   a->name = name;
+  // For its whole life, so that a buffer~ or polybuffer bound to the name later is taken at once.
+  globalsymbol_reference(&a->header, name->s_name, nullptr);
   checkLock(pthread_rwlock_init(&a->clientLock, nullptr), "client lock init");
   checkLock(pthread_mutex_init(&a->stateLock, nullptr), "state lock init");
   a->clock = clock_new(a, (method)checkClock);

@@ -60,6 +60,9 @@ typedef struct AudioBufferClientSt {
 // and every lookup in the table happen under the table's lock, so a lookup never revives a record
 // that is being freed. `stateLock` serialises the name check and the notifications (they write
 // kind, bound and members); `readers` counts getBuffer calls inside the published member list.
+// The array hears every binding of its name, which replaces the bound object at once, and is
+// attached to the bound object and to each member, whose "free" takes it out before it goes: a
+// published list never holds a freed buffer~.
 typedef struct AudioBufferArraySt {
   t_object header;
   t_symbol *name;

@@ -7,7 +7,10 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <deque>
 #include <initializer_list>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "host/patcher.h"
@@ -52,29 +55,93 @@ void holdInstead(RixaHolderSt *h, rixacont_st *c) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Moving messages to the main thread. A container handler gets the buffer index where the host
-// puts the message symbol; the container object and index are those of the message's arrival.
+// Moving messages to the main thread. A message from another thread is queued as a record of the
+// call and one task is deferred on its target to run the oldest record queued for that target.
+// The target is the holder, or for a container handler the container object of the message's
+// arrival, retained while queued so that its index and container are those of the arrival.
 // ---------------------------------------------------------------------------------------------
 
-typedef void (*deferred_fn)(void *, t_symbol *, long, t_atom *);
-
-void runDeferred(void *target, deferred_fn fn, t_symbol *s, long ac, t_atom *av, t_object *reporter) {
-  if (systhread_ismainthread()) {
-    fn(target, s, ac, av);
-    return;
-  }
-  if (ac > SHRT_MAX) {
-    object_error(reporter, "too many arguments for a message to a Rixa container");
-    return;
-  }
-  defer_medium(target, asMethod(fn), s, short(ac), av);
-}
-
-// A holder function carried through the queue in the place of the message symbol.
 typedef void (*holder_fn)(RixaHolderSt *, t_symbol *, long, t_atom *);
-void runHolderFn(void *h, t_symbol *fn, long ac, t_atom *av) {
-  reinterpret_cast<holder_fn>(reinterpret_cast<void *>(fn))(static_cast<RixaHolderSt *>(h), nullptr, ac, av);
+
+struct QueuedCall;
+typedef void (*call_fn)(QueuedCall &);
+
+struct QueuedCall {
+  call_fn run;
+  RixaHolderSt *holder;
+  rixacont_st *container;  // the container handlers' target; retained while queued
+  int32_t bufferIndex;     // the holder's buffer index at the message's arrival
+  t_symbol *s;
+  holder_fn fn;  // maxrixa_onMainThread's function
+  long ac;
+  t_atom *av;  // the caller's atoms, or `copied` once queued
+  std::vector<t_atom> copied;
+};
+
+// The calls waiting on each target. Guarded by its mutex; never freed (tasks may run at exit).
+struct CallQueues {
+  std::mutex lock;
+  std::unordered_map<void *, std::deque<QueuedCall>> byTarget;
+};
+
+CallQueues &callQueues() {
+  static CallQueues *q = new CallQueues;
+  return *q;
 }
+
+void *targetOf(const QueuedCall &c) { return c.container ? static_cast<void *>(c.container) : c.holder; }
+
+void runQueued(void *target, t_symbol *, long, t_atom *) {
+  QueuedCall call;
+  {
+    CallQueues &q = callQueues();
+    std::lock_guard<std::mutex> guard(q.lock);
+    auto it = q.byTarget.find(target);
+    if (it == q.byTarget.end() || it->second.empty()) return;
+    call = std::move(it->second.front());
+    it->second.pop_front();
+    if (it->second.empty()) q.byTarget.erase(it);
+  }
+  call.av = call.copied.data();
+  call.run(call);
+  if (call.container) maxrixaContainer_release(call.container);
+}
+
+void runDeferred(QueuedCall call) {
+  if (systhread_ismainthread()) {
+    call.run(call);
+    return;
+  }
+  call.copied.assign(call.av, call.av + call.ac);
+  call.av = nullptr;
+  if (call.container) maxrixaContainer_retain(call.container);
+  void *target = targetOf(call);
+  {
+    CallQueues &q = callQueues();
+    std::lock_guard<std::mutex> guard(q.lock);
+    q.byTarget[target].push_back(std::move(call));
+  }
+  defer_medium(target, asMethod(runQueued), nullptr, 0, nullptr);
+}
+
+// Drops what was queued for a holder that goes away: its tasks go with it.
+void dropQueuedCalls(RixaHolderSt *h) {
+  CallQueues &q = callQueues();
+  std::lock_guard<std::mutex> guard(q.lock);
+  q.byTarget.erase(h);
+}
+
+QueuedCall callOf(call_fn run, RixaHolderSt *h, t_symbol *s, long ac, t_atom *av) {
+  QueuedCall c{};
+  c.run = run;
+  c.holder = h;
+  c.s = s;
+  c.ac = ac;
+  c.av = av;
+  return c;
+}
+
+void runHolderFn(QueuedCall &c) { c.fn(c.holder, nullptr, c.ac, c.av); }
 
 // Attribute setters that reach the parked-container store or the container's shape follow the
 // holder messages' thread model: run at once on the main thread, deferred from any other.
@@ -84,33 +151,33 @@ void runSetter(RixaHolderSt *h, t_symbol *, long ac, t_atom *av) {
 }
 
 template <rixacont_handler H>
-void runHandler(void *container, t_symbol *index, long ac, t_atom *av) {
-  H(static_cast<rixacont_st *>(container), long(reinterpret_cast<intptr_t>(index)), ac, av);
+void runHandler(QueuedCall &c) {
+  H(c.container, c.bufferIndex, c.ac, c.av);
 }
 
 template <rixacont_handler H>
 void holderMessage(RixaHolderSt *h, t_symbol *s, long ac, t_atom *av) {
   if (!h->containerObject) return;
-  t_symbol *index = reinterpret_cast<t_symbol *>(intptr_t(h->bufferIndex));
-  runDeferred(h->containerObject, runHandler<H>, index, ac, av, ob(h));
+  QueuedCall c = callOf(runHandler<H>, h, s, ac, av);
+  c.container = h->containerObject;
+  c.bufferIndex = h->bufferIndex;
+  runDeferred(std::move(c));
 }
 
 template <void (*F)(RixaHolderSt *)>
-void runReply(void *h, t_symbol *, long, t_atom *) {
-  F(static_cast<RixaHolderSt *>(h));
+void runReply(QueuedCall &c) {
+  F(c.holder);
 }
 
 template <void (*F)(RixaHolderSt *)>
 void holderReply(RixaHolderSt *h, t_symbol *s, long, t_atom *) {
-  runDeferred(h, runReply<F>, s, 0, nullptr, ob(h));
+  runDeferred(callOf(runReply<F>, h, s, 0, nullptr));
 }
 
-void runTrack(void *h, t_symbol *s, long ac, t_atom *av) {
-  _maxrixa_track(static_cast<RixaHolderSt *>(h), s, ac, av);
-}
+void runTrack(QueuedCall &c) { _maxrixa_track(c.holder, c.s, c.ac, c.av); }
 
 void trackMessage(RixaHolderSt *h, t_symbol *s, long ac, t_atom *av) {
-  runDeferred(h, runTrack, s, ac, av, ob(h));
+  runDeferred(callOf(runTrack, h, s, ac, av));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -289,6 +356,7 @@ int maxrixa_init(RixaHolderSt *h, t_symbol *defaultName, t_dictionary *d) {
 }
 
 void maxrixa_delete(RixaHolderSt *h) {
+  dropQueuedCalls(h);
   if (!h->containerObject) return;
   maxrixaContainer_release(h->containerObject);
   h->containerObject = nullptr;
@@ -336,7 +404,9 @@ void maxrixa_rename(RixaHolderSt *h, t_symbol *name) {
 
 void maxrixa_onMainThread(RixaHolderSt *h, void (*fn)(RixaHolderSt *, t_symbol *, long, t_atom *), long ac,
                           t_atom *av) {
-  runDeferred(h, runHolderFn, reinterpret_cast<t_symbol *>(reinterpret_cast<void *>(fn)), ac, av, ob(h));
+  QueuedCall c = callOf(runHolderFn, h, nullptr, ac, av);
+  c.fn = fn;
+  runDeferred(std::move(c));
 }
 
 void maxrixa_refer_or_rename(RixaHolderSt *h, t_symbol *name) {

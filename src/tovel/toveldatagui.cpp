@@ -556,9 +556,9 @@ void tovel_begin_edit(void *track, void *container) { openBracket(track, contain
 void tovel_end_edit(void *, void *container) { closeBracket(containerOf(container), true); }
 
 void tovel_buffer_lock_data(void *buffer, void *) {
-  if (buffer) __atomic_add_fetch(&static_cast<t_buffer *>(buffer)->b_inuse, 1, __ATOMIC_SEQ_CST);
+  if (buffer) buffer_enteruse(static_cast<t_buffer *>(buffer));
 }
 
 void tovel_buffer_unlock_data(void *buffer, void *) {
-  if (buffer) __atomic_sub_fetch(&static_cast<t_buffer *>(buffer)->b_inuse, 1, __ATOMIC_SEQ_CST);
+  if (buffer) buffer_leaveuse(static_cast<t_buffer *>(buffer));
 }

@@ -2,6 +2,7 @@
 // named containers; a module of another release is warned about.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <string>
 #include <vector>
@@ -101,6 +102,44 @@ TEST(ModuleSharing, ContainerParkedByOneModuleIsTakenBackByAnother) {
   b->release(back);
   a->release(target);
   a->release(target);
+}
+
+TEST(ModuleSharing, LockTakenAgainThroughAnotherModuleIsRefused) {
+  const TestModuleGlue *a = load(MODULE_A), *b = load(MODULE_B);
+  ASSERT_TRUE(a && b);
+  rixacont_st *x = a->create(gensym("held-twice"));
+  ASSERT_NE(x, nullptr);
+  a->retain(x);
+  RixaContainerSt *c = &x->container;
+  hosttest::takeConsole();
+  const std::string refused =
+      "Rixa container 'held-twice': lock taken again by the thread that holds it (listeners must not lock "
+      "their container); not taken";
+  struct Case {
+    bool outerExclusive, innerExclusive;
+  };
+  const Case cases[] = {{false, true}, {true, false}, {true, true}, {false, false}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(std::string(k.outerExclusive ? "exclusive" : "shared") + " in A, then " +
+                 (k.innerExclusive ? "exclusive" : "shared") + " in B");
+    (k.outerExclusive ? a->lockExclusive : a->lockShared)(c);
+    // A writer behind a reader of the same thread would wait for ever: B's copy knows of A's hold.
+    (k.innerExclusive ? b->lockExclusive : b->lockShared)(c);
+    EXPECT_EQ(consoleTexts(), std::vector<std::string>{refused});
+    b->unlock(c);
+    EXPECT_NE(pthread_rwlock_trywrlock(&c->lock), 0) << "the refused take's unlock leaves A's hold";
+    a->unlock(c);
+    ASSERT_EQ(pthread_rwlock_trywrlock(&c->lock), 0) << "A's unlock releases the lock";
+    pthread_rwlock_unlock(&c->lock);
+    EXPECT_TRUE(consoleTexts().empty());
+  }
+  // Held in B, unlocked in A: the record is one, so A releases B's hold.
+  b->lockExclusive(c);
+  a->unlock(c);
+  ASSERT_EQ(pthread_rwlock_trywrlock(&c->lock), 0);
+  pthread_rwlock_unlock(&c->lock);
+  EXPECT_TRUE(consoleTexts().empty());
+  a->release(x);
 }
 
 TEST(ModuleSharing, ModuleOfAnotherReleasePostsTheWarningBlock) {

@@ -33,6 +33,9 @@ HOST_EXPORT const TestModuleGlue *testmodule_glue(void) {
                                       maxrixaSharedData_getOrphans,
                                       rixacont_set_num_buffers,
                                       addTrack,
-                                      isParked};
+                                      isParked,
+                                      rixaContainer_lockShared,
+                                      rixaContainer_lockExclusive,
+                                      rixaContainer_unlock};
   return &glue;
 }

@@ -16,4 +16,7 @@ struct TestModuleGlue {
   void (*numBuffers)(rixacont_st *, long, long, t_atom *);
   int32_t (*addTrack)(rixacont_st *);
   int (*isParked)(t_symbol *);
+  RixaContainerSt *(*lockShared)(RixaContainerSt *);
+  RixaContainerSt *(*lockExclusive)(RixaContainerSt *);
+  RixaContainerSt *(*unlock)(RixaContainerSt *);
 };

@@ -3,8 +3,11 @@
 // polybuffer objects reading sound files.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/testing.h"
@@ -223,6 +226,37 @@ TEST_F(AudioTest, BufferReadsSoundFilesIntoItsChannels) {
     buffer_leaveuse(b);
   }
   EXPECT_TRUE(console().empty());
+}
+
+TEST_F(AudioTest, ReadIntoABufferThisThreadIsReadingIsRefused) {
+  std::string file = folder_.constant("held.wav", 4, 0.5f);
+  auto *b = reinterpret_cast<t_buffer *>(box("buffer~", {hosttest::symAtom("held")}));
+  const std::vector<std::string> refused = {"cannot read '" + file +
+                                            "' into the buffer while this thread is reading it"};
+  // Nested brackets: the read waits for every reader, and this thread is one until its last leave.
+  buffer_enteruse(b);
+  buffer_enteruse(b);
+  for (int left = 2; left > 0; --left) {
+    SCOPED_TRACE(left);
+    send(&b->b_obj, "read", {hosttest::symAtom(file.c_str())});
+    EXPECT_EQ(console(), refused);
+    EXPECT_EQ(b->b_frames, 0) << "the buffer is left as it was";
+    buffer_leaveuse(b);
+  }
+  // Another thread's bracket is waited for.
+  std::atomic<bool> entered{false};
+  std::thread reader([&] {
+    buffer_enteruse(b);
+    entered = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    buffer_leaveuse(b);
+  });
+  while (!entered) std::this_thread::yield();
+  send(&b->b_obj, "read", {hosttest::symAtom(file.c_str())});
+  reader.join();
+  EXPECT_EQ(b->b_frames, 4);
+  EXPECT_TRUE(console().empty());
+  EXPECT_EQ(b->b_inuse, 0);
 }
 
 TEST_F(AudioTest, BufferReportsBadFilesAndArguments) {

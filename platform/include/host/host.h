@@ -462,7 +462,8 @@ HOST_API t_max_err globalsymbol_bind(t_object *x, const char *name, long flags);
 HOST_API void globalsymbol_unbind(t_object *x, const char *name, long flags);
 
 // Attaches client to server: the client then gets every object_notify of the server (s is the
-// server's class name), and "free" when the server goes away.
+// server's class name), and "free" when the server goes away. Refused (MAX_ERR_INVALID_PTR) for a
+// server that is no longer alive or is being freed.
 HOST_API t_max_err object_attach_byptr(void *client, void *server);
 HOST_API t_max_err object_detach_byptr(void *client, void *server);
 HOST_API t_max_err object_notify(void *server, t_symbol *msg, void *data);
@@ -477,6 +478,11 @@ HOST_API t_max_err object_notify(void *server, t_symbol *msg, void *data);
 
 HOST_API long systhread_ismainthread(void);
 HOST_API long systhread_istimerthread(void);
+
+// This thread's slot of a name: thread-local storage kept by the host, so that every module's copy
+// of a library finds the same per-thread record. A slot starts null and stays at its address for
+// the thread's life; a value left in it when the thread ends is freed with sysmem_freeptr.
+HOST_API void **systhread_slot(t_symbol *name);
 
 // Queues at the front of the main thread's queue.
 HOST_API void *defer(void *ob, method fn, t_symbol *s, short ac, t_atom *av);
@@ -636,11 +642,10 @@ typedef struct _buffer {
 } t_buffer;
 
 // Enters the reading bracket; returns 1 when the samples may be read. Call buffer_leaveuse in any case.
-static inline long buffer_enteruse(t_buffer *b) {
-  __atomic_add_fetch(&b->b_inuse, 1, __ATOMIC_SEQ_CST);
-  return __atomic_load_n(&b->b_valid, __ATOMIC_SEQ_CST) ? 1 : 0;
-}
-static inline void buffer_leaveuse(t_buffer *b) { __atomic_sub_fetch(&b->b_inuse, 1, __ATOMIC_SEQ_CST); }
+// The host remembers which thread holds which brackets: a "read" into the buffer on a thread that
+// holds one of its brackets is refused, as waiting for the readers would wait for itself.
+HOST_API long buffer_enteruse(t_buffer *b);
+HOST_API void buffer_leaveuse(t_buffer *b);
 
 // Box classes of the host:
 //   buffer~ [name] [channels]   "read <file>" (any sound file, the buffer keeps its channel count),

@@ -139,20 +139,90 @@ TEST_F(AudioBufferTest, PolybufferMembersAndTheEmptyBuffer) {
   EXPECT_TRUE(r.client.codes.empty()) << "found when the array was made, before the client joined";
 }
 
-TEST_F(AudioBufferTest, ReplacedBufferIsNoticedWithin400ms) {
-  t_buffer *first = buffer("swap");
+TEST_F(AudioBufferTest, AnotherBufferTakingTheNameReplacesTheBoundOneAtOnce) {
+  struct Case {
+    const char *what;
+    bool poly;       // the newcomer is a polybuffer (its member 2 is asked for), else a buffer~
+    size_t changes;  // reported to the client: the binding, then each member appended
+  };
+  const Case cases[] = {{"buffer~", false, 1}, {"polybuffer", true, 3}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string name = std::string("swap-") + c.what;
+    t_buffer *first = buffer(name.c_str(), folder_.constant("first.wav", 5, 0.5f).c_str());
+    Ref r;
+    audioBufferReference_connect(&r.ref, gensym(name.c_str()));
+    ASSERT_EQ(r.get(1), first);
+    t_object *second = c.poly ? polybuffer(name.c_str(), 2) : &buffer(name.c_str())->b_obj;
+    t_buffer *now = r.get(1);
+    ASSERT_NE(now, first) << "taken as soon as it is bound, not at the next name check";
+    if (c.poly)
+      EXPECT_EQ(now->b_name, gensym((name + ".2").c_str()));
+    else
+      EXPECT_EQ(&now->b_obj, second);
+    EXPECT_EQ(r.client.codes, std::vector<int>(c.changes, AudioBufRefLiSub_changed));
+    EXPECT_EQ(users(r.ref), 2) << "one client and one binding: the replaced binding's use was dropped";
+    // The first one goes: nothing of it is left in the array, and nothing is announced.
+    forget(&first->b_obj);
+    ASSERT_EQ(r.get(1), now);
+    EXPECT_EQ(now->b_frames, c.poly ? 20 : 0);
+    hosttest::advanceClock(400, true);
+    EXPECT_EQ(r.get(1), now);
+    EXPECT_EQ(r.client.codes.size(), c.changes);
+    forget(second);
+  }
+  // updateBuffer checks at once, as a client asks.
+  t_buffer *third = buffer("swap-third");
   Ref r;
-  audioBufferReference_connect(&r.ref, gensym("swap"));
-  EXPECT_EQ(r.get(), first);
-  t_buffer *second = buffer("swap");
-  EXPECT_EQ(r.get(), first) << "nothing tells the array before its name check";
-  hosttest::advanceClock(400, true);
-  EXPECT_EQ(r.get(), second);
-  EXPECT_EQ(r.client.codes, std::vector<int>{AudioBufRefLiSub_changed});
-  EXPECT_EQ(users(r.ref), 2) << "one client and one binding: the replaced binding's use was dropped";
-  // updateBuffer checks at once.
-  t_buffer *third = buffer("swap");
+  audioBufferReference_connect(&r.ref, gensym("swap-third"));
   EXPECT_EQ(audioBufferReference_updateBuffer(&r.ref), third);
+}
+
+TEST_F(AudioBufferTest, AFreedBufferIsNeverGiven) {
+  struct Case {
+    const char *what;
+    bool poly;          // the name is a polybuffer's and its member 1 goes, else the buffer~'s own
+    bool renameFirst;   // the buffer~ leaves its name for another before it is freed
+    bool dictionary;    // another kind of object takes the name before the buffer~ is freed
+    const char *after;  // what is given afterwards: "null", "empty"
+  };
+  const Case cases[] = {
+      {"bound buffer~ freed", false, false, false, "null"},
+      {"buffer~ renamed, then freed", false, true, false, "null"},
+      {"name taken by a dictionary, then the buffer~ freed", false, false, true, "null"},
+      {"polybuffer member freed on its own", true, false, false, "empty"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    t_object *owner = nullptr;
+    t_buffer *b;
+    if (c.poly) {
+      owner = polybuffer("freed", 2);
+      b = reinterpret_cast<t_buffer *>(gensym("freed.1")->s_thing);
+    } else {
+      b = buffer("freed");
+    }
+    Ref r;
+    audioBufferReference_connect(&r.ref, gensym("freed"));
+    ASSERT_EQ(r.get(0), b);
+    t_dictionary *d = nullptr;
+    if (c.renameFirst) send(&b->b_obj, "set", "freed-elsewhere");
+    if (c.dictionary) {
+      d = dictionary_new();
+      globalsymbol_bind(reinterpret_cast<t_object *>(d), "freed", 0);
+    }
+    if (c.poly)
+      object_free(b);  // the polybuffer's own list keeps it: freed below through its owner
+    else
+      forget(&b->b_obj);
+    t_buffer *given = r.get(0);
+    EXPECT_NE(given, b);
+    EXPECT_EQ(given, std::string(c.after) == "empty" ? audioBuffer_empty() : nullptr);
+    EXPECT_EQ(r.client.codes, std::vector<int>{AudioBufRefLiSub_changed});
+    EXPECT_EQ(r.get(1) != nullptr, c.poly) << "the other members stay";
+    if (d) object_free(d);
+    if (owner) forget(owner);
+  }
 }
 
 TEST_F(AudioBufferTest, ModifiedMemberReachesOnlyItsClients) {
@@ -242,8 +312,7 @@ TEST_F(AudioBufferTest, RenamedBufferLeavesItsOldNameAndIsFoundUnderTheNew) {
   send(&b->b_obj, "set", "after");
   EXPECT_EQ(oldName.get(), nullptr);
   EXPECT_EQ(oldName.client.codes, std::vector<int>{AudioBufRefLiSub_changed});
-  hosttest::advanceClock(400, true);
-  EXPECT_EQ(newName.get(), b);
+  EXPECT_EQ(newName.get(), b) << "taken as it binds its new name";
   EXPECT_EQ(newName.client.codes, std::vector<int>{AudioBufRefLiSub_changed});
 }
 
@@ -253,7 +322,7 @@ TEST_F(AudioBufferTest, ModuleLoadedAfterTheTableResolvesNames) {
   ASSERT_EQ(module_load(PLAY_MODULE_PATH), MAX_ERR_NONE);
   buffer("late-a", folder_.constant("late.wav", 12, 0.5f).c_str());
   polybuffer("late-p", 2);
-  hosttest::advanceClock(400, true);  // the early array finds its buffer at its next name check
+  hosttest::advanceClock(400, true);
   struct Case {
     const char *name;
     int index;

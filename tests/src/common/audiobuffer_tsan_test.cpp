@@ -72,18 +72,21 @@ t_object *make(const char *cls, const char *name) {
   return static_cast<t_object *>(object_new_typed(CLASS_BOX, gensym(cls), 1, &a));
 }
 
+void registerReader() {
+  if (s_readerClass) return;
+  s_readerClass =
+      class_new("tsan.reader~", (method)readerNew, (method)readerFree, sizeof(t_reader), nullptr, A_GIMME, 0);
+  class_addmethod(s_readerClass, (method)readerDsp, "dsp", A_CANT, 0);
+  class_dspinit(s_readerClass);
+  class_register(CLASS_BOX, s_readerClass);
+}
+
 TEST(AudioBufferThreads, ConnectsNameChecksNotificationsAndAudioReadsRunTogether) {
   hosttest::setMainThread();
   soundtest::SoundFolder folder;
   std::string shortFile = folder.constant("short.wav", 64, 0.5f),
               longFile = folder.constant("long.wav", 4096, 0.25f);
-  if (!s_readerClass) {
-    s_readerClass = class_new("tsan.reader~", (method)readerNew, (method)readerFree, sizeof(t_reader),
-                              nullptr, A_GIMME, 0);
-    class_addmethod(s_readerClass, (method)readerDsp, "dsp", A_CANT, 0);
-    class_dspinit(s_readerClass);
-    class_register(CLASS_BOX, s_readerClass);
-  }
+  registerReader();
   t_object *single = make("buffer~", "race-a");
   t_object *poly = make("polybuffer", "race-p");
   send(single, "read", shortFile);
@@ -131,6 +134,44 @@ TEST(AudioBufferThreads, ConnectsNameChecksNotificationsAndAudioReadsRunTogether
   object_free(reader);
   object_free(poly);
   object_free(single);
+  hosttest::advanceClock(1000, true);
+  for (const auto &line : hosttest::takeConsole()) ADD_FAILURE() << line.source << ": " << line.text;
+}
+
+// The buffer the audio thread reads gives its name to a new buffer~ or polybuffer and is freed, again
+// and again, while name checks run: the reader is handed the newcomer and never a freed buffer.
+TEST(AudioBufferThreads, BufferReplacedByNameAndFreedUnderTheAudioThread) {
+  hosttest::setMainThread();
+  soundtest::SoundFolder folder;
+  std::string file = folder.constant("swap.wav", 512, 0.5f);
+  registerReader();
+  t_object *current = make("buffer~", "race-a");
+  send(current, "read", file);
+  auto *reader = static_cast<t_reader *>(object_new_typed(CLASS_BOX, gensym("tsan.reader~"), 0, nullptr));
+  ASSERT_NE(reader, nullptr);
+  ASSERT_TRUE(hosttest::startAudio(44100, 64));
+  std::atomic<bool> stop{false};
+  std::thread scheduler([&] {
+    while (!stop.load()) hosttest::advanceClock(100);
+  });
+  std::thread driver([&] {
+    while (!stop.load()) hosttest::runAudioBlocks(1);
+  });
+  for (int round = 0; round < 60; ++round) {
+    const bool poly = round % 3 == 2;
+    t_object *next = make(poly ? "polybuffer" : "buffer~", "race-a");
+    send(next, poly ? "append" : "read", file);
+    object_free(current);
+    current = next;
+    hosttest::runMainQueue();
+  }
+  stop = true;
+  scheduler.join();
+  driver.join();
+  hosttest::stopAudio();
+  EXPECT_GT(reader->blocks, 0) << "the audio thread ran the reader";
+  object_free(reader);
+  object_free(current);
   hosttest::advanceClock(1000, true);
   for (const auto &line : hosttest::takeConsole()) ADD_FAILURE() << line.source << ": " << line.text;
 }

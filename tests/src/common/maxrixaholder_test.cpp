@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "holderfixture.h"
 
@@ -308,6 +309,27 @@ TEST_F(HolderTest, PrintLinesStayBoundedWhateverTheNames) {
 // ---------------------------------------------------------------------------------------------
 // Replies that come back
 // ---------------------------------------------------------------------------------------------
+
+// Messages from another thread wait as queued calls for the main thread: a container message runs
+// on the container it arrived for, even when its holder is gone by then; the holder's own calls
+// (replies, setters) go with the holder.
+TEST_F(HolderTest, QueuedCallsKeepTheirContainerAndGoWithTheirHolder) {
+  RixaHolderSt *keeper = holder("@name queued");
+  RixaHolderSt *h = holder("@name queued");
+  std::thread([&] {
+    send(h, "addtrack late 4");
+    send(h, "getnumtracks");
+    send(h, "numbuffers 3");
+  }).join();
+  EXPECT_EQ(container(keeper)->numTracks, 0) << "nothing runs before the main thread's queue";
+  release(h);
+  hosttest::runMainQueue();
+  EXPECT_EQ(container(keeper)->numTracks, 1);
+  EXPECT_EQ(container(keeper)->numBuffers, 1);
+  EXPECT_TRUE(output().empty());
+  EXPECT_TRUE(console().empty());
+  EXPECT_EQ(container(keeper)->refCount, 1) << "the queued message's hold on the container was let go";
+}
 
 TEST_F(HolderTest, AReplyLoopedBackIntoTheHolderFindsTheContainerFree) {
   RixaHolderSt *h = holder();

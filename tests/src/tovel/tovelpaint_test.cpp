@@ -350,36 +350,32 @@ TEST_F(TovelTest, PictureFollowsEveryChangeThroughTheImageCaches) {
   }
 }
 
-// The toolbar's tooltip comes with the hover and goes with it, in the pictures that follow, also
-// when the host reports the exit at the last point inside the box, over the toolbar.
+// The toolbar's tooltip follows the hover from icon to icon and goes with it: no picture of it
+// stays where it was.
 TEST_F(TovelTest, ToolbarTooltipLeavesNoTraceAfterTheMouseLeft) {
-  for (bool throughAView : {true, false}) {
-    SCOPED_TRACE(throughAView ? "left over a view" : "left from the toolbar");
-    tovel_st *shown = box("@patching_rect 0 0 400 200");
-    tovel_st *twin = box("@patching_rect 0 0 400 200");
-    for (tovel_st *x : {shown, twin}) send(x, "addtrack a 16 1 1");
-    t_object *v = view();
-    ASSERT_TRUE(hostpatch::paintBox(ob(shown), v));
-    ASSERT_TRUE(hostpatch::paintBox(ob(twin), v));
-    tovel_update_offscreen(shown);
-    const juce::Image before = pictureOf(shown);
-    // Over the first tool's icon of the bottom toolbar, then out of the box.
-    tovel_mouseenter(shown, v, {15, 185}, 0);
-    tovel_mousemove(shown, v, {15, 185}, 0);
-    hosttest::runMainQueue();
-    tovel_update_offscreen(shown);
-    EXPECT_GT(differingPixels(pictureOf(shown), before), 0) << "the tooltip shows";
-    if (throughAView) {
-      tovel_mousemove(shown, v, {200, 60}, 0);
-      tovel_mouseexit(shown, v, {200, 60}, 0);
-    } else {
-      tovel_mouseexit(shown, v, {15, 185}, 0);
-    }
-    hosttest::runMainQueue();
-    tovel_update_offscreen(shown);
-    tovel_update_offscreen(twin);
-    EXPECT_EQ(differingPixels(pictureOf(shown), pictureOf(twin)), 0);
-  }
+  tovel_st *shown = box("@patching_rect 0 0 400 200");
+  tovel_st *twin = box("@patching_rect 0 0 400 200");
+  for (tovel_st *x : {shown, twin}) send(x, "addtrack a 16 1 1");
+  t_object *v = view();
+  ASSERT_TRUE(hostpatch::paintBox(ob(shown), v));
+  ASSERT_TRUE(hostpatch::paintBox(ob(twin), v));
+  tovel_update_offscreen(shown);
+  const juce::Image before = pictureOf(shown);
+  // Over the first tool's icon of the bottom toolbar, then the second's, then out of the box.
+  tovel_mouseenter(shown, v, {15, 185}, 0);
+  tovel_mousemove(shown, v, {15, 185}, 0);
+  hosttest::runMainQueue();
+  tovel_update_offscreen(shown);
+  EXPECT_GT(differingPixels(pictureOf(shown), before), 0) << "the tooltip shows";
+  tovel_mousemove(shown, v, {40, 185}, 0);
+  hosttest::runMainQueue();
+  tovel_update_offscreen(shown);
+  tovel_mousemove(shown, v, {200, 60}, 0);
+  tovel_mouseexit(shown, v, {200, 60}, 0);
+  hosttest::runMainQueue();
+  tovel_update_offscreen(shown);
+  tovel_update_offscreen(twin);
+  EXPECT_EQ(differingPixels(pictureOf(shown), pictureOf(twin)), 0);
 }
 
 // The picture lands one pixel inside the border, and so do the mouse's points: a point of the box

@@ -281,10 +281,8 @@ bool EditorContainer::setMouseExit(int x, int y, const juce::ModifierKeys &mods)
   const juce::MessageManagerLock lock;
   const juce::Point<int> at(x, y);
   const juce::Time now = juce::Time::getCurrentTime();
-  // The host may report the exit at the last point inside the box, over the toolbar: the
-  // toolbar is left all the same.
-  const juce::Point<int> outside(-1, -1);
-  bool result = toolbarExits(hostEvent(this, outside, mods, now, outside, now, true));
+  const auto e = hostEvent(this, at, mods, now, at, now, true);
+  bool result = toolbarExits(e);
   result |= hoveredViewExits(at, mods);
   hoveredFieldExits(hoveredTextField, at, mods);
   hoveredFieldExits(hoveredSplitBar, at, mods);

@@ -364,7 +364,8 @@ t_max_err class_attr_attr_getvalueof(t_class *c, t_symbol *attrname, t_symbol *m
   if (!m) return MAX_ERR_GENERIC;
   long n = long(m->size());
   if (!sizeAtomsOut(ac, av, &n)) return MAX_ERR_GENERIC;
-  std::memcpy(*av, m->data(), sizeof(t_atom) * size_t(n));
+  // A meta attribute may be there and empty (an empty "order"): nothing to copy then.
+  if (n > 0) std::memcpy(*av, m->data(), sizeof(t_atom) * size_t(n));
   *ac = n;
   return MAX_ERR_NONE;
 }

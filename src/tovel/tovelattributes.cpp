@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <vector>
 
@@ -139,7 +140,9 @@ void setForemostDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   const int audio = x->audioBuffer ? 1 : 0;
   int index = -1;
   if (isNumber(av[0])) {
-    index = intOf(av[0]) - 1 + audio;
+    // Counted from 1 after the audio view; held wide before the arithmetic.
+    const long long asked = (long long)intOf(av[0]) - 1 + audio;
+    index = asked >= 0 && asked <= INT_MAX ? int(asked) : -1;
   } else if (av[0].a_w.w_sym == gensym("~")) {
     index = audio ? 0 : -1;
   } else if (RixaContainerSt *c = tovel_container(x)) {
@@ -330,7 +333,7 @@ struct AttributeRow {
   const char *style;  // "" for none
   const char *enumvals;
   const char *category;  // "" for none
-  const char *order;     // null for none
+  const char *order;     // null for none, "" for an empty one
   method setter;
   bool save, paint, invisible;
 };
@@ -401,7 +404,7 @@ const AttributeRow kAttributes[] = {
     {"domainruler_grid", "int32", 1, FIELD(rulerGrid), "Domain Ruler Grid Visible", "onoff", "",
      "07-DomainRuler", "704", SET(tovel_set_attribute_domainruler_grid), true, false, false},
     {"domainruler_bgcolor", "float64", 4, FIELD(rulerBgcolor), "Domain Ruler Background Color", "rgba", "",
-     "07-DomainRuler", nullptr, SET(tovel_set_attribute_domainruler_bgcolor), true, true, false},
+     "07-DomainRuler", "", SET(tovel_set_attribute_domainruler_bgcolor), true, true, false},
     {"domainruler_fgcolor", "float64", 4, FIELD(rulerFgcolor), "Domain Ruler Foreground Color", "rgba", "",
      "07-DomainRuler", "705", SET(tovel_set_attribute_domainruler_fgcolor), true, true, false},
     {"domainruler_unit", "int32", 1, FIELD(rulerUnit), "Domain Ruler Time Unit", "enumindex",

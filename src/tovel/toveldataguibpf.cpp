@@ -8,18 +8,18 @@ using namespace toveldata;
 
 namespace {
 
-int getSize(void *object, void *) { return trackOf(object)->size; }
-int isVector(void *, void *) { return 1; }
-int laneNum(void *object, void *) { return laneCount(trackOf(object)); }
+int tovel_gui_bpf_get_size(void *object, void *) { return trackOf(object)->size; }
+int tovel_gui_bpf_is_vector(void *, void *) { return 1; }
+int tovel_gui_multibpf_get_bpf_num(void *object, void *) { return laneCount(trackOf(object)); }
 
-void getPoint(void *object, void *, int column, int index, double *time, double *value) {
+void tovel_gui_bpf_get_point(void *object, void *, int column, int index, double *time, double *value) {
   const RixaTrackSt *t = trackOf(object);
   const float *v = lane(t, index, column);
   if (time) *time = timeTag(t, index);
   if (value) *value = v ? double(*v) : 0.0;
 }
 
-void setPoint(void *object, void *data, int column, int index, double time, double value) {
+void tovel_gui_bpf_set_point(void *object, void *data, int column, int index, double time, double value) {
   RixaTrackSt *t = trackOf(object);
   float *v = lane(t, index, column);
   if (!v || !validTime(time) || !editable(t, containerOf(data), "set_point")) return;
@@ -28,7 +28,7 @@ void setPoint(void *object, void *data, int column, int index, double time, doub
   announceChanged(t, containerOf(data), RIXA_TRACK_DATA);
 }
 
-void removePoints(void *object, void *data, int index, int count) {
+void tovel_gui_bpf_remove_points(void *object, void *data, int index, int count) {
   RixaTrackSt *t = trackOf(object);
   if (!editable(t, containerOf(data), "remove_points")) return;
   if (index >= 0 && count > 0) rixaTrack_remove(t, index, count);
@@ -70,19 +70,20 @@ int insertPoint(RixaTrackSt *t, RixaContainerSt *c, int column, double time, dou
   return i;
 }
 
-int bpfInsertPoint(void *object, void *data, int column, double time, double value) {
+int tovel_gui_bpf_insert_point(void *object, void *data, int column, double time, double value) {
   return insertPoint(trackOf(object), containerOf(data), column, time, value, false);
 }
 
-int multibpfInsertPoint(void *object, void *data, int column, double time, double value) {
+int tovel_gui_multibpf_insert_point(void *object, void *data, int column, double time, double value) {
   return insertPoint(trackOf(object), containerOf(data), column, time, value, true);
 }
 
-const char *getBpfName(void *object, void *, int column) {
+const char *tovel_gui_multibpf_get_bpf_name(void *object, void *, int column) {
   return columnNameOr(trackOf(object), column, "bpf %d");
 }
 
-void getBpf(void *object, void *, int column, void **inner, _zenk_guiInterface **table, char **name) {
+void tovel_gui_multibpf_get_bpf(void *object, void *, int column, void **inner, _zenk_guiInterface **table,
+                                char **name) {
   if (inner) *inner = object;
   if (table) *table = tovel_get_gui_interface(sym().bpf);
   if (name && *name) snprintf(*name, TOVEL_TEXT_BUFFER_SIZE, "bpf %d", column);
@@ -90,29 +91,40 @@ void getBpf(void *object, void *, int column, void **inner, _zenk_guiInterface *
 
 }  // namespace
 
+namespace {
+
+// Operations one function serves in several tables, under each table's name.
+constexpr auto &tovel_gui_multibpf_get_size = tovel_gui_bpf_get_size;
+constexpr auto &tovel_gui_multibpf_get_point = tovel_gui_bpf_get_point;
+constexpr auto &tovel_gui_multibpf_is_vector = tovel_gui_bpf_is_vector;
+constexpr auto &tovel_gui_multibpf_set_point = tovel_gui_bpf_set_point;
+constexpr auto &tovel_gui_multibpf_remove_points = tovel_gui_bpf_remove_points;
+
+}  // namespace
+
 _zenk_guiInterfaceBpf tovel_gui_interface_bpf = {
     TOVEL_TRACK_HEAD("bpf", "bpf", toveldata_emptyConfig),
-    getSize,
-    getPoint,
-    isVector,
-    bpfInsertPoint,
-    setPoint,
-    removePoints,
+    tovel_gui_bpf_get_size,
+    tovel_gui_bpf_get_point,
+    tovel_gui_bpf_is_vector,
+    tovel_gui_bpf_insert_point,
+    tovel_gui_bpf_set_point,
+    tovel_gui_bpf_remove_points,
     nullptr,
     nullptr,
 };
 
 _zenk_guiInterfaceMultibpf tovel_gui_interface_multibpf = {
     TOVEL_TRACK_HEAD("multibpf", "multibpf", toveldata_emptyConfig),
-    laneNum,
-    getSize,
-    getPoint,
-    isVector,
-    multibpfInsertPoint,
-    setPoint,
-    removePoints,
+    tovel_gui_multibpf_get_bpf_num,
+    tovel_gui_multibpf_get_size,
+    tovel_gui_multibpf_get_point,
+    tovel_gui_multibpf_is_vector,
+    tovel_gui_multibpf_insert_point,
+    tovel_gui_multibpf_set_point,
+    tovel_gui_multibpf_remove_points,
     nullptr,
     nullptr,
-    getBpf,
-    getBpfName,
+    tovel_gui_multibpf_get_bpf,
+    tovel_gui_multibpf_get_bpf_name,
 };

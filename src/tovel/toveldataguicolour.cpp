@@ -39,23 +39,23 @@ float *vectorElement(const RixaTrackSt *t, int frame, int i) {
   return t->mxCols == 1 ? element(t, frame, i, 0) : element(t, frame, 0, i);
 }
 
-int pixelsGetLength(void *object, void *) { return vectorLength(trackOf(object)); }
-int trackGetSize(void *object, void *) { return trackOf(object)->size; }
-void pixelsGetValues(void *object, void *, float **values) {
+int tovel_gui_pixels_get_length(void *object, void *) { return vectorLength(trackOf(object)); }
+int tovel_gui_pixels_get_size(void *object, void *) { return trackOf(object)->size; }
+void tovel_gui_pixels_get_values(void *object, void *, float **values) {
   if (values) *values = trackOf(object)->mxData;
 }
-double pixelsGetValue(void *object, void *, int frame, int i) {
+double tovel_gui_pixels_get_value(void *object, void *, int frame, int i) {
   const float *e = vectorElement(trackOf(object), frame, i);
   return e ? double(*e) : 0.0;
 }
-void pixelsSetValue(void *object, void *data, int frame, int i, double value) {
+void tovel_gui_pixels_set_value(void *object, void *data, int frame, int i, double value) {
   RixaTrackSt *t = trackOf(object);
   float *e = vectorElement(t, frame, i);
   if (!e || !editable(t, containerOf(data), "set_value")) return;
   *e = float(value);
   announceChanged(t, containerOf(data), RIXA_TRACK_DATA);
 }
-void releaseNothing(void *, void *) {}
+void tovel_gui_pixels_release_values(void *, void *) {}
 void pixelsRange(void *object, double *min, double *max) {
   const RixaTrackSt *t = trackOf(object);
   extremes(t->mxData, t->mxData ? frameStride(t) * t->size : 0, min, max);
@@ -75,19 +75,19 @@ double smallest(void *object, void *) {
 }
 
 // ---- "buffer_pixels": a frame's vector is its channels.
-int bufferGetLength(void *object, void *) { return BufferUse(object).channels(); }
-int bufferGetSize(void *object, void *) { return BufferUse(object).frames(); }
-void bufferGetValues(void *object, void *, float **values) {
+int tovel_gui_buffer_pixels_get_length(void *object, void *) { return BufferUse(object).channels(); }
+int tovel_gui_buffer_pixels_get_size(void *object, void *) { return BufferUse(object).frames(); }
+void tovel_gui_buffer_pixels_get_values(void *object, void *, float **values) {
   BufferUse use(object);
   if (values) *values = use.readable() ? use.buffer()->b_samples : nullptr;
 }
-double bufferGetValue(void *object, void *, int frame, int i) {
+double tovel_gui_buffer_pixels_get_value(void *object, void *, int frame, int i) {
   BufferUse use(object);
   const float *s = use.sample(frame, i);
   return s ? double(*s) : 0.0;
 }
 // Painting single cells of an audio buffer leaves its modification time alone.
-void bufferSetValue(void *object, void *, int frame, int i, double value) {
+void tovel_gui_buffer_pixels_set_value(void *object, void *, int frame, int i, double value) {
   BufferUse use(object);
   if (float *s = use.sample(frame, i)) *s = float(value);
 }
@@ -97,15 +97,15 @@ void bufferRange(void *object, double *min, double *max) {
 }
 
 // ---- "sonogram"
-int sonoGetSpectrumSize(void *object, void *) { return laneCount(trackOf(object)); }
-double sonoGetDuration(void *object, void *) { return lastTime(trackOf(object)); }
-void sonoGetValues(void *object, void *, int *frames, int *spectrumSize, float **values) {
+int tovel_gui_sonogram_get_spectrum_size(void *object, void *) { return laneCount(trackOf(object)); }
+double tovel_gui_sonogram_get_duration(void *object, void *) { return lastTime(trackOf(object)); }
+void tovel_gui_sonogram_get_values(void *object, void *, int *frames, int *spectrumSize, float **values) {
   const RixaTrackSt *t = trackOf(object);
   if (frames) *frames = t->mxData ? t->size : 0;
   if (spectrumSize) *spectrumSize = laneCount(t);
   if (values) *values = t->mxData;
 }
-int sonoIsVector(void *object, void *) { return trackOf(object)->timeTags ? 0 : 1; }
+int tovel_gui_sonogram_is_vector(void *object, void *) { return trackOf(object)->timeTags ? 0 : 1; }
 
 // The frame behind a handle with its outputs, or -1 when there is none.
 int frameAt(const RixaTrackSt *t, int64_t handle, double *time, int *zero, int *spectrumSize, int *frameCount,
@@ -119,35 +119,38 @@ int frameAt(const RixaTrackSt *t, int64_t handle, double *time, int *zero, int *
   return int(handle);
 }
 
-int sonoGetFirst(void *object, void *, double *time, int *spectrumSize, int *frameCount, float **values) {
+int tovel_gui_sonogram_get_first(void *object, void *, double *time, int *spectrumSize, int *frameCount,
+                                 float **values) {
   return frameAt(trackOf(object), 0, time, nullptr, spectrumSize, frameCount, values);
 }
-int sonoGetByTime(void *object, void *, double time, double *frameTime, int *zero, int *spectrumSize,
-                  int *frameCount, float **values) {
+int tovel_gui_sonogram_get_by_time(void *object, void *, double time, double *frameTime, int *zero,
+                                   int *spectrumSize, int *frameCount, float **values) {
   const RixaTrackSt *t = trackOf(object);
   if (!t->timeTags || t->size <= 0) return -1;
   int32_t h = std::max(rixaTrack_getCurrentIndex(t, time, -1), 0);
   return frameAt(t, h, frameTime, zero, spectrumSize, frameCount, values);
 }
-int sonoGetNext(void *object, void *, int handle, double *frameTime, int *zero, int *spectrumSize,
-                int *frameCount, float **values) {
+int tovel_gui_sonogram_get_next(void *object, void *, int handle, double *frameTime, int *zero,
+                                int *spectrumSize, int *frameCount, float **values) {
   return frameAt(trackOf(object), int64_t(handle) + 1, frameTime, zero, spectrumSize, frameCount, values);
 }
-int sonoGetPrev(void *object, void *, int handle, double *frameTime, int *zero, int *spectrumSize,
-                int *frameCount, float **values) {
+int tovel_gui_sonogram_get_prev(void *object, void *, int handle, double *frameTime, int *zero,
+                                int *spectrumSize, int *frameCount, float **values) {
   return frameAt(trackOf(object), int64_t(handle) - 1, frameTime, zero, spectrumSize, frameCount, values);
 }
-int sonoGetNull(void *, void *) { return -1; }
+int tovel_gui_sonogram_get_null(void *, void *) { return -1; }
 
 // ---- "traces": every row of a frame is one trace, known by its row number or by the integer part
 // of its "Index" column.
-int tracesIsVector(void *, void *) { return 1; }
-int tracesIsTimeTagged(void *object, void *) { return trackOf(object)->timeTags ? 1 : 0; }
-int tracesGetNum(void *object, void *) { return trackOf(object)->mxRows; }
+int tovel_gui_traces_is_vector(void *, void *) { return 1; }
+int tovel_gui_traces_is_time_tagged(void *object, void *) { return trackOf(object)->timeTags ? 1 : 0; }
+int tovel_gui_traces_get_traces_num(void *object, void *) { return trackOf(object)->mxRows; }
 
-void tracesGetColumnIndexes(void *object, void *, const char *valueName, const char *colourName,
-                            const char *thicknessName, int *valueIndex, int *colourIndex, int *thicknessIndex,
-                            int *identityIndex, RixaHashSt **pairingThis, RixaHashSt **pairingNext) {
+void tovel_gui_interface_traces_get_column_indexes(void *object, void *, const char *valueName,
+                                                   const char *colourName, const char *thicknessName,
+                                                   int *valueIndex, int *colourIndex, int *thicknessIndex,
+                                                   int *identityIndex, RixaHashSt **pairingThis,
+                                                   RixaHashSt **pairingNext) {
   const RixaTrackSt *t = trackOf(object);
   auto index = [t](const char *name) { return name ? rixaTrack_getMxColIndexByName(t, gensym(name)) : -1; };
   if (valueIndex) *valueIndex = std::max(index(valueName), 0);
@@ -167,8 +170,8 @@ void tracesGetColumnIndexes(void *object, void *, const char *valueName, const c
 
 bool columnInRange(const RixaTrackSt *t, int column) { return column >= 0 && column < t->mxCols; }
 
-void tracesGetValueRange(void *object, void *, int valueColumn, int thicknessColumn, double *min,
-                         double *max) {
+void tovel_gui_traces_get_value_range(void *object, void *, int valueColumn, int thicknessColumn, double *min,
+                                      double *max) {
   const RixaTrackSt *t = trackOf(object);
   valueColumn = std::max(valueColumn, 0);
   double lo = 0.0, hi = 1.0;
@@ -188,7 +191,7 @@ void tracesGetValueRange(void *object, void *, int valueColumn, int thicknessCol
   if (max) *max = hi;
 }
 
-void tracesGetColorRange(void *object, void *, int colourColumn, double *min, double *max) {
+void tovel_gui_traces_get_color_range(void *object, void *, int colourColumn, double *min, double *max) {
   const RixaTrackSt *t = trackOf(object);
   double lo = 0.0, hi = 1.0;
   if (t->mxData && t->size > 0 && columnInRange(t, colourColumn)) {
@@ -205,7 +208,7 @@ void tracesGetColorRange(void *object, void *, int colourColumn, double *min, do
   if (max) *max = hi;
 }
 
-void tracesGetPtr(void *object, void *, int *frameStride, int *columns, float **values) {
+void tovel_gui_traces_get_ptr(void *object, void *, int *frameStride, int *columns, float **values) {
   const RixaTrackSt *t = trackOf(object);
   if (frameStride) *frameStride = laneCount(t);
   if (columns) *columns = t->mxCols;
@@ -235,10 +238,11 @@ int32_t pairedRow(RixaHashSt *pairing, int64_t id) {
   return rixaHash_get(pairing, &key, &value) && value.a_type == A_LONG ? int32_t(value.a_w.w_long) : -1;
 }
 
-int tracesGetTrace(void *object, void *, int frame, int identity, int identityColumn, int valueColumn,
-                   int colourColumn, int thicknessColumn, double *time0, double *time1, double *value0,
-                   double *value1, double *colour0, double *colour1, double *thickness0, double *thickness1,
-                   RixaHashSt *pairingThis, RixaHashSt *pairingNext) {
+int tovel_gui_traces_get_trace(void *object, void *, int frame, int identity, int identityColumn,
+                               int valueColumn, int colourColumn, int thicknessColumn, double *time0,
+                               double *time1, double *value0, double *value1, double *colour0,
+                               double *colour1, double *thickness0, double *thickness1,
+                               RixaHashSt *pairingThis, RixaHashSt *pairingNext) {
   const RixaTrackSt *t = trackOf(object);
   auto rowsOf = [t](int32_t f) { return hasFrame(t, f) ? frameRows(t, f) : t->mxRows; };
   auto none = [&](int result) {
@@ -281,7 +285,8 @@ int tracesGetTrace(void *object, void *, int frame, int identity, int identityCo
   return row0 < rowsOf(frame) && row1 < rowsOf(frame + 1) ? 1 : 0;
 }
 
-void tracesGetTraceTime(void *object, void *, int frame, double *time0, double *time1) {
+void tovel_gui_interface_traces_get_trace_time(void *object, void *, int frame, double *time0,
+                                               double *time1) {
   const RixaTrackSt *t = trackOf(object);
   double a = -1.0, b = -1.0;
   if (t->mxData && t->timeTags && hasFrame(t, frame)) {
@@ -292,8 +297,9 @@ void tracesGetTraceTime(void *object, void *, int frame, double *time0, double *
   if (time1) *time1 = b;
 }
 
-void tracesSetTrace(void *object, void *data, int frame, int valueColumn, int colourColumn,
-                    int thicknessColumn, double time, double value, double colour, double thickness) {
+void tovel_gui_traces_set_trace(void *object, void *data, int frame, int valueColumn, int colourColumn,
+                                int thicknessColumn, double time, double value, double colour,
+                                double thickness) {
   RixaTrackSt *t = trackOf(object);
   RixaContainerSt *c = containerOf(data);
   if (!t->mxData || t->mxCols <= 0 || !hasFrame(t, frame) || !validTime(time) || !editable(t, c, "set_trace"))
@@ -305,11 +311,11 @@ void tracesSetTrace(void *object, void *data, int frame, int valueColumn, int co
   announceChanged(t, c, RIXA_TRACK_DATA);
 }
 
-void tracesClearHashtable(void *, void *, RixaHashSt *table) {
+void tovel_gui_interface_traces_clear_hashtable(void *, void *, RixaHashSt *table) {
   if (table) rixaHash_clear(table);
 }
 
-void tracesReleaseHashtable(void *, void *, RixaHashSt *table) {
+void tovel_gui_interface_traces_release_hashtable(void *, void *, RixaHashSt *table) {
   if (!table) return;
   rixaHash_deinit(table);
   sysmem_freeptr(table);
@@ -317,61 +323,77 @@ void tracesReleaseHashtable(void *, void *, RixaHashSt *table) {
 
 }  // namespace
 
+namespace {
+
+// Operations one function serves in several tables, under each table's name.
+constexpr auto &tovel_gui_pixels_get_max_value = largest<pixelsRange>;
+constexpr auto &tovel_gui_pixels_get_min_value = smallest<pixelsRange>;
+constexpr auto &tovel_gui_buffer_pixels_release_values = tovel_gui_pixels_release_values;
+constexpr auto &tovel_gui_buffer_pixels_get_max_value = largest<bufferRange>;
+constexpr auto &tovel_gui_buffer_pixels_get_min_value = smallest<bufferRange>;
+constexpr auto &tovel_gui_sonogram_get_length = tovel_gui_pixels_get_size;
+constexpr auto &tovel_gui_sonogram_release_values = tovel_gui_pixels_release_values;
+constexpr auto &tovel_gui_traces_get_length = tovel_gui_pixels_get_size;
+constexpr auto &tovel_gui_traces_get_duration = tovel_gui_sonogram_get_duration;
+constexpr auto &tovel_gui_traces_release_ptr = tovel_gui_pixels_release_values;
+
+}  // namespace
+
 _zenk_guiInterfacePixels tovel_gui_interface_pixels = {
     TOVEL_TRACK_HEAD("pixels", "pixels", toveldata_emptyConfig),
-    pixelsGetLength,
-    trackGetSize,
-    pixelsGetValues,
-    pixelsGetValue,
-    pixelsSetValue,
-    releaseNothing,
-    largest<pixelsRange>,
-    smallest<pixelsRange>,
+    tovel_gui_pixels_get_length,
+    tovel_gui_pixels_get_size,
+    tovel_gui_pixels_get_values,
+    tovel_gui_pixels_get_value,
+    tovel_gui_pixels_set_value,
+    tovel_gui_pixels_release_values,
+    tovel_gui_pixels_get_max_value,
+    tovel_gui_pixels_get_min_value,
 };
 
 _zenk_guiInterfacePixels tovel_gui_interface_buffer_pixels = {
     TOVEL_BUFFER_HEAD("buffer_pixels", "pixels"),
-    bufferGetLength,
-    bufferGetSize,
-    bufferGetValues,
-    bufferGetValue,
-    bufferSetValue,
-    releaseNothing,
-    largest<bufferRange>,
-    smallest<bufferRange>,
+    tovel_gui_buffer_pixels_get_length,
+    tovel_gui_buffer_pixels_get_size,
+    tovel_gui_buffer_pixels_get_values,
+    tovel_gui_buffer_pixels_get_value,
+    tovel_gui_buffer_pixels_set_value,
+    tovel_gui_buffer_pixels_release_values,
+    tovel_gui_buffer_pixels_get_max_value,
+    tovel_gui_buffer_pixels_get_min_value,
 };
 
 _zenk_guiInterfaceSono tovel_gui_interface_sonogram = {
     TOVEL_TRACK_HEAD("sonogram", "sonogram", toveldata_emptyConfig),
-    trackGetSize,
-    sonoGetSpectrumSize,
-    sonoGetDuration,
-    sonoGetValues,
-    releaseNothing,
-    sonoIsVector,
-    sonoGetFirst,
-    sonoGetByTime,
-    sonoGetNext,
-    sonoGetPrev,
-    sonoGetNull,
+    tovel_gui_sonogram_get_length,
+    tovel_gui_sonogram_get_spectrum_size,
+    tovel_gui_sonogram_get_duration,
+    tovel_gui_sonogram_get_values,
+    tovel_gui_sonogram_release_values,
+    tovel_gui_sonogram_is_vector,
+    tovel_gui_sonogram_get_first,
+    tovel_gui_sonogram_get_by_time,
+    tovel_gui_sonogram_get_next,
+    tovel_gui_sonogram_get_prev,
+    tovel_gui_sonogram_get_null,
 };
 
 _zenk_guiInterfaceTraces tovel_gui_interface_traces = {
     TOVEL_TRACK_HEAD("traces", "traces", toveldata_emptyConfig),
-    tracesIsVector,
-    tracesIsTimeTagged,
-    tracesGetNum,
-    trackGetSize,
-    tracesGetColumnIndexes,
-    tracesGetValueRange,
-    tracesGetColorRange,
-    sonoGetDuration,
-    tracesGetPtr,
-    releaseNothing,
-    tracesGetTrace,
-    tracesGetTraceTime,
-    tracesSetTrace,
+    tovel_gui_traces_is_vector,
+    tovel_gui_traces_is_time_tagged,
+    tovel_gui_traces_get_traces_num,
+    tovel_gui_traces_get_length,
+    tovel_gui_interface_traces_get_column_indexes,
+    tovel_gui_traces_get_value_range,
+    tovel_gui_traces_get_color_range,
+    tovel_gui_traces_get_duration,
+    tovel_gui_traces_get_ptr,
+    tovel_gui_traces_release_ptr,
+    tovel_gui_traces_get_trace,
+    tovel_gui_interface_traces_get_trace_time,
+    tovel_gui_traces_set_trace,
     {},
-    tracesClearHashtable,
-    tracesReleaseHashtable,
+    tovel_gui_interface_traces_clear_hashtable,
+    tovel_gui_interface_traces_release_hashtable,
 };

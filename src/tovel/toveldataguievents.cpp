@@ -9,9 +9,9 @@ using namespace toveldata;
 
 namespace {
 
-int isVector(void *, void *) { return 1; }
-int getSize(void *object, void *) { return trackOf(object)->size; }
-void removeEvent(void *object, void *data, void *, int index) {
+int tovel_gui_markers_is_vector(void *, void *) { return 1; }
+int tovel_gui_markers_get_size(void *object, void *) { return trackOf(object)->size; }
+void tovel_gui_markers_remove(void *object, void *data, void *, int index) {
   RixaTrackSt *t = trackOf(object);
   if (!hasFrame(t, index) || !editable(t, containerOf(data), "remove")) return;
   rixaTrack_remove(t, index, 1);
@@ -28,9 +28,10 @@ int columnIndex(const RixaTrackSt *t, const char *name) {
   return name ? rixaTrack_getMxColIndexByName(t, gensym(name)) : -1;
 }
 
-void markersGetColumnIndexes(void *object, void *, const char *cueName, const char *,
-                             const char *durationName, const char *offsetName, int *cueIndex, int *labelIndex,
-                             int *durationIndex, int *offsetIndex) {
+void tovel_gui_interface_markers_get_column_indexes(void *object, void *, const char *cueName, const char *,
+                                                    const char *durationName, const char *offsetName,
+                                                    int *cueIndex, int *labelIndex, int *durationIndex,
+                                                    int *offsetIndex) {
   const RixaTrackSt *t = trackOf(object);
   if (cueIndex) *cueIndex = columnIndex(t, cueName);
   if (labelIndex) *labelIndex = 1;
@@ -38,7 +39,7 @@ void markersGetColumnIndexes(void *object, void *, const char *cueName, const ch
   if (offsetIndex) *offsetIndex = columnIndex(t, offsetName);
 }
 
-double markersGetDuration(void *object, void *, int durationColumn, int offsetColumn) {
+double tovel_gui_markers_get_duration(void *object, void *, int durationColumn, int offsetColumn) {
   const RixaTrackSt *t = trackOf(object);
   if (t->size <= 0) return 0.0;
   int32_t last = t->size - 1;
@@ -46,7 +47,7 @@ double markersGetDuration(void *object, void *, int durationColumn, int offsetCo
          std::max(markerValue(t, last, durationColumn, 0.0), markerValue(t, last, offsetColumn, 0.0));
 }
 
-int markersMove(void *object, void *data, void *, int index, double time, int, int, int, int) {
+int tovel_gui_markers_move(void *object, void *data, void *, int index, double time, int, int, int, int) {
   RixaTrackSt *t = trackOf(object);
   if (!hasFrame(t, index) || !validTime(time) || !editable(t, containerOf(data), "move")) return -1;
   int32_t to = moveFrame(t, index, time);
@@ -54,9 +55,9 @@ int markersMove(void *object, void *data, void *, int index, double time, int, i
   return to;
 }
 
-int markersGetByIndex(void *object, void *, int index, double *time, double *cue, const char **label,
-                      double *duration, double *offset, int cueColumn, int, int durationColumn,
-                      int offsetColumn) {
+int tovel_gui_markers_get_by_index(void *object, void *, int index, double *time, double *cue,
+                                   const char **label, double *duration, double *offset, int cueColumn, int,
+                                   int durationColumn, int offsetColumn) {
   const RixaTrackSt *t = trackOf(object);
   if (!hasFrame(t, index)) return -1;
   t_symbol *l = labelOf(t, index);
@@ -68,10 +69,13 @@ int markersGetByIndex(void *object, void *, int index, double *time, double *cue
   return 0;
 }
 
-double markersGetTimeByIndex(void *object, void *, int index) { return timeTag(trackOf(object), index); }
+double tovel_gui_markers_get_time_by_index(void *object, void *, int index) {
+  return timeTag(trackOf(object), index);
+}
 
-int markersAdd(void *object, void *data, double time, double cue, const char *label, double duration,
-               double offset, int *newIndex, int cueColumn, int, int durationColumn, int offsetColumn) {
+int tovel_gui_markers_add(void *object, void *data, double time, double cue, const char *label,
+                          double duration, double offset, int *newIndex, int cueColumn, int,
+                          int durationColumn, int offsetColumn) {
   RixaTrackSt *t = trackOf(object);
   RixaContainerSt *c = containerOf(data);
   if (newIndex) *newIndex = -1;
@@ -89,7 +93,7 @@ int markersAdd(void *object, void *data, double time, double cue, const char *la
   return 0;
 }
 
-void markersSetLabel(void *object, void *data, void *, int index, const char *text) {
+void tovel_gui_markers_set_label(void *object, void *data, void *, int index, const char *text) {
   RixaTrackSt *t = trackOf(object);
   if (!hasLabels(t) || !hasFrame(t, index) || !editable(t, containerOf(data), "set_label")) return;
   setLabel(t, index, text);
@@ -108,13 +112,13 @@ void setEventValue(void *object, void *data, int index, int column, double value
     announceChanged(t, containerOf(data), RIXA_TRACK_DATA);
 }
 
-void markersSetCue(void *object, void *data, void *, int index, double value, int column) {
+void tovel_gui_markers_set_cue(void *object, void *data, void *, int index, double value, int column) {
   setEventValue(object, data, index, column, value, false);
 }
-void markersSetDuration(void *object, void *data, void *, int index, double value, int column) {
+void tovel_gui_markers_set_duration(void *object, void *data, void *, int index, double value, int column) {
   setEventValue(object, data, index, column, value, true);
 }
-void markersSetOffset(void *object, void *data, void *, int index, double value, int column) {
+void tovel_gui_markers_set_offset(void *object, void *data, void *, int index, double value, int column) {
   setEventValue(object, data, index, column, value, true);
 }
 
@@ -128,28 +132,29 @@ double noteDuration(const RixaTrackSt *t, int32_t frame) {
   return column < 0 ? kDefaultDuration : valueAt(t, frame, 0, column, 0.0);
 }
 
-double scoreGetDuration(void *object, void *) {
+double tovel_gui_score_get_duration(void *object, void *) {
   const RixaTrackSt *t = trackOf(object);
   if (t->size <= 0) return 0.0;
   int32_t last = t->size - 1;
   return timeTag(t, last) + (durationColumn(t) >= 0 ? noteDuration(t, last) : 0.0);
 }
 
-void scoreMove(void *object, void *data, void *, int index, double onset) {
+void tovel_gui_score_move(void *object, void *data, void *, int index, double onset) {
   RixaTrackSt *t = trackOf(object);
   if (!hasFrame(t, index) || !validTime(onset) || !editable(t, containerOf(data), "move")) return;
   moveFrame(t, index, onset);
   announceChanged(t, containerOf(data), RIXA_TRACK_DATA);
 }
 
-void scoreSetDuration(void *object, void *data, void *, int index, double value) {
+void tovel_gui_score_set_duration(void *object, void *data, void *, int index, double value) {
   setEventValue(object, data, index, durationColumn(trackOf(object)), value, false);
 }
-void scoreSetPitch(void *object, void *data, void *, int index, double value) {
+void tovel_gui_score_set_pitch(void *object, void *data, void *, int index, double value) {
   setEventValue(object, data, index, pitchColumn(trackOf(object)), value, false);
 }
 
-int scoreGetByIndex(void *object, void *, int index, double *onset, double *pitch, double *duration) {
+int tovel_gui_score_get_by_index(void *object, void *, int index, double *onset, double *pitch,
+                                 double *duration) {
   const RixaTrackSt *t = trackOf(object);
   if (!hasFrame(t, index)) return -1;
   if (onset) *onset = timeTag(t, index);
@@ -158,7 +163,8 @@ int scoreGetByIndex(void *object, void *, int index, double *onset, double *pitc
   return 0;
 }
 
-int scoreAdd(void *object, void *data, double onset, double pitch, double duration, int *newIndex) {
+int tovel_gui_score_add(void *object, void *data, double onset, double pitch, double duration,
+                        int *newIndex) {
   RixaTrackSt *t = trackOf(object);
   RixaContainerSt *c = containerOf(data);
   if (newIndex) *newIndex = -1;
@@ -175,40 +181,49 @@ int scoreAdd(void *object, void *data, double onset, double pitch, double durati
 
 }  // namespace
 
+namespace {
+
+// Operations one function serves in several tables, under each table's name.
+constexpr auto &tovel_gui_score_is_vector = tovel_gui_markers_is_vector;
+constexpr auto &tovel_gui_score_get_size = tovel_gui_markers_get_size;
+constexpr auto &tovel_gui_score_remove = tovel_gui_markers_remove;
+
+}  // namespace
+
 _zenkGuiInterfaceMarkers tovel_gui_interface_markers = {
     TOVEL_TRACK_HEAD("markers", "markers", toveldata_emptyConfig),
-    isVector,
-    getSize,
-    markersGetColumnIndexes,
-    markersGetDuration,
-    markersMove,
-    removeEvent,
+    tovel_gui_markers_is_vector,
+    tovel_gui_markers_get_size,
+    tovel_gui_interface_markers_get_column_indexes,
+    tovel_gui_markers_get_duration,
+    tovel_gui_markers_move,
+    tovel_gui_markers_remove,
     nullptr,
     nullptr,
     nullptr,
     nullptr,
-    markersGetByIndex,
-    markersGetTimeByIndex,
-    markersAdd,
-    markersSetLabel,
-    markersSetCue,
-    markersSetDuration,
-    markersSetOffset,
+    tovel_gui_markers_get_by_index,
+    tovel_gui_markers_get_time_by_index,
+    tovel_gui_markers_add,
+    tovel_gui_markers_set_label,
+    tovel_gui_markers_set_cue,
+    tovel_gui_markers_set_duration,
+    tovel_gui_markers_set_offset,
 };
 
 _zenkGuiInterfaceScore tovel_gui_interface_score = {
     TOVEL_TRACK_HEAD("score", "score", toveldata_emptyConfig),
-    isVector,
-    getSize,
-    scoreGetDuration,
-    scoreMove,
-    scoreSetDuration,
-    removeEvent,
+    tovel_gui_score_is_vector,
+    tovel_gui_score_get_size,
+    tovel_gui_score_get_duration,
+    tovel_gui_score_move,
+    tovel_gui_score_set_duration,
+    tovel_gui_score_remove,
     nullptr,
     nullptr,
     nullptr,
     nullptr,
-    scoreGetByIndex,
-    scoreAdd,
-    scoreSetPitch,
+    tovel_gui_score_get_by_index,
+    tovel_gui_score_add,
+    tovel_gui_score_set_pitch,
 };

@@ -53,17 +53,17 @@ const char *wholeWord(const RixaTrackSt *t, int32_t frame) {
   return t->mxCols == 1 || frameRows(t, frame) == 1 ? "vector" : "matrix";
 }
 
-int matrixIsFloat(void *object, void *) {
+int tovel_gui_matrix_is_float(void *object, void *) {
   const RixaTrackSt *t = trackOf(object);
   return t->mxRows > 1 && t->mxCols > 1 ? 0 : labelled(t) ? 0 : 1;
 }
-int matrixGetRows(void *object, void *) { return trackOf(object)->size; }
-int matrixGetCols(void *object, void *) {
+int tovel_gui_matrix_get_rows(void *object, void *) { return trackOf(object)->size; }
+int tovel_gui_matrix_get_cols(void *object, void *) {
   const RixaTrackSt *t = trackOf(object);
   return clampToInt(valueColumns(t) + (tagged(t) ? 1 : 0) + (labelled(t) ? 1 : 0));
 }
 
-int matrixGetValue(void *object, void *, int row, int column, double *value, int *, char **text) {
+int tovel_gui_matrix_get_value(void *object, void *, int row, int column, double *value, int *, char **text) {
   const RixaTrackSt *t = trackOf(object);
   if (!hasFrame(t, row)) return TOVEL_CELL_NONE;
   if (isTimeColumn(t, column)) {
@@ -87,7 +87,7 @@ int matrixGetValue(void *object, void *, int row, int column, double *value, int
   return TOVEL_CELL_TEXT_COPY;
 }
 
-void matrixSetFloat(void *object, void *data, int row, int column, double value) {
+void tovel_gui_matrix_set_float(void *object, void *data, int row, int column, double value) {
   RixaTrackSt *t = trackOf(object);
   RixaContainerSt *c = containerOf(data);
   if (!hasFrame(t, row) || !editable(t, c, "set_float")) return;
@@ -106,11 +106,11 @@ void matrixSetFloat(void *object, void *data, int row, int column, double value)
   announceChanged(t, c, RIXA_TRACK_DATA);
 }
 
-void matrixSetInt(void *object, void *data, int row, int column, int value) {
-  matrixSetFloat(object, data, row, column, double(value));
+void tovel_gui_matrix_set_int(void *object, void *data, int row, int column, int value) {
+  tovel_gui_matrix_set_float(object, data, row, column, double(value));
 }
 
-void matrixSetString(void *object, void *data, int row, int column, const char *text) {
+void tovel_gui_matrix_set_string(void *object, void *data, int row, int column, const char *text) {
   RixaTrackSt *t = trackOf(object);
   if (!hasFrame(t, row) || !isLabelColumn(t, column) || !editable(t, containerOf(data), "set_string")) return;
   setLabel(t, row, text);
@@ -119,8 +119,8 @@ void matrixSetString(void *object, void *data, int row, int column, const char *
 
 // The inner track borrows the frame's storage; it holds a reference on the outer track, so that
 // storage outlives it, and re-finds the frame at each bracket, so it never reaches past the frame.
-void matrixGetObject(void *object, void *, int row, int, void **inner, _zenk_guiInterface **table,
-                     char **title) {
+void tovel_gui_matrix_get_object(void *object, void *, int row, int, void **inner, _zenk_guiInterface **table,
+                                 char **title) {
   RixaTrackSt *t = trackOf(object);
   if (inner) *inner = nullptr;
   if (!inner || !t->mxData || !hasFrame(t, row)) return;
@@ -155,7 +155,7 @@ void matrixGetObject(void *object, void *, int row, int, void **inner, _zenk_gui
     writeText(title, "[%s %d %d] at index %d", wholeWord(t, row), frameRows(t, row), t->mxCols, row);
 }
 
-void matrixReleaseObject(void *, void *, void *inner) {
+void tovel_gui_matrix_release_object(void *, void *, void *inner) {
   if (!inner) return;
   RixaTrackSt *borrowed = trackOf(inner);
   RixaTrackSt *outer = borrowedFrom(borrowed);
@@ -173,7 +173,7 @@ void matrixReleaseObject(void *, void *, void *inner) {
   rixaTrack_release(outer);
 }
 
-const char *matrixGetColumnName(void *object, void *, int column) {
+const char *tovel_gui_matrix_get_column_name(void *object, void *, int column) {
   const RixaTrackSt *t = trackOf(object);
   if (isTimeColumn(t, column)) return "[time]";
   if (isLabelColumn(t, column)) return "[label]";
@@ -195,11 +195,12 @@ const char *matrixGetColumnName(void *object, void *, int column) {
 }
 
 // ---- "buffer_matrix"
-int bufferIsFloat(void *, void *) { return 1; }
-int bufferGetRows(void *object, void *) { return BufferUse(object).frames(); }
-int bufferGetCols(void *object, void *) { return BufferUse(object).channels(); }
+int tovel_gui_buffer_matrix_is_float(void *, void *) { return 1; }
+int tovel_gui_buffer_matrix_get_rows(void *object, void *) { return BufferUse(object).frames(); }
+int tovel_gui_buffer_matrix_get_cols(void *object, void *) { return BufferUse(object).channels(); }
 
-int bufferGetValue(void *object, void *, int row, int column, double *value, int *, char **) {
+int tovel_gui_buffer_matrix_get_value(void *object, void *, int row, int column, double *value, int *,
+                                      char **) {
   BufferUse use(object);
   const float *s = use.sample(row, column);
   if (!s) return TOVEL_CELL_NONE;
@@ -207,7 +208,7 @@ int bufferGetValue(void *object, void *, int row, int column, double *value, int
   return TOVEL_CELL_NUMBER;
 }
 
-void bufferSetFloat(void *object, void *, int row, int column, double value) {
+void tovel_gui_buffer_matrix_set_float(void *object, void *, int row, int column, double value) {
   BufferUse use(object);
   if (float *s = use.sample(row, column)) {
     *s = float(value);
@@ -215,14 +216,14 @@ void bufferSetFloat(void *object, void *, int row, int column, double value) {
   }
 }
 
-void bufferSetInt(void *object, void *data, int row, int column, int value) {
-  bufferSetFloat(object, data, row, column, double(value));
+void tovel_gui_buffer_matrix_set_int(void *object, void *data, int row, int column, int value) {
+  tovel_gui_buffer_matrix_set_float(object, data, row, column, double(value));
 }
 
-void bufferSetString(void *, void *, int, int, const char *) {}
-void bufferGetObject(void *, void *, int, int, void **, _zenk_guiInterface **, char **) {}
-void bufferReleaseObject(void *, void *, void *) {}
-const char *bufferGetColumnName(void *, void *, int) { return nullptr; }
+void tovel_gui_buffer_matrix_set_string(void *, void *, int, int, const char *) {}
+void tovel_gui_buffer_matrix_get_object(void *, void *, int, int, void **, _zenk_guiInterface **, char **) {}
+void tovel_gui_buffer_matrix_release_object(void *, void *, void *) {}
+const char *tovel_gui_buffer_matrix_get_column_name(void *, void *, int) { return nullptr; }
 
 // ---- "summary": row b shows the view's track as it is in buffer b.
 const char *const kSummaryColumns[] = {"buffername",     "maxsize",      "size",
@@ -238,12 +239,12 @@ RixaTrackSt *trackInBuffer(const RixaTrackSt *t, const RixaContainerSt *c, int r
   return nullptr;
 }
 
-int summaryIsFloat(void *, void *) { return 0; }
-int summaryGetRows(void *, void *data) { return data ? containerOf(data)->numBuffers : 0; }
-int summaryGetCols(void *, void *) { return kSummaryColumnCount; }
+int tovel_gui_summary_is_float(void *, void *) { return 0; }
+int tovel_gui_summary_get_rows(void *, void *data) { return data ? containerOf(data)->numBuffers : 0; }
+int tovel_gui_summary_get_cols(void *, void *) { return kSummaryColumnCount; }
 
-int summaryGetValue(void *object, void *data, int row, int column, double *value, int *intValue,
-                    char **text) {
+int tovel_gui_summary_get_value(void *object, void *data, int row, int column, double *value, int *intValue,
+                                char **text) {
   const RixaTrackSt *t = trackInBuffer(trackOf(object), containerOf(data), row);
   if (!t || column < 0 || column >= kSummaryColumnCount) return TOVEL_CELL_NONE;
   const int ints[] = {0, t->capacity, t->size, t->mxCols, t->mxRows, t->timeTags ? 1 : 0};
@@ -260,7 +261,7 @@ int summaryGetValue(void *object, void *data, int row, int column, double *value
   return TOVEL_CELL_NUMBER;
 }
 
-void summarySetFloat(void *object, void *data, int row, int column, double value) {
+void tovel_gui_summary_set_float(void *object, void *data, int row, int column, double value) {
   RixaTrackSt *shown = trackOf(object);
   RixaContainerSt *c = containerOf(data);
   RixaTrackSt *t = trackInBuffer(shown, c, row);
@@ -276,63 +277,63 @@ void summarySetFloat(void *object, void *data, int row, int column, double value
   announceChanged(t, c, RIXA_TRACK_SAMPLING);
 }
 
-void summarySetInt(void *object, void *data, int row, int column, int value) {
-  summarySetFloat(object, data, row, column, double(value));
+void tovel_gui_summary_set_int(void *object, void *data, int row, int column, int value) {
+  tovel_gui_summary_set_float(object, data, row, column, double(value));
 }
 
-void summarySetString(void *object, void *data, int row, int column, const char *) {
+void tovel_gui_summary_set_string(void *object, void *data, int row, int column, const char *) {
   RixaContainerSt *c = containerOf(data);
   RixaTrackSt *t = trackInBuffer(trackOf(object), c, row);
   if (!t || column != 0 || !editable(trackOf(object), c, "set_string")) return;
   announceChanged(t, c, RIXA_TRACK_DATA);
 }
 
-const char *summaryGetColumnName(void *, void *, int column) {
+const char *tovel_gui_summary_get_column_name(void *, void *, int column) {
   return column >= 0 && column < kSummaryColumnCount ? kSummaryColumns[column] : "";
 }
 
-const char *summaryDefaultConfig(void) { return "bgcolor 227 227 227"; }
+const char *tovel_gui_summary_get_default_config(void) { return "bgcolor 227 227 227"; }
 
 }  // namespace
 
 _zenkGuiInterfaceMatrix tovel_gui_interface_matrix = {
     TOVEL_TRACK_HEAD("matrix", "matrix", toveldata_emptyConfig),
-    matrixIsFloat,
-    matrixGetRows,
-    matrixGetCols,
-    matrixGetValue,
-    matrixSetFloat,
-    matrixSetInt,
-    matrixSetString,
-    matrixGetObject,
-    matrixReleaseObject,
-    matrixGetColumnName,
+    tovel_gui_matrix_is_float,
+    tovel_gui_matrix_get_rows,
+    tovel_gui_matrix_get_cols,
+    tovel_gui_matrix_get_value,
+    tovel_gui_matrix_set_float,
+    tovel_gui_matrix_set_int,
+    tovel_gui_matrix_set_string,
+    tovel_gui_matrix_get_object,
+    tovel_gui_matrix_release_object,
+    tovel_gui_matrix_get_column_name,
 };
 
 _zenkGuiInterfaceMatrix tovel_gui_interface_buffer_matrix = {
     TOVEL_BUFFER_HEAD("buffer_matrix", "matrix"),
-    bufferIsFloat,
-    bufferGetRows,
-    bufferGetCols,
-    bufferGetValue,
-    bufferSetFloat,
-    bufferSetInt,
-    bufferSetString,
-    bufferGetObject,
-    bufferReleaseObject,
-    bufferGetColumnName,
+    tovel_gui_buffer_matrix_is_float,
+    tovel_gui_buffer_matrix_get_rows,
+    tovel_gui_buffer_matrix_get_cols,
+    tovel_gui_buffer_matrix_get_value,
+    tovel_gui_buffer_matrix_set_float,
+    tovel_gui_buffer_matrix_set_int,
+    tovel_gui_buffer_matrix_set_string,
+    tovel_gui_buffer_matrix_get_object,
+    tovel_gui_buffer_matrix_release_object,
+    tovel_gui_buffer_matrix_get_column_name,
 };
 
 _zenkGuiInterfaceSummary tovel_gui_interface_summary = {
-    TOVEL_TRACK_HEAD("summary", "summary", summaryDefaultConfig),
-    summaryIsFloat,
-    summaryGetRows,
-    summaryGetCols,
-    summaryGetValue,
-    summarySetFloat,
-    summarySetInt,
-    summarySetString,
+    TOVEL_TRACK_HEAD("summary", "summary", tovel_gui_summary_get_default_config),
+    tovel_gui_summary_is_float,
+    tovel_gui_summary_get_rows,
+    tovel_gui_summary_get_cols,
+    tovel_gui_summary_get_value,
+    tovel_gui_summary_set_float,
+    tovel_gui_summary_set_int,
+    tovel_gui_summary_set_string,
     nullptr,
     nullptr,
-    summaryGetColumnName,
+    tovel_gui_summary_get_column_name,
 };

@@ -95,15 +95,15 @@ void giveSeries(const Series &s, float **pointer, int *size, int *stride) {
 }
 
 // ---- Track tables.
-int trackSize(void *object, void *) { return trackOf(object)->size; }
-int trackWavesNum(void *object, void *) { return laneCount(trackOf(object)); }
-void releasePtr(void *, void *) {}
+int tovel_gui_wave_get_size(void *object, void *) { return trackOf(object)->size; }
+int tovel_gui_multiwave_get_waves_num(void *object, void *) { return laneCount(trackOf(object)); }
+void tovel_gui_wave_release_ptr(void *, void *) {}
 
-void trackGetPtr(void *object, void *, int k, float **pointer, int *size, int *stride) {
+void tovel_gui_wave_get_ptr(void *object, void *, int k, float **pointer, int *size, int *stride) {
   giveSeries(trackSeries(trackOf(object), k), pointer, size, stride);
 }
 
-void trackMinMax(void *object, void *, int k, double *min, double *max) {
+void tovel_gui_wave_get_min_max_values(void *object, void *, int k, double *min, double *max) {
   minMax(trackSeries(trackOf(object), k), min, max, 0.0, 0.0);
 }
 
@@ -115,56 +115,59 @@ void editTrack(void *object, void *data, const char *what, Write write) {
   if (write(t)) announceChanged(t, containerOf(data), RIXA_TRACK_DATA);
 }
 
-void trackInterpolate(void *object, void *data, int k, int from, int to, double a, double b) {
+void tovel_gui_wave_interpolate(void *object, void *data, int k, int from, int to, double a, double b) {
   editTrack(object, data, "interpolate",
             [&](RixaTrackSt *t) { return interpolate(trackSeries(t, k), from, to, a, b); });
 }
 
-void waveIncrement(void *object, void *data, int k, int from, int to, double delta) {
+void tovel_gui_wave_increment(void *object, void *data, int k, int from, int to, double delta) {
   editTrack(object, data, "increment",
             [&](RixaTrackSt *t) { return incrementDouble(trackSeries(t, k), from, to, delta); });
 }
 
-void multiwaveIncrement(void *object, void *data, int k, int from, int to, double delta) {
+void tovel_gui_multiwave_increment(void *object, void *data, int k, int from, int to, double delta) {
   editTrack(object, data, "increment",
             [&](RixaTrackSt *t) { return incrementFloat(trackSeries(t, k), from, to, delta); });
 }
 
-void trackSet(void *object, void *data, int k, int index, double value) {
+void tovel_gui_wave_set(void *object, void *data, int k, int index, double value) {
   editTrack(object, data, "set", [&](RixaTrackSt *t) { return setValue(trackSeries(t, k), index, value); });
 }
 
-void waveShift(void *object, void *data, int k, int from, int count) {
+void tovel_gui_wave_shift_data(void *object, void *data, int k, int from, int count) {
   editTrack(object, data, "shift_data",
             [&](RixaTrackSt *t) { return shift(trackSeries(t, k), false, from, count); });
 }
 
-void multiwaveShift(void *object, void *data, int from, int count) {
+void tovel_gui_multiwave_shift_data(void *object, void *data, int from, int count) {
   editTrack(object, data, "shift_data",
             [&](RixaTrackSt *t) { return shift(trackSeries(t, 0), true, from, count); });
 }
 
-void waveDelete(void *object, void *data, int k, int from, int to) {
+void tovel_gui_wave_delete_interval(void *object, void *data, int k, int from, int to) {
   editTrack(object, data, "delete_interval",
             [&](RixaTrackSt *t) { return deleteInterval(trackSeries(t, k), false, from, to); });
 }
 
-void multiwaveDelete(void *object, void *data, int from, int to) {
+void tovel_gui_multiwave_delete_interval(void *object, void *data, int from, int to) {
   editTrack(object, data, "delete_interval",
             [&](RixaTrackSt *t) { return deleteInterval(trackSeries(t, 0), true, from, to); });
 }
 
-void getWave(void *object, void *, int k, void **inner, _zenk_guiInterface **table, char **name) {
+void tovel_gui_multiwave_get_wave(void *object, void *, int k, void **inner, _zenk_guiInterface **table,
+                                  char **name) {
   if (inner) *inner = object;
   if (table) *table = tovel_get_gui_interface(sym().wave);
   if (name && *name) snprintf(*name, TOVEL_TEXT_BUFFER_SIZE, "wave %d", k);
 }
 
-const char *getWaveName(void *object, void *, int k) { return columnNameOr(trackOf(object), k, "wave %d"); }
+const char *tovel_gui_multiwave_get_wave_name(void *object, void *, int k) {
+  return columnNameOr(trackOf(object), k, "wave %d");
+}
 
 // ---- Buffer tables; buffer_wave works on channel 0 whatever series it is given.
-int bufferSize(void *object, void *) { return BufferUse(object).frames(); }
-int bufferWavesNum(void *object, void *) { return BufferUse(object).channels(); }
+int tovel_gui_buffer_wave_get_size(void *object, void *) { return BufferUse(object).frames(); }
+int tovel_gui_buffer_multiwave_get_waves_num(void *object, void *) { return BufferUse(object).channels(); }
 
 template <typename Write>
 void editBuffer(void *object, Write write) {
@@ -172,128 +175,147 @@ void editBuffer(void *object, Write write) {
   if (write(use)) use.touched();
 }
 
-void bufferWaveGetPtr(void *object, void *, int, float **pointer, int *size, int *stride) {
+void tovel_gui_buffer_wave_get_ptr(void *object, void *, int, float **pointer, int *size, int *stride) {
   BufferUse use(object);
   giveSeries(bufferSeries(use, 0), pointer, size, stride);
 }
 
-void bufferMultiwaveGetPtr(void *object, void *, int k, float **pointer, int *size, int *stride) {
+void tovel_gui_buffer_multiwave_get_ptr(void *object, void *, int k, float **pointer, int *size,
+                                        int *stride) {
   BufferUse use(object);
   giveSeries(bufferSeries(use, k), pointer, size, stride);
 }
 
-void bufferWaveMinMax(void *object, void *, int, double *min, double *max) {
+void tovel_gui_buffer_wave_get_min_max_values(void *object, void *, int, double *min, double *max) {
   BufferUse use(object);
   minMax(bufferSeries(use, 0), min, max, -1.0, 1.0);
 }
 
-void bufferMultiwaveMinMax(void *object, void *, int k, double *min, double *max) {
+void tovel_gui_buffer_multiwave_get_min_max_values(void *object, void *, int k, double *min, double *max) {
   BufferUse use(object);
   minMax(bufferSeries(use, k), min, max, 0.0, 0.0);
 }
 
-void bufferWaveInterpolate(void *object, void *, int, int from, int to, double a, double b) {
+void tovel_gui_buffer_wave_interpolate(void *object, void *, int, int from, int to, double a, double b) {
   editBuffer(object, [&](const BufferUse &u) { return interpolate(bufferSeries(u, 0), from, to, a, b); });
 }
 
-void bufferMultiwaveInterpolate(void *object, void *, int k, int from, int to, double a, double b) {
+void tovel_gui_buffer_multiwave_interpolate(void *object, void *, int k, int from, int to, double a,
+                                            double b) {
   editBuffer(object, [&](const BufferUse &u) { return interpolate(bufferSeries(u, k), from, to, a, b); });
 }
 
-void bufferWaveIncrement(void *object, void *, int, int from, int to, double delta) {
+void tovel_gui_buffer_wave_increment(void *object, void *, int, int from, int to, double delta) {
   editBuffer(object,
              [&](const BufferUse &u) { return incrementDouble(bufferSeries(u, 0), from, to, delta); });
 }
 
-void bufferMultiwaveIncrement(void *object, void *, int k, int from, int to, double delta) {
+void tovel_gui_buffer_multiwave_increment(void *object, void *, int k, int from, int to, double delta) {
   editBuffer(object, [&](const BufferUse &u) { return incrementFloat(bufferSeries(u, k), from, to, delta); });
 }
 
-void bufferWaveSet(void *object, void *, int, int index, double value) {
+void tovel_gui_buffer_wave_set(void *object, void *, int, int index, double value) {
   editBuffer(object, [&](const BufferUse &u) { return setValue(bufferSeries(u, 0), index, value); });
 }
 
-void bufferMultiwaveSet(void *object, void *, int k, int index, double value) {
+void tovel_gui_buffer_multiwave_set(void *object, void *, int k, int index, double value) {
   editBuffer(object, [&](const BufferUse &u) { return setValue(bufferSeries(u, k), index, value); });
 }
 
-void bufferWaveShift(void *object, void *, int, int from, int count) {
+void tovel_gui_buffer_wave_shift_data(void *object, void *, int, int from, int count) {
   editBuffer(object, [&](const BufferUse &u) { return shift(bufferSeries(u, 0), false, from, count); });
 }
 
-void bufferMultiwaveShift(void *object, void *, int from, int count) {
+void tovel_gui_buffer_multiwave_shift_data(void *object, void *, int from, int count) {
   editBuffer(object, [&](const BufferUse &u) { return shift(bufferSeries(u, 0), true, from, count); });
 }
 
-void bufferWaveDelete(void *object, void *, int, int from, int to) {
+void tovel_gui_buffer_wave_delete_interval(void *object, void *, int, int from, int to) {
   editBuffer(object, [&](const BufferUse &u) { return deleteInterval(bufferSeries(u, 0), false, from, to); });
 }
 
-void bufferMultiwaveDelete(void *object, void *, int from, int to) {
+void tovel_gui_buffer_multiwave_delete_interval(void *object, void *, int from, int to) {
   editBuffer(object, [&](const BufferUse &u) { return deleteInterval(bufferSeries(u, 0), true, from, to); });
 }
 
 // No inner view for a buffer channel: the outputs keep what the caller put there.
-void bufferGetWave(void *, void *, int, void **, _zenk_guiInterface **, char **) {}
+void tovel_gui_buffer_multiwave_get_wave(void *, void *, int, void **, _zenk_guiInterface **, char **) {}
 
-const char *bufferGetWaveName(void *, void *, int k) { return internedf("wave %d", k); }
+const char *tovel_gui_buffer_multiwave_get_wave_name(void *, void *, int k) {
+  return internedf("wave %d", k);
+}
+
+}  // namespace
+
+namespace {
+
+// Operations one function serves in several tables, under each table's name.
+constexpr auto &tovel_gui_buffer_wave_release_ptr = tovel_gui_wave_release_ptr;
+constexpr auto &tovel_gui_multiwave_get_size = tovel_gui_wave_get_size;
+constexpr auto &tovel_gui_multiwave_get_ptr = tovel_gui_wave_get_ptr;
+constexpr auto &tovel_gui_multiwave_release_ptr = tovel_gui_wave_release_ptr;
+constexpr auto &tovel_gui_multiwave_get_min_max_values = tovel_gui_wave_get_min_max_values;
+constexpr auto &tovel_gui_multiwave_interpolate = tovel_gui_wave_interpolate;
+constexpr auto &tovel_gui_multiwave_set = tovel_gui_wave_set;
+constexpr auto &tovel_gui_buffer_multiwave_get_size = tovel_gui_buffer_wave_get_size;
+constexpr auto &tovel_gui_buffer_multiwave_release_ptr = tovel_gui_wave_release_ptr;
 
 }  // namespace
 
 _zenkGuiInterfaceWave tovel_gui_interface_wave = {
     TOVEL_TRACK_HEAD("wave", "wave", toveldata_emptyConfig),
-    trackSize,
-    trackGetPtr,
-    releasePtr,
-    trackMinMax,
-    trackInterpolate,
-    waveIncrement,
-    trackSet,
-    waveShift,
-    waveDelete,
+    tovel_gui_wave_get_size,
+    tovel_gui_wave_get_ptr,
+    tovel_gui_wave_release_ptr,
+    tovel_gui_wave_get_min_max_values,
+    tovel_gui_wave_interpolate,
+    tovel_gui_wave_increment,
+    tovel_gui_wave_set,
+    tovel_gui_wave_shift_data,
+    tovel_gui_wave_delete_interval,
 };
 
 _zenkGuiInterfaceWave tovel_gui_interface_buffer_wave = {
     TOVEL_BUFFER_HEAD("buffer_wave", "wave"),
-    bufferSize,
-    bufferWaveGetPtr,
-    releasePtr,
-    bufferWaveMinMax,
-    bufferWaveInterpolate,
-    bufferWaveIncrement,
-    bufferWaveSet,
-    bufferWaveShift,
-    bufferWaveDelete,
+    tovel_gui_buffer_wave_get_size,
+    tovel_gui_buffer_wave_get_ptr,
+    tovel_gui_buffer_wave_release_ptr,
+    tovel_gui_buffer_wave_get_min_max_values,
+    tovel_gui_buffer_wave_interpolate,
+    tovel_gui_buffer_wave_increment,
+    tovel_gui_buffer_wave_set,
+    tovel_gui_buffer_wave_shift_data,
+    tovel_gui_buffer_wave_delete_interval,
 };
 
 _zenkGuiInterfaceMultiwave tovel_gui_interface_multiwave = {
     TOVEL_TRACK_HEAD("multiwave", "multiwave", toveldata_emptyConfig),
-    trackWavesNum,
-    trackSize,
-    trackGetPtr,
-    releasePtr,
-    trackMinMax,
-    trackInterpolate,
-    multiwaveIncrement,
-    getWave,
-    getWaveName,
-    trackSet,
-    multiwaveShift,
-    multiwaveDelete,
+    tovel_gui_multiwave_get_waves_num,
+    tovel_gui_multiwave_get_size,
+    tovel_gui_multiwave_get_ptr,
+    tovel_gui_multiwave_release_ptr,
+    tovel_gui_multiwave_get_min_max_values,
+    tovel_gui_multiwave_interpolate,
+    tovel_gui_multiwave_increment,
+    tovel_gui_multiwave_get_wave,
+    tovel_gui_multiwave_get_wave_name,
+    tovel_gui_multiwave_set,
+    tovel_gui_multiwave_shift_data,
+    tovel_gui_multiwave_delete_interval,
 };
 
 _zenkGuiInterfaceMultiwave tovel_gui_interface_buffer_multiwave = {
     TOVEL_BUFFER_HEAD("buffer_multiwave", "multiwave"),
-    bufferWavesNum,
-    bufferSize,
-    bufferMultiwaveGetPtr,
-    releasePtr,
-    bufferMultiwaveMinMax,
-    bufferMultiwaveInterpolate,
-    bufferMultiwaveIncrement,
-    bufferGetWave,
-    bufferGetWaveName,
-    bufferMultiwaveSet,
-    bufferMultiwaveShift,
-    bufferMultiwaveDelete,
+    tovel_gui_buffer_multiwave_get_waves_num,
+    tovel_gui_buffer_multiwave_get_size,
+    tovel_gui_buffer_multiwave_get_ptr,
+    tovel_gui_buffer_multiwave_release_ptr,
+    tovel_gui_buffer_multiwave_get_min_max_values,
+    tovel_gui_buffer_multiwave_interpolate,
+    tovel_gui_buffer_multiwave_increment,
+    tovel_gui_buffer_multiwave_get_wave,
+    tovel_gui_buffer_multiwave_get_wave_name,
+    tovel_gui_buffer_multiwave_set,
+    tovel_gui_buffer_multiwave_shift_data,
+    tovel_gui_buffer_multiwave_delete_interval,
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EditorContainer.h"
+#include "EditorTimer.h"
 #include "JuceHost.h"
 #include "host/host.h"
 #include "host/jbox.h"
@@ -312,6 +313,51 @@ void _tovel_resizewithwindow(tovel_st *x, t_symbol *, long ac, t_atom *av) {
 
 long tovel_pumpJuce(void *) { return JuceHost::pump(); }
 
+// The editors' timers on the host's scheduler: a clock that falls due on the scheduler thread
+// queues the tick, which runs on the main thread (JUCE's message thread). Time thus follows the
+// scheduler's, and a patch's "advance" steps a held arrow exactly as far every run.
+struct HostTimerHandle {
+  EditorTimer *timer;
+  t_clock *clock;
+  t_qelem *tick;
+};
+
+void hostTimerFalls(HostTimerHandle *h) { qelem_set(h->tick); }
+
+void hostTimerTicks(HostTimerHandle *h) {
+  const juce::MessageManagerLock lock;
+  h->timer->tick();
+}
+
+void *makeHostTimer(EditorTimer *timer) {
+  auto *h = new HostTimerHandle{timer, nullptr, nullptr};
+  h->clock = clock_new(h, asMethod(hostTimerFalls));
+  h->tick = qelem_new(h, asMethod(hostTimerTicks));
+  return h;
+}
+
+void setHostTimer(void *handle, double ms) {
+  auto *h = static_cast<HostTimerHandle *>(handle);
+  qelem_unset(h->tick);
+  clock_fdelay(h->clock, ms);
+}
+
+void unsetHostTimer(void *handle) {
+  auto *h = static_cast<HostTimerHandle *>(handle);
+  clock_unset(h->clock);
+  qelem_unset(h->tick);
+}
+
+void releaseHostTimer(void *handle) {
+  auto *h = static_cast<HostTimerHandle *>(handle);
+  clock_unset(h->clock);
+  clock_free(h->clock);
+  qelem_free(h->tick);
+  delete h;
+}
+
+const EditorTimerClock kHostTimerClock = {makeHostTimer, setHostTimer, unsetHostTimer, releaseHostTimer};
+
 }  // namespace
 
 RixaContainerSt *tovel_container(tovel_st *x) {
@@ -346,6 +392,7 @@ HOST_EXPORT void ext_main(void *) {
   // are dispatched whenever the host's main loop has nothing else to do.
   JuceHost::start();
   idletask_install(tovel_pumpJuce, nullptr);
+  EditorTimer::useClock(&kHostTimerClock);
   t_class *c = class_new("tovel", asMethod(tovelext_new), asMethod(tovelext_free), long(sizeof(tovel_st)),
                          nullptr, A_GIMME, 0);
   if (!c) return;

@@ -27,11 +27,16 @@ void afterInput(tovel_st *x, bool repaint) {
 
 using MouseEntry = bool (EditorContainer::*)(int, int, const juce::ModifierKeys &);
 
-// Box coordinates cut toward zero, the host's modifiers in the editors' word; the container
-// answers whether the editor must be repainted.
+// The component tree is painted one pixel inside the box's border: a point of the box is the
+// container's point one pixel up and to the left. Cut toward zero first, as the host's points are.
+int toContainer(double boxCoordinate) { return int(boxCoordinate) - 1; }
+
+// The host's modifiers in the editors' word; the container answers whether the editor must be
+// repainted.
 void forwardMouse(tovel_st *x, t_pt pt, long modifiers, MouseEntry entry) {
   if (EditorContainer *ec = editorOf(x))
-    afterInput(x, (ec->*entry)(int(pt.x), int(pt.y), EditorModifiers::fromHost(modifiers).toJuce()));
+    afterInput(
+        x, (ec->*entry)(toContainer(pt.x), toContainer(pt.y), EditorModifiers::fromHost(modifiers).toJuce()));
 }
 
 }  // namespace
@@ -135,7 +140,8 @@ void tovel_refresh(tovel_st *x) {
     bool appended = false;
     {
       const juce::MessageManagerLock lock;
-      const int n = std::min(ec->getNumViews(), TOVEL_MAX_VIEWS - 1);
+      // Every recorded kind, the last view's (255) included.
+      const int n = std::min(ec->getNumViews(), int(TOVEL_MAX_VIEWS));
       for (int i = 0; i < n; ++i) {
         int kind = __atomic_exchange_n(&x->changeKinds[i], 0, __ATOMIC_SEQ_CST);
         if (kind <= TOVEL_CHANGE_NONE) continue;
@@ -279,11 +285,14 @@ void tovel_dblclick(tovel_st *x, t_object *, t_pt pt, long m) {
   forwardMouse(x, pt, m, &EditorContainer::setMouseDblClick);
 }
 void tovel_mousedragdelta(tovel_st *x, t_object *, t_pt pt, long m) {
-  forwardMouse(x, pt, m, &EditorContainer::setMouseDragDelta);
+  // A move, not a point: no origin to shift.
+  if (EditorContainer *ec = editorOf(x))
+    afterInput(x, ec->setMouseDragDelta(int(pt.x), int(pt.y), EditorModifiers::fromHost(m).toJuce()));
 }
 void tovel_mousewheel(tovel_st *x, t_object *, t_pt pt, long m, double xInc, double yInc) {
   if (EditorContainer *ec = editorOf(x))
-    afterInput(x, ec->setMouseWheel(int(pt.x), int(pt.y), EditorModifiers::fromHost(m).toJuce(), xInc, yInc));
+    afterInput(x, ec->setMouseWheel(toContainer(pt.x), toContainer(pt.y),
+                                    EditorModifiers::fromHost(m).toJuce(), xInc, yInc));
 }
 
 long tovel_key(tovel_st *x, t_object *, long keycode, long modifiers, long textCharacter) {

@@ -195,7 +195,10 @@ int setHeader(Call &c) {
   if (word == gensym("visible")) {
     const t_atom &v = c.av[1];
     if (isNumber(v)) {
-      c.ec.setViewHeaderVisible(c.view, ZenkEditor::header_visible(intOf(v)));
+      // A message may carry any number: only the four values name a header state.
+      const int n = intOf(v);
+      if (n < ZenkEditor::all || n > ZenkEditor::none) return -1;
+      c.ec.setViewHeaderVisible(c.view, ZenkEditor::header_visible(n));
     } else if (isSymbol(v)) {
       static const char *const words[] = {"all", "columns", "rows", "none"};
       int which = 0;

@@ -81,8 +81,9 @@ void storeParams(tovel_st *x, int number) {
   std::vector<RixaTrackSt *> stored;
   RixaContainerSt *c = tovel_container(x);
   {
-    MaxrixaContainerLock shared(c, false);
+    // The toolkit's lock first: nobody waits for it while holding the container's.
     const juce::MessageManagerLock lock;
+    MaxrixaContainerLock shared(c, false);
     for (ZenkEditor *v : namedViews(x, number)) {
       if (isAudioView(x, v) || !v->object) continue;
       auto *track = static_cast<RixaTrackSt *>(v->object);
@@ -206,7 +207,8 @@ t_max_err setViewConfigs(tovel_st *x, t_object *, long ac, t_atom *av) {
   if (!av) ac = 0;
   int count = 0;
   for (long i = 0; i < ac && count < TOVEL_MAX_VIEWS; ++i)
-    if (isSymbol(av[i])) x->savedViewConfigs[count++] = av[i].a_w.w_sym;
+    // Positions are kept: a non-text atom is an empty text for its view.
+    x->savedViewConfigs[count++] = isSymbol(av[i]) ? av[i].a_w.w_sym : gensym("");
   x->savedViewConfigCount = count;
   if (numViews(x) > 0) {
     for (int i = 0; i < count; ++i)
@@ -374,11 +376,31 @@ t_max_err getViewAttribute(tovel_st *x, t_object *attr, long *ac, t_atom **av) {
   return giveAtoms(out, ac, av);
 }
 
+void applyViewAttribute(tovel_st *x, const ViewAttribute *a, long ac, t_atom *av);
+
+// Set off the main thread, a view attribute is applied there later, as the holder's attributes
+// are: the views live on the main thread, and waiting for it from here could wait forever on a
+// main thread that waits for a container lock this thread's caller holds.
+void viewAttributeDelayed(tovel_st *x, t_symbol *name, long ac, t_atom *av) {
+  for (const ViewAttribute &a : kViewAttributes)
+    if (name == gensym(a.name)) applyViewAttribute(x, &a, ac, av);
+}
+
 t_max_err setViewAttribute(tovel_st *x, t_object *attr, long ac, t_atom *av) {
   const ViewAttribute *a = viewAttribute(attr);
-  if (!a || !av || ac < 1 || !selectedExists(x)) return MAX_ERR_NONE;
-  if (a->numbers < 0 && !isSymbol(av[0])) return MAX_ERR_NONE;
-  if (a->numbers > 0 && !numbers(ac, av, a->numbers)) return MAX_ERR_NONE;
+  if (!a || !av || ac < 1) return MAX_ERR_NONE;
+  if (!systhread_ismainthread()) {
+    defer_low(x, reinterpret_cast<method>(viewAttributeDelayed), gensym(a->name), short(ac), av);
+    return MAX_ERR_NONE;
+  }
+  applyViewAttribute(x, a, ac, av);
+  return MAX_ERR_NONE;
+}
+
+void applyViewAttribute(tovel_st *x, const ViewAttribute *a, long ac, t_atom *av) {
+  if (!a || !av || ac < 1 || !selectedExists(x)) return;
+  if (a->numbers < 0 && !isSymbol(av[0])) return;
+  if (a->numbers > 0 && !numbers(ac, av, a->numbers)) return;
   std::vector<t_atom> args;
   if (a->sub) args.push_back(rixaAtom_symbol(gensym(a->sub)));
   // Colours and depth take their numbers, bounds and lists every atom, the others one atom.
@@ -391,7 +413,6 @@ t_max_err setViewAttribute(tovel_st *x, t_object *attr, long ac, t_atom *av) {
     args.push_back(v);
   }
   tovel_set_view_property(x, numberOf(x, x->selectedView), gensym(a->word), long(args.size()), args.data());
-  return MAX_ERR_NONE;
 }
 
 // "view_track": the selected view.
@@ -403,7 +424,21 @@ t_max_err getViewTrack(tovel_st *x, t_object *, long *ac, t_atom **av) {
   return giveAtoms({rixaAtom_long(x->selectedView)}, ac, av);
 }
 
+// A setter that runs on the main thread, deferred there when called from another.
+using ViewSetter = t_max_err (*)(tovel_st *, t_object *, long, t_atom *);
+template <ViewSetter setter>
+void setterDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+  setter(x, nullptr, ac, av);
+}
+template <ViewSetter setter>
+bool deferredOffMain(tovel_st *x, long ac, t_atom *av) {
+  if (systhread_ismainthread()) return false;
+  defer_low(x, reinterpret_cast<method>(setterDelayed<setter>), nullptr, short(ac), av);
+  return true;
+}
+
 t_max_err setViewTrack(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (deferredOffMain<setViewTrack>(x, ac, av)) return MAX_ERR_NONE;
   if (ac < 1 || !av || !isNumber(av[0])) return MAX_ERR_NONE;
   RixaContainerSt *c = tovel_container(x);
   const int tracks = c ? int(c->numTracks) : 0;
@@ -428,6 +463,7 @@ t_max_err getViewInterface(tovel_st *x, t_object *, long *ac, t_atom **av) {
 }
 
 t_max_err setViewInterface(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (deferredOffMain<setViewInterface>(x, ac, av)) return MAX_ERR_NONE;
   if (ac < 1 || !av || !isSymbol(av[0]) || !selectedExists(x)) return MAX_ERR_NONE;
   ZenkEditor *v = viewAt(x, x->selectedView);
   t_symbol *asked = av[0].a_w.w_sym;
@@ -493,8 +529,8 @@ int tovel_set_view_property(tovel_st *x, int number, t_symbol *word, long ac, t_
     if (number > 0) index = number - 1;
   }
   if (!x->bridge) return 0;
-  // The views bracket their own reads and edits: holding the container's lock here would make each
-  // of them take it a second time.
+  // No container lock here: a view brackets its own reads and edits of its data, and one that
+  // edits takes the container's exclusive lock on this very thread.
   const int result = x->bridge->setViewProperty(index, word, ac, av);
   if (result > 0) qelem_set(x->repaintTask);
   return result;

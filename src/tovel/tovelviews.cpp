@@ -656,6 +656,8 @@ void tovel_update_audio_buffer(tovel_st *x, t_buffer *buffer, bool live) {
   } else if (had) {
     deleteView(x, 0);
     publishShownTracks(x);
+    // The inspector's list of views loses "[audio]" even when no view is left.
+    qelem_set(x->inspectorTask);
     if (ec->getNumViews() == 0) return;
   } else if (ZenkEditor *v = makeAudioView(x)) {
     const juce::MessageManagerLock lock;

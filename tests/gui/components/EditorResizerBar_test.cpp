@@ -131,3 +131,28 @@ TEST(EditorResizerBar, DraggedInAContainerItKeepsTenPixelsForEachViewAndReportsT
               "split " + std::to_string(c.expectFirst) + " " + std::to_string(c.expectSecond));
   }
 }
+
+// The host calls the hover callbacks directly and the box's picture is buffered: the fill must
+// follow each entry and exit in the very next picture.
+TEST(EditorResizerBar, HoverFillFollowsEntryAndExitThroughABufferedParent) {
+  // A root paints its children through their caches, as the box's bridge paints the container.
+  juce::Component root, parent;
+  root.setBounds(0, 0, 40, 6);
+  root.addAndMakeVisible(parent);
+  parent.setBufferedToImage(true);
+  parent.setBounds(0, 0, 40, 6);
+  EditorResizerBar bar(nullptr, nullptr, nullptr, false);
+  parent.addAndMakeVisible(bar);
+  bar.setBounds(0, 0, 40, 6);
+  bar.setColor(false, juce::Colours::red);
+  auto middleAlpha = [&] { return int(paintedImage(root).getPixelAt(20, 3).getAlpha()); };
+  EXPECT_NEAR(middleAlpha(), 0x80, 1);
+  bar.mouseEnter(mouseEventOn(bar, 1, 1, 1, 1));
+  EXPECT_EQ(middleAlpha(), 0xff) << "entering fills at once";
+  bar.mouseExit(mouseEventOn(bar, 30, 30, 1, 1));
+  EXPECT_NEAR(middleAlpha(), 0x80, 1) << "leaving drops the fill at once";
+  bar.setColor(false, juce::Colours::blue);
+  const juce::Colour now = paintedImage(root).getPixelAt(20, 3);
+  EXPECT_GT(now.getBlue(), 0xf0) << "a new colour shows at once";
+  EXPECT_LT(now.getRed(), 0x10);
+}

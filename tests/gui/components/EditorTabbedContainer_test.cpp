@@ -468,3 +468,26 @@ TEST(EditorTabbedContainer, InAnEditorContainerClicksReportForemostThenVisibilit
     EXPECT_EQ(views[2]->getParentComponent(), ec.tabbedContainer.get());
   }
 }
+
+// The current tab's view always stays shown in the superposed layout: a command-click on its tab
+// changes nothing and reports nothing, so that "getview N visible" and the report agree.
+TEST(EditorTabbedContainer, CommandClickOnTheCurrentTabReportsOnlyWhatHappened) {
+  struct Listener : RecordingListener {
+    void outputViewAtoms(int view, int count, EditorAtom *atoms) override {
+      reports.push_back("view " + std::to_string(view) + " " + text(count, atoms));
+    }
+    std::vector<std::string> reports;
+  } l;
+  EditorContainer ec(&l);
+  ec.setSize(300, 200);
+  auto views = addViews(ec, 3);
+  ASSERT_EQ(ec.tabbedContainer->getCurrentTabIndex(), 0);
+  l.reports.clear();
+  ec.tabbedContainer->getTabbedButtonBar().getTabButton(0)->clicked(M(M::leftButton | M::command).toJuce());
+  EXPECT_TRUE(views[0]->isViewVisible());
+  EXPECT_TRUE(l.reports.empty()) << l.reports.front();
+  // Another tab's view still hides and says so.
+  ec.tabbedContainer->getTabbedButtonBar().getTabButton(1)->clicked(M(M::leftButton | M::command).toJuce());
+  EXPECT_FALSE(views[1]->isViewVisible());
+  EXPECT_EQ(l.reports, std::vector<std::string>{"view 1 visible 0"});
+}

@@ -228,8 +228,16 @@ TEST(EditorContainerDomain, VisibleRangeSettersIgnoreRangesThatBreakTheZoom) {
       {"reversed bounds are ignored", [](EC &ec) { ec.setDomainBounds(9, 1); }, 0, 1000, 1},
       {"NaN bounds are ignored", [](EC &ec) { ec.setDomainBounds(kNaN, 3); }, 0, 1000, 1},
       {"unbounded bounds are ignored", [](EC &ec) { ec.setDomainBounds(-3e38f, 3e38f); }, 0, 1000, 1},
-      {"a range too wide for the zoom floor is narrowed", [](EC &ec) { ec.setDomainBounds(0, 1e6f); }, 0,
-       1e5f, 0.01f},
+      // The zoom steps' floor of 0.01 does not hold here: what is asked is shown.
+      {"a range far wider than the domain is kept", [](EC &ec) { ec.setDomainBounds(0, 1e6f); }, 0, 1e6f,
+       0.001f},
+      {"a far max is kept",
+       [](EC &ec) {
+         ec.setDomainBounds(0, 300);
+         ec.setDomainMax(1e6f);
+       },
+       0, 1e6f, 0.001f},
+      {"a wide centred range is kept", [](EC &ec) { ec.setDomainCenter(0, 2e6f); }, -1e6f, 1e6f, 0.0005f},
       {"min past the end keeps the width",
        [](EC &ec) {
          ec.setDomainBounds(100, 300);

@@ -428,3 +428,43 @@ TEST(EditTool, SwitchingToolsMidDragReleasesTheCursorAndTheChangedFlag) {
     EXPECT_FALSE(tool->isDraggingCursor()) << next;
   }
 }
+
+// A region begun with the edit tool's alt-drag and cut short by a switch of tool is never
+// reported: the user did not finish it.
+TEST(EditTool, RegionCutShortByAToolSwitchIsNotReported) {
+  ToolFixture f;
+  f.ec.setTool(EditorContainer::edit);
+  EditorTool *edit = f.ec.editTool.get();
+  edit->mouseDown(f.at(100, 50, kAlt));
+  edit->mouseDrag(f.drag(150, 50, 100, 50, kAlt));
+  ASSERT_TRUE(f.view->selectingRegion);
+  f.messages();
+  f.ec.setTool(EditorContainer::region);
+  EXPECT_FALSE(f.view->selectingRegion);
+  f.ec.regionTool->mouseUp(f.at(150, 50));
+  for (const std::string &m : f.messages()) EXPECT_NE(m.rfind("region", 0), 0u) << m;
+}
+
+namespace {
+
+// Collects what JUCE logs, its assertion failures included, while it lives.
+struct LogCapture : juce::Logger {
+  LogCapture() { juce::Logger::setCurrentLogger(this); }
+  ~LogCapture() override { juce::Logger::setCurrentLogger(nullptr); }
+  void logMessage(const juce::String &message) override { lines.add(message); }
+  juce::StringArray lines;
+};
+
+}  // namespace
+
+// Views are painted off screen, where no component can take the keyboard focus: a release asks
+// for it only where it can be given, so JUCE reports nothing.
+TEST(EditTool, ReleaseAsksNoFocusOffScreen) {
+  ToolFixture f;
+  LogCapture log;
+  f.edit->mouseDown(f.at(100, 50));
+  f.edit->mouseUp(f.at(100, 50));
+  f.draw->mouseDown(f.at(100, 50));
+  f.draw->mouseUp(f.at(100, 50));
+  EXPECT_TRUE(log.lines.isEmpty()) << log.lines.joinIntoString("\n");
+}

@@ -39,7 +39,8 @@ TEST_F(TovelTest, AttributesDeclaredFromTheTable) {
       {"bgcolor", "Background Color", "01-Globals", "105", "rgba"},
       {"autoupdate", "Editor Refresh Delay", "01-Globals", "107", "-"},
       {"toolbar_position", "Toolbar Position", "03-Toolbar", "302", "enumindex"},
-      {"domainruler_bgcolor", "Domain Ruler Background Color", "07-DomainRuler", "-", "rgba"},
+      // An order that is there and empty, unlike an attribute without one ("-").
+      {"domainruler_bgcolor", "Domain Ruler Background Color", "07-DomainRuler", "", "rgba"},
       {"split_color", "Split Bars Color", "11-Split", "1102", "rgba"},
       {"domain_min", "-", "-", "-", "-"},
   };
@@ -141,6 +142,11 @@ TEST_F(TovelTest, ForemostByNumberTildeOrName) {
       {"foremost a", 0, "foremost 1", ""},
       {"foremost ~", 0, "foremost 1", ""},
       {"foremost zz", 0, "foremost 1", "invalid view name zz for foremost"},
+      {"foremost 2", 1, "foremost 2", ""},
+      // The int's ends name no view and change nothing, without overflowing on the way.
+      {"foremost -2147483648", 1, "foremost 2", ""},
+      {"foremost 2147483647", 1, "foremost 2", ""},
+      {"foremost -9999999999", 1, "foremost 2", ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.message);

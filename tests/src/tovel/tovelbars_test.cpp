@@ -360,3 +360,53 @@ TEST_F(TovelTest, ToolWords) {
     EXPECT_EQ(console(), lines(c.error));
   }
 }
+
+namespace {
+
+// The largest part of the editor's tree, across or down.
+int largestPart(juce::Component &c) {
+  int most = std::max(c.getWidth(), c.getHeight());
+  for (auto *child : c.getChildren()) most = std::max(most, largestPart(*child));
+  return most;
+}
+
+}  // namespace
+
+// A bar asked deeper than the box (from a message or a saved patch) keeps the asked value in its
+// attribute but is laid out and painted only as far as the box shows it.
+TEST_F(TovelTest, HugeBarSizesAreHeldToTheBox) {
+  const struct {
+    const char *shown;  // a message that shows the part first, or ""
+    const char *message;
+    const char *attribute;
+    long asked;
+  } cases[] = {
+      {"", "tabs size 100000", "tabs_size", 100000},
+      {"", "tabs size 30000", "tabs_size", 30000},
+      {"", "tabs size 5000", "tabs_size", 5000},
+      {"", "toolbar size 300000000", "toolbar_size", 300000000},
+      {"toolbar position left", "toolbar size 2147483647", "toolbar_size", 2147483647},
+      {"rangeruler visible 1", "rangeruler size 2147483647", "rangeruler_size", 2147483647},
+      {"domainruler visible 1", "domainruler size 2147483647", "domainruler_size", 2147483647},
+      {"bufferchooser visible 1", "bufferchooser size 2147483647", "bufferchooser_size", 2147483647},
+      {"", "domainscrollbar size 2147483647", "domainscrollbar_size", 2147483647},
+      {"layout juxtaposed", "split size 2147483647", "split_size", 2147483647},
+  };
+  t_object *v = view();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.message);
+    for (bool saved : {false, true}) {
+      tovel_st *x = saved ? box("@patching_rect 0 0 300 160", {{c.attribute, {hosttest::longAtom(c.asked)}}})
+                          : box("@patching_rect 0 0 300 160");
+      if (c.shown[0]) send(x, c.shown);
+      send(x, "addtrack a 16 1 1");
+      send(x, "addtrack b 16 1 1");
+      if (!saved) send(x, c.message);
+      ASSERT_TRUE(hostpatch::paintBox(ob(x), v));
+      tovel_update_offscreen(x);
+      EXPECT_EQ(object_attr_getlong(ob(x), gensym(c.attribute)), c.asked) << "the attribute keeps it";
+      EXPECT_LE(largestPart(editor(x)), 298) << (saved ? "saved" : "message");
+      console();
+    }
+  }
+}

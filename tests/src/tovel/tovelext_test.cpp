@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "EditorTimer.h"
 #include "tovelfixture.h"
 
 using namespace toveltest;
@@ -237,4 +238,39 @@ TEST_F(TovelTest, BoxFreedWithPendingWorkAndAWorkerAnnouncingChanges) {
     hosttest::advanceClock(240, true);
   }
   EXPECT_EQ(editor(keeper).getNumViews(), 3);
+}
+
+// The editors' timers run on the host's scheduler once the module is loaded: a held arrow or a
+// scroll repeat steps with scheduler time, the same way every run.
+TEST_F(TovelTest, EditorTimersFollowTheSchedulersClock) {
+  struct Counting : EditorTimer {
+    void timerCallback() override {
+      ++ticks;
+      if (ticks == stopAfter) stopTimer();
+      if (ticks == restartAfter) startTimer(30);
+    }
+    int ticks = 0, stopAfter = -1, restartAfter = -1;
+  };
+  Counting t;
+  t.startTimer(100);
+  hosttest::advanceClock(99, true);
+  EXPECT_EQ(t.ticks, 0);
+  hosttest::advanceClock(251, true);
+  EXPECT_EQ(t.ticks, 3) << "at 100, 200 and 300 of scheduler time";
+  t.stopTimer();
+  hosttest::advanceClock(1000, true);
+  EXPECT_EQ(t.ticks, 3) << "no tick after a stop";
+  EXPECT_FALSE(t.isTimerRunning());
+  // A callback that restarts with another period or stops for good.
+  t.restartAfter = 4;
+  t.stopAfter = 6;
+  t.startTimer(100);
+  hosttest::advanceClock(100 + 30 + 30 + 500, true);
+  EXPECT_EQ(t.ticks, 6);
+  {
+    Counting gone;
+    gone.startTimer(10);
+  }
+  hosttest::advanceClock(50, true);  // a timer freed while set leaves nothing behind
+  EXPECT_EQ(hosttest::pendingClocks(), 0);
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "EditorToolbar.h"
 #include "tovelfixture.h"
 
 using namespace toveltest;
@@ -234,4 +235,179 @@ TEST_F(TovelTest, AppliedChangesAreReadAndResetOnce) {
   EXPECT_EQ(x->changeKinds[1], 0);
   EXPECT_EQ(x->viewsChanged, 0);
   EXPECT_EQ(x->dirty, 0);
+}
+
+namespace {
+
+// Pixels of two pictures of the same size that differ.
+int differingPixels(const juce::Image &a, const juce::Image &b) {
+  if (a.getBounds() != b.getBounds()) return a.getWidth() * a.getHeight() + 1;
+  int n = 0;
+  for (int y = 0; y < a.getHeight(); ++y)
+    for (int x = 0; x < a.getWidth(); ++x) n += a.getPixelAt(x, y) != b.getPixelAt(x, y);
+  return n;
+}
+
+// Every buffered picture in the tree is thrown away, as a resize of the box does.
+void invalidateCaches(juce::Component &c) {
+  if (auto *cache = c.getCachedComponentImage()) cache->invalidateAll();
+  for (auto *child : c.getChildren()) invalidateCaches(*child);
+}
+
+juce::Image pictureOf(tovel_st *x) { return x->image ? x->image->createCopy() : juce::Image(); }
+
+}  // namespace
+
+// Every change to the layout or to what a part shows reaches the next picture: a box painted
+// before and after the change looks like a twin that was given the change before its first paint.
+TEST_F(TovelTest, PictureFollowsEveryChangeThroughTheImageCaches) {
+  const struct {
+    const char *setup;  // messages before the first picture, ';' between them
+    const char *change;
+    bool twin = true;  // false where a twin's layout takes another rounding path
+  } steps[] = {
+      {"", "toolbar position top"},
+      {"", "toolbar position left"},
+      {"", "toolbar position right"},
+      {"", "toolbar size 50"},
+      {"", "toolbar visible 0"},
+      {"toolbar visible 0", "toolbar visible 1"},
+      {"", "toolbar bgcolor 1 0 0 1"},
+      {"", "rangeruler visible 1"},
+      {"rangeruler visible 1", "rangeruler size 60"},
+      {"rangeruler visible 1", "rangeruler grid 1"},
+      {"", "domainruler visible 1"},
+      {"domainruler visible 1", "domainruler size 30"},
+      {"domainruler visible 1", "domainruler position bottom"},
+      {"domainruler visible 1", "domainruler unit seconds"},
+      {"domainruler visible 1", "domainruler bgcolor 0 0 1 1"},
+      {"domainruler visible 1", "domainruler grid 1"},
+      {"", "tabs position bottom"},
+      {"", "tabs size 40"},
+      {"", "tabs visible 0"},
+      {"", "tabs bgcolor 0 1 0 1"},
+      {"", "bufferchooser visible 1"},
+      {"bufferchooser visible 1", "bufferchooser size 25"},
+      {"bufferchooser visible 1", "bufferchooser position left"},
+      {"bufferchooser visible 1", "bufferchooser bgcolor 1 0 1 1"},
+      {"", "domainscrollbar visible 0"},
+      {"", "domainscrollbar size 25"},
+      {"", "domainscrollbar color 0 1 1 1"},
+      {"", "orientation vertical"},
+      {"orientation vertical", "orientation horizontal"},
+      {"", "layout juxtaposed"},
+      // Shares given before the first layout are rounded once, after it twice: a pixel apart.
+      {"layout juxtaposed", "split 1 2 1", false},
+      {"layout juxtaposed", "split size 8"},
+      {"layout juxtaposed", "split visible 0"},
+      {"layout juxtaposed", "split color 1 0 0"},
+      {"layout juxtaposed", "layout superposed"},
+      {"", "cursor 0.5"},
+      {"cursor 0.5", "cursor size 9"},
+      {"cursor 0.5", "cursor color 0 0 1"},
+      {"", "domain bounds 0.2 0.6"},
+      {"", "bgcolor 1 1 0 1"},
+      {"", "foremost 2"},
+      {"", "tool region"},
+      {"", "region 0.1 0.4"},
+  };
+  auto apply = [](tovel_st *x, const std::string &messages) {
+    size_t from = 0;
+    while (from < messages.size()) {
+      size_t to = messages.find(';', from);
+      if (to == std::string::npos) to = messages.size();
+      std::string m = messages.substr(from, to - from);
+      if (!m.empty()) send(x, m);
+      from = to + 1;
+    }
+  };
+  auto picture = [](tovel_st *x) {
+    tovel_update_offscreen(x);
+    return x->image ? x->image->createCopy() : juce::Image();
+  };
+  for (const auto &s : steps) {
+    SCOPED_TRACE(s.change);
+    tovel_st *shown = box("@patching_rect 0 0 400 200");
+    tovel_st *twin = box("@patching_rect 0 0 400 200");
+    for (tovel_st *x : {shown, twin})
+      for (const char *t : {"a", "b", "c"}) send(x, std::string("addtrack ") + t + " 16 1 1");
+    t_object *v = view();
+    apply(shown, s.setup);
+    ASSERT_TRUE(hostpatch::paintBox(ob(shown), v));
+    picture(shown);
+    apply(shown, s.change);
+    hosttest::runMainQueue();
+    const juce::Image after = picture(shown);
+    apply(twin, s.setup);
+    apply(twin, s.change);
+    ASSERT_TRUE(hostpatch::paintBox(ob(twin), v));
+    const juce::Image fresh = picture(twin);
+    if (s.twin) EXPECT_EQ(differingPixels(after, fresh), 0) << "against the twin";
+    // The same tree painted again with every buffered picture thrown away.
+    invalidateCaches(*shown->bridge);
+    EXPECT_EQ(differingPixels(after, picture(shown)), 0) << "against a full repaint";
+    hosttest::takeConsole();
+  }
+}
+
+// The toolbar's tooltip follows the hover from icon to icon and goes with it: no picture of it
+// stays where it was.
+TEST_F(TovelTest, ToolbarTooltipLeavesNoTraceAfterTheMouseLeft) {
+  tovel_st *shown = box("@patching_rect 0 0 400 200");
+  tovel_st *twin = box("@patching_rect 0 0 400 200");
+  for (tovel_st *x : {shown, twin}) send(x, "addtrack a 16 1 1");
+  t_object *v = view();
+  ASSERT_TRUE(hostpatch::paintBox(ob(shown), v));
+  ASSERT_TRUE(hostpatch::paintBox(ob(twin), v));
+  tovel_update_offscreen(shown);
+  const juce::Image before = pictureOf(shown);
+  // Over the first tool's icon of the bottom toolbar, then the second's, then out of the box.
+  tovel_mouseenter(shown, v, {15, 185}, 0);
+  tovel_mousemove(shown, v, {15, 185}, 0);
+  hosttest::runMainQueue();
+  tovel_update_offscreen(shown);
+  EXPECT_GT(differingPixels(pictureOf(shown), before), 0) << "the tooltip shows";
+  tovel_mousemove(shown, v, {40, 185}, 0);
+  hosttest::runMainQueue();
+  tovel_update_offscreen(shown);
+  tovel_mousemove(shown, v, {200, 60}, 0);
+  tovel_mouseexit(shown, v, {200, 60}, 0);
+  hosttest::runMainQueue();
+  tovel_update_offscreen(shown);
+  tovel_update_offscreen(twin);
+  EXPECT_EQ(differingPixels(pictureOf(shown), pictureOf(twin)), 0);
+}
+
+// The picture lands one pixel inside the border, and so do the mouse's points: a point of the box
+// reaches the part drawn under it.
+TEST_F(TovelTest, MousePointsUseThePicturesOrigin) {
+  tovel_st *x = box("@patching_rect 0 0 400 200");
+  send(x, "addtrack a 16 1 1");
+  t_object *v = view();
+  ASSERT_TRUE(hostpatch::paintBox(ob(x), v));
+  EditorContainer &ec = editor(x);
+  ASSERT_EQ(ec.toolbar->getY(), 168) << "the bottom toolbar's first row of the container";
+  // The toolbar's first row is drawn at box row 169: the row above it is the view's.
+  tovel_mousemove(x, v, {15, 168}, 0);
+  EXPECT_FALSE(ec.toolbarHovered);
+  tovel_mousemove(x, v, {15, 169}, 0);
+  EXPECT_TRUE(ec.toolbarHovered);
+  tovel_mouseexit(x, v, {500, 500}, 0);
+  hosttest::runMainQueue();
+}
+
+// The last view a kind is recorded for (index 255) has its change applied and cleared like any other.
+TEST_F(TovelTest, LastRecordedViewsChangeIsAppliedAndCleared) {
+  tovel_st *x = box("@name many");
+  send(x, "autoupdate 0");
+  for (int i = 0; i < TOVEL_MAX_VIEWS; ++i) {
+    std::vector<t_atom> a = parse("addtrack 1 1 1");
+    object_method_typed(ob(x), a[0].a_w.w_sym, long(a.size() - 1), &a[1], nullptr);
+  }
+  hosttest::runMainQueue();
+  ASSERT_GE(editor(x).getNumViews(), TOVEL_MAX_VIEWS);
+  tovel_refresh(x);
+  tovel_set_view_changed(x, TOVEL_MAX_VIEWS - 1, TOVEL_CHANGE_REMOVE);
+  tovel_refresh(x);
+  EXPECT_EQ(x->changeKinds[TOVEL_MAX_VIEWS - 1], TOVEL_CHANGE_NONE);
 }

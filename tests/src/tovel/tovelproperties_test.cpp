@@ -95,6 +95,11 @@ TEST_F(TovelPropertiesTest, EveryWordAnswersByItsArguments) {
       {"fontsize 14", 1, [](ZenkEditor &v) { return v.getFontSize() == 14; }},
       {"fontsize big", -1, nullptr},
       {"header visible rows", 1, nullptr},
+      {"header visible 3", 1, nullptr},
+      // Only the four states: other numbers are refused.
+      {"header visible 4", -1, nullptr},
+      {"header visible -1", -1, nullptr},
+      {"header visible 2147483647", -1, nullptr},
       {"header bgcolor 255 0 0", -1, nullptr},
       {"header bgcolor 255 0 0 0.5", 1, nullptr},
       {"header color 1 2 3 1", -1, nullptr},

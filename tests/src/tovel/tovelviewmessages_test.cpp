@@ -1,9 +1,14 @@
 // The views addressed one by one: configuration texts applied to a view, the view numbers of
 // "view", "getview" and the inspector's view attributes with and without an audio view, the
 // track's stored parameters, and the saved configurations by embed mode.
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
+#include "EditorViewFactories.h"
 #include "ZenkGuiInterface.h"
+#include "ZenkInertEditor.h"
 #include "tovelfixture.h"
 
 using namespace toveltest;
@@ -202,14 +207,16 @@ TEST_F(TovelViewMessagesTest, SavedConfigurationsFollowTheEmbedMode) {
     ASSERT_EQ(texts.size(), c.texts);
     EXPECT_TRUE(attr(x, "audiobuffergui_config").empty()) << "no audio view";
     if (c.texts == 0) continue;
-    // Setting them back applies each text to its track's view; a non-symbol atom is skipped.
+    // Setting them back applies each text to the view at its position; a non-symbol atom keeps
+    // its position and changes nothing.
     send(x, "view 0 fgcolor 0 0 0");
-    t_atom mixed[3];
+    t_atom mixed[2];
     atom_setlong(&mixed[0], 7);
     mixed[1] = texts[0];
-    mixed[2] = texts[1];
-    object_attr_setvalueof(ob(x), gensym("viewconfig"), 3, mixed);
-    EXPECT_EQ(colour(viewAt(x, 0)->getForegroundColor()), "FFFF0000");
+    object_attr_setvalueof(ob(x), gensym("viewconfig"), 2, mixed);
+    EXPECT_EQ(colour(viewAt(x, 0)->getForegroundColor()), "FF000000") << "the number's view keeps its colour";
+    EXPECT_EQ(colour(viewAt(x, 1)->getForegroundColor()), "FFFF0000")
+        << "the second text for the second view";
     EXPECT_EQ(x->savedViewConfigCount, 2);
   }
 }
@@ -333,4 +340,110 @@ TEST_F(TovelViewMessagesTest, ViewMessagesLetBreakPointViewsReadTheirTracks) {
   send(x, "getview 1 bounds");
   EXPECT_TRUE(errors().empty());
   EXPECT_EQ(outputs(), (std::vector<std::string>{"view 1 bounds -2. 5."}));
+}
+
+namespace {
+
+// A view that edits its track through its table when the patch sets values on it, bracketing
+// the edit itself as every editing view does.
+class WritingView : public juce::Component, public ZenkInertEditor {
+ public:
+  WritingView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+              ZenkEditorListener *listener)
+      : ZenkInertEditor(object, data, listener), table(table), container(container) {}
+
+  void setViewValues(int, EditorAtom *) override {
+    table->begin_edit(object, data);
+    ++edits;
+    table->end_edit(object, data);
+  }
+
+  void *getInterface() override { return table; }
+  EditorContainer *getContainer() override { return container; }
+  void replaceObject(void *o, void *) override { object = o; }
+  void objectRefresh(bool, bool) override {}
+  void objectChanged(change_type) override {}
+  void setDataOnset(int) override {}
+  int getDataOnset() override { return 0; }
+  juce::String getConfigAsString(bool) override { return {}; }
+  void setBackgroundColor(juce::Colour) override {}
+  void setForegroundColor(juce::Colour) override {}
+  juce::Colour getBackgroundColor() override { return juce::Colours::white; }
+  juce::Colour getForegroundColor() override { return juce::Colours::black; }
+  void setForemost(bool) override {}
+  juce::Array<int> getSelection() override { return {}; }
+  void setSelection(juce::Array<int>, bool) override {}
+  void setViewVisible(bool) override {}
+  bool isViewVisible() override { return true; }
+  juce::Component *getPlaceholder() override { return nullptr; }
+  juce::StringArray getChangedProperties() override { return {}; }
+  int editorGetX(double v) override { return int(v); }
+  int editorGetY(double v) override { return int(v); }
+  float editorGetInvX(float p) override { return p; }
+  float editorGetInvY(float p) override { return p; }
+  void backgroundColorChanged(juce::Colour) override {}
+  float getOriginalLength() override { return 0.0f; }
+  float getOriginalHMin() override { return 0.0f; }
+  void postError(juce::String) override {}
+
+  static inline int edits = 0;
+
+ private:
+  _zenk_guiInterface *table;
+  EditorContainer *container;
+};
+
+ZenkEditor *makeWritingView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+                            ZenkEditorListener *listener) {
+  return new WritingView(object, data, table, container, listener);
+}
+
+}  // namespace
+
+// "view N set/add/delete" reach the view with no container lock held, so that a view that edits
+// can take the container's exclusive lock on the same thread.
+TEST_F(TovelViewMessagesTest, ValueMessagesReachTheViewWithoutTheContainersLock) {
+  tovel_st *x = box("@name writing");
+  EditorViewFactories writing;
+  writing.byKind.fill(&makeWritingView);
+  editor(x).setViewFactories(writing);
+  send(x, "addtrack a 16 1 1");
+  ASSERT_EQ(editor(x).getNumViews(), 1);
+  hosttest::takeConsole();
+  WritingView::edits = 0;
+  for (const char *m : {"view 1 set 0 1", "view 1 add 0 1", "view 1 delete 0 1"}) {
+    SCOPED_TRACE(m);
+    send(x, m);
+    EXPECT_TRUE(hosttest::takeConsole().empty());
+  }
+  EXPECT_EQ(WritingView::edits, 1) << "only set edits in this stand-in";
+}
+
+// A view attribute set on a worker thread must not wait for the main thread while the main
+// thread may wait for the container: it is applied on the main thread, as the holder's are.
+TEST_F(TovelViewMessagesTest, ViewAttributeFromAWorkerNeverWaitsForTheMainThread) {
+  tovel_st *x = twoTracks("worker", false);
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    t_atom size;
+    atom_setlong(&size, 17);
+    object_attr_setvalueof(ob(x), gensym("view_fontsize"), 1, &size);
+    done = true;
+  });
+  // The main thread is busy (here: waiting); the worker finishes on its own.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const bool finishedAlone = done;
+  // A main thread that now edits the container gets its lock at once.
+  RixaContainerSt *c = tovel_container(x);
+  if (finishedAlone) {
+    rixaContainer_lockExclusive(c);
+    rixaContainer_unlock(c);
+  }
+  while (!done) hosttest::runMainQueue();  // lets a waiting worker through before the check fails
+  worker.join();
+  EXPECT_TRUE(finishedAlone) << "the worker waited for the main thread";
+  hosttest::runMainQueue();
+  EXPECT_EQ(viewAt(x, 0)->getFontSize(), 17) << "applied on the main thread";
 }

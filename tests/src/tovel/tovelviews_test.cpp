@@ -180,3 +180,26 @@ TEST_F(TovelViewsTest, ReferencesBalanceAcrossRebuildsPendingInsertsAndFree) {
   hosttest::runMainQueue();
   EXPECT_EQ(t->refCount, 2) << "freed, the box holds nothing";
 }
+
+// The inspector's list of views follows the audio view away when its buffer is freed, also when
+// it was the only view.
+TEST_F(TovelViewsTest, FreedAudioBufferLeavesTheInspectorsViewList) {
+  for (bool withTrack : {false, true}) {
+    SCOPED_TRACE(withTrack ? "with a track view" : "the audio view alone");
+    t_buffer *b = audio(withTrack ? "gone2" : "gone1");
+    tovel_st *x = box(withTrack ? "@name gone2" : "@name gone1");
+    if (withTrack) send(x, "addtrack 16 1 1");
+    ASSERT_EQ(nameOf(viewAt(x, 0)), "[audio]");
+    object_free(&b->b_obj);
+    hosttest::runMainQueue();
+    tovel_look_for_audio_buffer(x);
+    hosttest::runMainQueue();
+    EXPECT_EQ(x->audioBuffer, nullptr);
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_attr_getvalueof(ob(x), gensym("view_track"), gensym("enumvals"), &ac, &av);
+    for (long i = 0; i < ac; ++i)
+      if (av[i].a_type == A_SYM) EXPECT_STRNE(av[i].a_w.w_sym->s_name, "[audio]");
+    sysmem_freeptr(av);
+  }
+}

@@ -88,6 +88,7 @@ void EditorDomainScrollbar::setScrollbarColor(bool follow, juce::Colour c) {
   followBackground = follow;
   colour = c;
   colourSet = true;
+  repaint();
 }
 
 juce::Colour EditorDomainScrollbar::getScrollbarColor() const {

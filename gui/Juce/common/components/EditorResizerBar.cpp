@@ -13,6 +13,7 @@ EditorResizerBar::EditorResizerBar(EditorResizerListener *listener_, juce::Compo
 void EditorResizerBar::setColor(bool shades_, juce::Colour c) {
   shades = shades_;
   colour = c;
+  repaint();
 }
 
 void EditorResizerBar::setOrientation(bool v) {
@@ -26,12 +27,15 @@ juce::MouseCursor::StandardCursorType EditorResizerBar::resizeCursor() const {
 
 void EditorResizerBar::mouseEnter(const juce::MouseEvent &) {
   if (listener) listener->cursorChanged(resizeCursor());
+  // The hover fill changes with the state: repainted after it, as the host calls these directly.
   hovered = true;
+  repaint();
 }
 
 void EditorResizerBar::mouseExit(const juce::MouseEvent &) {
   if (listener) listener->cursorChanged(juce::MouseCursor::NormalCursor);
   hovered = false;
+  repaint();
 }
 
 void EditorResizerBar::mouseDown(const juce::MouseEvent &) {

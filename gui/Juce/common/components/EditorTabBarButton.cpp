@@ -22,10 +22,14 @@ void EditorTabBarButton::clicked(const juce::ModifierKeys &keys) {
   }
   if (mods.isCommandDown()) {
     if (!owner) return;
-    const int shown = owner->isViewVisible(tabIndex) ? 0 : 1;
-    owner->setViewVisible(tabIndex, shown);
-    EditorAtom atoms[2] = {EditorAtom::fromString("visible"), EditorAtom::fromInt(shown)};
-    owner->outputViewAtoms(tabIndex, 2, atoms);
+    const int index = tabIndex;
+    const bool was = owner->isViewVisible(index);
+    owner->setViewVisible(index, was ? 0 : 1);
+    // The owner may keep the current tab's view shown: only a change that happened is reported.
+    const bool now = owner->isViewVisible(index);
+    if (now == was) return;
+    EditorAtom atoms[2] = {EditorAtom::fromString("visible"), EditorAtom::fromInt(now ? 1 : 0)};
+    owner->outputViewAtoms(index, 2, atoms);
     return;
   }
   // The owner may rebuild the bar while told of the change; keep the index and the owner at hand.
@@ -39,6 +43,8 @@ void EditorTabBarButton::clicked(const juce::ModifierKeys &keys) {
 }
 
 int EditorTabBarButton::getBestTabLength(int depth) {
+  // Seven depths must fit an int.
+  depth = juce::jlimit(0, 1 << 24, depth);
   const juce::Font font = ZenkEditorData::editorFont(float(depth) * 0.6f, false);
   const int best = font.getStringWidth(getButtonText().trim()) + 2 * bar->getTabButtonOverlap(depth);
   return juce::jlimit(depth * 2, depth * 7, best);

@@ -157,10 +157,15 @@ EditorTabBarButton *EditorTabbedContainer::createTabButton(const juce::String &n
   return new EditorTabBarButton(name, tabs.get(), index);
 }
 
+void EditorTabbedContainer::childBoundsChanged(juce::Component *) { repaint(); }
+void EditorTabbedContainer::childrenChanged() { repaint(); }
+
 void EditorTabbedContainer::resized() {
+  repaint();
   const int inset = edgeIndent + outlineThickness;
   int top = inset, bottom = inset, left = inset, right = inset;
   const int w = getWidth(), h = getHeight();
+  const int tabDepth = laidOutDepth();
   switch (getOrientation()) {
     case EditorTabbedButtonBar::TabsAtBottom:
       tabs->setBounds(0, h - tabDepth, w, tabDepth);
@@ -185,8 +190,15 @@ void EditorTabbedContainer::resized() {
     if (auto *c = contentComponents[i].getComponent()) c->setBounds(content);
 }
 
+int EditorTabbedContainer::laidOutDepth() const {
+  const auto o = getOrientation();
+  const bool across = o == EditorTabbedButtonBar::TabsAtLeft || o == EditorTabbedButtonBar::TabsAtRight;
+  return juce::jlimit(0, across ? getWidth() : getHeight(), tabDepth);
+}
+
 void EditorTabbedContainer::paint(juce::Graphics &g) {
   auto area = getLocalBounds();
+  const int tabDepth = laidOutDepth();
   switch (getOrientation()) {
     case EditorTabbedButtonBar::TabsAtBottom:
       area.removeFromBottom(tabDepth);

@@ -65,6 +65,11 @@ class EditorTabbedContainer : public juce::Component {
 
   void paint(juce::Graphics &g) override;
   void resized() override;
+  /// Off screen JUCE repaints nothing when a tab's view or the tab bar moves, comes or goes.
+  void childBoundsChanged(juce::Component *child) override;
+  void childrenChanged() override;
+  /// The tab strip's depth as laid out: the asked depth, held to what the container shows.
+  int laidOutDepth() const;
 
  private:
   std::unique_ptr<EditorTabCompButtonBar> tabs;

@@ -5,13 +5,14 @@
 #include <memory>
 
 #include "EditorContainer.h"
+#include "EditorTimer.h"
 #include "ZenkComponent.h"
 
 class IndexChooser;
 class IndexChooserListener;
 
 /// The repeat of a held arrow of its chooser (not owned); owned by the chooser.
-class ArrowButtonTimer : public juce::Timer {
+class ArrowButtonTimer : public EditorTimer {
  public:
   explicit ArrowButtonTimer(IndexChooser &owner);
   void timerCallback() override;

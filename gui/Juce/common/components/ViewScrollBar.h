@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "EditorTimer.h"
+
 class ViewScrollBar;
 class ZenkEditor;
 
@@ -36,8 +38,8 @@ class ViewScrollBarButton : public juce::Button {
 /// A range (start and size) inside total limits, shown as a thumb. Invariants after every setter:
 /// 0 <= size <= maximum - minimum and minimum <= start <= maximum - size. Owns its two buttons;
 /// the view and the listeners are not owned. Listeners are called synchronously, last first, on
-/// every change of the range. Main thread only (its repeat timer is a JUCE timer).
-class ViewScrollBar : public juce::Component, public juce::Timer {
+/// every change of the range. Main thread only (its repeat timer is an editor timer).
+class ViewScrollBar : public juce::Component, public EditorTimer {
  public:
   /// `view` paints the buttons' background and may be null.
   ViewScrollBar(ZenkEditor *view, bool vertical, bool buttonsVisible);

@@ -25,8 +25,9 @@ namespace {
 constexpr int kHiddenViewExtent = 10;
 constexpr int kMinViewExtent = 10;
 
-// A host size is a count of pixels: nothing below zero.
-int hostSize(int size) { return juce::jmax(0, size); }
+// A host size is a count of pixels: nothing below zero, and no deeper than any box can be, so that
+// sums of bar depths never overflow.
+int hostSize(int size) { return juce::jlimit(0, EditorContainer::maxBarDepth, size); }
 
 // Bounds with extents that a crowded container would make negative held at zero.
 juce::Rectangle<int> box(int x, int y, int w, int h) { return {x, y, juce::jmax(0, w), juce::jmax(0, h)}; }
@@ -320,12 +321,14 @@ void EditorContainer::setSplitColor(bool followBackground, juce::Colour colour) 
 void EditorContainer::setRegionSelectionColor(bool followBackground, juce::Colour colour) {
   regionColourFollowsBackground = followBackground;
   regionColour = colour;
+  repaint();
 }
 
 void EditorContainer::setCursorColor(juce::Colour colour) {
   cursorColour = colour;
   cursorColourDark = colour.darker(0.6f);
   cursorColourLight = colour.brighter(0.4f);
+  repaint();
 }
 
 juce::StringArray EditorContainer::getChangedTabsProperties() {
@@ -429,6 +432,10 @@ void EditorContainer::setOrientation(orientation_type o) {
 
 // ---- Layout --------------------------------------------------------------------------------
 
+juce::Rectangle<int> EditorContainer::shown(juce::Rectangle<int> r) const {
+  return r.getIntersection(getLocalBounds());
+}
+
 juce::Rectangle<int> EditorContainer::placeBars() {
   const int W = getWidth(), H = getHeight();
   const int R = rangeRulerVisible ? rangeRulerSize : 0;
@@ -462,7 +469,7 @@ juce::Rectangle<int> EditorContainer::placeBars() {
           r = box(W - C, Tp(top), C, H - Tp(top) - Tp(bottom));
           break;
       }
-      indexChooser->setBounds(r);
+      indexChooser->setBounds(shown(r));
     }
     if (toolbarVisible) {
       juce::Rectangle<int> r;
@@ -480,16 +487,16 @@ juce::Rectangle<int> EditorContainer::placeBars() {
           r = box(W - T - Cp(right), 0, T, H);
           break;
       }
-      toolbar->setBounds(r);
+      toolbar->setBounds(shown(r));
     }
-    if (rangeRulerVisible) rangeRuler->setBounds(box(Tp(left) + Cp(left), 0, rangeRulerSize, H));
+    if (rangeRulerVisible) rangeRuler->setBounds(shown(box(Tp(left) + Cp(left), 0, rangeRulerSize, H)));
     const int L = R + Tp(left) + Cp(left);
     const int across = W - L - Tp(right) - Cp(right);
     if (domainScrollbarVisible)
-      domainScrollbar->setBounds(box(L, H - S - Tp(bottom) - Cp(bottom), across, S));
+      domainScrollbar->setBounds(shown(box(L, H - S - Tp(bottom) - Cp(bottom), across, S)));
     if (domainRulerVisible)
-      domainRuler->setBounds(rulerFirst ? box(L, Tp(top) + Cp(top), across, D)
-                                        : box(L, H - S - D - Tp(bottom) - Cp(bottom), across, D));
+      domainRuler->setBounds(shown(rulerFirst ? box(L, Tp(top) + Cp(top), across, D)
+                                              : box(L, H - S - D - Tp(bottom) - Cp(bottom), across, D)));
     const int areaTop = (rulerFirst ? D : 0) + Tp(top) + Cp(top);
     const int areaBottom = H - S - (rulerFirst ? 0 : D) - Tp(bottom) - Cp(bottom);
     return box(L, areaTop, across, areaBottom - areaTop);
@@ -513,7 +520,7 @@ juce::Rectangle<int> EditorContainer::placeBars() {
         r = box(0, H - C, W, C);
         break;
     }
-    indexChooser->setBounds(r);
+    indexChooser->setBounds(shown(r));
   }
   if (toolbarVisible) {
     juce::Rectangle<int> r;
@@ -531,21 +538,27 @@ juce::Rectangle<int> EditorContainer::placeBars() {
         r = box(Cp(bottom), H - T - Cp(right), W - Cp(bottom) - Cp(top), T);
         break;
     }
-    toolbar->setBounds(r);
+    toolbar->setBounds(shown(r));
   }
-  if (rangeRulerVisible) rangeRuler->setBounds(box(0, Tp(left) + Cp(left), W, rangeRulerSize));
+  if (rangeRulerVisible) rangeRuler->setBounds(shown(box(0, Tp(left) + Cp(left), W, rangeRulerSize)));
   const int areaTop = R + Tp(left) + Cp(left);
   const int along = H - areaTop - Tp(right) - Cp(right);
-  if (domainScrollbarVisible) domainScrollbar->setBounds(box(Tp(bottom) + Cp(bottom), areaTop, S, along));
+  if (domainScrollbarVisible)
+    domainScrollbar->setBounds(shown(box(Tp(bottom) + Cp(bottom), areaTop, S, along)));
   if (domainRulerVisible)
-    domainRuler->setBounds(rulerFirst ? box(W - D - Tp(top) - Cp(top), areaTop, D, along)
-                                      : box(S + Tp(bottom) + Cp(bottom), areaTop, D, along));
+    domainRuler->setBounds(shown(rulerFirst ? box(W - D - Tp(top) - Cp(top), areaTop, D, along)
+                                            : box(S + Tp(bottom) + Cp(bottom), areaTop, D, along)));
   const int areaLeft = S + (rulerFirst ? 0 : D) + Tp(bottom) + Cp(bottom);
   const int areaRight = W - (rulerFirst ? D : 0) - Tp(top) - Cp(top);
   return box(areaLeft, areaTop, areaRight - areaLeft, along);
 }
 
+void EditorContainer::childBoundsChanged(juce::Component *) { repaint(); }
+void EditorContainer::childrenChanged() { repaint(); }
+
 void EditorContainer::resized() {
+  // Bars laid out again keep their old pixels in the buffered picture unless it is invalidated.
+  repaint();
   if (views.empty()) return;
   auto area = placeBars();
   if (layout == superposed) {
@@ -590,9 +603,9 @@ void EditorContainer::layoutJuxtaposed(juce::Rectangle<int> area) {
   for (size_t k = 0; k < splitBars.size(); ++k) {
     auto *bar = splitBars[k].get();
     if (orientation == horizontal)
-      bar->setBounds(box(area.getX(), bar->getFirst()->getBottom(), area.getWidth(), splitSize));
+      bar->setBounds(shown(box(area.getX(), bar->getFirst()->getBottom(), area.getWidth(), splitSize)));
     else
-      bar->setBounds(box(bar->getSecond()->getRight(), area.getY(), splitSize, area.getHeight()));
+      bar->setBounds(shown(box(bar->getSecond()->getRight(), area.getY(), splitSize, area.getHeight())));
   }
 }
 
@@ -636,8 +649,11 @@ int EditorContainer::getIndexOfView(juce::Component *view) {
 void EditorContainer::detachCurrentTool() {
   if (!currentTool) return;
   currentTool->cancelGesture();
-  for (auto &v : views)
+  for (auto &v : views) {
+    // A region still being dragged ends unreported: the next tool must not finish it.
+    if (v->isSelectingRegion()) v->endSelectingRegion();
     if (auto *c = v->getComponent()) c->removeMouseListener(currentTool);
+  }
 }
 
 void EditorContainer::forgetComponent(juce::Component *gone) {

@@ -38,6 +38,8 @@ class EditorContainer : public juce::Component,
                         public EditorResizerListener,
                         public TabbedContainerOwner {
  public:
+  /// The deepest a bar, the tab strip or a split bar is held to, whatever depth is asked.
+  static constexpr int maxBarDepth = 1 << 14;
   enum tool_name { edit = 0, draw = 1, scrollzoom = 2, cursor = 3, region = 4, none = 5 };
   enum mouse_interaction { down = 0, up = 1, drag = 2, move = 3, enter = 4, exit = 5, doubleclick = 6 };
   enum position_type { top = 0, bottom = 1, left = 2, right = 3 };
@@ -68,6 +70,10 @@ class EditorContainer : public juce::Component,
   /// Draws the cursor band over every view.
   void paintOverChildren(juce::Graphics &g) override;
   void resized() override;
+  /// The box is painted off screen, where JUCE repaints nothing when a child moves, resizes, comes
+  /// or goes: the container's buffered picture is invalidated here instead.
+  void childBoundsChanged(juce::Component *child) override;
+  void childrenChanged() override;
 
   // Own and listener operations
   bool isVertical() override;
@@ -494,6 +500,9 @@ class EditorContainer : public juce::Component,
   bool domainRulerPosition = true;
 
  private:
+  /// A part's bounds cut to the container: a bar deeper than the box is laid out (and painted) only
+  /// as far as the box shows it.
+  juce::Rectangle<int> shown(juce::Rectangle<int> r) const;
   /// The view area left between the bars, per the current orientation.
   juce::Rectangle<int> placeBars();
   void layoutJuxtaposed(juce::Rectangle<int> area);
@@ -513,8 +522,8 @@ class EditorContainer : public juce::Component,
   /// The extent along the domain axis that maps the domain, and the pixels before it.
   float availableExtent();
   int leadMargin() const;
-  /// Sets the zoom for `width` visible units from `min` (at least 0.01, the width following a
-  /// raised zoom), then refreshes every view and the scrollbar.
+  /// Sets the zoom for `width` visible units from `min`, then refreshes every view and the
+  /// scrollbar.
   void showDomain(float min, float width);
   /// Applies `apply` to every view (index below 0) or to the view at `index` held to the last;
   /// returns the index the refresh covers (nothing is applied with no views).

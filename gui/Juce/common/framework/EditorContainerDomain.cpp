@@ -180,12 +180,8 @@ void EditorContainer::scrollBarMoved(double start) {
 }
 
 void EditorContainer::showDomain(float min, float width) {
-  float z = domainLength / width;
-  if (z < kMinZoom) {
-    z = kMinZoom;
-    width = domainLength / kMinZoom;
-  }
-  zoom = z;
+  // Exactly what was asked: the zoom floor of the zoom steps does not hold here.
+  zoom = domainLength / width;
   visibleMin = min;
   visibleMax = min + width;
   visibleWidth = width;
@@ -217,7 +213,7 @@ void EditorContainer::setDomainMax(float max) {
   if (!std::isfinite(max) || !(span > 0.0f) || !std::isfinite(domainLength / span)) return;
   visibleMax = max;
   visibleWidth = max - visibleMin;
-  zoom = juce::jmax(kMinZoom, domainLength / span);
+  zoom = domainLength / span;
   containerRefresh(-1, true, false);
   refreshDomainScrollbar();
 }

@@ -315,6 +315,8 @@ void EditorContainer::setTool(tool_name tool) {
   if (tool == currentToolName) return;
   if (currentToolName != none) detachCurrentTool();
   currentToolName = tool;
+  // The toolbar marks the current tool.
+  if (toolbar) toolbar->repaint();
   // With none the previous tool stays current for routing, attached to nothing.
   if (tool == none) return;
   EditorTool *tools[] = {editTool.get(), drawTool.get(), scrollZoomTool.get(), cursorTool.get(),

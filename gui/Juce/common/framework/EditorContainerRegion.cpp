@@ -36,6 +36,7 @@ void EditorContainer::endSelectionRegion() {
 
 void EditorContainer::deselectRegion() {
   regionStart = regionEnd = 0.0f;
+  repaint();
   endSelectionRegion();
 }
 
@@ -54,6 +55,7 @@ void EditorContainer::setRegionSelectionBounds(float start, float end) {
   regionStart = start;
   regionEnd = end;
   regionDragExtent = end - start;
+  repaint();
 }
 
 void EditorContainer::startRegionSelection(float x, bool extend) {
@@ -238,16 +240,27 @@ void EditorContainer::drawRegionSelection(juce::Graphics &g, ZenkEditor *view) {
 
 // ---- Cursor --------------------------------------------------------------------------------
 
+// The cursor band is drawn over the views: every change to it invalidates the whole picture.
 void EditorContainer::moveCursor(float value) {
   cursorPosition = value;
   cursorVisible = value >= 0.0f;
+  repaint();
 }
 
-void EditorContainer::setCursorSize(int size) { cursorSize = size <= 0 ? 1 : size; }
+void EditorContainer::setCursorSize(int size) {
+  cursorSize = size <= 0 ? 1 : size;
+  repaint();
+}
 
-void EditorContainer::setCursorVisible(int visible) { cursorVisible = visible == 1; }
+void EditorContainer::setCursorVisible(int visible) {
+  cursorVisible = visible == 1;
+  repaint();
+}
 
-void EditorContainer::setCursorSelected(bool selected) { cursorSelected = selected; }
+void EditorContainer::setCursorSelected(bool selected) {
+  cursorSelected = selected;
+  repaint();
+}
 
 bool EditorContainer::isMouseOnCursor(int x, int y, ZenkEditor *view) {
   juce::Component *c = view ? view->getComponent() : nullptr;

@@ -280,7 +280,7 @@ void EditorContainer::setRangeRulerGridVisible(bool visible) {
 }
 
 void EditorContainer::setRangeRulerSize(int size) {
-  rangeRulerSize = juce::jmax(0, size);
+  rangeRulerSize = juce::jlimit(0, maxBarDepth, size);
   resized();
   containerRefresh(-1, true, true);
 }

@@ -4,11 +4,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "EditorTimer.h"
+
 class EditorTextField;
 
 /// Owned by the field's viewport. Takes no clicks itself, so the mouse reaches the field. Main
 /// thread only.
-class TextHolderComponent : public juce::Component, public juce::Timer {
+class TextHolderComponent : public juce::Component, public EditorTimer {
  public:
   explicit TextHolderComponent(EditorTextField &field);
   void paint(juce::Graphics &g) override;

@@ -161,9 +161,9 @@ TEST_F(ConcatSoundTest, TheFirstGrainAfterDspStartIsOnTime) {
   EXPECT_NEAR(h.pitch(h.at(20), h.at(280)), 660, 7);
 }
 
-// The same with the buffer~ made while audio runs: it is taken when it is made. Needs the audio
-// buffer references to take a new buffer~ of a name at once.
-TEST_F(ConcatSoundTest, DISABLED_ABufferMadeWhileAudioRunsIsPlayedAtOnce) {
+// The same with the buffer~ made while audio runs: the name's references take it when it is made,
+// not at their next name check.
+TEST_F(ConcatSoundTest, ABufferMadeWhileAudioRunsIsPlayedAtOnce) {
   RixaHolderSt *hd = holder("@name tones");
   send(hd, "addtrack markers 8 1 @timetagged yes");
   send(hd, "track markers append 0 0 500 0 1000 0 1500 0");

@@ -42,7 +42,8 @@ void DrawTool::mouseUp(const juce::MouseEvent &e) {
     view->endDrawing();
     changed = true;
   }
-  if (auto *c = view->getComponent()) c->grabKeyboardFocus();
+  // Only a view on screen can take the focus; off screen, keys reach the pressed view anyway.
+  if (auto *c = view->getComponent(); c && c->isShowing()) c->grabKeyboardFocus();
   container->repaint();
   reportMouse(container, view, EditorContainer::up, e.x, e.y);
 }

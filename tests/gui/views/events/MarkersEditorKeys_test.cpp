@@ -235,3 +235,15 @@ TEST_F(KeysFixture, SpaceNeedsASelectionAndALabelOrCueColumn) {
   EXPECT_TRUE(view->keyPressed(key(juce::KeyPress::spaceKey)));
   EXPECT_FALSE(view->cellEditing);
 }
+
+TEST_F(KeysFixture, InTheVerticalOrientationTheFieldLiesOnTheMarkersRow) {
+  container.orientation = EditorContainer::vertical;
+  view->setBounds(0, 0, 100, 1000);
+  view->setSelection({1}, false);
+  view->keyPressed(key(juce::KeyPress::spaceKey));
+  ASSERT_TRUE(view->cellEditing);
+  EXPECT_EQ(view->textField->getY(), 202);
+  EXPECT_LE(view->textField->getRight(), 100) << "inside the view, by the texts at its right edge";
+  press(juce::KeyPress::returnKey);
+  EXPECT_FALSE(view->cellEditing);
+}

@@ -206,14 +206,18 @@ void MarkersEditor::openField(int index) {
 
 void MarkersEditor::editCell(double time, const juce::String &label, double cue) {
   if (editedColumn == noColumnEdited) return;
-  const bool vertical = isVertical();
-  const int x = timeToPixel(time) + (vertical ? 0 : 2);
   const int fontH = int(markersFont.getHeight());
-  const int y = editedColumn == labelColumnEdited && cueColumn >= 0 ? fontH : 0;
+  const int line = editedColumn == labelColumnEdited && cueColumn >= 0 ? fontH : 0;
   const juce::String text = editedColumn == labelColumnEdited ? label : MarkersClipboard::formatNumber(cue);
   const int width = getMarkerTextWidth(text) + 15;
   textField->setFont(markersFont);
-  textField->setBounds(x, y, width, fontH + 4);
+  if (isVertical()) {
+    // Time runs down: the field lies on the marker's row, against the right edge where the
+    // texts are drawn, one text column further left for a label under a cue.
+    textField->setBounds(juce::jmax(0, getWidth() - width - line), timeToPixel(time) + 2, width, fontH + 4);
+  } else {
+    textField->setBounds(timeToPixel(time) + 2, line, width, fontH + 4);
+  }
   textField->setText(text, false);
   textField->setVisible(true);
   textField->focusGained(juce::Component::focusChangedDirectly);

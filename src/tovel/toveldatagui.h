@@ -137,37 +137,8 @@ typedef struct _zenk_guiInterfaceTraces {
   void (*release_hashtable)(void *object, void *data, RixaHashSt *table);
 } _zenk_guiInterfaceTraces;
 
-// "markers": frames as markers with a time, a label and cue, duration and offset columns chosen by
-// the view (a negative column is not used). The handle argument is not read.
-typedef struct _zenkGuiInterfaceMarkers {
-  _zenk_guiInterface head;
-  int (*is_vector)(void *object, void *data);
-  int (*get_size)(void *object, void *data);
-  void (*get_column_indexes)(void *object, void *data, const char *cueName, const char *labelName,
-                             const char *durationName, const char *offsetName, int *cueIndex, int *labelIndex,
-                             int *durationIndex, int *offsetIndex);
-  double (*get_duration)(void *object, void *data, int durationColumn, int offsetColumn);
-  // Moves the whole frame to its place for the time; gives its new index, -1 for a bad index.
-  int (*move)(void *object, void *data, void *handle, int index, double time, int cueColumn, int labelColumn,
-              int durationColumn, int offsetColumn);
-  void (*remove)(void *object, void *data, void *handle, int index);
-  TovelListAccessFn get_first;
-  TovelListAccessFn get_next;
-  TovelListAccessFn get_prev;
-  TovelListAccessFn listAccess4;
-  // 0, or -1 for a bad index (outputs then untouched).
-  int (*get_by_index)(void *object, void *data, int index, double *time, double *cue, const char **label,
-                      double *duration, double *offset, int cueColumn, int labelColumn, int durationColumn,
-                      int offsetColumn);
-  double (*get_time_by_index)(void *object, void *data, int index);
-  int (*add)(void *object, void *data, double time, double cue, const char *label, double duration,
-             double offset, int *newIndex, int cueColumn, int labelColumn, int durationColumn,
-             int offsetColumn);
-  void (*set_label)(void *object, void *data, void *handle, int index, const char *text);
-  void (*set_cue)(void *object, void *data, void *handle, int index, double value, int cueColumn);
-  void (*set_duration)(void *object, void *data, void *handle, int index, double value, int durationColumn);
-  void (*set_offset)(void *object, void *data, void *handle, int index, double value, int offsetColumn);
-} _zenkGuiInterfaceMarkers;
+// "markers": the layout is the markers view's own (its list-access slots are TovelListAccessFn).
+#include "../../gui/Juce/common/views/events/ZenkGuiInterfaceMarkers.h"
 
 // "score": frames as notes with an onset (the time tag) and row 0 of the "pitch" and "duration"
 // columns (a note without a "duration" column lasts 100 ms).

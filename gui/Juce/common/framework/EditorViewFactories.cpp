@@ -3,17 +3,20 @@
 // background and edits nothing, so that the container lays out, names and tabs it like any other.
 #include "EditorViewFactories.h"
 
+#include <exception>
 #include <memory>
 
 #include "BpfEditor.h"
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
+#include "MarkersEditor.h"
 #include "MultibpfEditor.h"
 #include "MultiwaveEditor.h"
 #include "WaveEditor.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorListener.h"
 #include "ZenkGuiInterface.h"
+#include "ZenkGuiInterfaceMarkers.h"
 #include "ZenkInertEditor.h"
 
 namespace {
@@ -106,6 +109,19 @@ ZenkEditor *makeEmptyView(void *object, void *data, _zenk_guiInterface *table, E
   return new EmptyView(object, data, table, container, listener);
 }
 
+// The container chooses this factory by the interface name "markers", whose table begins with
+// the common head. A view that cannot be made is reported, never thrown into the host.
+ZenkEditor *makeMarkersView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+                            ZenkEditorListener *listener) {
+  try {
+    return createMarkersEditor(object, data, reinterpret_cast<_zenkGuiInterfaceMarkers *>(table), container,
+                               listener);
+  } catch (const std::exception &e) {
+    if (listener) listener->postError(juce::String("ZenkEditor error: ") + e.what());
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 EditorViewFactories EditorViewFactories::standard() {
@@ -115,5 +131,6 @@ EditorViewFactories EditorViewFactories::standard() {
   f.byKind[size_t(EditorContainer::multiwave)] = &createMultiwaveEditor;
   f.byKind[size_t(EditorContainer::bpf)] = &createBpfEditor;
   f.byKind[size_t(EditorContainer::multibpf)] = &createMultibpfEditor;
+  f.byKind[size_t(EditorContainer::markers)] = &makeMarkersView;
   return f;
 }

@@ -1,0 +1,215 @@
+// The behaviour every view shares, written once for the event and matrix families.
+#include "CommonView.h"
+
+#include "EditorContainer.h"
+#include "EditorPlaceholder.h"
+#include "ZenkEditorListener.h"
+#include "ZenkGuiInterface.h"
+
+CommonView::CommonView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container_,
+                       ZenkEditorListener *listener, ViewMapping::Rounding rounding_)
+    : ZenkEditor(object, data, listener), dataInterface(table), container(container_), rounding(rounding_) {
+  if (container) {
+    backgroundColour = container->getBackgroundColor();
+    opacity = container->getOpacity();
+  }
+  darkColour = backgroundColour.darker(0.2f);
+  lightColour = backgroundColour.brighter(0.2f);
+  if (table && table->name) title = juce::String::fromUTF8(table->name);
+  viewName = title;
+}
+
+CommonView::~CommonView() = default;
+
+juce::Component *CommonView::component() { return getComponent(); }
+
+void *CommonView::getInterface() { return dataInterface; }
+EditorContainer *CommonView::getContainer() { return container; }
+
+void CommonView::replaceObject(void *newObject, void *table) {
+  object = newObject;
+  if (table) dataInterface = static_cast<_zenk_guiInterface *>(table);
+  initOriginalLength();
+  objectChanged(other);
+}
+
+void CommonView::objectRefresh(bool contentChanged, bool appearanceChanged) {
+  if (contentChanged) contentDirty = true;
+  if (appearanceChanged) {
+    backgroundDirty = true;
+    createAndDrawRangeRulerBackground();
+  }
+  if (container) container->repaint();
+}
+
+void CommonView::layoutChanged(bool superposed) {
+  if (viewVisible || !placeholder) return;
+  placeholder->setVisible(!superposed);
+}
+
+void CommonView::orientationChanged(bool) { createAndDrawRangeRulerBackground(); }
+
+void CommonView::backgroundShadesChanged() {
+  darkColour = backgroundColour.darker(0.2f);
+  lightColour = backgroundColour.brighter(0.2f);
+}
+
+void CommonView::setBackgroundColor(juce::Colour colour) {
+  backgroundColour = colour;
+  backgroundShadesChanged();
+  if (placeholder) placeholder->updateColors();
+}
+
+void CommonView::setForegroundColor(juce::Colour colour) {
+  foregroundColour = colour;
+  foregroundShadesChanged();
+  if (placeholder) placeholder->updateColors();
+}
+
+void CommonView::setOpacity(float value) {
+  opacity = value;
+  backgroundDirty = true;
+}
+
+void CommonView::setViewVisible(bool visible) {
+  if (visible == viewVisible) return;
+  viewVisible = visible;
+  if (!visible) getPlaceholder();
+  if (placeholder) placeholder->viewVisibilityChanged(!visible);
+}
+
+juce::Component *CommonView::getPlaceholder() {
+  if (!placeholder) placeholder = std::make_unique<EditorPlaceholder>(this, container);
+  return placeholder.get();
+}
+
+juce::StringArray CommonView::getChangedProperties() {
+  juce::StringArray keys;
+  // The name the view starts with (its interface name) is no change.
+  const juce::String interfaceName =
+      dataInterface && dataInterface->name ? juce::String::fromUTF8(dataInterface->name) : juce::String();
+  if (viewName.isNotEmpty() && viewName != interfaceName) keys.add("name");
+  keys.addArray(changedViewKeys());
+  const juce::Colour containerBackground = container ? container->getBackgroundColor() : juce::Colours::white;
+  if (backgroundColour != containerBackground) keys.add("bgcolor");
+  if (foregroundColour != juce::Colours::black) keys.add("fgcolor");
+  keys.addArray(alwaysListedKeys());
+  return keys;
+}
+
+bool CommonView::isVertical() { return container && container->isVertical(); }
+
+bool CommonView::isJuxtaposed() { return container && container->layout == EditorContainer::juxtaposed; }
+
+int CommonView::domainExtent() {
+  juce::Component *c = component();
+  if (!c) return 0;
+  return isVertical() ? c->getHeight() : c->getWidth();
+}
+
+int CommonView::editorGetX(double value) {
+  juce::Component *c = component();
+  const int w = c ? c->getWidth() : 0;
+  if (isVertical()) return ViewMapping::rangeToPixel(value, w, viewMin, viewRange, rounding);
+  if (!container) return ViewMapping::toPixel(value, rounding);
+  return ViewMapping::domainToPixel(value, w, container->offset, container->domainLength, container->zoom,
+                                    rounding);
+}
+
+int CommonView::editorGetY(double value) {
+  juce::Component *c = component();
+  const int h = c ? c->getHeight() : 0;
+  if (!isVertical()) return ViewMapping::rangeToPixel(value, h, viewMin, viewRange, rounding);
+  if (!container) return ViewMapping::toPixel(value, rounding);
+  return ViewMapping::domainToPixel(value, h, container->offset, container->domainLength, container->zoom,
+                                    rounding);
+}
+
+float CommonView::editorGetInvX(float pixel) {
+  juce::Component *c = component();
+  const int w = c ? c->getWidth() : 0;
+  if (isVertical()) return ViewMapping::pixelToRange(pixel, w, viewMin, viewRange);
+  if (!container) return pixel;
+  return ViewMapping::pixelToDomain(pixel, w, container->offset, container->domainLength, container->zoom);
+}
+
+float CommonView::editorGetInvY(float pixel) {
+  juce::Component *c = component();
+  const int h = c ? c->getHeight() : 0;
+  if (!isVertical()) return ViewMapping::pixelToRange(pixel, h, viewMin, viewRange);
+  if (!container) return pixel;
+  return ViewMapping::pixelToDomain(pixel, h, container->offset, container->domainLength, container->zoom);
+}
+
+int CommonView::timeToPixel(double time) { return isVertical() ? editorGetY(time) : editorGetX(time); }
+
+float CommonView::pixelToTime(float pixel) {
+  return isVertical() ? editorGetInvY(pixel) : editorGetInvX(pixel);
+}
+
+int CommonView::getCurrentToolIndex() { return container ? int(container->currentToolName) : 0; }
+
+void CommonView::postError(juce::String text) {
+  if (container)
+    container->postError(text);
+  else if (listener)
+    listener->postError(text);
+}
+
+juce::Image *CommonView::getRangeRulerImage() {
+  if (!rangeRulerImage) createAndDrawRangeRulerBackground();
+  return rangeRulerImage.get();
+}
+
+juce::Colour CommonView::backgroundAtOpacity() const {
+  return backgroundColour.getFloatAlpha() > opacity ? backgroundColour.withAlpha(opacity) : backgroundColour;
+}
+
+void CommonView::createAndDrawRangeRulerBackground() {
+  juce::Component *c = component();
+  if (!c || c->getWidth() <= 0 || c->getHeight() <= 0) return;
+  if (!container || !container->rangeRulerVisible) return;
+  const bool vertical = isVertical();
+  const int ruler = juce::jmax(1, container->rangeRulerSize);
+  const int w = vertical ? c->getWidth() : ruler;
+  const int h = vertical ? ruler : c->getHeight();
+  auto image = std::make_unique<juce::Image>(juce::Image::ARGB, w, h, true);
+  {
+    juce::Graphics g(*image);
+    g.fillAll(backgroundAtOpacity());
+    const float fw = float(w), fh = float(h);
+    g.setColour(darkColour);
+    if (vertical)
+      g.drawLine(0.0f, fh - 1.0f, fw, fh - 1.0f);
+    else
+      g.drawLine(fw - 1.0f, 0.0f, fw - 1.0f, fh);
+    g.setColour(lightColour);
+    if (vertical)
+      g.drawLine(0.0f, fh, fw, fh);
+    else
+      g.drawLine(fw, 0.0f, fw, fh);
+  }
+  rangeRulerImage = std::move(image);
+}
+
+void CommonView::commonResized(juce::Rectangle<int> cachedSize) {
+  juce::Component *c = component();
+  if (!c || c->getWidth() <= 0 || c->getHeight() <= 0) return;
+  if (!cachedSize.isEmpty() &&
+      (cachedSize.getWidth() != c->getWidth() || cachedSize.getHeight() != c->getHeight())) {
+    contentDirty = true;
+    backgroundDirty = true;
+  }
+  if (!viewVisible && placeholder) {
+    const bool vertical = isVertical();
+    placeholder->setBounds(0, 0, vertical ? 10 : c->getWidth(), vertical ? c->getHeight() : 10);
+  }
+}
+
+int CommonView::viewIndex() {
+  return container ? container->getIndexOfView(static_cast<ZenkEditor *>(this)) : -1;
+}
+
+bool CommonView::reportsEdits() {
+  return container && container->outputChangedValuesEnabled != 0 && listener;
+}

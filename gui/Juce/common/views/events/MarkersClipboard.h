@@ -1,0 +1,35 @@
+// The clipboard text of the markers view: "insertpoints", then time, cue, label, duration and
+// offset of each marker, every field after one blank.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+/// One marker as the clipboard carries it.
+struct MarkerRecord {
+  double time = 0.0;
+  double cue = -1.0;
+  juce::String label;
+  double duration = 0.0;
+  double offset = 0.0;
+};
+
+/// Pure functions. Numbers are written "%.9g" so that they read back as the values stored; a
+/// label holding a blank (or opening with a double quote) is written in double quotes, with a
+/// backslash before a quote or backslash inside, so that it never shifts the fields after it.
+class MarkersClipboard {
+ public:
+  static constexpr const char *keyword = "insertpoints";
+
+  /// The text for these markers, in their order; the keyword alone for none.
+  static juce::String encode(const std::vector<MarkerRecord> &markers);
+  /// The markers of a clipboard text; false (and nothing read) unless it begins with the keyword.
+  /// Fields are read in fives, bare or quoted; a short last record reads its missing numbers as 0
+  /// and a missing label as empty; a number field that is no number reads 0.
+  static bool decode(const juce::String &text, std::vector<MarkerRecord> &markers);
+  /// A number as the clipboard, configuration texts and the cue field write it.
+  static juce::String formatNumber(double value);
+  /// A label as the clipboard writes it: bare, or quoted when it would not read back bare.
+  static juce::String quoteLabel(const juce::String &label);
+};

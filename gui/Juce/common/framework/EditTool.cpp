@@ -100,7 +100,9 @@ void EditTool::mouseUp(const juce::MouseEvent &e) {
     view->endDrawing();
     changed = true;
   }
-  if (auto *c = view->getComponent()) c->grabKeyboardFocus();
+  // Off screen (the box paints the container into the host's view) nothing can take the focus;
+  // the container hands keys to the pressed view itself.
+  if (auto *c = view->getComponent(); c && c->isShowing()) c->grabKeyboardFocus();
   container->repaint();
   reportMouse(container, view, EditorContainer::up, e.x, e.y);
 }

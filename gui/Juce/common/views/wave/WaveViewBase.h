@@ -196,6 +196,8 @@ class WaveViewBase : public juce::Component, public ZenkEditor {
   /// selection holds nothing.
   bool copySelection(int *from, int *to);
   void cutSelection();
+  /// After a write: the data's cached reductions and image are stale.
+  void dataEdited();
   /// Sends "set" [wave] from to to the container's listener when it asks for edited values.
   void reportSet(int from, int to);
 

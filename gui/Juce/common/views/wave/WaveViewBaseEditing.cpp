@@ -33,6 +33,12 @@ void WaveViewBase::endEdit() {
     unlockData();
 }
 
+// Audio buffers announce no change of their own: the cached reductions and the image go now.
+void WaveViewBase::dataEdited() {
+  dataChanged();
+  objectRefresh(true, false);
+}
+
 void WaveViewBase::reportSet(int from, int to) {
   if (!container || !container->outputChangedValuesEnabled || !container->listener) return;
   EditorAtom atoms[4];
@@ -125,7 +131,10 @@ void WaveViewBase::dragWithCommand(int x, int y, int dx, int dy) {
     const bool written = k >= 0 && to < tableSize();
     if (written) tableInterpolate(k, from, to, lv, rv);
     endEdit();
-    if (written) reportSet(from, to);
+    if (written) {
+      dataEdited();
+      reportSet(from, to);
+    }
   }
   lastDrawX = cx;
   lastDrawY = cy;
@@ -197,7 +206,7 @@ void WaveViewBase::incrementSelection(int pixels) {
   if (written) tableIncrement(k, from, to, delta);
   endEdit();
   if (!written) return;
-  objectRefresh(true, false);
+  dataEdited();
   reportSet(from, to);
 }
 
@@ -235,7 +244,7 @@ void WaveViewBase::cutSelection() {
   reportSet(from, to);
   selection.cursor = from;
   selection.start = selection.end = -1;
-  objectRefresh(true, false);
+  dataEdited();
 }
 
 void WaveViewBase::pasteToWave() {
@@ -275,5 +284,6 @@ void WaveViewBase::pasteToWave() {
     selection.cursor = -1;
   }
   endEdit();
+  dataEdited();
   if (container) container->cursorChanged(juce::MouseCursor::NormalCursor);
 }

@@ -435,3 +435,30 @@ TEST(MultiwaveEditing, KeysAcrossTheDomainChangeTheForemostWave) {
   EXPECT_EQ(s.at(15, 1), 0.0f);
   EXPECT_EQ(f.l.reports, std::vector<std::string>{"0 set 2 10 21"});
 }
+
+TEST(MultiwaveEditing, VerticalLanesCountFromTheRightForThePen) {
+  FakeSeries s = makeSeries(201, 2, [](int, int) { return 0.0; });
+  EditFixture f(s, fakewave::multiwaveTable().head, 200, 200, true);
+  // The left lane (0..99) shows wave 1; 25 pixels into it is -0.5.
+  f.view->addToLocation(25, 20, false);
+  EXPECT_EQ(f.view->viewForemost, 1);
+  EXPECT_NEAR(s.at(20, 1), -0.5f, 1e-6);
+  EXPECT_EQ(s.at(20, 0), 0.0f);
+  // The right lane shows wave 0.
+  f.view->addToLocation(175, 30, false);
+  EXPECT_EQ(f.view->viewForemost, 0);
+  EXPECT_NEAR(s.at(30, 0), 0.5f, 1e-6);
+}
+
+TEST(MultiwaveEditing, PastingOverASelectionFillsWholeFramesInWaveOrder) {
+  FakeSeries s = makeSeries(10, 2, [](int, int) { return 0.0; });
+  EditFixture f(s, fakewave::multiwaveTable().head, 200, 100);
+  f.view->setSelection({2, 3}, true);
+  clip("insert 0 1 2 3 4 5");
+  f.key('v', kCommand, 'v');
+  EXPECT_EQ(std::vector<float>(s.samples.begin() + 4, s.samples.begin() + 10),
+            (std::vector<float>{1, 2, 3, 4, 0, 0}));
+  EXPECT_EQ(f.view->getSelection(), juce::Array<int>({2, 3})) << "the selection stays";
+  EXPECT_LE(s.writes["set"], 1);
+  EXPECT_EQ(s.unbracketedWrites, 0);
+}

@@ -20,6 +20,9 @@ struct FakeSeries {
   int locks = 0, unlocks = 0, depth = 0, deepest = 0;
   // Whether get_wave hands out an inner object (a track table does, a buffer table does not).
   bool givesWaves = true;
+  // Writer calls by name, and writer calls made outside any bracket.
+  std::map<std::string, int> writes;
+  int unbracketedWrites = 0;
 
   int frames() const { return waves > 0 ? int(samples.size()) / waves : 0; }
   float &at(int frame, int wave) { return samples[size_t(frame * waves + wave)]; }
@@ -60,6 +63,57 @@ inline void minMax(void *o, void *, int k, double *mn, double *mx) {
   *mx = hi;
 }
 inline const char *noConfig() { return ""; }
+
+// The writers check their range as the host's do: outside it nothing changes.
+inline void noteWrite(FakeSeries &s, const char *what) {
+  ++s.writes[what];
+  if (s.depth <= 0) ++s.unbracketedWrites;
+}
+inline void interpolate(void *o, void *, int k, int from, int to, double a, double b) {
+  FakeSeries &s = FakeSeries::of(o);
+  noteWrite(s, "interpolate");
+  if (k < 0 || k >= s.waves || from < 0 || to < from || to >= s.frames()) return;
+  for (int i = from; i <= to; ++i)
+    s.at(i, k) = float(from == to ? a : a + (b - a) * (i - from) / (to - from));
+}
+inline void increment(void *o, void *, int k, int from, int to, double d) {
+  FakeSeries &s = FakeSeries::of(o);
+  noteWrite(s, "increment");
+  if (k < 0 || k >= s.waves || from < 0 || to < from || to >= s.frames()) return;
+  for (int i = from; i <= to; ++i) s.at(i, k) = float(s.at(i, k) + d);
+}
+inline void set(void *o, void *, int k, int i, double v) {
+  FakeSeries &s = FakeSeries::of(o);
+  noteWrite(s, "set");
+  if (k < 0 || k >= s.waves || i < 0 || i >= s.frames()) return;
+  s.at(i, k) = float(v);
+}
+// Whole frames (`k` < 0) or one wave, as the multi and single tables move them.
+inline void shiftFrames(FakeSeries &s, int k, int from, int count) {
+  noteWrite(s, "shift_data");
+  if (from < 0 || from >= s.frames() || count <= 0) return;
+  for (int i = s.frames() - 1; i >= from && i - count >= 0; --i)
+    for (int w = 0; w < s.waves; ++w)
+      if (k < 0 || w == k) s.at(i, w) = s.at(i - count, w);
+}
+inline void deleteFrames(FakeSeries &s, int k, int from, int to) {
+  noteWrite(s, "delete_interval");
+  const int n = s.frames();
+  if (from < 0 || to < from || to > n) return;
+  for (int i = from; i < n; ++i)
+    for (int w = 0; w < s.waves; ++w)
+      if (k < 0 || w == k) s.at(i, w) = i + (to - from) < n ? s.at(i + (to - from), w) : 0.0f;
+}
+inline void waveShift(void *o, void *, int k, int from, int count) {
+  shiftFrames(FakeSeries::of(o), k, from, count);
+}
+inline void waveDelete(void *o, void *, int k, int from, int to) {
+  deleteFrames(FakeSeries::of(o), k, from, to);
+}
+inline void multiShift(void *o, void *, int from, int count) {
+  shiftFrames(FakeSeries::of(o), -1, from, count);
+}
+inline void multiDelete(void *o, void *, int from, int to) { deleteFrames(FakeSeries::of(o), -1, from, to); }
 _zenkGuiInterfaceWave &waveTable(const char *name = "wave");
 inline void getWave(void *o, void *, int k, void **inner, _zenk_guiInterface **t, char **name) {
   if (!FakeSeries::of(o).givesWaves) return;
@@ -86,6 +140,11 @@ inline _zenkGuiInterfaceWave &waveTable(const char *name) {
     t.get_ptr = getPtr;
     t.release_ptr = release;
     t.get_min_max_values = minMax;
+    t.interpolate = interpolate;
+    t.increment = increment;
+    t.set = set;
+    t.shift_data = waveShift;
+    t.delete_interval = waveDelete;
     it = tables.emplace(name, t).first;
   }
   return it->second;
@@ -104,6 +163,11 @@ inline _zenkGuiInterfaceMultiwave &multiwaveTable(const char *name = "multiwave"
     t.get_min_max_values = minMax;
     t.get_wave = getWave;
     t.get_wave_name = waveName;
+    t.interpolate = interpolate;
+    t.increment = increment;
+    t.set = set;
+    t.shift_data = multiShift;
+    t.delete_interval = multiDelete;
     it = tables.emplace(name, t).first;
   }
   return it->second;

@@ -511,3 +511,116 @@ void MultiwaveEditor::drawSingleViewInfoBackground(juce::Graphics &g, int lane, 
       g.drawLine(0.0f, at, float(RW), at);
   }
 }
+
+// ---- Editing: the table and the foremost wave ----------------------------------------------------
+
+int MultiwaveEditor::tableSize() {
+  return guiInterface && guiInterface->get_size ? guiInterface->get_size(object, data) : 0;
+}
+
+int MultiwaveEditor::tableWaves() {
+  return guiInterface && guiInterface->get_waves_num
+             ? juce::jmax(0, guiInterface->get_waves_num(object, data))
+             : 0;
+}
+
+int MultiwaveEditor::editedColumn() {
+  return viewForemost >= 0 && viewForemost < tableWaves() ? viewForemost : -1;
+}
+
+void MultiwaveEditor::tableGetPtr(int k, float **values, int *size, int *stride) {
+  *values = nullptr;
+  *size = 0;
+  *stride = 1;
+  if (guiInterface && guiInterface->get_ptr) guiInterface->get_ptr(object, data, k, values, size, stride);
+}
+
+void MultiwaveEditor::tableInterpolate(int k, int from, int to, double a, double b) {
+  if (guiInterface && guiInterface->interpolate) guiInterface->interpolate(object, data, k, from, to, a, b);
+}
+
+void MultiwaveEditor::tableIncrement(int k, int from, int to, double delta) {
+  if (guiInterface && guiInterface->increment) guiInterface->increment(object, data, k, from, to, delta);
+}
+
+void MultiwaveEditor::tableSet(int k, int index, double value) {
+  if (guiInterface && guiInterface->set) guiInterface->set(object, data, k, index, value);
+}
+
+void MultiwaveEditor::tableShift(int from, int count) {
+  if (guiInterface && guiInterface->shift_data) guiInterface->shift_data(object, data, from, count);
+}
+
+void MultiwaveEditor::tableDelete(int from, int to) {
+  if (guiInterface && guiInterface->delete_interval) guiInterface->delete_interval(object, data, from, to);
+}
+
+void MultiwaveEditor::pickWave(int x, int y) {
+  const juce::Array<int> shown = shownWaves();
+  const int nw = shown.size();
+  if (nw < 1) return;
+  const bool v = vertical();
+  if (layout == 0) {
+    const int lane = WaveMapping::laneAt(v ? x : y, nw, v ? getWidth() : getHeight(), v);
+    if (lane >= 0) viewForemost = shown[lane];
+    return;
+  }
+  const WaveMapping m = viewMapping();
+  const double i = std::trunc(m.indexAt(v ? y : x));
+  const int across = v ? x : y;
+  int picked = -1;
+  lockData();
+  const int n = tableSize();
+  if (i >= 0.0 && i < double(n)) {
+    for (int w : shown) {
+      float *values = nullptr;
+      int size = 0, stride = 1;
+      tableGetPtr(w, &values, &size, &stride);
+      if (!values || i >= double(size)) continue;
+      const float value = values[size_t(i) * size_t(stride)];
+      if (!std::isfinite(value)) continue;
+      const int p = m.valuePixel(value);
+      if (p >= across - 4 && p <= across + 4) {
+        picked = w;
+        break;
+      }
+    }
+  }
+  unlockData();
+  if (picked >= 0) viewForemost = picked;
+}
+
+bool MultiwaveEditor::penLane(int *start, int *size) {
+  const bool v = vertical();
+  const int extent = v ? getWidth() : getHeight();
+  if (layout != 0) {
+    *start = 0;
+    *size = extent;
+    return extent >= 1;
+  }
+  const juce::Array<int> shown = shownWaves();
+  const int nw = shown.size(), pos = shown.indexOf(viewForemost);
+  if (nw < 1 || pos < 0) return false;
+  const int lane = extent / nw;
+  if (lane < 1) return false;
+  *size = lane;
+  *start = v ? (nw - pos - 1) * lane : pos * lane;
+  return true;
+}
+
+void MultiwaveEditor::stepForemost(bool next) {
+  const int m = readWaves();
+  if (m < 1) return;
+  if (allVisible) {
+    viewForemost = next ? juce::jmin(viewForemost + 1, m - 1) : juce::jmax(viewForemost - 1, 0);
+  } else {
+    const juce::Array<int> shown = shownWaves();
+    if (shown.isEmpty()) return;
+    const int pos = shown.indexOf(viewForemost);
+    if (pos < 0)
+      viewForemost = shown.getFirst();
+    else
+      viewForemost = shown[next ? juce::jmin(pos + 1, shown.size() - 1) : juce::jmax(pos - 1, 0)];
+  }
+  objectRefresh(true, false);
+}

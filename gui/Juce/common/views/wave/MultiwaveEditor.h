@@ -74,6 +74,25 @@ class MultiwaveEditor : public WaveViewBase {
   int readSize() override;
   bool showsBackground() override;
   void dataChanged() override;
+  int tableSize() override;
+  int tableWaves() override;
+  int firstColumn() override { return 0; }
+  int editedColumn() override;
+  int reportedWave() override { return viewForemost; }
+  void tableGetPtr(int k, float **values, int *size, int *stride) override;
+  void tableInterpolate(int k, int from, int to, double a, double b) override;
+  void tableIncrement(int k, int from, int to, double delta) override;
+  void tableSet(int k, int index, double value) override;
+  void tableShift(int from, int count) override;
+  void tableDelete(int from, int to) override;
+  /// The wave of the lane under the press (juxtaposed), or the first shown wave drawn within 4
+  /// pixels of it (superposed), becomes the foremost wave.
+  void pickWave(int x, int y) override;
+  /// The foremost wave's lane, in whole pixels.
+  bool penLane(int *start, int *size) override;
+  bool nudgesSelection() override { return true; }
+  void stepForemost(bool next) override;
+  void penDrawn() override { objectRefresh(true, false); }
 
  private:
   int readWaves();

@@ -29,6 +29,40 @@ int WaveEditor::readSize() {
   return n;
 }
 
+// The table's writers; the caller holds the write bracket.
+int WaveEditor::tableSize() {
+  return guiInterface && guiInterface->get_size ? guiInterface->get_size(object, data) : 0;
+}
+
+void WaveEditor::tableGetPtr(int k, float **values, int *size, int *stride) {
+  *values = nullptr;
+  *size = 0;
+  *stride = 1;
+  if (guiInterface && guiInterface->get_ptr) guiInterface->get_ptr(object, data, k, values, size, stride);
+}
+
+void WaveEditor::tableInterpolate(int k, int from, int to, double a, double b) {
+  if (guiInterface && guiInterface->interpolate) guiInterface->interpolate(object, data, k, from, to, a, b);
+}
+
+void WaveEditor::tableIncrement(int k, int from, int to, double delta) {
+  if (guiInterface && guiInterface->increment) guiInterface->increment(object, data, k, from, to, delta);
+}
+
+void WaveEditor::tableSet(int k, int index, double value) {
+  if (guiInterface && guiInterface->set) guiInterface->set(object, data, k, index, value);
+}
+
+void WaveEditor::tableShift(int from, int count) {
+  if (guiInterface && guiInterface->shift_data)
+    guiInterface->shift_data(object, data, dataOnset, from, count);
+}
+
+void WaveEditor::tableDelete(int from, int to) {
+  if (guiInterface && guiInterface->delete_interval)
+    guiInterface->delete_interval(object, data, dataOnset, from, to);
+}
+
 void WaveEditor::fitBounds() {
   double lo = 0.0, hi = 0.0;
   if (guiInterface && guiInterface->get_min_max_values) {

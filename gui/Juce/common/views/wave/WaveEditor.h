@@ -37,6 +37,15 @@ class WaveEditor : public WaveViewBase {
   void fitBounds() override;
   int readSize() override;
   void dataChanged() override { summary.clear(); }
+  int tableSize() override;
+  int firstColumn() override { return dataOnset; }
+  int editedColumn() override { return dataOnset >= 0 ? dataOnset : -1; }
+  void tableGetPtr(int k, float **values, int *size, int *stride) override;
+  void tableInterpolate(int k, int from, int to, double a, double b) override;
+  void tableIncrement(int k, int from, int to, double delta) override;
+  void tableSet(int k, int index, double value) override;
+  void tableShift(int from, int count) override;
+  void tableDelete(int from, int to) override;
 
  private:
   _zenkGuiInterfaceWave *guiInterface;

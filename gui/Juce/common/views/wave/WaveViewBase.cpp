@@ -95,7 +95,7 @@ void WaveViewBase::setOpacity(float value) {
 void WaveViewBase::setForemost(bool flag) {
   foremost = flag;
   if (flag) return;
-  selectionStart = selectionEnd = -1;
+  selection.start = selection.end = -1;
   objectRefresh(true, false);
 }
 
@@ -239,45 +239,21 @@ float WaveViewBase::editorGetInvY(float pixel) {
 // ---- Selection ---------------------------------------------------------------------------------
 
 juce::Array<int> WaveViewBase::getSelection() {
-  if (selectionStart < 0 || selectionEnd < selectionStart) return {};
-  return {selectionStart, selectionEnd};
+  if (selection.isEmpty()) return {};
+  return {selection.start, selection.end};
 }
 
-void WaveViewBase::storeSelection(double a, double b) {
-  const int n = readSize();
-  if (n <= 0 || !std::isfinite(a) || !std::isfinite(b)) {
-    selectionStart = selectionEnd = -1;
+// Stored as given: the edits clip it to the data when they use it.
+void WaveViewBase::setSelection(juce::Array<int> indexes, bool asRange) {
+  if (asRange && indexes.size() >= 2) {
+    selection.start = indexes[0];
+    selection.end = indexes[1];
+  } else if (indexes.size() >= 1) {
+    selection.start = indexes.getFirst();
+    selection.end = indexes.getLast();
+  } else {
     return;
   }
-  const double lo = juce::jlimit(0.0, double(n - 1), std::min(a, b));
-  const double hi = juce::jlimit(0.0, double(n - 1), std::max(a, b));
-  selectionStart = int(lo);
-  selectionEnd = int(hi);
-}
-
-void WaveViewBase::setSelection(juce::Array<int> selection, bool) {
-  if (selection.isEmpty() || selection[0] < 0) {
-    selectionStart = selectionEnd = -1;
-    return;
-  }
-  storeSelection(selection.getFirst(), selection.getLast());
-}
-
-void WaveViewBase::startDragging(int x, int y, int, int, bool, bool) {
-  const bool v = container && container->isVertical();
-  dragAnchor = std::floor(sampleAtPixel(v ? y : x));
-  selecting = true;
-  storeSelection(dragAnchor, dragAnchor);
-}
-
-void WaveViewBase::setSelectionRect(int x, int y, int w, int h) {
-  if (!selecting) return;
-  const bool v = container && container->isVertical();
-  storeSelection(dragAnchor, std::floor(sampleAtPixel(v ? y + h : x + w)));
-}
-
-void WaveViewBase::endSelecting() {
-  selecting = false;
   if (container) container->repaint();
 }
 
@@ -318,17 +294,17 @@ void WaveViewBase::paint(juce::Graphics &g) {
   g.drawImageAt(waveImage, 0, 0);
 
   const bool v = container && container->isVertical();
-  if (selectionStart != selectionEnd) {
+  if (!selection.isEmpty()) {
     g.setColour(contrastingColor);
     g.setOpacity(0.3f);
-    const int a = pixelOfSample(selectionStart), b = pixelOfSample(double(selectionEnd) + 1.0);
+    const int a = pixelOfSample(selection.start), b = pixelOfSample(double(selection.end) + 1.0);
     if (v)
       g.fillRect(0, a, w, b - a);
     else
       g.fillRect(a, 0, b - a, h);
-  } else if (cursorIndex >= 0) {
+  } else if (selection.cursor >= 0) {
     g.setColour(contrastingColor);
-    const int q = pixelOfSample(cursorIndex);
+    const int q = pixelOfSample(selection.cursor);
     if (v)
       g.drawHorizontalLine(q, 0.0f, float(w));
     else
@@ -342,7 +318,7 @@ void WaveViewBase::paint(juce::Graphics &g) {
   if (!v) {
     char text[80] = "";
     if (selecting || arrowKeysActive)
-      std::snprintf(text, sizeof text, "%d - %d", selectionStart, selectionEnd);
+      std::snprintf(text, sizeof text, "%d - %d", selection.start, selection.end);
     else if (isDrawing())
       std::snprintf(text, sizeof text, "%.7g - %.7g", double(editorGetInvX(float(lastDrawX))),
                     double(editorGetInvY(float(lastDrawY))));

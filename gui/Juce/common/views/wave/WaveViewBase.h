@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "WaveMapping.h"
+#include "WaveSelection.h"
 #include "ZenkEditor.h"
 
 class EditorContainer;
@@ -63,25 +64,28 @@ class WaveViewBase : public juce::Component, public ZenkEditor {
   int editorGetY(double value) override;
   float editorGetInvX(float pixel) override;
   float editorGetInvY(float pixel) override;
-  void addToLocation(int, int, bool) override {}
+  /// Starts a pen stroke at the point (a click draws one sample).
+  void addToLocation(int x, int y, bool extend) override;
   void commandAltInteraction(int, int, bool) override {}
   void setTool(juce::MouseListener *) override {}
   int getCurrentToolIndex() override;
-  /// A press starts a selection at the sample under it.
-  void startDragging(int x, int y, int, int, bool, bool) override;
+  /// A press: the sample under it starts a selection, or shift moves the nearer end to it.
+  void startDragging(int x, int y, int dx, int dy, bool extend, bool alt) override;
   bool isSelecting() override { return selecting; }
   bool isSelectingRegion() override { return selectingRegion; }
   bool isMovingSelection() override { return false; }
   bool isDrawing() override { return drawing; }
   void setSelectingRegion(bool flag) override { selectingRegion = flag; }
-  /// The selection runs from the press to the sample under the press point moved by (w, h).
-  void setSelectionRect(int x, int y, int w, int h) override;
+  /// One drag step: the moving end follows the sample under the press point moved by (dx, dy).
+  void setSelectionRect(int x, int y, int dx, int dy) override;
   void dragSelection(int, int, int, int, bool) override {}
-  void dragWithCommand(int, int, int, int) override {}
+  /// One pen step: a straight ramp from the previous pen point to this one.
+  void dragWithCommand(int x, int y, int dx, int dy) override;
   void endSelecting() override;
   void endSelectingRegion() override { selectingRegion = false; }
   void endMovingSelection() override {}
   void endDrawing() override { drawing = false; }
+  bool changePosition(int x, int y, bool show) override;
   bool isChangingPosition() override { return changingPosition; }
   void mouseExitFromEditor(int, int, bool) override {}
   float getOriginalLength() override { return originalLength; }
@@ -90,6 +94,28 @@ class WaveViewBase : public juce::Component, public ZenkEditor {
   void postError(juce::String text) override;
   bool hasRangeRuler() override { return true; }
   juce::Image *getRangeRulerImage() override;
+
+  /// Arrow keys, value keys and the clipboard keys; those keys are consumed whatever happened.
+  bool keyPressed(const juce::KeyPress &key) override;
+  /// Writes the clipboard's sample text over the selection, or inserts it at the cursor.
+  void pasteToWave();
+  /// Adds the value of `pixels` pixels across the value axis (up or right is larger) to every
+  /// selected sample of the edited wave.
+  void incrementSelection(int pixels);
+
+  /// Fires once, 500 ms after the last arrow move: the readout of the bounds goes.
+  class ArrowKeysTimer : public juce::Timer {
+   public:
+    explicit ArrowKeysTimer(WaveViewBase &owner_) : owner(owner_) {}
+    void timerCallback() override;
+
+   private:
+    WaveViewBase &owner;
+  };
+  /// Null before the first arrow move.
+  ArrowKeysTimer *getArrowKeysTimer() { return arrowKeysTimer.get(); }
+  const WaveSelection &getWaveSelection() const { return selection; }
+  bool isArrowKeysActive() const { return arrowKeysActive; }
 
   /// The pixel along the domain axis where sample i begins (fractional indexes allowed).
   int pixelOfSample(double index);
@@ -133,8 +159,47 @@ class WaveViewBase : public juce::Component, public ZenkEditor {
   /// size and the container shows its range ruler.
   void rebuildRulerImage();
   void updateContrast();
-  /// Stores the selection ordered and within the data, or empties it.
-  void storeSelection(double a, double b);
+  // The table, as each view kind reaches it. Callers hold the read or the write bracket.
+  virtual int tableSize() = 0;
+  /// Values per frame in the clipboard text: 1 for one wave, every wave of a multi-wave track.
+  virtual int tableWaves() { return 1; }
+  /// The series the clipboard reads from and writes to first (its frame's values follow it).
+  virtual int firstColumn() = 0;
+  /// The wave the pen and the value keys write, or -1 when none may be written.
+  virtual int editedColumn() = 0;
+  /// The wave a report names, or -1 for a report without one.
+  virtual int reportedWave() { return -1; }
+  virtual void tableGetPtr(int k, float **values, int *size, int *stride) = 0;
+  virtual void tableInterpolate(int k, int from, int to, double a, double b) = 0;
+  virtual void tableIncrement(int k, int from, int to, double delta) = 0;
+  virtual void tableSet(int k, int index, double value) = 0;
+  virtual void tableShift(int from, int count) = 0;
+  virtual void tableDelete(int from, int to) = 0;
+  /// A press of the edit or draw tool may make another wave foremost.
+  virtual void pickWave(int, int) {}
+  /// The lane the pen's values are measured in: its first pixel and extent across the value
+  /// axis; false when the pen can write nothing.
+  virtual bool penLane(int *start, int *size);
+  /// Whether every selection key moves by at least one frame.
+  virtual bool nudgesSelection() { return false; }
+  /// The keys across the domain axis without command: another foremost wave.
+  virtual void stepForemost(bool) {}
+  /// After a pen step.
+  virtual void penDrawn() {}
+
+  bool vertical() const;
+  /// The whole sample at a domain pixel (truncated toward zero).
+  double indexAtPixel(double pixel);
+  void beginEdit();
+  void endEdit();
+  /// Copies the clipped selection to the clipboard; false (and the clipboard unchanged) when the
+  /// selection holds nothing.
+  bool copySelection(int *from, int *to);
+  void cutSelection();
+  /// After a write: the data's cached reductions and image are stale.
+  void dataEdited();
+  /// Sends "set" [wave] from to to the container's listener when it asks for edited values.
+  void reportSet(int from, int to);
 
   _zenk_guiInterface *table;
   EditorContainer *container;
@@ -145,16 +210,14 @@ class WaveViewBase : public juce::Component, public ZenkEditor {
   float originalLength = 1.0f, originalHMin = 0.0f;
   bool drawMean = true;
   bool selecting = false, selectingRegion = false;
-  int selectionStart = -1, selectionEnd = -1;
-  int dragExtent = -1, dragState = 4;
-  bool arrowKeysActive = false, extendingSelection = false;
+  WaveSelection selection;
+  int dragExtent = -1;
+  bool arrowKeysActive = false;
+  std::unique_ptr<ArrowKeysTimer> arrowKeysTimer;
   int shape = 0;
   int lastDrawX = 0, lastDrawY = 0;
   bool drawing = false, changingPosition = false;
   int positionX = -1, positionY = -1;
-  int cursorIndex = -1;
-  /// Sample index at the press of a selection drag.
-  double dragAnchor = 0.0;
   juce::Image waveImage, backgroundImage, rangeRulerImage;
   bool needsRedraw = true, backgroundChanged = true;
   std::unique_ptr<EditorPlaceholder> placeholder;

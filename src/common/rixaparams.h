@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
-#include "rixareference.h"
 #include "host/host.h"
+#include "rixareference.h"
 
 // A track description (every field unset until a keyword sets it) and the SDIF selection text.
 // Owns what the description owns; `selection` points at symbol text or a literal (never freed).
@@ -16,9 +16,20 @@ typedef struct RixaTrackParamsSt {
 
 // Keyword numbers.
 enum {
-  RIXA_PARAM_UNKNOWN = 0, RIXA_PARAM_NAME, RIXA_PARAM_MAXSIZE, RIXA_PARAM_MATRIXROWS, RIXA_PARAM_MATRIXCOLS,
-  RIXA_PARAM_MATRIXROWSVAR, RIXA_PARAM_MATRIXCOLNAMES, RIXA_PARAM_TIMETAGGED, RIXA_PARAM_SAMPLERATE,
-  RIXA_PARAM_SAMPLEPERIOD, RIXA_PARAM_SAMPLEOFFSET, RIXA_PARAM_EXTRADATA, RIXA_PARAM_INFO, RIXA_PARAM_SELECTION
+  RIXA_PARAM_UNKNOWN = 0,
+  RIXA_PARAM_NAME,
+  RIXA_PARAM_MAXSIZE,
+  RIXA_PARAM_MATRIXROWS,
+  RIXA_PARAM_MATRIXCOLS,
+  RIXA_PARAM_MATRIXROWSVAR,
+  RIXA_PARAM_MATRIXCOLNAMES,
+  RIXA_PARAM_TIMETAGGED,
+  RIXA_PARAM_SAMPLERATE,
+  RIXA_PARAM_SAMPLEPERIOD,
+  RIXA_PARAM_SAMPLEOFFSET,
+  RIXA_PARAM_EXTRADATA,
+  RIXA_PARAM_INFO,
+  RIXA_PARAM_SELECTION
 };
 
 // Returns 1, or 0 when memory runs out (nothing to deinit then).

@@ -1,13 +1,13 @@
-// The rixa.javascript module: gives every js context the class RixaContainer, a counted handle on a named container.
-#include "maxrixa.h"
-#include "rixacont.h"
-#include "rixacontainer.h"
+// The rixa.javascript module: gives every js context the class RixaContainer, a counted handle on a named
+// container.
+#include <cfloat>
+#include <cmath>
 
 #include "host/host.h"
 #include "host/jsext.h"
-
-#include <cfloat>
-#include <cmath>
+#include "maxrixa.h"
+#include "rixacont.h"
+#include "rixacontainer.h"
 
 namespace {
 
@@ -108,7 +108,9 @@ void finaliseJSRixaContainer(t_jscontext *cx, t_jsobject *self) {
 // ---- properties ------------------------------------------------------------------------------
 
 long getProperty(t_jscontext *cx, t_jsobject *self, long id, t_jsvalue *value) {
-  const char *member = id == kBufferIndexId ? "bufferIndex" : id == kNumBuffersId ? "numBuffers" : "numTracks";
+  const char *member = id == kBufferIndexId  ? "bufferIndex"
+                       : id == kNumBuffersId ? "numBuffers"
+                                             : "numTracks";
   JsRixaContainer *r = instanceOf(cx, self, member);
   if (!r) return 0;
   const RixaContainerSt &c = r->container->container;
@@ -175,11 +177,20 @@ float singlePrecision(double d) {
 // Converts one value into an atom; false when the value's kind gives none.
 bool toAtom(const t_jsvalue &v, t_atom *a) {
   switch (v.type) {
-    case JSEXT_INTEGER: atom_setlong(a, v.v.i); return true;
-    case JSEXT_DOUBLE: atom_setfloat(a, double(singlePrecision(v.v.d))); return true;
-    case JSEXT_BOOLEAN: atom_setlong(a, v.v.b ? 1 : 0); return true;
-    case JSEXT_STRING: atom_setsym(a, gensym(v.v.s)); return true;
-    default: return false;
+    case JSEXT_INTEGER:
+      atom_setlong(a, v.v.i);
+      return true;
+    case JSEXT_DOUBLE:
+      atom_setfloat(a, double(singlePrecision(v.v.d)));
+      return true;
+    case JSEXT_BOOLEAN:
+      atom_setlong(a, v.v.b ? 1 : 0);
+      return true;
+    case JSEXT_STRING:
+      atom_setsym(a, gensym(v.v.s));
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -200,7 +211,8 @@ long callMaxMethod(t_jscontext *cx, t_jscall *call) {
   t_atom local[kLocalAtoms];
   t_atom *atoms = local;
   if (capacity > kLocalAtoms) {
-    atoms = capacity <= kMaxAtoms ? static_cast<t_atom *>(sysmem_newptr(long(sizeof(t_atom)) * capacity)) : nullptr;
+    atoms = capacity <= kMaxAtoms ? static_cast<t_atom *>(sysmem_newptr(long(sizeof(t_atom)) * capacity))
+                                  : nullptr;
     if (!atoms) {
       jsext_error(cx, "RixaContainer: too many arguments for '%s'", name);
       return 0;
@@ -231,20 +243,27 @@ void jsExtension(t_object *self, t_jscontext *cx, t_jsobject *global) {
   static const t_jsclass cls = {"RixaContainer", JSEXT_CLASS_PRIVATE, constructJSRixaContainer, 0,
                                 finaliseJSRixaContainer};
   static const t_jsproperty properties[] = {
-      {"bufferIndex", kBufferIndexId, JSEXT_PROP_ENUMERATE | JSEXT_PROP_PERMANENT, getProperty, setBufferIndex},
+      {"bufferIndex", kBufferIndexId, JSEXT_PROP_ENUMERATE | JSEXT_PROP_PERMANENT, getProperty,
+       setBufferIndex},
       {"numBuffers", kNumBuffersId, JSEXT_PROP_ENUMERATE | JSEXT_PROP_PERMANENT, getProperty, setNumBuffers},
-      {"numTracks", kNumTracksId, JSEXT_PROP_ENUMERATE | JSEXT_PROP_READONLY | JSEXT_PROP_PERMANENT, getProperty,
-       nullptr},
+      {"numTracks", kNumTracksId, JSEXT_PROP_ENUMERATE | JSEXT_PROP_READONLY | JSEXT_PROP_PERMANENT,
+       getProperty, nullptr},
       {nullptr, 0, 0, nullptr, nullptr}};
-  static const t_jsfunction methods[] = {
-      {"print", callMaxMethod, 0, 0, nullptr},     {"addTrack", callMaxMethod, 0, 0, nullptr},
-      {"replaceTrack", callMaxMethod, 0, 0, nullptr}, {"removeTrack", callMaxMethod, 0, 0, nullptr},
-      {"renameTrack", callMaxMethod, 0, 0, nullptr},  {"clear", callMaxMethod, 0, 0, nullptr},
-      {"merge", callMaxMethod, 0, 0, nullptr},     {"read", callMaxMethod, 0, 0, nullptr},
-      {"write", callMaxMethod, 0, 0, nullptr},     {"readAll", callMaxMethod, 0, 0, nullptr},
-      {"writeAll", callMaxMethod, 0, 0, nullptr},  {"hasTrack", hasTrack, 0, 0, nullptr},
-      {nullptr, nullptr, 0, 0, nullptr}};
-  static const t_jsfunction globals[] = {{"funny", funnyFunction, 1, 0, nullptr}, {nullptr, nullptr, 0, 0, nullptr}};
+  static const t_jsfunction methods[] = {{"print", callMaxMethod, 0, 0, nullptr},
+                                         {"addTrack", callMaxMethod, 0, 0, nullptr},
+                                         {"replaceTrack", callMaxMethod, 0, 0, nullptr},
+                                         {"removeTrack", callMaxMethod, 0, 0, nullptr},
+                                         {"renameTrack", callMaxMethod, 0, 0, nullptr},
+                                         {"clear", callMaxMethod, 0, 0, nullptr},
+                                         {"merge", callMaxMethod, 0, 0, nullptr},
+                                         {"read", callMaxMethod, 0, 0, nullptr},
+                                         {"write", callMaxMethod, 0, 0, nullptr},
+                                         {"readAll", callMaxMethod, 0, 0, nullptr},
+                                         {"writeAll", callMaxMethod, 0, 0, nullptr},
+                                         {"hasTrack", hasTrack, 0, 0, nullptr},
+                                         {nullptr, nullptr, 0, 0, nullptr}};
+  static const t_jsfunction globals[] = {{"funny", funnyFunction, 1, 0, nullptr},
+                                         {nullptr, nullptr, 0, 0, nullptr}};
 
   // The prototype's record: no container; instances start from a copy of it.
   auto *model = static_cast<JsRixaContainer *>(sysmem_newptrclear(sizeof(JsRixaContainer)));
@@ -266,11 +285,14 @@ void freeMethod(t_object *x) {}
 
 HOST_EXPORT void ext_main(void *r) {
   if (!class_findbyname(CLASS_NOBOX, gensym("rixa.javascript"))) {
-    t_class *c = class_new("rixa.javascript", (method)newMethod, (method)freeMethod, long(sizeof(t_object)), nullptr, 0);
+    t_class *c = class_new("rixa.javascript", (method)newMethod, (method)freeMethod, long(sizeof(t_object)),
+                           nullptr, 0);
     if (c) {
       class_addmethod(c, (method)jsExtension, "jsextension", A_CANT, 0);
-      if (class_register(CLASS_NOBOX, c) == MAX_ERR_NONE) s_extension_class = c;
-      else class_free(c);
+      if (class_register(CLASS_NOBOX, c) == MAX_ERR_NONE)
+        s_extension_class = c;
+      else
+        class_free(c);
     }
   }
   maxrixaContainer_initGlobalClass();

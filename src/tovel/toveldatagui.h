@@ -43,7 +43,6 @@ enum { TOVEL_TEXT_BUFFER_SIZE = 1024 };
 // stay null.
 typedef void *(*TovelListAccessFn)(void);
 
-
 // Cell kinds of get_value.
 enum {
   TOVEL_CELL_NUMBER = 0,     // *value

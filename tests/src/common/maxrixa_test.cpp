@@ -120,7 +120,9 @@ TEST_F(NamedContainer, FreeingTheObjectLetsGoOfListenersStillAttached) {
   maxrixaContainer_retain(x);
   addTracks(x, 1);
   int heard[2] = {0, 0};
-  auto listener = [](void *user, RixaContainerSt *, int32_t, int32_t, t_atom *) { ++*static_cast<int *>(user); };
+  auto listener = [](void *user, RixaContainerSt *, int32_t, int32_t, t_atom *) {
+    ++*static_cast<int *>(user);
+  };
   ASSERT_TRUE(rixaContainer_addListener(&x->container, &heard[0], listener));
   ASSERT_TRUE(rixaContainer_addListener(&x->container, &heard[1], listener));
   maxrixaContainer_release(x);

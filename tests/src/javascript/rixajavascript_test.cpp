@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "maxrixa.h"
-#include "rixacont.h"
 #include "host/host.h"
 #include "host/testing.h"
+#include "maxrixa.h"
+#include "rixacont.h"
 
 namespace {
 
-using hosttest::longAtom;
 using hosttest::floatAtom;
+using hosttest::longAtom;
 using hosttest::symAtom;
 
 template <class F>
@@ -31,10 +31,14 @@ void probeHandler(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
   std::string text = "b" + std::to_string(bufferIndex) + ":";
   for (long i = 0; i < count; ++i) {
     char buf[64];
-    if (atoms[i].a_type == A_LONG) std::snprintf(buf, sizeof buf, " l%lld", (long long)atoms[i].a_w.w_long);
-    else if (atoms[i].a_type == A_FLOAT) std::snprintf(buf, sizeof buf, " f%.9g", atoms[i].a_w.w_float);
-    else if (atoms[i].a_type == A_SYM) std::snprintf(buf, sizeof buf, " s%s", atoms[i].a_w.w_sym->s_name);
-    else std::snprintf(buf, sizeof buf, " ?");
+    if (atoms[i].a_type == A_LONG)
+      std::snprintf(buf, sizeof buf, " l%lld", (long long)atoms[i].a_w.w_long);
+    else if (atoms[i].a_type == A_FLOAT)
+      std::snprintf(buf, sizeof buf, " f%.9g", atoms[i].a_w.w_float);
+    else if (atoms[i].a_type == A_SYM)
+      std::snprintf(buf, sizeof buf, " s%s", atoms[i].a_w.w_sym->s_name);
+    else
+      std::snprintf(buf, sizeof buf, " ?");
     text += buf;
   }
   probeCalls.push_back(text);
@@ -112,7 +116,8 @@ TEST_F(RixaJavascriptTest, EveryContextGetsTheClass) {
       if (line.text == "Rixa JavaScript support enabled") ++enabled;
     }
     EXPECT_EQ(enabled, 1) << "one announcement per JavaScript context";
-    EXPECT_EQ(send(x, "make", {symAtom("a")}), Lines{"sizes a 1 0 1"}) << "a new container: one buffer, no tracks";
+    EXPECT_EQ(send(x, "make", {symAtom("a")}), Lines{"sizes a 1 0 1"})
+        << "a new container: one buffer, no tracks";
   }
 }
 
@@ -125,7 +130,8 @@ TEST_F(RixaJavascriptTest, SameNameMeansSameContainer) {
   ASSERT_NE(shared, nullptr) << "the name is bound for every holder to find";
   EXPECT_EQ(holders(shared), 3) << "two instances in one script and one in another share one container";
   send(x, "call", {symAtom("a"), symAtom("addTrack"), symAtom("t1")});
-  EXPECT_EQ(send(y, "sizes", {symAtom("c")}), Lines{"sizes c 1 1 1"}) << "a track added by one script is seen by the other";
+  EXPECT_EQ(send(y, "sizes", {symAtom("c")}), Lines{"sizes c 1 1 1"})
+      << "a track added by one script is seen by the other";
 
   // A container that another holder made is joined, not replaced.
   rixacont_st *hosted = maxrixaContainer_create(gensym("js-hosted"));
@@ -144,7 +150,8 @@ TEST_F(RixaJavascriptTest, UnnamedContainersAreNewEachTime) {
   send(x, "make", {symAtom("a")});
   send(x, "make", {symAtom("b"), longAtom(3)});  // a number is no name
   send(x, "call", {symAtom("a"), symAtom("addTrack"), symAtom("t1")});
-  EXPECT_EQ(send(x, "sizes", {symAtom("b")}), Lines{"sizes b 1 0 1"}) << "the second unnamed container is another one";
+  EXPECT_EQ(send(x, "sizes", {symAtom("b")}), Lines{"sizes b 1 0 1"})
+      << "the second unnamed container is another one";
   EXPECT_EQ(maxrixaContainer_getByName(gensym("3")), nullptr) << "nothing was bound under the number";
 }
 
@@ -156,12 +163,14 @@ TEST_F(RixaJavascriptTest, CollectionReleasesTheContainer) {
   send(x, "drop", {symAtom("a")});
   EXPECT_EQ(holders(maxrixaContainer_getByName(gensym("js-collected"))), 1) << "one holder left";
   send(x, "drop", {symAtom("b")});
-  EXPECT_EQ(maxrixaContainer_getByName(gensym("js-collected")), nullptr) << "the last release frees and unbinds it";
+  EXPECT_EQ(maxrixaContainer_getByName(gensym("js-collected")), nullptr)
+      << "the last release frees and unbinds it";
 
   send(x, "make", {symAtom("c"), symAtom("js-box-end")});
   ASSERT_NE(maxrixaContainer_getByName(gensym("js-box-end")), nullptr);
   dropBox(x);
-  EXPECT_EQ(maxrixaContainer_getByName(gensym("js-box-end")), nullptr) << "freeing the js object ends its objects";
+  EXPECT_EQ(maxrixaContainer_getByName(gensym("js-box-end")), nullptr)
+      << "freeing the js object ends its objects";
 }
 
 TEST_F(RixaJavascriptTest, BufferIndexAndNumberOfBuffers) {
@@ -189,12 +198,14 @@ TEST_F(RixaJavascriptTest, BufferIndexAndNumberOfBuffers) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(send(x, "setProp", args), Lines{c.expected}) << c.what;
   }
-  EXPECT_EQ(send(x, "setBool", {symAtom("a"), symAtom("numBuffers"), longAtom(1)}), Lines{"sizes a 1 0 1"}) << "true asks for 1";
+  EXPECT_EQ(send(x, "setBool", {symAtom("a"), symAtom("numBuffers"), longAtom(1)}), Lines{"sizes a 1 0 1"})
+      << "true asks for 1";
   send(x, "setProp", {symAtom("a"), symAtom("numBuffers"), longAtom(-3)});
   rixacont_st *c = maxrixaContainer_getByName(gensym("js-buffers"));
   ASSERT_NE(c, nullptr);
   EXPECT_LE(c->container.numBuffers, 1) << "a negative number asks for the fewest buffers";
-  EXPECT_EQ(send(x, "setTracks", {symAtom("a"), longAtom(4)}), Lines{"sizes a " + std::to_string(c->container.numBuffers) + " 0 1"})
+  EXPECT_EQ(send(x, "setTracks", {symAtom("a"), longAtom(4)}),
+            Lines{"sizes a " + std::to_string(c->container.numBuffers) + " 0 1"})
       << "numTracks cannot be written";
 
   // The buffer index reaches the handlers.
@@ -217,8 +228,8 @@ TEST_F(RixaJavascriptTest, ArgumentsBecomeAtoms) {
   };
   const std::vector<Case> cases = {
       {"call", {symAtom("x"), longAtom(100)}, {"b0: sx l100"}},
-      {"callArray", {symAtom("x"), longAtom(100)}, {"b0: sx l100"}},      // one array argument gives its elements
-      {"callArrayPlus", {symAtom("x"), longAtom(100)}, {"b0: l100"}},     // an array among others is skipped
+      {"callArray", {symAtom("x"), longAtom(100)}, {"b0: sx l100"}},  // one array argument gives its elements
+      {"callArrayPlus", {symAtom("x"), longAtom(100)}, {"b0: l100"}},  // an array among others is skipped
       {"call", {floatAtom(2.5)}, {"b0: f2.5"}},
       {"callSpecial", {}, {"b0:", "b0:", "b0: l1 f0.100000001 ss"}},  // null, an object; then mixed kinds
   };
@@ -237,13 +248,15 @@ TEST_F(RixaJavascriptTest, ArgumentsBecomeAtoms) {
     EXPECT_EQ(call.substr(call.size() - 5), " l299") << "no atom is dropped past the first 256";
     EXPECT_EQ(std::count(call.begin(), call.end(), ' '), 300);
   }
-  EXPECT_EQ(send(x, "call", {symAtom("a"), symAtom("merge")}), Lines{"called merge undefined"}) << "methods return undefined";
+  EXPECT_EQ(send(x, "call", {symAtom("a"), symAtom("merge")}), Lines{"called merge undefined"})
+      << "methods return undefined";
 }
 
 TEST_F(RixaJavascriptTest, HasTrackLooksInTheFirstBuffer) {
   t_object *x = box();
   send(x, "make", {symAtom("a"), symAtom("js-has")});
-  EXPECT_EQ(send(x, "hasKinds", {symAtom("a")}), Lines{"has 0 0 0 0 0 0 0 0 0"}) << "an empty container has no track";
+  EXPECT_EQ(send(x, "hasKinds", {symAtom("a")}), Lines{"has 0 0 0 0 0 0 0 0 0"})
+      << "an empty container has no track";
   send(x, "call", {symAtom("a"), symAtom("addTrack"), symAtom("t1")});
   ASSERT_TRUE(errors().empty());
   // (), (0), (1), (2), (1.5), (true), ("t1"), ("zz"), (null)
@@ -253,7 +266,8 @@ TEST_F(RixaJavascriptTest, HasTrackLooksInTheFirstBuffer) {
 TEST_F(RixaJavascriptTest, ContainerMessagesReachTheHandlers) {
   t_object *x = box();
   send(x, "make", {symAtom("a"), symAtom("js-messages")});
-  EXPECT_EQ(send(x, "call", {symAtom("a"), symAtom("addTrack"), symAtom("t1")}), Lines{"called addTrack undefined"});
+  EXPECT_EQ(send(x, "call", {symAtom("a"), symAtom("addTrack"), symAtom("t1")}),
+            Lines{"called addTrack undefined"});
   send(x, "call", {symAtom("a"), symAtom("addTrack"), symAtom("t2")});
   send(x, "call", {symAtom("a"), symAtom("renameTrack"), longAtom(2), symAtom("t3")});
   send(x, "call", {symAtom("a"), symAtom("removeTrack"), symAtom("t1")});
@@ -269,7 +283,8 @@ TEST_F(RixaJavascriptTest, ContainerMessagesReachTheHandlers) {
   send(x, "call", {symAtom("a"), symAtom("print")});
   EXPECT_FALSE(hosttest::takeConsole().empty()) << "print lists the tracks on the console";
 
-  EXPECT_EQ(send(x, "call", {symAtom("a"), symAtom("removeTrack"), longAtom(99)}), Lines{"called removeTrack undefined"})
+  EXPECT_EQ(send(x, "call", {symAtom("a"), symAtom("removeTrack"), longAtom(99)}),
+            Lines{"called removeTrack undefined"})
       << "a failing handler still returns to the script";
   EXPECT_EQ(errors().size(), 1u) << "the handler reports its own error";
 }
@@ -282,7 +297,8 @@ TEST_F(RixaJavascriptTest, FinalisingByHandReleasesOnce) {
   ASSERT_EQ(holders(c), 2);
   {
     MergeProbe probe(c);
-    EXPECT_EQ(send(x, "finDuringCall", {symAtom("a")}), Lines{"threw \"RixaContainer: 'merge' needs a RixaContainer object\""})
+    EXPECT_EQ(send(x, "finDuringCall", {symAtom("a")}),
+              Lines{"threw \"RixaContainer: 'merge' needs a RixaContainer object\""})
         << "an element getter finalised the object: the call must not reach its freed record";
     EXPECT_TRUE(probeCalls.empty()) << "the handler was not called for a finalised object";
   }
@@ -290,8 +306,10 @@ TEST_F(RixaJavascriptTest, FinalisingByHandReleasesOnce) {
   send(x, "drop", {symAtom("a")});
   EXPECT_EQ(holders(c), 1) << "collecting the finalised object gives nothing back a second time";
 
-  EXPECT_EQ(send(x, "finByHand", {symAtom("b")}), Lines{"threw \"RixaContainer: 'numTracks' needs a RixaContainer object\""});
-  EXPECT_EQ(maxrixaContainer_getByName(gensym("js-fin")), nullptr) << "two finalisations released the last count once";
+  EXPECT_EQ(send(x, "finByHand", {symAtom("b")}),
+            Lines{"threw \"RixaContainer: 'numTracks' needs a RixaContainer object\""});
+  EXPECT_EQ(maxrixaContainer_getByName(gensym("js-fin")), nullptr)
+      << "two finalisations released the last count once";
   send(x, "drop", {symAtom("b")});
   EXPECT_TRUE(errors().empty());
 }
@@ -300,7 +318,8 @@ TEST_F(RixaJavascriptTest, HugeSparseArrayIsRefused) {
   t_object *x = box();
   send(x, "make", {symAtom("a"), symAtom("js-sparse")});
   MergeProbe probe(maxrixaContainer_getByName(gensym("js-sparse")));
-  EXPECT_EQ(send(x, "sparse", {symAtom("a")}), Lines{"threw \"RixaContainer: too many arguments for 'merge'\""})
+  EXPECT_EQ(send(x, "sparse", {symAtom("a")}),
+            Lines{"threw \"RixaContainer: too many arguments for 'merge'\""})
       << "an array claiming four billion elements is refused, not walked";
   EXPECT_TRUE(probeCalls.empty());
 }
@@ -310,8 +329,10 @@ TEST_F(RixaJavascriptTest, MisuseThrowsAndNothingBreaks) {
   Lines out = send(x, "misuse");
   ASSERT_EQ(out.size(), 6u) << "every attempt came back";
   for (const std::string &line : out)
-    EXPECT_NE(line.find("needs a RixaContainer object"), std::string::npos) << "calls without a container throw: " << line;
-  EXPECT_EQ(send(x, "noNew", {symAtom("a"), symAtom("js-nonew")}), Lines{"sizes a 1 0 1"}) << "a plain call constructs too";
+    EXPECT_NE(line.find("needs a RixaContainer object"), std::string::npos)
+        << "calls without a container throw: " << line;
+  EXPECT_EQ(send(x, "noNew", {symAtom("a"), symAtom("js-nonew")}), Lines{"sizes a 1 0 1"})
+      << "a plain call constructs too";
   EXPECT_EQ(send(x, "funnyCall"), Lines{"funny undefined undefined 1"});
   EXPECT_EQ(send(x, "keys", {symAtom("a")}), Lines{"keys bufferIndex,numBuffers,numTracks"})
       << "the three properties are enumerated, the methods are not";

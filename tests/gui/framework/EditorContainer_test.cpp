@@ -316,6 +316,21 @@ TEST(EditorContainerViews, MissingTableOrFactoryMakesNoView) {
   EXPECT_EQ(l.errors.size(), 1u);
 }
 
+// A view whose construction fails (bad data, no memory) is reported; nothing crosses into the host.
+TEST(EditorContainerViews, AViewThatCannotBeMadeIsReported) {
+  RecordingListener l;
+  EditorContainer ec(&l);
+  EditorViewFactories f;
+  f.byKind.fill([](void *, void *, _zenk_guiInterface *, EditorContainer *,
+                   ZenkEditorListener *) -> ZenkEditor * { throw std::bad_alloc(); });
+  ec.setViewFactories(f);
+  _zenk_guiInterface table{};
+  table.name = "markers";
+  EXPECT_EQ(ec.createEditor(nullptr, nullptr, &table), nullptr);
+  ASSERT_EQ(l.errors.size(), 1u);
+  EXPECT_EQ(l.errors[0], "ZenkEditor error: std::bad_alloc");
+}
+
 // ---- Adding, removing and clearing views ---------------------------------------------------
 
 TEST(EditorContainerViews, RemovedViewsBelongToTheCallerInBothLayouts) {

@@ -3,6 +3,7 @@
 #include "EditorContainer.h"
 
 #include <cmath>
+#include <exception>
 
 #include "EditorContainerListener.h"
 #include "EditorDomainRuler.h"
@@ -624,7 +625,14 @@ ZenkEditor *EditorContainer::createEditor(void *object, void *data, _zenk_guiInt
   for (const auto &rule : kInterfaceRules) {
     if (name == rule.word || (rule.orContains && name.contains(rule.word))) {
       EditorViewFactory make = factories.byKind[size_t(rule.kind)];
-      return make ? make(object, data, table, this, listener) : nullptr;
+      if (!make) return nullptr;
+      // A view that cannot be made is reported, never thrown into the host.
+      try {
+        return make(object, data, table, this, listener);
+      } catch (const std::exception &e) {
+        if (listener) listener->postError(juce::String("ZenkEditor error: ") + e.what());
+        return nullptr;
+      }
     }
   }
   return nullptr;

@@ -3,7 +3,6 @@
 // background and edits nothing, so that the container lays out, names and tabs it like any other.
 #include "EditorViewFactories.h"
 
-#include <exception>
 #include <memory>
 
 #include "BpfEditor.h"
@@ -110,16 +109,11 @@ ZenkEditor *makeEmptyView(void *object, void *data, _zenk_guiInterface *table, E
 }
 
 // The container chooses this factory by the interface name "markers", whose table begins with
-// the common head. A view that cannot be made is reported, never thrown into the host.
+// the common head.
 ZenkEditor *makeMarkersView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
                             ZenkEditorListener *listener) {
-  try {
-    return createMarkersEditor(object, data, reinterpret_cast<_zenkGuiInterfaceMarkers *>(table), container,
-                               listener);
-  } catch (const std::exception &e) {
-    if (listener) listener->postError(juce::String("ZenkEditor error: ") + e.what());
-    return nullptr;
-  }
+  return createMarkersEditor(object, data, reinterpret_cast<_zenkGuiInterfaceMarkers *>(table), container,
+                             listener);
 }
 
 }  // namespace

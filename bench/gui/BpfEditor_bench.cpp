@@ -82,8 +82,11 @@ void BM_BaselineVisiblePass(benchmark::State &state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * visible);
 }
 
+// JUCE's GUI layer, started once for the whole program and shut down once at its exit.
+void startJuce() { static juce::ScopedJuceInitialiser_GUI juce; }
+
 void BM_DrawShape(benchmark::State &state) {
-  static juce::ScopedJuceInitialiser_GUI juce;
+  startJuce();
   const int zoom = int(state.range(0)), shape = int(state.range(1));
   const auto p = points();
   const auto map = mappingFor(zoom);
@@ -109,7 +112,7 @@ void BM_DrawShape(benchmark::State &state) {
 
 // Each shape's drawing time over the baseline's, both measured in every iteration.
 void BM_RatioToBaseline(benchmark::State &state) {
-  static juce::ScopedJuceInitialiser_GUI juce;
+  startJuce();
   const int zoom = int(state.range(0)), shape = int(state.range(1));
   const auto p = points();
   const auto map = mappingFor(zoom);

@@ -244,7 +244,7 @@ t_max_err setSpatialModeAttribute(RixaOndrelSt *x, t_object *, long ac, t_atom *
         return MAX_ERR_GENERIC;
       }
     }
-    const float zero = 0.0f;
+    float zero = 0.0f;  // not const: clang's generic atomic store takes a pointer to non-const
     for (int32_t i = 0; i < numOutputs(x); ++i) __atomic_store(gains + i, &zero, __ATOMIC_RELAXED);
     x->spatialGains.store(gains);
   } else {

@@ -82,11 +82,9 @@ void BM_BaselineVisiblePass(benchmark::State &state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * visible);
 }
 
-// JUCE's GUI layer, started once for the whole program and shut down once at its exit.
-void startJuce() { static juce::ScopedJuceInitialiser_GUI juce; }
-
 void BM_DrawShape(benchmark::State &state) {
-  startJuce();
+  // JUCE's GUI layer for this run only: shut down before the program's static objects go.
+  const juce::ScopedJuceInitialiser_GUI juceRuntime;
   const int zoom = int(state.range(0)), shape = int(state.range(1));
   const auto p = points();
   const auto map = mappingFor(zoom);
@@ -112,7 +110,8 @@ void BM_DrawShape(benchmark::State &state) {
 
 // Each shape's drawing time over the baseline's, both measured in every iteration.
 void BM_RatioToBaseline(benchmark::State &state) {
-  startJuce();
+  // JUCE's GUI layer for this run only: shut down before the program's static objects go.
+  const juce::ScopedJuceInitialiser_GUI juceRuntime;
   const int zoom = int(state.range(0)), shape = int(state.range(1));
   const auto p = points();
   const auto map = mappingFor(zoom);

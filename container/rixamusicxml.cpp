@@ -389,7 +389,7 @@ class ScoreScan : public musicxml::xmlscanner {
   bool usable() const { return usable_; }
   void replay();
 
-  void scanStart(const musicxml::xmlnode &e, int depth) override;
+  bool scanStart(const musicxml::xmlnode &e, int depth) override;
   void scanEnd(const musicxml::xmlnode &e, int depth, bool open) override;
 
  private:
@@ -517,15 +517,18 @@ int tieBits(std::string_view type) {
   return notevisitor::TieNone;
 }
 
-void ScoreScan::scanStart(const musicxml::xmlnode &e, int depth) {
-  if (!usable_ || skipDepth_ >= 0) return;
+// Ends wanted: those with handlers, and the end of a part's element whose content is skipped.
+bool ScoreScan::scanStart(const musicxml::xmlnode &e, int depth) {
+  if (!usable_ || skipDepth_ >= 0) return false;
   const Code code = codeOf(e.name());
-  codes_.resize(static_cast<size_t>(depth) + 1);
+  if (codes_.size() <= static_cast<size_t>(depth)) codes_.resize(static_cast<size_t>(depth) + 1);
   codes_[static_cast<size_t>(depth)] = code;
-  if (depth == 0) return;
+  const bool wantsEnd = code == Part || code == Measure || code == ScorePart || code == Note ||
+                        code == Pitch || code == Backup || code == Forward || code == Transpose;
+  if (depth == 0) return false;
   if (measureDepth_ >= 0) {
     startInMeasure(e, depth, code);
-    return;
+    return wantsEnd;
   }
   if (partDepth_ >= 0) {
     // Of a part, only its measures are visited.
@@ -536,8 +539,9 @@ void ScoreScan::scanStart(const musicxml::xmlnode &e, int depth) {
       measureMarks_ = musicxml::MeasureMarks();
     } else {
       skipDepth_ = depth;
+      return true;
     }
-    return;
+    return wantsEnd;
   }
   // Above the parts: their names; what a measure holds has no place here.
   if (depth == 1 && code == Part) {
@@ -549,6 +553,7 @@ void ScoreScan::scanStart(const musicxml::xmlnode &e, int depth) {
              code != Ending) {
     giveUp();
   }
+  return wantsEnd;
 }
 
 // As the note visitor, the transposition visitor and the importer's own handlers take them.

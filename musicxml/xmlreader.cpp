@@ -226,8 +226,6 @@ namespace {
 pugi::xml_node nodeOf(void *node) { return pugi::xml_node(static_cast<pugi::xml_node_struct *>(node)); }
 }  // namespace
 
-const char *xmlnode::name() const { return nodeOf(node_).name(); }
-
 // As the element table keeps it: the element's own text (parsed into it when it comes first),
 // else its first text child.
 std::string_view xmlnode::text() const {
@@ -271,32 +269,37 @@ class ScanWalker : public pugi::xml_tree_walker {
   explicit ScanWalker(xmlscanner &scanner) : scanner_(scanner) {}
 
   void run(pugi::xml_node top, bool damaged) {
-    open_.assign(1, top.internal_object());
-    scanner_.scanStart(xmlnode(open_[0]), 0);
+    const xmlnode e(top.internal_object(), top.name());
+    open_.assign(1, Open{e, scanner_.scanStart(e, 0)});
     top.traverse(*this);
     close(0, damaged);
   }
 
   bool for_each(pugi::xml_node &node) override {
-    if (!*node.name()) return true;  // text: read through its element
+    const char *name = node.name();
+    if (!*name) return true;  // text: read through its element
     const size_t d = static_cast<size_t>(depth()) + 1;
     close(d, false);
-    open_.push_back(node.internal_object());
-    scanner_.scanStart(xmlnode(open_.back()), static_cast<int>(d));
+    const xmlnode e(node.internal_object(), name);
+    open_.push_back(Open{e, scanner_.scanStart(e, static_cast<int>(d))});
     return true;
   }
 
  private:
   void close(size_t depth, bool open) {
     while (open_.size() > depth) {
-      void *n = open_.back();
+      const Open o = open_.back();
       open_.pop_back();
-      scanner_.scanEnd(xmlnode(n), static_cast<int>(open_.size()), open);
+      if (o.wantsEnd) scanner_.scanEnd(o.element, static_cast<int>(open_.size()), open);
     }
   }
 
+  struct Open {
+    xmlnode element;
+    bool wantsEnd;
+  };
   xmlscanner &scanner_;
-  std::vector<void *> open_;  // open elements, the document element first
+  std::vector<Open> open_;  // open elements, the document element first
 };
 
 }  // namespace

@@ -16,10 +16,10 @@ class xmltree;
 // the xmlelement of the same element.
 class xmlnode {
  public:
-  /// Made by the reader's scan from the parser's node.
-  explicit xmlnode(void *node) : node_(node) {}
+  /// Made by the reader's scan from the parser's node and its name.
+  xmlnode(void *node, const char *name) : node_(node), name_(name) {}
   /// Element name.
-  const char *name() const;
+  const char *name() const { return name_; }
   /// Text of the element's first text child, blanks around it removed; "" when none.
   std::string_view text() const;
   int intValue(int fallback = 0) const;
@@ -31,15 +31,18 @@ class xmlnode {
 
  private:
   void *node_;
+  const char *name_;
 };
 
-// Receives a scan: every element in document order, its start before its children and its end
-// after them. depth: 0 for the document element. open: the element was still open where a damaged
-// document stopped (the ends of the open elements come last, innermost first).
+// Receives a scan: every element in document order, its start before its children and, when
+// scanStart asks for it, its end after them. depth: 0 for the document element. open: the element
+// was still open where a damaged document stopped (the ends of the open elements come last,
+// innermost first).
 class xmlscanner {
  public:
   virtual ~xmlscanner() = default;
-  virtual void scanStart(const xmlnode &element, int depth) = 0;
+  /// Returns whether the element's end is wanted.
+  virtual bool scanStart(const xmlnode &element, int depth) = 0;
   virtual void scanEnd(const xmlnode &element, int depth, bool open) = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "rixamusicxml.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -459,56 +460,57 @@ class ScoreScan : public musicxml::xmlscanner {
   int chromatic_ = 0, octaveChange_ = 0;
 };
 
+// The names are told apart by their first four letters (octave and octave-change share them),
+// hashed into a table without collisions: one look-up and one comparison for every element.
 ScoreScan::Code ScoreScan::codeOf(const char *n) {
-  using musicxml::sameName;
-  switch (n[0]) {
-    case 'a':
-      return sameName(n, "alter") ? Alter : Other;
-    case 'b':
-      return sameName(n, "backup") ? Backup : sameName(n, "barline") ? Barline : Other;
-    case 'c':
-      return sameName(n, "chord")       ? Chord
-             : sameName(n, "cue")       ? Cue
-             : sameName(n, "chromatic") ? Chromatic
-                                        : Other;
-    case 'd':
-      return sameName(n, "duration")    ? Duration
-             : sameName(n, "divisions") ? Divisions
-             : sameName(n, "direction") ? Direction
-                                        : Other;
-    case 'e':
-      return sameName(n, "ending") ? Ending : Other;
-    case 'f':
-      return sameName(n, "forward") ? Forward : Other;
-    case 'g':
-      return sameName(n, "grace") ? Grace : Other;
-    case 'i':
-      return sameName(n, "instrument-name") ? InstrumentName : Other;
-    case 'm':
-      return sameName(n, "measure") ? Measure : Other;
-    case 'n':
-      return sameName(n, "note") ? Note : Other;
-    case 'o':
-      return sameName(n, "octave") ? Octave : sameName(n, "octave-change") ? OctaveChange : Other;
-    case 'p':
-      return sameName(n, "pitch") ? Pitch : sameName(n, "part") ? Part : Other;
-    case 'r':
-      return sameName(n, "rest") ? Rest : sameName(n, "repeat") ? Repeat : Other;
-    case 's':
-      return sameName(n, "step")         ? Step
-             : sameName(n, "sound")      ? Sound
-             : sameName(n, "score-part") ? ScorePart
-                                         : Other;
-    case 't':
-      return sameName(n, "tie")         ? Tie
-             : sameName(n, "tied")      ? Tied
-             : sameName(n, "transpose") ? Transpose
-                                        : Other;
-    case 'u':
-      return sameName(n, "unpitched") ? Unpitched : Other;
-    default:
-      return Other;
-  }
+  struct Entry {
+    const char *name;
+    Code code;
+  };
+  static const auto hash = [](const char *s) {
+    return (static_cast<unsigned>(static_cast<unsigned char>(s[0])) + 3u * static_cast<unsigned char>(s[1]) +
+            13u * static_cast<unsigned char>(s[2]) + 4u * static_cast<unsigned char>(s[3])) &
+           63u;
+  };
+  static const std::array<Entry, 64> table = [] {
+    const Entry names[] = {{"alter", Alter},
+                           {"backup", Backup},
+                           {"barline", Barline},
+                           {"chord", Chord},
+                           {"cue", Cue},
+                           {"chromatic", Chromatic},
+                           {"duration", Duration},
+                           {"divisions", Divisions},
+                           {"direction", Direction},
+                           {"ending", Ending},
+                           {"forward", Forward},
+                           {"grace", Grace},
+                           {"instrument-name", InstrumentName},
+                           {"measure", Measure},
+                           {"note", Note},
+                           {"octave", Octave},
+                           {"pitch", Pitch},
+                           {"part", Part},
+                           {"rest", Rest},
+                           {"repeat", Repeat},
+                           {"step", Step},
+                           {"sound", Sound},
+                           {"score-part", ScorePart},
+                           {"tie", Tie},
+                           {"tied", Tied},
+                           {"transpose", Transpose},
+                           {"unpitched", Unpitched}};
+    std::array<Entry, 64> t{};
+    for (const Entry &e : names) t[hash(e.name)] = e;
+    return t;
+  }();
+  // Every name looked for has three letters or more: a shorter one is never read past its end.
+  if (!n[0] || !n[1] || !n[2]) return Other;
+  const Entry &e = table[hash(n)];
+  if (!e.name) return Other;
+  if (musicxml::sameName(n, e.name)) return e.code;
+  if (e.code == Octave && musicxml::sameName(n, "octave-change")) return OctaveChange;
+  return Other;
 }
 
 int tieBits(std::string_view type) {

@@ -1,9 +1,10 @@
-// MusicXML import. A visitor over our MusicXML layer walks the score once in performance order,
-// learning the parts, their names, their notes and the score's tempo marks; the tracks are made
-// to size and the notes inserted. Positions are kept in quarter notes and turned into ms through
-// the whole score's tempo map, so every part follows the tempo marks wherever they stand. The
-// tracks join the container only when they are filled. A score that stops being well-formed part
-// way is read as far as it goes.
+// MusicXML import. One scan over the parsed score collects each measure's steps, which are then
+// played in performance order through the importer's visitor (a score the scan cannot take is
+// walked by the visitor over its element table instead), learning the parts, their names, their
+// notes and the score's tempo marks; the tracks are made to size and the notes inserted.
+// Positions are kept in quarter notes and turned into ms through the whole score's tempo map, so
+// every part follows the tempo marks wherever they stand. The tracks join the container only when
+// they are filled. A score that stops being well-formed part way is read as far as it goes.
 #include "rixamusicxml.h"
 
 #include <algorithm>

@@ -125,6 +125,10 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   void endScorePart(std::string_view id);
   void addInstrumentName(std::string_view name);
   void startPart(std::string_view id);
+  // Room for this many more notes of the part being read.
+  void reserveNotes(size_t count) {
+    if (notes_) notes_->reserve(notes_->size() + count);
+  }
   void endPart(std::string_view id);
   void startMeasure() { measureStart_ = position_; }
   void endMeasure() { position_ = furthestPosition_; }
@@ -435,7 +439,11 @@ class ScoreScan : public musicxml::xmlscanner {
   };
   struct PartRecord {
     std::string id;
-    std::vector<std::pair<uint32_t, uint32_t>> measures;  // its steps, by measure
+    struct Measure {
+      uint32_t first, end;  // its steps
+      uint32_t notes;       // how many of them are notes
+    };
+    std::vector<Measure> measures;
   };
 
   void giveUp() { usable_ = false; }
@@ -538,7 +546,7 @@ bool ScoreScan::scanStart(const musicxml::xmlnode &e, int depth) {
     if (depth == partDepth_ + 1 && code == Measure) {
       measureDepth_ = depth;
       const uint32_t at = static_cast<uint32_t>(steps_.size());
-      parts_.back().measures.push_back({at, at});
+      parts_.back().measures.push_back({at, at, 0});
       measureMarks_ = musicxml::MeasureMarks();
     } else {
       skipDepth_ = depth;
@@ -679,7 +687,7 @@ void ScoreScan::scanEnd(const musicxml::xmlnode &e, int depth, bool open) {
   }
   if (depth == measureDepth_) {
     PartRecord &part = parts_.back();
-    part.measures.back().second = static_cast<uint32_t>(steps_.size());
+    part.measures.back().end = static_cast<uint32_t>(steps_.size());
     const size_t i = part.measures.size() - 1;
     if (i == marks_.size()) marks_.emplace_back();
     musicxml::mergeMarks(marks_[i], measureMarks_);
@@ -701,6 +709,7 @@ void ScoreScan::scanEnd(const musicxml::xmlnode &e, int depth, bool open) {
         note_.midiPitch = -1.0f;
       }
       steps_.push_back(Record{Record::Note, 0, note_});
+      ++parts_.back().measures.back().notes;
       break;
     case Pitch:
       inPitch_ = false;
@@ -724,11 +733,15 @@ void ScoreScan::replay() {
   const std::vector<int> order = musicxml::performanceOrder(marks_);
   for (const PartRecord &part : parts_) {
     visitor_.startPart(part.id);
+    size_t notes = 0;
+    for (int i : order)
+      if (static_cast<size_t>(i) < part.measures.size()) notes += part.measures[static_cast<size_t>(i)].notes;
+    visitor_.reserveNotes(notes);
     for (int i : order) {
       if (static_cast<size_t>(i) >= part.measures.size()) continue;
       const auto &range = part.measures[static_cast<size_t>(i)];
       visitor_.startMeasure();
-      for (uint32_t k = range.first; k < range.second; ++k) {
+      for (uint32_t k = range.first; k < range.end; ++k) {
         const Record &s = steps_[k];
         switch (s.type) {
           case Record::Divisions:

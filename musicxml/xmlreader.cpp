@@ -240,7 +240,21 @@ std::string_view xmlnode::text() const {
   return trim(t);
 }
 
-int xmlnode::intValue(int fallback) const { return parseInt(text(), fallback); }
+// Nearly every value of a score is a plain whole number of its own: read in place, the rest as
+// parseInt reads it.
+int xmlnode::intValue(int fallback) const {
+  const char *t = nodeOf(node_).value();
+  while (isBlank(*t)) ++t;
+  const bool negative = *t == '-';
+  const char *digits = t + (*t == '-' || *t == '+');
+  const char *d = digits;
+  int v = 0;
+  while (*d >= '0' && *d <= '9' && d - digits < 9) v = v * 10 + (*d++ - '0');
+  const char *end = d;
+  while (isBlank(*end)) ++end;
+  if (d > digits && !*end && !(*d >= '0' && *d <= '9')) return negative ? -v : v;
+  return parseInt(text(), fallback);
+}
 
 double xmlnode::floatValue(double fallback) const { return parseFloat(text(), fallback); }
 

@@ -291,7 +291,8 @@ class TraceScanner : public xmlscanner {
  public:
   bool scanStart(const xmlnode &e, int depth) override {
     trace.push_back("<" + std::string(e.name()) + "@" + std::to_string(depth) + "=" + std::string(e.text()) +
-                    "|" + std::string(e.attribute("a")) + (e.hasAttribute("b") ? "|b" : ""));
+                    "#" + std::to_string(e.intValue(-7)) + "|" + std::string(e.attribute("a")) +
+                    (e.hasAttribute("b") ? "|b" : ""));
     return true;
   }
   void scanEnd(const xmlnode &e, int depth, bool open) override {
@@ -312,8 +313,8 @@ std::vector<std::string> tableTrace(const xmltree &tree) {
   xmlelement e = tree.root();
   auto start = [&](const xmlelement &x) {
     trace.push_back("<" + std::string(x.name()) + "@" + std::to_string(depthOf(x)) + "=" +
-                    std::string(x.text()) + "|" + std::string(x.attribute("a")) +
-                    (x.hasAttribute("b") ? "|b" : ""));
+                    std::string(x.text()) + "#" + std::to_string(x.intValue(-7)) + "|" +
+                    std::string(x.attribute("a")) + (x.hasAttribute("b") ? "|b" : ""));
   };
   auto end = [&](const xmlelement &x) {
     const bool isOpen = std::find(open.begin(), open.end(), x) != open.end();
@@ -348,6 +349,8 @@ TEST(XmlScan, MeetsWhatTheElementTableHolds) {
       "<?xml version=\"1.0\"?><r>lead<x><y><z>deep</z></y></x>tail<![CDATA[data]]><x><y/>late text</x></r>",
       "<r><x><y>1</y><y>2",
       "<r><x a=\"1\"><y>1</y><note><pitch>",
+      "<r><n> 42 </n><n>-7</n><n>+3</n><n>-</n><n>123456789</n><n>1234567890</n><n>99999999999</n><n>1.9</n>"
+      "<n>-2.5e1</n><n>4x</n><n>\t\n5\r\n</n><n>0012</n><n><x/>8</n><n>3<x/></n><n>--1</n><n>+</n></r>",
       "<r><x><y>1</y></x><x b",
       "<r/>",
   };

@@ -447,7 +447,8 @@ class ScoreScan : public musicxml::xmlscanner {
   };
 
   void giveUp() { usable_ = false; }
-  void startInMeasure(const musicxml::xmlnode &e, int depth, Code code);
+  // Out of line: the start of most elements is then a short call.
+  [[gnu::noinline]] void startInMeasure(const musicxml::xmlnode &e, int depth, Code code);
   void push(Record::Type type, int value) { steps_.push_back(Record{type, value, {}}); }
 
   rixavisitor &visitor_;
@@ -538,7 +539,7 @@ bool ScoreScan::scanStart(const musicxml::xmlnode &e, int depth) {
                         code == Pitch || code == Backup || code == Forward || code == Transpose;
   if (depth == 0) return false;
   if (measureDepth_ >= 0) {
-    startInMeasure(e, depth, code);
+    if (code != Other) startInMeasure(e, depth, code);
     return wantsEnd;
   }
   if (partDepth_ >= 0) {

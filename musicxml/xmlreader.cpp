@@ -14,6 +14,7 @@
 #include <new>
 #include <pugixml.hpp>
 #include <string>
+#include <type_traits>
 
 namespace musicxml {
 
@@ -276,6 +277,14 @@ int xmlnode::intAttribute(std::string_view attributeName, int fallback) const {
 
 namespace {
 
+// The parser's node behind a handle, copied out rather than asked for: one call less per element.
+void *handleOf(const pugi::xml_node &node) {
+  static_assert(sizeof(pugi::xml_node) == sizeof(void *) && std::is_trivially_copyable_v<pugi::xml_node>);
+  void *p;
+  std::memcpy(&p, &node, sizeof p);
+  return p;
+}
+
 // pugixml's own walk, one call per node, turned into starts and ends: an element at some depth
 // closes every open element at that depth or deeper.
 class ScanWalker : public pugi::xml_tree_walker {
@@ -294,7 +303,7 @@ class ScanWalker : public pugi::xml_tree_walker {
     if (!*name) return true;  // text: read through its element
     const size_t d = static_cast<size_t>(depth()) + 1;
     close(d, false);
-    const xmlnode e(node.internal_object(), name);
+    const xmlnode e(handleOf(node), name);
     open_.push_back(Open{e, scanner_.scanStart(e, static_cast<int>(d))});
     return true;
   }

@@ -113,7 +113,8 @@ class xmltree {
   /// Byte offset where reading stopped (in the text as read, after any encoding conversion).
   long long damageOffset() const { return damageOffset_; }
   /// The elements that were still open where reading stopped, outermost first (empty when sound).
-  /// The last of them may have been complete, cut at a tag boundary.
+  /// The last of them may have been complete, cut at a tag boundary. Empty until the element table
+  /// is built (a scan tells them by its ends).
   std::vector<xmlelement> openElements() const;
 
   /// Name of the document element, read without the element table.

@@ -1,12 +1,14 @@
-// MusicXML import. A visitor over our MusicXML layer walks the score once in performance order,
-// learning the parts, their names, their notes and the score's tempo marks; the tracks are made
-// to size and the notes inserted. Positions are kept in quarter notes and turned into ms through
-// the whole score's tempo map, so every part follows the tempo marks wherever they stand. The
-// tracks join the container only when they are filled. A score that stops being well-formed part
-// way is read as far as it goes.
+// MusicXML import. One scan over the parsed score collects each measure's steps, which are then
+// played in performance order through the importer's visitor (a score the scan cannot take is
+// walked by the visitor over its element table instead), learning the parts, their names, their
+// notes and the score's tempo marks; the tracks are made to size and the notes inserted.
+// Positions are kept in quarter notes and turned into ms through the whole score's tempo map, so
+// every part follows the tempo marks wherever they stand. The tracks join the container only when
+// they are filled. A score that stops being well-formed part way is read as far as it goes.
 #include "rixamusicxml.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -98,7 +100,19 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
     }
     currentTrack_ = nullptr;
   }
-  void handleNote(const notevisitor &note);
+  // What a note element says, as the note visitor gathers it.
+  struct NoteFacts {
+    notevisitor::Kind kind;
+    bool grace, cue, chord;
+    int tie;
+    int duration;  // divisions
+    float midiPitch;
+  };
+  static NoteFacts factsOf(const notevisitor &note) {
+    return {note.kind(), note.isGrace(),  note.isCue(),    note.isChord(),
+            note.tie(),  note.duration(), note.midiPitch()};
+  }
+  void handleNote(const NoteFacts &note);
   void initilaize();
   // A note element cut short by damage to the file: it is not played.
   void skipNote(const xmlelement &note) { skippedNote_ = note; }
@@ -107,6 +121,34 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   // The first divisions value that was not above 0 (and so not used), "" when none.
   const std::string &badDivisions() const { return badDivisions_; }
   void insertNote(double onsetQuarters, float pitch, double lengthQuarters);
+
+  // The effects of the score's elements, shared by the visit of the element table and the replay
+  // of a scan (see ScoreScan).
+  void endScorePart(std::string_view id);
+  void addInstrumentName(std::string_view name);
+  void startPart(std::string_view id);
+  // Room for this many more notes of the part being read.
+  void reserveNotes(size_t count) {
+    if (notes_) notes_->reserve(notes_->size() + count);
+  }
+  void endPart(std::string_view id);
+  void startMeasure() { measureStart_ = position_; }
+  void endMeasure() { position_ = furthestPosition_; }
+  // `text` as the score writes it, for the line that says the first unusable value once.
+  void setDivisions(int d, std::string_view text) {
+    if (d > 0)
+      divisions_ = d;
+    else if (badDivisions_.empty())  // 0 or less would make every duration endless: said once
+      badDivisions_ = "'" + std::string(text.substr(0, 32)) + "'";
+  }
+  // A backup's or forward's duration.
+  void move(bool backup, int divisionsCount);
+  void setTransposition(int semitones) { transposition_ = semitones; }
+  // The tempo a sound element gives, as the score writes it: a metronome of 91.9998 is not 91.
+  template <class Element>
+  static double tempoOf(const Element &sound) {
+    return musicxml::parseFloat(sound.attribute("tempo"), 0.0);
+  }
 
  private:
   struct PartTrack {
@@ -121,8 +163,6 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   };
 
   void resetPart();
-  void startPart(const xmlelement &part);
-  void endPart(const xmlelement &part);
   void advance(double quarters);
   double quarters(int divisionsCount) const { return static_cast<double>(divisionsCount) / divisions_; }
 
@@ -154,52 +194,52 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
 rixavisitor::rixavisitor(RixaContainerSt *container, const char *prefix)
     : container_(container), prefix_(prefix ? prefix : "") {
   initilaize();
-  onEnd("score-part", [this](const xmlelement &e) {
-    if (filling_) {
-      nameText_.clear();
-      return;
-    }
-    std::string name;
-    for (char ch : nameText_)
-      if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n') name += ch;
-    partNames_[std::string(e.attribute("id"))] = name;
-    nameText_.clear();
-  });
-  onStart("instrument-name", [this](const xmlelement &e) {
-    if (!nameText_.empty()) nameText_ += "-";
-    nameText_ += e.text();
-  });
-  onStart("part", [this](const xmlelement &e) { startPart(e); });
-  onEnd("part", [this](const xmlelement &e) { endPart(e); });
-  onStart("measure", [this](const xmlelement &) { measureStart_ = position_; });
-  onEnd("measure", [this](const xmlelement &) { position_ = furthestPosition_; });
-  onStart("divisions", [this](const xmlelement &e) {
-    int d = e.intValue(0);
-    if (d > 0)
-      divisions_ = d;
-    else if (badDivisions_.empty())  // 0 or less would make every duration endless: said once
-      badDivisions_ = "'" + std::string(e.text().substr(0, 32)) + "'";
-  });
+  onEnd("score-part", [this](const xmlelement &e) { endScorePart(e.attribute("id")); });
+  onStart("instrument-name", [this](const xmlelement &e) { addInstrumentName(e.text()); });
+  onStart("part", [this](const xmlelement &e) { startPart(e.attribute("id")); });
+  onEnd("part", [this](const xmlelement &e) { endPart(e.attribute("id")); });
+  onStart("measure", [this](const xmlelement &) { startMeasure(); });
+  onEnd("measure", [this](const xmlelement &) { endMeasure(); });
+  onStart("divisions", [this](const xmlelement &e) { setDivisions(e.intValue(0), e.text()); });
   onStart("sound", [this](const xmlelement &e) {
-    // As the score writes it: a metronome of 91.9998 is not 91.
-    if (e.hasAttribute("tempo")) handleTempoChange(musicxml::parseFloat(e.attribute("tempo"), 0.0));
+    if (e.hasAttribute("tempo")) handleTempoChange(tempoOf(e));
   });
   onStart("backup", [this](const xmlelement &) { inBackup_ = true; });
   onEnd("backup", [this](const xmlelement &) { inBackup_ = false; });
   onStart("forward", [this](const xmlelement &) { inForward_ = true; });
   onEnd("forward", [this](const xmlelement &) { inForward_ = false; });
   onStart("duration", [this](const xmlelement &e) {
-    if (!inBackup_ && !inForward_) return;
-    double d = quarters(std::max(0, e.intValue(0)));
-    previousPosition_ = position_;
-    // A backup never leaves its measure.
-    position_ = inBackup_ ? std::max(measureStart_, position_ - d) : position_ + d;
-    furthestPosition_ = std::max(furthestPosition_, position_);
+    if (inBackup_ || inForward_) move(inBackup_, e.intValue(0));
   });
-  onEnd("transpose", [this](const xmlelement &) { transposition_ = semitones(); });
+  onEnd("transpose", [this](const xmlelement &) { setTransposition(semitones()); });
   onEnd("note", [this](const xmlelement &e) {
-    if (!(e == skippedNote_)) handleNote(*this);
+    if (!(e == skippedNote_)) handleNote(factsOf(*this));
   });
+}
+
+void rixavisitor::endScorePart(std::string_view id) {
+  if (filling_) {
+    nameText_.clear();
+    return;
+  }
+  std::string name;
+  for (char ch : nameText_)
+    if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n') name += ch;
+  partNames_[std::string(id)] = name;
+  nameText_.clear();
+}
+
+void rixavisitor::addInstrumentName(std::string_view name) {
+  if (!nameText_.empty()) nameText_ += "-";
+  nameText_ += name;
+}
+
+void rixavisitor::move(bool backup, int divisionsCount) {
+  double d = quarters(std::max(0, divisionsCount));
+  previousPosition_ = position_;
+  // A backup never leaves its measure.
+  position_ = backup ? std::max(measureStart_, position_ - d) : position_ + d;
+  furthestPosition_ = std::max(furthestPosition_, position_);
 }
 
 rixavisitor::~rixavisitor() {
@@ -223,17 +263,17 @@ void rixavisitor::resetPart() {
   transposition_ = 0;
 }
 
-void rixavisitor::startPart(const xmlelement &part) {
+void rixavisitor::startPart(std::string_view id) {
   resetPart();
-  notes_ = &partNotes_[std::string(part.attribute("id"))];
+  notes_ = &partNotes_[std::string(id)];
 }
 
-void rixavisitor::endPart(const xmlelement &part) {
+void rixavisitor::endPart(std::string_view id) {
   // A tie nobody stopped ends with its part.
   for (auto &t : ties_) insertNote(t.second.onset, t.first, t.second.length);
   ties_.clear();
   // Parts sharing an id share a track, so their notes add up.
-  if (!filling_) noteCounts_[std::string(part.attribute("id"))] += noteCount_;
+  if (!filling_) noteCounts_[std::string(id)] += noteCount_;
 }
 
 void rixavisitor::advance(double q) {
@@ -247,22 +287,22 @@ void rixavisitor::handleTempoChange(double tempo) {
   if (tempo >= 1e-3 && !filling_) tempoMap_.add(position_, tempo);
 }
 
-void rixavisitor::handleNote(const notevisitor &note) {
-  if (note.kind() == notevisitor::Kind::None) return;
-  const double dur = quarters(note.duration());
+void rixavisitor::handleNote(const NoteFacts &note) {
+  if (note.kind == notevisitor::Kind::None) return;
+  const double dur = quarters(note.duration);
   // Cue notes are not played, yet they fill their voice's time like a rest.
-  if (note.kind() == notevisitor::Kind::Rest || note.isCue()) {
-    if (!note.isChord()) advance(dur);
+  if (note.kind == notevisitor::Kind::Rest || note.cue) {
+    if (!note.chord) advance(dur);
     return;
   }
-  const double onset = note.isChord() ? previousPosition_ : position_;
-  float pitch = note.midiPitch();
+  const double onset = note.chord ? previousPosition_ : position_;
+  float pitch = note.midiPitch;
   pitch = pitch < 0.0f ? 60.0f : pitch + static_cast<float>(transposition_);
-  if (note.isGrace()) {
+  if (note.grace) {
     insertNote(onset, pitch, 0.0);
     return;
   }
-  const int tie = note.tie();
+  const int tie = note.tie;
   auto it = ties_.find(pitch);
   if (tie != notevisitor::TieNone && it != ties_.end() && !reaches(it->second, onset)) {
     // A tie that does not end where this note starts was never stopped in playing order (an
@@ -287,7 +327,7 @@ void rixavisitor::handleNote(const notevisitor &note) {
     insertNote(it->second.onset, pitch, it->second.length + dur);
     ties_.erase(it);
   }
-  if (!note.isChord()) advance(dur);
+  if (!note.chord) advance(dur);
 }
 
 void rixavisitor::insertNote(double onsetQuarters, float pitch, double lengthQuarters) {
@@ -349,6 +389,405 @@ void rixavisitor::addTracks(int32_t buffer) {
   }
 }
 
+// The import in one pass over the parsed score, without its element table: the scan collects, per
+// part and measure, the steps the visit of the element table would take (divisions, tempo marks,
+// backups and forwards, transpositions, notes as the note and transposition visitors see them) and
+// the measures' repeat and jump marks; the replay plays the measures' steps in performance order
+// through the visitor's own handling. It gives up (usable() false) on a score whose elements stand
+// where their steps would depend on more than their measure (a note outside any measure, a measure
+// in a measure, ...): such a score is read through the element table.
+class ScoreScan : public musicxml::xmlscanner {
+ public:
+  explicit ScoreScan(rixavisitor &visitor) : visitor_(visitor) {}
+
+  bool usable() const { return usable_; }
+  void replay();
+
+  bool scanStart(const musicxml::xmlnode &e, int depth) override;
+  void scanEnd(const musicxml::xmlnode &e, int depth, bool open) override;
+
+ private:
+  enum Code : uint8_t {
+    Other,
+    ScorePart,
+    InstrumentName,
+    Part,
+    Measure,
+    Divisions,
+    Sound,
+    Backup,
+    Forward,
+    Duration,
+    Transpose,
+    Note,
+    Pitch,
+    Step,
+    Alter,
+    Octave,
+    Unpitched,
+    Rest,
+    Grace,
+    Cue,
+    Chord,
+    Tie,
+    Tied,
+    Chromatic,
+    OctaveChange,
+    Barline,
+    Direction,
+    Repeat,
+    Ending
+  };
+  static Code codeOf(const char *name);
+
+  struct Record {
+    enum Type : uint8_t { Divisions, Tempo, Backup, Forward, Transpose, Note } type;
+    double value;  // divisions, tempo, duration or semitones
+    rixavisitor::NoteFacts note;
+  };
+  struct PartRecord {
+    std::string id;
+    struct Measure {
+      uint32_t first, end;  // its steps
+      uint32_t notes;       // how many of them are notes
+    };
+    std::vector<Measure> measures;
+  };
+
+  void giveUp() { usable_ = false; }
+  // Out of line: the start of most elements is then a short call.
+  [[gnu::noinline]] void startInMeasure(const musicxml::xmlnode &e, int depth, Code code);
+  void push(Record::Type type, double value) { steps_.push_back(Record{type, value, {}}); }
+
+  rixavisitor &visitor_;
+  bool usable_ = true;
+  std::vector<PartRecord> parts_;
+  std::vector<Record> steps_;
+  std::vector<std::pair<uint32_t, std::string>> badDivisionTexts_;  // by step, in step order
+  std::string_view badDivisionText(uint32_t step) const {
+    for (const auto &[at, text] : badDivisionTexts_)
+      if (at == step) return text;
+    return {};
+  }
+  std::vector<musicxml::MeasureMarks> marks_;  // by measure, all parts merged
+  musicxml::MeasureMarks measureMarks_;        // of the measure being read
+  std::vector<Code> codes_;                    // of the open elements, by depth
+  int partDepth_ = -1, measureDepth_ = -1;     // -1: not in one
+  int skipDepth_ = -1;                         // an element whose content is never visited
+  bool skippedOpenNote_ = false;
+  // The note and transposition visitors' state.
+  bool inNote_ = false, inPitch_ = false, inBackup_ = false, inForward_ = false, inTranspose_ = false;
+  rixavisitor::NoteFacts note_{};
+  char step_ = 0;
+  float alter_ = 0.0f;
+  int octave_ = 4;
+  int chromatic_ = 0, octaveChange_ = 0;
+};
+
+// The names are told apart by their first four letters (octave and octave-change share them),
+// hashed into a table without collisions: one look-up and one comparison for every element.
+ScoreScan::Code ScoreScan::codeOf(const char *n) {
+  struct Entry {
+    const char *name;
+    Code code;
+  };
+  static const auto hash = [](const char *s) {
+    return (static_cast<unsigned>(static_cast<unsigned char>(s[0])) + 3u * static_cast<unsigned char>(s[1]) +
+            13u * static_cast<unsigned char>(s[2]) + 4u * static_cast<unsigned char>(s[3])) &
+           63u;
+  };
+  static const std::array<Entry, 64> table = [] {
+    const Entry names[] = {{"alter", Alter},
+                           {"backup", Backup},
+                           {"barline", Barline},
+                           {"chord", Chord},
+                           {"cue", Cue},
+                           {"chromatic", Chromatic},
+                           {"duration", Duration},
+                           {"divisions", Divisions},
+                           {"direction", Direction},
+                           {"ending", Ending},
+                           {"forward", Forward},
+                           {"grace", Grace},
+                           {"instrument-name", InstrumentName},
+                           {"measure", Measure},
+                           {"note", Note},
+                           {"octave", Octave},
+                           {"pitch", Pitch},
+                           {"part", Part},
+                           {"rest", Rest},
+                           {"repeat", Repeat},
+                           {"step", Step},
+                           {"sound", Sound},
+                           {"score-part", ScorePart},
+                           {"tie", Tie},
+                           {"tied", Tied},
+                           {"transpose", Transpose},
+                           {"unpitched", Unpitched}};
+    std::array<Entry, 64> t{};
+    for (const Entry &e : names) t[hash(e.name)] = e;
+    return t;
+  }();
+  // Every name looked for has three letters or more: a shorter one is never read past its end.
+  if (!n[0] || !n[1] || !n[2]) return Other;
+  const Entry &e = table[hash(n)];
+  if (!e.name) return Other;
+  if (musicxml::sameName(n, e.name)) return e.code;
+  if (e.code == Octave && musicxml::sameName(n, "octave-change")) return OctaveChange;
+  return Other;
+}
+
+int tieBits(std::string_view type) {
+  if (type == "start") return notevisitor::TieStart;
+  if (type == "stop") return notevisitor::TieStop;
+  return notevisitor::TieNone;
+}
+
+// Ends wanted: those with handlers, and the end of a part's element whose content is skipped.
+bool ScoreScan::scanStart(const musicxml::xmlnode &e, int depth) {
+  if (!usable_ || skipDepth_ >= 0) return false;
+  const Code code = codeOf(e.name());
+  if (codes_.size() <= static_cast<size_t>(depth)) codes_.resize(static_cast<size_t>(depth) + 1);
+  codes_[static_cast<size_t>(depth)] = code;
+  const bool wantsEnd = code == Part || code == Measure || code == ScorePart || code == Note ||
+                        code == Pitch || code == Backup || code == Forward || code == Transpose;
+  if (depth == 0) return false;
+  if (measureDepth_ >= 0) {
+    if (code != Other) startInMeasure(e, depth, code);
+    return wantsEnd;
+  }
+  if (partDepth_ >= 0) {
+    // Of a part, only its measures are visited.
+    if (depth == partDepth_ + 1 && code == Measure) {
+      measureDepth_ = depth;
+      const uint32_t at = static_cast<uint32_t>(steps_.size());
+      parts_.back().measures.push_back({at, at, 0});
+      measureMarks_ = musicxml::MeasureMarks();
+    } else {
+      skipDepth_ = depth;
+      return true;
+    }
+    return wantsEnd;
+  }
+  // Above the parts: their names; what a measure holds has no place here.
+  if (depth == 1 && code == Part) {
+    partDepth_ = depth;
+    parts_.push_back(PartRecord{std::string(e.attribute("id")), {}});
+  } else if (code == InstrumentName) {
+    visitor_.addInstrumentName(e.text());
+  } else if (code != Other && code != ScorePart && code != Barline && code != Direction && code != Repeat &&
+             code != Ending) {
+    giveUp();
+  }
+  return wantsEnd;
+}
+
+// As the note visitor, the transposition visitor and the importer's own handlers take them.
+void ScoreScan::startInMeasure(const musicxml::xmlnode &e, int depth, Code code) {
+  const bool childOfNote = codes_[static_cast<size_t>(depth) - 1] == Note;
+  switch (code) {
+    case Part:
+    case Measure:
+    case ScorePart:
+    case InstrumentName:
+      giveUp();
+      break;
+    case Note:
+      note_ = rixavisitor::NoteFacts{notevisitor::Kind::None, false, false, false,
+                                     notevisitor::TieNone,    0,     -1.0f};
+      inPitch_ = false;
+      step_ = 0;
+      alter_ = 0.0f;
+      octave_ = 4;
+      inNote_ = true;
+      break;
+    case Pitch:
+      if (inNote_ && childOfNote) {
+        note_.kind = notevisitor::Kind::Pitched;
+        inPitch_ = true;
+      }
+      break;
+    case Step:
+      if (inPitch_) {
+        std::string_view t = e.text();
+        step_ = (t.size() == 1 && t[0] >= 'A' && t[0] <= 'G') ? t[0] : 0;
+      }
+      break;
+    case Alter:
+      if (inPitch_) alter_ = static_cast<float>(std::clamp(e.floatValue(0.0), -12.0, 12.0));
+      break;
+    case Octave:
+      if (inPitch_) octave_ = std::clamp(e.intValue(4), 0, 9);
+      break;
+    case Unpitched:
+      if (inNote_ && childOfNote) note_.kind = notevisitor::Kind::Unpitched;
+      break;
+    case Rest:
+      if (inNote_ && childOfNote) note_.kind = notevisitor::Kind::Rest;
+      break;
+    case Grace:
+      if (inNote_ && childOfNote) note_.grace = true;
+      break;
+    case Cue:
+      if (inNote_ && childOfNote) note_.cue = true;
+      break;
+    case Chord:
+      if (inNote_ && childOfNote) note_.chord = true;
+      break;
+    case Duration: {
+      const int v = e.intValue(0);
+      if (inNote_ && childOfNote) note_.duration = std::max(0, v);
+      if (inBackup_ || inForward_) push(inBackup_ ? Record::Backup : Record::Forward, v);
+      break;
+    }
+    case Tie:
+      if (inNote_ && childOfNote) note_.tie |= tieBits(e.attribute("type"));
+      break;
+    case Tied:
+      if (inNote_) note_.tie |= tieBits(e.attribute("type"));
+      break;
+    case Backup:
+      inBackup_ = true;
+      break;
+    case Forward:
+      inForward_ = true;
+      break;
+    case Transpose:
+      inTranspose_ = true;
+      chromatic_ = octaveChange_ = 0;
+      break;
+    case Chromatic:
+      if (inTranspose_) chromatic_ = std::clamp(e.intValue(0), -127, 127);
+      break;
+    case OctaveChange:
+      if (inTranspose_) octaveChange_ = std::clamp(e.intValue(0), -10, 10);
+      break;
+    case Divisions: {
+      const int d = e.intValue(0);
+      // An unusable value keeps its text for the line that says so.
+      if (d <= 0)
+        badDivisionTexts_.emplace_back(uint32_t(steps_.size()), std::string(e.text().substr(0, 32)));
+      push(Record::Divisions, d);
+      break;
+    }
+    case Sound: {
+      if (e.hasAttribute("tempo")) push(Record::Tempo, rixavisitor::tempoOf(e));
+      const Code parent = codes_[static_cast<size_t>(depth) - 1];
+      if (depth == measureDepth_ + 1 ||
+          (depth == measureDepth_ + 2 && (parent == Barline || parent == Direction)))
+        musicxml::readSoundMarks(e, measureMarks_);
+      break;
+    }
+    case Repeat:
+      if (depth == measureDepth_ + 2 && codes_[static_cast<size_t>(depth) - 1] == Barline)
+        musicxml::readRepeatMarks(e, measureMarks_);
+      break;
+    case Ending:
+      if (depth == measureDepth_ + 2 && codes_[static_cast<size_t>(depth) - 1] == Barline)
+        musicxml::readEndingMarks(e, measureMarks_);
+      break;
+    default:
+      break;
+  }
+}
+
+void ScoreScan::scanEnd(const musicxml::xmlnode &e, int depth, bool open) {
+  if (!usable_ || depth == 0) return;
+  if (skipDepth_ >= 0) {
+    if (depth == skipDepth_) skipDepth_ = -1;
+    return;
+  }
+  const Code code = codes_[static_cast<size_t>(depth)];
+  if (measureDepth_ < 0) {
+    if (depth == partDepth_)
+      partDepth_ = -1;
+    else if (partDepth_ < 0 && code == ScorePart)
+      visitor_.endScorePart(e.attribute("id"));
+    return;
+  }
+  if (depth == measureDepth_) {
+    PartRecord &part = parts_.back();
+    part.measures.back().end = static_cast<uint32_t>(steps_.size());
+    const size_t i = part.measures.size() - 1;
+    if (i == marks_.size()) marks_.emplace_back();
+    musicxml::mergeMarks(marks_[i], measureMarks_);
+    measureDepth_ = -1;
+    return;
+  }
+  switch (code) {
+    case Note:
+      inNote_ = inPitch_ = false;
+      // A note cut short by damage to the file is not played: the innermost one still open.
+      if (open && !skippedOpenNote_) {
+        skippedOpenNote_ = true;
+        break;
+      }
+      if (note_.kind == notevisitor::Kind::Pitched && step_ != 0) {
+        static const int kSemitones[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+        note_.midiPitch = static_cast<float>((octave_ + 1) * 12 + kSemitones[step_ - 'A']) + alter_;
+      } else {
+        note_.midiPitch = -1.0f;
+      }
+      steps_.push_back(Record{Record::Note, 0, note_});
+      ++parts_.back().measures.back().notes;
+      break;
+    case Pitch:
+      inPitch_ = false;
+      break;
+    case Backup:
+      inBackup_ = false;
+      break;
+    case Forward:
+      inForward_ = false;
+      break;
+    case Transpose:
+      inTranspose_ = false;
+      push(Record::Transpose, octaveChange_ * 12 + chromatic_);
+      break;
+    default:
+      break;
+  }
+}
+
+void ScoreScan::replay() {
+  const std::vector<int> order = musicxml::performanceOrder(marks_);
+  for (const PartRecord &part : parts_) {
+    visitor_.startPart(part.id);
+    size_t notes = 0;
+    for (int i : order)
+      if (static_cast<size_t>(i) < part.measures.size()) notes += part.measures[static_cast<size_t>(i)].notes;
+    visitor_.reserveNotes(notes);
+    for (int i : order) {
+      if (static_cast<size_t>(i) >= part.measures.size()) continue;
+      const auto &range = part.measures[static_cast<size_t>(i)];
+      visitor_.startMeasure();
+      for (uint32_t k = range.first; k < range.end; ++k) {
+        const Record &s = steps_[k];
+        switch (s.type) {
+          case Record::Divisions:
+            visitor_.setDivisions(int(s.value), s.value > 0 ? std::string_view() : badDivisionText(k));
+            break;
+          case Record::Tempo:
+            visitor_.handleTempoChange(s.value);
+            break;
+          case Record::Backup:
+          case Record::Forward:
+            visitor_.move(s.type == Record::Backup, int(s.value));
+            break;
+          case Record::Transpose:
+            visitor_.setTransposition(int(s.value));
+            break;
+          case Record::Note:
+            visitor_.handleNote(s.note);
+            break;
+        }
+      }
+      visitor_.endMeasure();
+    }
+    visitor_.endPart(part.id);
+  }
+}
+
 // Whether a file that gave no tree is still XML that broke off before its first element: it starts
 // with the XML declaration (after an optional byte-order mark). No track file of another format
 // starts so.
@@ -364,14 +803,14 @@ bool startsWithXmlDeclaration(const char *path) {
 }
 
 int importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefix, const char *path) {
-  std::unique_ptr<musicxml::xmltree> tree = musicxml::xmlreader().readFile(path);
+  std::unique_ptr<musicxml::xmltree> tree = musicxml::xmlreader().readFile(path, false);
   if (!tree) {
     if (!startsWithXmlDeclaration(path)) return 0;  // not XML: the next reader may try it
     rixaImport_error(
         "musicxml import: cannot read XML file '%s': it ends or breaks off before its first element", path);
     return -1;
   }
-  const std::string_view root = tree->root().name();
+  const std::string_view root = tree->rootName();
   if (root == "score-timewise") {
     rixaImport_error("musicxml import: cannot read '%s': timewise scores are not read, only partwise ones",
                      path);
@@ -392,16 +831,29 @@ int importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefi
                      tree->damage().c_str(), tree->damageOffset());
     return -1;
   }
-  rixavisitor visitor(container, prefix);
+  auto visitor = std::make_unique<rixavisitor>(container, prefix);
   std::string damage;
-  if (tree->damaged()) {
-    for (const xmlelement &e : tree->openElements())
-      if (e.name() == "note") visitor.skipNote(e);
-    damage = tree->damage() + " at byte " + std::to_string(tree->damageOffset());
+  if (tree->damaged()) damage = tree->damage() + " at byte " + std::to_string(tree->damageOffset());
+  bool scanned = false;
+  if (!rixaMusicXML_readThroughElementTable) {
+    ScoreScan scan(*visitor);
+    tree->scan(scan);
+    if (scan.usable()) {
+      scan.replay();
+      scanned = true;
+    } else {
+      visitor = std::make_unique<rixavisitor>(container, prefix);
+    }
   }
-  musicxml::unrolled_xml_tree_browser(visitor).browse(tree->root());
+  if (!scanned) {
+    tree->buildElementTable();
+    if (tree->damaged())
+      for (const xmlelement &e : tree->openElements())
+        if (e.name() == "note") visitor->skipNote(e);
+    musicxml::unrolled_xml_tree_browser(*visitor).browse(tree->root());
+  }
   int32_t b = std::max(0, std::min(buffer, container->numBuffers - 1));
-  int n = visitor.createTracks(b);
+  int n = visitor->createTracks(b);
   if (n < 0) {
     rixaImport_error("musicxml import: out of memory reading '%s'", path);
     return -1;
@@ -413,11 +865,11 @@ int importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefi
       rixaImport_error("musicxml import: no parts in score '%s'", path);
     return -1;
   }
-  if (!visitor.badDivisions().empty())
+  if (!visitor->badDivisions().empty())
     rixaImport_warning("musicxml import: divisions %s in score '%s' not used: they must be above 0",
-                       visitor.badDivisions().c_str(), path);
-  visitor.fill();
-  visitor.addTracks(b);
+                       visitor->badDivisions().c_str(), path);
+  visitor->fill();
+  visitor->addTracks(b);
   if (tree->damaged())
     rixaImport_error("musicxml import: score '%s' is damaged (%s); the notes before it were kept", path,
                      damage.c_str());
@@ -426,6 +878,8 @@ int importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefi
 }
 
 }  // namespace
+
+bool rixaMusicXML_readThroughElementTable = false;
 
 int rixaContainer_importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefix,
                                  const char *path, const char *selection) {

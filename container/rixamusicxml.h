@@ -16,3 +16,7 @@
 // lock.
 int rixaContainer_importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefix,
                                  const char *path, const char *selection);
+
+// For tests: true reads every score through its element table and the performance-order browser,
+// the way a score the one-pass scan cannot take is read, so that the two can be compared.
+extern bool rixaMusicXML_readThroughElementTable;

@@ -63,21 +63,6 @@ void unrolled_xml_tree_browser::browse(const xmlelement &root) {
   visitor_.visitEnd(root);
 }
 
-namespace {
-
-// What one measure says about the road through the part.
-struct MeasureMarks {
-  bool forwardRepeat = false;
-  int backwardTimes = 0;  // 0: no backward repeat
-  bool endingStart = false;
-  std::vector<int> endingNumbers;  // empty with endingStart: every pass
-  bool endingStop = false;
-  bool hasSegno = false, hasCoda = false, hasToCoda = false, hasDalSegno = false;
-  std::string segno, coda, tocoda, dalsegno;
-  bool fine = false;
-  bool dacapo = false;
-};
-
 std::vector<int> parseEndingNumbers(std::string_view s) {
   std::vector<int> numbers;
   size_t i = 0;
@@ -96,51 +81,33 @@ std::vector<int> parseEndingNumbers(std::string_view s) {
   return numbers;
 }
 
-void readSound(const xmlelement &s, MeasureMarks &m) {
-  if (s.hasAttribute("segno")) m.hasSegno = true, m.segno = s.attribute("segno");
-  if (s.hasAttribute("coda")) m.hasCoda = true, m.coda = s.attribute("coda");
-  if (s.hasAttribute("tocoda")) m.hasToCoda = true, m.tocoda = s.attribute("tocoda");
-  if (s.hasAttribute("dalsegno")) m.hasDalSegno = true, m.dalsegno = s.attribute("dalsegno");
-  if (s.hasAttribute("fine")) m.fine = true;
-  if (s.attribute("dacapo") == "yes") m.dacapo = true;
-}
+namespace {
 
 MeasureMarks readMarks(const xmlelement &measure) {
   MeasureMarks m;
   for (xmlelement c = measure.firstChild(); c; c = c.nextSibling()) {
     if (c.is("barline")) {
       for (xmlelement b = c.firstChild(); b; b = b.nextSibling()) {
-        if (b.is("repeat")) {
-          if (b.attribute("direction") == "forward") m.forwardRepeat = true;
-          if (b.attribute("direction") == "backward") {
-            int times = b.intAttribute("times", 2);
-            m.backwardTimes = times < 1 ? 2 : std::min(times, kMaxRepeatTimes);
-          }
-        } else if (b.is("ending")) {
-          std::string_view type = b.attribute("type");
-          if (type == "start") {
-            m.endingStart = true;
-            m.endingNumbers = parseEndingNumbers(b.attribute("number"));
-          } else if (type == "stop" || type == "discontinue") {
-            m.endingStop = true;
-          }
-        } else if (b.is("sound")) {
-          readSound(b, m);
-        }
+        if (b.is("repeat"))
+          readRepeatMarks(b, m);
+        else if (b.is("ending"))
+          readEndingMarks(b, m);
+        else if (b.is("sound"))
+          readSoundMarks(b, m);
       }
     } else if (c.is("sound")) {
-      readSound(c, m);
+      readSoundMarks(c, m);
     } else if (c.is("direction")) {
       for (xmlelement d = c.firstChild(); d; d = d.nextSibling())
-        if (d.is("sound")) readSound(d, m);
+        if (d.is("sound")) readSoundMarks(d, m);
     }
   }
   return m;
 }
 
-// The marks of one measure in several parts: any part's mark counts; a label or ending numbers
-// are the first part's that gives them.
-void merge(MeasureMarks &into, const MeasureMarks &m) {
+}  // namespace
+
+void mergeMarks(MeasureMarks &into, const MeasureMarks &m) {
   into.forwardRepeat = into.forwardRepeat || m.forwardRepeat;
   into.backwardTimes = std::max(into.backwardTimes, m.backwardTimes);
   if (m.endingStart && !into.endingStart) {
@@ -155,6 +122,8 @@ void merge(MeasureMarks &into, const MeasureMarks &m) {
   into.fine = into.fine || m.fine;
   into.dacapo = into.dacapo || m.dacapo;
 }
+
+namespace {
 
 // Index of the labelled measure: the first with that label, else the first with any.
 int findMark(const std::vector<MeasureMarks> &marks, bool MeasureMarks::*has,
@@ -261,10 +230,12 @@ std::vector<int> performanceOrder(const std::vector<xmlelement> &parts) {
     for (xmlelement m = part.firstChild(); m; m = m.nextSibling()) {
       if (!m.is("measure")) continue;
       if (i == marks.size()) marks.emplace_back();
-      merge(marks[i++], readMarks(m));
+      mergeMarks(marks[i++], readMarks(m));
     }
   }
   return orderOf(marks);
 }
+
+std::vector<int> performanceOrder(const std::vector<MeasureMarks> &marks) { return orderOf(marks); }
 
 }  // namespace musicxml

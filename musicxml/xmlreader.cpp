@@ -14,6 +14,7 @@
 #include <new>
 #include <pugixml.hpp>
 #include <string>
+#include <type_traits>
 
 namespace musicxml {
 
@@ -214,13 +215,132 @@ class xmltree::Builder : public pugi::xml_tree_walker {
   std::array<std::vector<uint32_t>, 32> buckets_;
 };
 
+const char *xmltree::rootName() const { return document_->doc.document_element().name(); }
+
+void xmltree::buildElementTable() {
+  if (tableBuilt_) return;
+  tableBuilt_ = true;
+  Builder(*this).build(bytes_);
+}
+
+namespace {
+pugi::xml_node nodeOf(void *node) { return pugi::xml_node(static_cast<pugi::xml_node_struct *>(node)); }
+}  // namespace
+
+// As the element table keeps it: the element's own text (parsed into it when it comes first),
+// else its first text child.
+std::string_view xmlnode::text() const {
+  const pugi::xml_node n = nodeOf(node_);
+  const char *t = n.value();
+  if (!*t)
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+      if (!*c.name() && *c.value()) {
+        t = c.value();
+        break;
+      }
+  return trim(t);
+}
+
+// Nearly every value of a score is a plain whole number of its own: read in place, the rest as
+// parseInt reads it.
+int xmlnode::intValue(int fallback) const {
+  const char *t = nodeOf(node_).value();
+  while (isBlank(*t)) ++t;
+  const bool negative = *t == '-';
+  const char *digits = t + (*t == '-' || *t == '+');
+  const char *d = digits;
+  int v = 0;
+  while (*d >= '0' && *d <= '9' && d - digits < 9) v = v * 10 + (*d++ - '0');
+  const char *end = d;
+  while (isBlank(*end)) ++end;
+  if (d > digits && !*end && !(*d >= '0' && *d <= '9')) return negative ? -v : v;
+  return parseInt(text(), fallback);
+}
+
+double xmlnode::floatValue(double fallback) const { return parseFloat(text(), fallback); }
+
+bool xmlnode::hasAttribute(std::string_view attributeName) const {
+  for (pugi::xml_attribute a = nodeOf(node_).first_attribute(); a; a = a.next_attribute())
+    if (attributeName == a.name()) return true;
+  return false;
+}
+
+std::string_view xmlnode::attribute(std::string_view attributeName) const {
+  for (pugi::xml_attribute a = nodeOf(node_).first_attribute(); a; a = a.next_attribute())
+    if (attributeName == a.name()) return a.value();
+  return {};
+}
+
+int xmlnode::intAttribute(std::string_view attributeName, int fallback) const {
+  return parseInt(attribute(attributeName), fallback);
+}
+
+namespace {
+
+// The parser's node behind a handle, copied out rather than asked for: one call less per element.
+void *handleOf(const pugi::xml_node &node) {
+  static_assert(sizeof(pugi::xml_node) == sizeof(void *) && std::is_trivially_copyable_v<pugi::xml_node>);
+  void *p;
+  std::memcpy(&p, &node, sizeof p);
+  return p;
+}
+
+// pugixml's own walk, one call per node, turned into starts and ends: an element at some depth
+// closes every open element at that depth or deeper.
+class ScanWalker : public pugi::xml_tree_walker {
+ public:
+  explicit ScanWalker(xmlscanner &scanner) : scanner_(scanner) {}
+
+  void run(pugi::xml_node top, bool damaged) {
+    const xmlnode e(top.internal_object(), top.name());
+    open_.assign(1, Open{e, scanner_.scanStart(e, 0)});
+    top.traverse(*this);
+    close(0, damaged);
+  }
+
+  bool for_each(pugi::xml_node &node) override {
+    const char *name = node.name();
+    if (!*name) return true;  // text: read through its element
+    const size_t d = static_cast<size_t>(depth()) + 1;
+    close(d, false);
+    const xmlnode e(handleOf(node), name);
+    open_.push_back(Open{e, scanner_.scanStart(e, static_cast<int>(d))});
+    return true;
+  }
+
+ private:
+  void close(size_t depth, bool open) {
+    while (open_.size() > depth) {
+      const Open o = open_.back();
+      open_.pop_back();
+      if (o.wantsEnd) scanner_.scanEnd(o.element, static_cast<int>(open_.size()), open);
+    }
+  }
+
+  struct Open {
+    xmlnode element;
+    bool wantsEnd;
+  };
+  xmlscanner &scanner_;
+  std::vector<Open> open_;  // open elements, the document element first
+};
+
+}  // namespace
+
+void xmltree::scan(xmlscanner &scanner) const {
+  const pugi::xml_node top = document_->doc.document_element();
+  if (top) ScanWalker(scanner).run(top, damaged());
+}
+
 // A tree of the parse, when its document element was read; a parse that stopped part way keeps
 // what it built before (pugixml leaves it in place) and says why.
 std::unique_ptr<xmltree> xmlreader::finish(std::unique_ptr<xmltree::Document> document, size_t bytes,
-                                           bool sound, const char *description, long long offset) {
+                                           bool sound, const char *description, long long offset,
+                                           bool elementTable) {
   if (!document->doc.document_element()) return nullptr;
   std::unique_ptr<xmltree> tree(new xmltree(std::move(document)));
-  xmltree::Builder(*tree).build(bytes);
+  tree->bytes_ = bytes;
+  if (elementTable) tree->buildElementTable();
   if (!sound) {
     tree->damage_ = description;
     tree->damageOffset_ = offset;
@@ -232,7 +352,7 @@ namespace {
 const unsigned kParseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
 }  // namespace
 
-std::unique_ptr<xmltree> xmlreader::readFile(const char *path) {
+std::unique_ptr<xmltree> xmlreader::readFile(const char *path, bool elementTable) {
   if (!path || !looksLikeXml(path)) return nullptr;
   try {
     auto document = std::make_unique<xmltree::Document>();
@@ -243,7 +363,7 @@ std::unique_ptr<xmltree> xmlreader::readFile(const char *path) {
     std::error_code ignored;
     const auto bytes = std::filesystem::file_size(path, ignored);
     return finish(std::move(document), ignored ? 0 : static_cast<size_t>(bytes), bool(r), r.description(),
-                  static_cast<long long>(r.offset));
+                  static_cast<long long>(r.offset), elementTable);
   } catch (const std::bad_alloc &) {
     return nullptr;
   }
@@ -256,7 +376,7 @@ std::unique_ptr<xmltree> xmlreader::readString(std::string_view text) {
         document->doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
     if (r.status == pugi::status_out_of_memory) return nullptr;
     return finish(std::move(document), text.size(), bool(r), r.description(),
-                  static_cast<long long>(r.offset));
+                  static_cast<long long>(r.offset), true);
   } catch (const std::bad_alloc &) {
     return nullptr;
   }

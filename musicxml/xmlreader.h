@@ -11,6 +11,41 @@ namespace musicxml {
 
 class xmltree;
 
+// One element as a scan of a document meets it (see xmltree::scan), read straight from the
+// parsed document: valid during the scan's call only; owns nothing. Its values read as those of
+// the xmlelement of the same element.
+class xmlnode {
+ public:
+  /// Made by the reader's scan from the parser's node and its name.
+  xmlnode(void *node, const char *name) : node_(node), name_(name) {}
+  /// Element name.
+  const char *name() const { return name_; }
+  /// Text of the element's first text child, blanks around it removed; "" when none.
+  std::string_view text() const;
+  int intValue(int fallback = 0) const;
+  double floatValue(double fallback = 0.0) const;
+  bool hasAttribute(std::string_view attributeName) const;
+  /// Attribute value, "" when absent.
+  std::string_view attribute(std::string_view attributeName) const;
+  int intAttribute(std::string_view attributeName, int fallback = 0) const;
+
+ private:
+  void *node_;
+  const char *name_;
+};
+
+// Receives a scan: every element in document order, its start before its children and, when
+// scanStart asks for it, its end after them. depth: 0 for the document element. open: the element
+// was still open where a damaged document stopped (the ends of the open elements come last,
+// innermost first).
+class xmlscanner {
+ public:
+  virtual ~xmlscanner() = default;
+  /// Returns whether the element's end is wanted.
+  virtual bool scanStart(const xmlnode &element, int depth) = 0;
+  virtual void scanEnd(const xmlnode &element, int depth, bool open) = 0;
+};
+
 // Handle of one element of a tree; a null handle is false and answers empty values.
 // Valid while the tree that made it lives; owns nothing.
 class xmlelement {
@@ -68,7 +103,7 @@ class xmltree {
   xmltree(const xmltree &) = delete;
   xmltree &operator=(const xmltree &) = delete;
 
-  /// The document element (score-partwise for a score).
+  /// The document element (score-partwise for a score). Null until the element table is built.
   xmlelement root() const { return nodes_.empty() ? xmlelement() : xmlelement(this, 0); }
 
   /// True when the text stopped being well-formed XML part way: the tree holds what came before.
@@ -78,8 +113,18 @@ class xmltree {
   /// Byte offset where reading stopped (in the text as read, after any encoding conversion).
   long long damageOffset() const { return damageOffset_; }
   /// The elements that were still open where reading stopped, outermost first (empty when sound).
-  /// The last of them may have been complete, cut at a tag boundary.
+  /// The last of them may have been complete, cut at a tag boundary. Empty until the element table
+  /// is built (a scan tells them by its ends).
   std::vector<xmlelement> openElements() const;
+
+  /// Name of the document element, read without the element table.
+  const char *rootName() const;
+  /// Builds the element table the handles and browsers walk, when it is not built yet (a tree read
+  /// with elementTable false).
+  void buildElementTable();
+  /// Passes every element to the scanner in one pass over the parsed document, without the
+  /// element table: for a reader that needs a single pass in document order.
+  void scan(xmlscanner &scanner) const;
 
   /// How many different element names the tree holds.
   uint32_t nameCount() const { return static_cast<uint32_t>(names_.size()); }
@@ -112,6 +157,8 @@ class xmltree {
   uint64_t serial_;
   std::string damage_;
   long long damageOffset_ = 0;
+  size_t bytes_ = 0;  // size of the text read, for a first guess of the table's size
+  bool tableBuilt_ = false;
 };
 
 // Reads documents. A file or text whose document element was read gives a tree, also when the
@@ -119,14 +166,16 @@ class xmltree {
 // so); anything else gives no tree. Nothing is posted. Throws nothing.
 class xmlreader {
  public:
-  /// The tree of the file, or null. The caller owns the tree.
-  std::unique_ptr<xmltree> readFile(const char *path);
+  /// The tree of the file, or null. The caller owns the tree. Without elementTable, the tree's
+  /// element table is left to buildElementTable (a reader that only scans never pays for it).
+  std::unique_ptr<xmltree> readFile(const char *path, bool elementTable = true);
   /// The tree of the text, or null. The caller owns the tree.
   std::unique_ptr<xmltree> readString(std::string_view text);
 
  private:
   static std::unique_ptr<xmltree> finish(std::unique_ptr<xmltree::Document> document, size_t bytes,
-                                         bool sound, const char *description, long long offset);
+                                         bool sound, const char *description, long long offset,
+                                         bool elementTable);
 };
 
 /// Whether two element names are the same. Names are short: compared in line, without a library

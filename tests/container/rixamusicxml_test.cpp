@@ -472,3 +472,161 @@ TEST_F(MusicXmlImport, ExampleFile) {
   EXPECT_EQ(clarinet[9], "9600:65/2400") << "the chord shares its onset";
   EXPECT_EQ(clarinet[10], "12600:60/1800") << "after the rest";
 }
+
+// The import reads a score in one pass over the parsed document and plays its measures from what
+// that pass collected; a score whose elements stand where that cannot hold is read through the
+// element table instead. Both ways must give the same tracks and the same console lines.
+class MusicXmlOnePass : public MusicXmlImport {
+ protected:
+  // Result, console lines and every track's name and frames after an import of the text.
+  std::vector<std::string> outcome(const std::string &text, bool throughElementTable) {
+    rixaContainer_clear(c);
+    hosttest::takeConsole();
+    rixaMusicXML_readThroughElementTable = throughElementTable;
+    const int r = import(text);
+    rixaMusicXML_readThroughElementTable = false;
+    std::vector<std::string> out{"returned " + std::to_string(r)};
+    for (const hosttest::ConsoleLine &line : hosttest::takeConsole()) out.push_back("console " + line.text);
+    for (int32_t i = 0; i < c->numTracks; ++i) {
+      const RixaTrackSt *t = rixaContainer_getTrackByIndex(c, 0, i);
+      out.push_back("track " + names()[static_cast<size_t>(i)]);
+      for (const std::string &f : frames(t)) out.push_back(f);
+    }
+    return out;
+  }
+  void expectSameBothWays(const std::string &text, const std::string &what) {
+    EXPECT_EQ(outcome(text, false), outcome(text, true)) << what;
+  }
+};
+
+TEST_F(MusicXmlOnePass, ScoresReadTheSameAsThroughTheElementTable) {
+  const std::string q = kDivisions4;
+  const std::string forward = "<barline location=\"left\"><repeat direction=\"forward\"/></barline>";
+  const std::string backward = "<barline location=\"right\"><repeat direction=\"backward\"/></barline>";
+  const std::string transposeDown =
+      "<attributes><transpose><diatonic>-1</diatonic><chromatic>-2</chromatic></transpose></attributes>";
+  const Part plainTop{
+      "P1",
+      "Flute",
+      {q + "<direction><sound tempo=\"90\"/></direction>" + n("C4", 4) + n("E4", 2, "<chord/>") +
+           n("D4", 4, kTieStart),
+       n("D4", 4, kTieStop) + "<backup><duration>4</duration></backup>" + n("F#3", 2) +
+           "<forward><duration>2</duration></forward>" + n("rest", 4),
+       n("G4", 0, "<grace/>") + n("A4", 4, "<cue/>") + n("Bb4", 4) +
+           "<note><unpitched><display-step>E</display-step></unpitched><duration>4</duration></note>",
+       "<sound tempo=\"120\"/>" + n("C5", 4, "<notations><tied type=\"start\"/></notations>"),
+       n("C5", 4, "<notations><tied type=\"stop\"/></notations>")}};
+  const Part plainLow{"P2", "Clarinet in Bb", {q + transposeDown + n("D4", 8), n("E4", 8), n("F4", 16)}};
+  struct Case {
+    const char *what;
+    std::string text;
+  } cases[] = {
+      {"plain, two parts of different lengths", score({plainTop, plainLow})},
+      {"repeats",
+       score({{"P1", "", {q + forward + n("C4", 4), n("D4", 4, kTieStart) + backward, n("D4", 4, kTieStop)}},
+              plainLow})},
+      {"endings",
+       score({{"P1",
+               "",
+               {q + forward + n("C4", 4),
+                "<barline location=\"left\"><ending number=\"1\" type=\"start\"/></barline>" + n("D4", 4) +
+                    "<barline location=\"right\"><ending number=\"1\" type=\"stop\"/><repeat "
+                    "direction=\"backward\" "
+                    "times=\"3\"/></barline>",
+                "<barline location=\"left\"><ending number=\"2, 3\" type=\"start\"/></barline>" + n("E4", 4) +
+                    "<barline location=\"right\"><ending number=\"2, 3\" type=\"discontinue\"/></barline>"}},
+              plainLow})},
+      {"an ending without a repeat",
+       score({{"P1",
+               "",
+               {q + n("C4", 4), "<barline><ending number=\"2\" type=\"start\"/></barline>" + n("D4", 4),
+                n("E4", 4)}}})},
+      {"da capo al fine in the lower part",
+       score({plainLow,
+              {"P1",
+               "",
+               {q + n("C4", 4), "<direction><sound fine=\"yes\"/></direction>" + n("D4", 4),
+                n("E4", 4) + "<sound dacapo=\"yes\"/>"}}})},
+      {"dal segno al coda",
+       score({{"P1",
+               "",
+               {q + n("C4", 4), "<direction><sound segno=\"s1\"/></direction>" + n("D4", 4),
+                n("E4", 4) + "<barline><sound tocoda=\"c1\"/></barline>",
+                n("F4", 4) + "<direction><sound dalsegno=\"s1\"/></direction>",
+                "<direction><sound coda=\"c1\"/></direction>" + n("G4", 4)}}})},
+      {"marks too deep to count",
+       score({{"P1",
+               "",
+               {q + n("C4", 4, "<barline>" + backward + "</barline>"),
+                n("D4", 4) +
+                    "<direction><direction-type><sound dacapo=\"yes\"/></direction-type></direction>"}}})},
+      {"divisions of 0, a tempo of 0, text after a child element",
+       score({{"P1",
+               "",
+               {"<attributes><divisions>0</divisions></attributes><sound tempo=\"0\"/>" + n("C4", 1),
+                "<note><pitch><step><x/>D</step><octave>5<y/></octave></pitch><duration> 3 "
+                "</duration></note>"}}})},
+      {"a note outside the measures of a part",
+       [&] {
+         std::string s = score({{"P1", "", {q + n("C4", 4), n("D4", 4)}}});
+         s.insert(s.find("<measure number=\"2\""), n("E4", 4) + "<print><sound tempo=\"30\"/></print>");
+         return s;
+       }()},
+      {"a note in the part list",
+       [&] {
+         std::string s = score({{"P1", "", {q + n("C4", 4)}}});
+         s.insert(s.find("</part-list>"), n("E4", 4));
+         return s;
+       }()},
+      {"a tempo above the parts",
+       [&] {
+         std::string s = score({{"P1", "", {q + n("C4", 4), n("D4", 4)}}});
+         s.insert(s.find("<part id"), "<sound tempo=\"30\"/>");
+         return s;
+       }()},
+      {"a measure in a measure",
+       score({{"P1", "", {q + n("C4", 4) + "<measure>" + n("D4", 4) + "</measure>", n("E4", 4)}}})},
+      {"an instrument name in a measure",
+       score({{"P1", "Flute", {q + n("C4", 4) + "<instrument-name>Piccolo</instrument-name>"}}})},
+      {"a part that shares its id, and one in the part list",
+       [&] {
+         std::string s = score({{"P1", "", {q + n("C4", 4)}}, {"P1", "", {q + n("D4", 4)}}});
+         s.insert(s.find("</part-list>"), "<part id=\"P9\"/>");
+         return s;
+       }()},
+      {"a note in a note",
+       score({{"P1",
+               "",
+               {q + "<note><pitch><step>C</step><octave>4</octave></pitch><duration>4</duration>" +
+                n("D4", 2) + "<tie type=\"start\"/></note>" + n("C4", 4, kTieStop)}}})},
+  };
+  for (const Case &cs : cases) expectSameBothWays(cs.text, cs.what);
+
+  const std::string example = std::string(RIXA_TEST_DATA_DIR) + "/../../examples/rixa-duet.musicxml";
+  std::ifstream in(example, std::ios::binary);
+  expectSameBothWays(std::string(std::istreambuf_iterator<char>(in), {}), "the example file");
+}
+
+// Where a damaged score stops, what was read before is kept and the note still open is not
+// played: at every cut of a score with repeats, ties across them and a transposition.
+TEST_F(MusicXmlOnePass, EveryCutReadsTheSameAsThroughTheElementTable) {
+  const std::string q = kDivisions4;
+  const std::string text = score(
+      {{"P1",
+        "Flute",
+        {q + "<barline location=\"left\"><repeat direction=\"forward\"/></barline>" + n("C4", 4) +
+             n("E4", 4, "<chord/>"),
+         n("D4", 4, kTieStart) + "<barline location=\"right\"><repeat direction=\"backward\"/></barline>",
+         n("D4", 4, kTieStop) + "<direction><sound tempo=\"120\" dacapo=\"yes\"/></direction>"}},
+       {"P2",
+        "Oboe",
+        {q + "<attributes><transpose><chromatic>-3</chromatic></transpose></attributes>" + n("G4", 2) +
+             "<backup><duration>2</duration></backup>" + n("A3", 4),
+         n("A4", 4), n("B4", 4, "<note>" + n("C5", 4))}}});
+  int compared = 0;
+  for (size_t cut = text.find("<score-partwise"); cut < text.size(); ++cut) {
+    expectSameBothWays(text.substr(0, cut), "cut after " + std::to_string(cut));
+    ++compared;
+  }
+  EXPECT_GT(compared, 500);
+}

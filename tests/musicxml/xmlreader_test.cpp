@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -279,4 +281,92 @@ TEST(UnrolledBrowser, VisitsPartsInPerformanceOrderAndOtherElementsOnce) {
   } v;
   unrolled_xml_tree_browser(v).browse(tree->root());
   EXPECT_EQ(v.trace, "<score score-part <part 1 2 1 2 3 >part >score");
+}
+
+namespace {
+
+// Records a scan as the document-order walk of the element table would: "<name@depth=text",
+// ">name@depth" and ">name@depth!" for an end where a damaged document stopped.
+class TraceScanner : public xmlscanner {
+ public:
+  bool scanStart(const xmlnode &e, int depth) override {
+    trace.push_back("<" + std::string(e.name()) + "@" + std::to_string(depth) + "=" + std::string(e.text()) +
+                    "#" + std::to_string(e.intValue(-7)) + "|" + std::string(e.attribute("a")) +
+                    (e.hasAttribute("b") ? "|b" : ""));
+    return true;
+  }
+  void scanEnd(const xmlnode &e, int depth, bool open) override {
+    trace.push_back(">" + std::string(e.name()) + "@" + std::to_string(depth) + (open ? "!" : ""));
+  }
+  std::vector<std::string> trace;
+};
+
+// The same trace from the element table: depths by parents, open ends from openElements.
+std::vector<std::string> tableTrace(const xmltree &tree) {
+  std::vector<std::string> trace;
+  const std::vector<xmlelement> open = tree.openElements();
+  auto depthOf = [](xmlelement e) {
+    int d = 0;
+    while ((e = e.parent())) ++d;
+    return d;
+  };
+  xmlelement e = tree.root();
+  auto start = [&](const xmlelement &x) {
+    trace.push_back("<" + std::string(x.name()) + "@" + std::to_string(depthOf(x)) + "=" +
+                    std::string(x.text()) + "#" + std::to_string(x.intValue(-7)) + "|" +
+                    std::string(x.attribute("a")) + (x.hasAttribute("b") ? "|b" : ""));
+  };
+  auto end = [&](const xmlelement &x) {
+    const bool isOpen = std::find(open.begin(), open.end(), x) != open.end();
+    trace.push_back(">" + std::string(x.name()) + "@" + std::to_string(depthOf(x)) + (isOpen ? "!" : ""));
+  };
+  start(e);
+  for (;;) {
+    if (xmlelement c = e.firstChild()) {
+      start(e = c);
+      continue;
+    }
+    for (;;) {
+      end(e);
+      if (e == tree.root()) return trace;
+      if (xmlelement s = e.nextSibling()) {
+        start(e = s);
+        break;
+      }
+      e = e.parent();
+    }
+  }
+}
+
+}  // namespace
+
+// A scan meets the elements the element table holds, in the same order, with the same values,
+// and tells which were still open where a damaged document stopped.
+TEST(XmlScan, MeetsWhatTheElementTableHolds) {
+  const std::string path = tempPath("xmlscan_case.xml");
+  const char *cases[] = {
+      "<r a=\"1\"><x b=\"\">t<y/></x><z> <w a=\"2\">  text </w>after</z></r>",
+      "<?xml version=\"1.0\"?><r>lead<x><y><z>deep</z></y></x>tail<![CDATA[data]]><x><y/>late text</x></r>",
+      "<r><x><y>1</y><y>2",
+      "<r><x a=\"1\"><y>1</y><note><pitch>",
+      "<r><n> 42 </n><n>-7</n><n>+3</n><n>-</n><n>123456789</n><n>1234567890</n><n>99999999999</n><n>1.9</n>"
+      "<n>-2.5e1</n><n>4x</n><n>\t\n5\r\n</n><n>0012</n><n><x/>8</n><n>3<x/></n><n>--1</n><n>+</n></r>",
+      "<r><x><y>1</y></x><x b",
+      "<r/>",
+  };
+  for (const char *text : cases) {
+    writeFile(path, text);
+    std::unique_ptr<xmltree> scanned = xmlreader().readFile(path.c_str(), false);
+    ASSERT_TRUE(scanned) << text;
+    EXPECT_STREQ(scanned->rootName(), "r");
+    EXPECT_FALSE(scanned->root()) << "no element table asked for";
+    TraceScanner scanner;
+    scanned->scan(scanner);
+    std::unique_ptr<xmltree> table = xmlreader().readFile(path.c_str());
+    ASSERT_TRUE(table);
+    EXPECT_EQ(scanner.trace, tableTrace(*table)) << text;
+    scanned->buildElementTable();
+    EXPECT_EQ(tableTrace(*scanned), tableTrace(*table)) << text << ": the table built afterwards";
+  }
+  std::remove(path.c_str());
 }

@@ -90,6 +90,8 @@ class MarkersEditor : public juce::Component, public CommonView, public EditorTe
   /// Right or down arrow, left or up arrow (command: edit the selection; else walk it).
   void incrementSelectionWithKey(const juce::KeyPress &key);
   void decrementSelectionWithKey(const juce::KeyPress &key);
+  /// Both arrows: `direction` +1 forward, -1 backward.
+  void stepSelectionWithKey(const juce::KeyPress &key, int direction);
   void copyMarkersSelection();
   void pasteToMarkers();
   /// Opens the field on the first selected marker for the column `editedColumn` names.

@@ -87,6 +87,10 @@ class MarkersEditor : public juce::Component, public CommonView, public EditorTe
   void markersMoveSelection(int delta, ViewReport &report);
   void markersChangeDurationInSelection(int delta, ViewReport &report);
   void markersChangeOffsetInSelection(int delta, ViewReport &report);
+  /// The walk both share, last selected first: each marker's new value from `newValue`, skipped
+  /// when not finite, else written with `write` and reported.
+  template <class NewValue, class Write>
+  void changeEachSelected(int delta, ViewReport &report, NewValue newValue, Write write);
   /// Right or down arrow, left or up arrow (command: edit the selection; else walk it).
   void incrementSelectionWithKey(const juce::KeyPress &key);
   void decrementSelectionWithKey(const juce::KeyPress &key);

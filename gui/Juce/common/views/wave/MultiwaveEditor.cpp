@@ -217,16 +217,9 @@ juce::String MultiwaveEditor::getConfigAsString(bool withInterface) {
 }
 
 juce::StringArray MultiwaveEditor::getChangedProperties() {
-  juce::StringArray names;
-  if (viewName.isNotEmpty()) names.add("name");
-  if (shape != 0) names.add("shape");
-  if (colorModeIndex != 1) names.add("colormode");
-  if (container && backgroundColor != container->getBackgroundColor()) names.add("bgcolor");
-  if (foregroundColor != juce::Colours::black) names.add("fgcolor");
-  if (step != 1.0f) names.add("step");
-  if (offset != 0.0f) names.add("offset");
-  names.add("bounds");
-  return names;
+  juce::StringArray own;
+  if (colorModeIndex != 1) own.add("colormode");
+  return changedPropertiesWith(own);
 }
 
 // ---- Inner editor ------------------------------------------------------------------------------

@@ -81,17 +81,7 @@ juce::String WaveEditor::getConfigAsString(bool withInterface) {
   return s;
 }
 
-juce::StringArray WaveEditor::getChangedProperties() {
-  juce::StringArray names;
-  if (viewName.isNotEmpty()) names.add("name");
-  if (shape != 0) names.add("shape");
-  if (container && backgroundColor != container->getBackgroundColor()) names.add("bgcolor");
-  if (foregroundColor != juce::Colours::black) names.add("fgcolor");
-  if (step != 1.0f) names.add("step");
-  if (offset != 0.0f) names.add("offset");
-  names.add("bounds");
-  return names;
-}
+juce::StringArray WaveEditor::getChangedProperties() { return changedPropertiesWith({}); }
 
 // ---- Painting ----------------------------------------------------------------------------------
 

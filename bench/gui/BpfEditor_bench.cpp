@@ -61,25 +61,42 @@ BpfMapping mappingFor(int zoom) {
   return m;
 }
 
+// The baseline: one bare pass over the visible points' values.
+double visibleSum(const BpfRenderer::Points &p, const BpfRenderer::Range &range) {
+  double sum = 0.0;
+  for (int i = range.first; i <= range.last; ++i) {
+    double t, v;
+    p.get(i, t, v);
+    sum += v;
+  }
+  return sum;
+}
+
+// Shape 0 "bpf", 1 "lines", 2 "steps", 3 "peaks".
+void drawShape(BpfRenderer &r, int shape) {
+  if (shape == 0) r.drawCurve(true);
+  if (shape == 1) r.drawCurve(false);
+  if (shape == 2) r.drawSteps();
+  if (shape == 3) r.drawPeaks();
+}
+
+void reportPerPoint(benchmark::State &state, int visible) {
+  state.counters["visible"] = visible;
+  state.counters["ns_per_point"] =
+      benchmark::Counter(double(visible) * double(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(int64_t(state.iterations()) * visible);
+}
+
 void BM_BaselineVisiblePass(benchmark::State &state) {
   const int zoom = int(state.range(0));
   const auto p = points();
   const auto range = BpfRenderer::visibleRange(p, mappingFor(zoom));
   const int visible = range.last - range.first + 1;
   for (auto _ : state) {
-    double sum = 0.0;
-    for (int i = range.first; i <= range.last; ++i) {
-      double t, v;
-      p.get(i, t, v);
-      sum += v;
-    }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(visibleSum(p, range));
   }
-  state.counters["visible"] = visible;
-  state.counters["ns_per_point"] =
-      benchmark::Counter(double(visible) * double(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.SetItemsProcessed(int64_t(state.iterations()) * visible);
+  reportPerPoint(state, visible);
 }
 
 void BM_DrawShape(benchmark::State &state) {
@@ -96,16 +113,9 @@ void BM_DrawShape(benchmark::State &state) {
   for (auto _ : state) {
     juce::Graphics g(image);
     BpfRenderer r(g, map, p, selection, style);
-    if (shape == 0) r.drawCurve(true);
-    if (shape == 1) r.drawCurve(false);
-    if (shape == 2) r.drawSteps();
-    if (shape == 3) r.drawPeaks();
+    drawShape(r, shape);
   }
-  state.counters["visible"] = visible;
-  state.counters["ns_per_point"] =
-      benchmark::Counter(double(visible) * double(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.SetItemsProcessed(int64_t(state.iterations()) * visible);
+  reportPerPoint(state, visible);
 }
 
 // Each shape's drawing time over the baseline's, both measured in every iteration.
@@ -125,19 +135,10 @@ void BM_RatioToBaseline(benchmark::State &state) {
     {
       juce::Graphics g(image);
       BpfRenderer r(g, map, p, selection, style);
-      if (shape == 0) r.drawCurve(true);
-      if (shape == 1) r.drawCurve(false);
-      if (shape == 2) r.drawSteps();
-      if (shape == 3) r.drawPeaks();
+      drawShape(r, shape);
     }
     auto middle = std::chrono::steady_clock::now();
-    double sum = 0.0;
-    for (int i = range.first; i <= range.last; ++i) {
-      double t, v;
-      p.get(i, t, v);
-      sum += v;
-    }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(visibleSum(p, range));
     auto end = std::chrono::steady_clock::now();
     drawSeconds += std::chrono::duration<double>(middle - start).count();
     baseSeconds += std::chrono::duration<double>(end - middle).count();

@@ -130,19 +130,25 @@ inline _zenk_guiInterface head(const char *name, const char *kind) {
   return {name, kind, nullptr, lock, unlock, noConfig, nullptr, lock, unlock};
 }
 
+// The operations both table kinds lay out alike.
+template <class Table>
+void fillShared(Table &t, const char *name, const char *kind) {
+  t.head = head(name, kind);
+  t.get_size = size;
+  t.get_ptr = getPtr;
+  t.release_ptr = release;
+  t.get_min_max_values = minMax;
+  t.interpolate = interpolate;
+  t.increment = increment;
+  t.set = set;
+}
+
 inline _zenkGuiInterfaceWave &waveTable(const char *name) {
   static std::map<std::string, _zenkGuiInterfaceWave> tables;
   auto it = tables.find(name);
   if (it == tables.end()) {
     _zenkGuiInterfaceWave t{};
-    t.head = head(name, "wave");
-    t.get_size = size;
-    t.get_ptr = getPtr;
-    t.release_ptr = release;
-    t.get_min_max_values = minMax;
-    t.interpolate = interpolate;
-    t.increment = increment;
-    t.set = set;
+    fillShared(t, name, "wave");
     t.shift_data = waveShift;
     t.delete_interval = waveDelete;
     it = tables.emplace(name, t).first;
@@ -155,17 +161,10 @@ inline _zenkGuiInterfaceMultiwave &multiwaveTable(const char *name = "multiwave"
   auto it = tables.find(name);
   if (it == tables.end()) {
     _zenkGuiInterfaceMultiwave t{};
-    t.head = head(name, "multiwave");
+    fillShared(t, name, "multiwave");
     t.get_waves_num = wavesNum;
-    t.get_size = size;
-    t.get_ptr = getPtr;
-    t.release_ptr = release;
-    t.get_min_max_values = minMax;
     t.get_wave = getWave;
     t.get_wave_name = waveName;
-    t.interpolate = interpolate;
-    t.increment = increment;
-    t.set = set;
     t.shift_data = multiShift;
     t.delete_interval = multiDelete;
     it = tables.emplace(name, t).first;

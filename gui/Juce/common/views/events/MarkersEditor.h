@@ -87,9 +87,15 @@ class MarkersEditor : public juce::Component, public CommonView, public EditorTe
   void markersMoveSelection(int delta, ViewReport &report);
   void markersChangeDurationInSelection(int delta, ViewReport &report);
   void markersChangeOffsetInSelection(int delta, ViewReport &report);
+  /// The walk both share, last selected first: each marker's new value from `newValue`, skipped
+  /// when not finite, else written with `write` and reported.
+  template <class NewValue, class Write>
+  void changeEachSelected(int delta, ViewReport &report, NewValue newValue, Write write);
   /// Right or down arrow, left or up arrow (command: edit the selection; else walk it).
   void incrementSelectionWithKey(const juce::KeyPress &key);
   void decrementSelectionWithKey(const juce::KeyPress &key);
+  /// Both arrows: `direction` +1 forward, -1 backward.
+  void stepSelectionWithKey(const juce::KeyPress &key, int direction);
   void copyMarkersSelection();
   void pasteToMarkers();
   /// Opens the field on the first selected marker for the column `editedColumn` names.

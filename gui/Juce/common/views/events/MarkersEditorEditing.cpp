@@ -127,7 +127,8 @@ void MarkersEditor::markersMoveSelection(int delta, ViewReport &report) {
   for (int c : current) selectedIndexes.add(c);
 }
 
-void MarkersEditor::markersChangeDurationInSelection(int delta, ViewReport &report) {
+template <class NewValue, class Write>
+void MarkersEditor::changeEachSelected(int delta, ViewReport &report, NewValue newValue, Write write) {
   if (delta == 0 || !markersTable) return;
   limitSelection();
   const juce::Array<int> entries = selectedIndexes.indexes();
@@ -135,28 +136,36 @@ void MarkersEditor::markersChangeDurationInSelection(int delta, ViewReport &repo
     const int k = entries[e];
     Marker m;
     if (!readMarker(k, m)) continue;
-    const double end = pixelToTime(float(timeToPixel(m.time + m.duration) + delta));
-    const double duration = juce::jmax(0.0, end - m.time);
-    if (!std::isfinite(duration)) continue;
-    if (markersTable->set_duration)
-      markersTable->set_duration(object, data, nullptr, k, duration, durationColumn);
-    report.add({EditorAtom::fromInt(k), EditorAtom::fromFloat(duration)});
+    const double value = newValue(m);
+    if (!std::isfinite(value)) continue;
+    write(k, value);
+    report.add({EditorAtom::fromInt(k), EditorAtom::fromFloat(value)});
   }
 }
 
+void MarkersEditor::markersChangeDurationInSelection(int delta, ViewReport &report) {
+  changeEachSelected(
+      delta, report,
+      [&](const Marker &m) {
+        const double end = pixelToTime(float(timeToPixel(m.time + m.duration) + delta));
+        return juce::jmax(0.0, end - m.time);
+      },
+      [&](int k, double duration) {
+        if (markersTable->set_duration)
+          markersTable->set_duration(object, data, nullptr, k, duration, durationColumn);
+      });
+}
+
 void MarkersEditor::markersChangeOffsetInSelection(int delta, ViewReport &report) {
-  if (delta == 0 || !markersTable) return;
-  limitSelection();
-  const juce::Array<int> entries = selectedIndexes.indexes();
-  for (int e = entries.size() - 1; e >= 0; --e) {
-    const int k = entries[e];
-    Marker m;
-    if (!readMarker(k, m)) continue;
-    const double offset = double(pixelToTime(float(timeToPixel(m.time + m.offset) + delta))) - m.time;
-    if (!std::isfinite(offset)) continue;
-    if (markersTable->set_offset) markersTable->set_offset(object, data, nullptr, k, offset, offsetColumn);
-    report.add({EditorAtom::fromInt(k), EditorAtom::fromFloat(offset)});
-  }
+  changeEachSelected(
+      delta, report,
+      [&](const Marker &m) {
+        return double(pixelToTime(float(timeToPixel(m.time + m.offset) + delta))) - m.time;
+      },
+      [&](int k, double offset) {
+        if (markersTable->set_offset)
+          markersTable->set_offset(object, data, nullptr, k, offset, offsetColumn);
+      });
 }
 
 void MarkersEditor::addToLocation(int x, int y, bool keepSelection) {

@@ -103,37 +103,15 @@ void MarkersEditor::deleteSelection(bool reportEvenWhenEmpty) {
   sendReport(report, reportEvenWhenEmpty);
 }
 
-void MarkersEditor::incrementSelectionWithKey(const juce::KeyPress &key) {
-  const EditorModifiers mods = EditorModifiers::fromJuce(key.getModifiers());
-  if (mods.isCommandDown()) {
-    const int step = mods.isShiftDown() ? 5 : 1;
-    ViewReport report = mods.isAltDown() ? ViewReport({"set", "duration"}) : ViewReport({"set"});
-    beginEdit();
-    if (mods.isAltDown())
-      markersChangeDurationInSelection(step, report);
-    else
-      markersMoveSelection(step, report);
-    endEdit();
-    sendReport(report);
-    return;
-  }
-  lockData();
-  const int n = dataSize();
-  unlockData();
-  selectedIndexes.limitTo(n);
-  if (selectedIndexes.isEmpty() || n <= 0) return;
-  const int k = selectedIndexes.last();
-  if (mods.isShiftDown()) {
-    if (k < n - 1) selectedIndexes.add(k + 1);
-  } else {
-    selectedIndexes.setOnly(juce::jmin(k + 1, n - 1));
-  }
-}
+void MarkersEditor::incrementSelectionWithKey(const juce::KeyPress &key) { stepSelectionWithKey(key, 1); }
 
-void MarkersEditor::decrementSelectionWithKey(const juce::KeyPress &key) {
+void MarkersEditor::decrementSelectionWithKey(const juce::KeyPress &key) { stepSelectionWithKey(key, -1); }
+
+void MarkersEditor::stepSelectionWithKey(const juce::KeyPress &key, int direction) {
+  const bool forward = direction > 0;
   const EditorModifiers mods = EditorModifiers::fromJuce(key.getModifiers());
   if (mods.isCommandDown()) {
-    const int step = mods.isShiftDown() ? -5 : -1;
+    const int step = (mods.isShiftDown() ? 5 : 1) * direction;
     ViewReport report = mods.isAltDown() ? ViewReport({"set", "duration"}) : ViewReport({"set"});
     beginEdit();
     if (mods.isAltDown())
@@ -149,11 +127,12 @@ void MarkersEditor::decrementSelectionWithKey(const juce::KeyPress &key) {
   unlockData();
   selectedIndexes.limitTo(n);
   if (selectedIndexes.isEmpty() || n <= 0) return;
-  const int j = selectedIndexes.first();
+  // Forward walks on from the last selected marker, backward from the first.
+  const int k = forward ? selectedIndexes.last() : selectedIndexes.first();
   if (mods.isShiftDown()) {
-    if (j > 0) selectedIndexes.add(j - 1);
+    if (forward ? k < n - 1 : k > 0) selectedIndexes.add(k + direction);
   } else {
-    selectedIndexes.setOnly(juce::jmax(j - 1, 0));
+    selectedIndexes.setOnly(forward ? juce::jmin(k + 1, n - 1) : juce::jmax(k - 1, 0));
   }
 }
 

@@ -19,9 +19,7 @@ constexpr int kNameBufferSize = 1024;
 
 MultiwaveEditor::MultiwaveEditor(void *object_, void *data_, _zenkGuiInterfaceMultiwave *table_,
                                  EditorContainer *container_, ZenkEditorListener *listener_)
-    : WaveViewBase(object_, data_, table_ ? &table_->head : nullptr, container_, listener_),
-      guiInterface(table_),
-      nameFont(font) {
+    : WaveTableView(object_, data_, table_, container_, listener_), nameFont(font) {
   const int n = readWaves();
   for (int i = 0; i < n; ++i) visibleIndexes.add(i);
   initOriginalLength();
@@ -43,14 +41,6 @@ ZenkEditor *createMultiwaveEditor(void *object, void *data, _zenk_guiInterface *
 }
 
 // ---- Data ----------------------------------------------------------------------------------------
-
-int MultiwaveEditor::readSize() {
-  if (!guiInterface || !guiInterface->get_size) return 0;
-  lockData();
-  const int n = guiInterface->get_size(object, data);
-  unlockData();
-  return n;
-}
 
 int MultiwaveEditor::readWaves() {
   if (!guiInterface || !guiInterface->get_waves_num) return 0;
@@ -102,14 +92,6 @@ void MultiwaveEditor::dataChanged() { summaries.clear(); }
 
 const WaveSummary *MultiwaveEditor::getSummary(int wave) const {
   return wave >= 0 && wave < int(summaries.size()) ? summaries[size_t(wave)].get() : nullptr;
-}
-
-void MultiwaveEditor::replaceObject(void *newObject, void *newTable) {
-  object = newObject;
-  guiInterface = static_cast<_zenkGuiInterfaceMultiwave *>(newTable);
-  table = guiInterface ? &guiInterface->head : nullptr;
-  initOriginalLength();
-  objectChanged(other);
 }
 
 void MultiwaveEditor::objectChanged(change_type kind) {
@@ -235,16 +217,9 @@ juce::String MultiwaveEditor::getConfigAsString(bool withInterface) {
 }
 
 juce::StringArray MultiwaveEditor::getChangedProperties() {
-  juce::StringArray names;
-  if (viewName.isNotEmpty()) names.add("name");
-  if (shape != 0) names.add("shape");
-  if (colorModeIndex != 1) names.add("colormode");
-  if (container && backgroundColor != container->getBackgroundColor()) names.add("bgcolor");
-  if (foregroundColor != juce::Colours::black) names.add("fgcolor");
-  if (step != 1.0f) names.add("step");
-  if (offset != 0.0f) names.add("offset");
-  names.add("bounds");
-  return names;
+  juce::StringArray own;
+  if (colorModeIndex != 1) own.add("colormode");
+  return changedPropertiesWith(own);
 }
 
 // ---- Inner editor ------------------------------------------------------------------------------
@@ -514,10 +489,6 @@ void MultiwaveEditor::drawSingleViewInfoBackground(juce::Graphics &g, int lane, 
 
 // ---- Editing: the table and the foremost wave ----------------------------------------------------
 
-int MultiwaveEditor::tableSize() {
-  return guiInterface && guiInterface->get_size ? guiInterface->get_size(object, data) : 0;
-}
-
 int MultiwaveEditor::tableWaves() {
   return guiInterface && guiInterface->get_waves_num
              ? juce::jmax(0, guiInterface->get_waves_num(object, data))
@@ -526,25 +497,6 @@ int MultiwaveEditor::tableWaves() {
 
 int MultiwaveEditor::editedColumn() {
   return viewForemost >= 0 && viewForemost < tableWaves() ? viewForemost : -1;
-}
-
-void MultiwaveEditor::tableGetPtr(int k, float **values, int *size, int *stride) {
-  *values = nullptr;
-  *size = 0;
-  *stride = 1;
-  if (guiInterface && guiInterface->get_ptr) guiInterface->get_ptr(object, data, k, values, size, stride);
-}
-
-void MultiwaveEditor::tableInterpolate(int k, int from, int to, double a, double b) {
-  if (guiInterface && guiInterface->interpolate) guiInterface->interpolate(object, data, k, from, to, a, b);
-}
-
-void MultiwaveEditor::tableIncrement(int k, int from, int to, double delta) {
-  if (guiInterface && guiInterface->increment) guiInterface->increment(object, data, k, from, to, delta);
-}
-
-void MultiwaveEditor::tableSet(int k, int index, double value) {
-  if (guiInterface && guiInterface->set) guiInterface->set(object, data, k, index, value);
 }
 
 void MultiwaveEditor::tableShift(int from, int count) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "WaveSummary.h"
-#include "WaveViewBase.h"
+#include "WaveTableView.h"
 #include "ZenkGuiInterfaceWave.h"
 
 class EditorInnerBar;
@@ -15,7 +15,7 @@ class EditorInnerBar;
 /// Reads its waves only through its "multiwave" or "buffer_multiwave" table. Owns its images,
 /// placeholder, the summaries of its waves, and the inner editor and its bar while one is open.
 /// `viewForemost` is the foremost wave. Main thread only.
-class MultiwaveEditor : public WaveViewBase {
+class MultiwaveEditor : public WaveTableView<_zenkGuiInterfaceMultiwave> {
  public:
   MultiwaveEditor(void *object, void *data, _zenkGuiInterfaceMultiwave *table, EditorContainer *container,
                   ZenkEditorListener *listener);
@@ -24,7 +24,6 @@ class MultiwaveEditor : public WaveViewBase {
   void resized() override;
 
   void replaceInnerEditor(juce::Component *oldEditor, juce::Component *newEditor) override;
-  void replaceObject(void *newObject, void *newTable) override;
   void objectRefresh(bool redrawData, bool redrawInfo) override;
   void objectChanged(change_type kind) override;
   void setDataOnset(int) override {}
@@ -71,18 +70,12 @@ class MultiwaveEditor : public WaveViewBase {
  protected:
   void paintData(juce::Graphics &g) override { paintMultiwave(g); }
   void fitBounds() override;
-  int readSize() override;
   bool showsBackground() override;
   void dataChanged() override;
-  int tableSize() override;
   int tableWaves() override;
   int firstColumn() override { return 0; }
   int editedColumn() override;
   int reportedWave() override { return viewForemost; }
-  void tableGetPtr(int k, float **values, int *size, int *stride) override;
-  void tableInterpolate(int k, int from, int to, double a, double b) override;
-  void tableIncrement(int k, int from, int to, double delta) override;
-  void tableSet(int k, int index, double value) override;
   void tableShift(int from, int count) override;
   void tableDelete(int from, int to) override;
   /// The wave of the lane under the press (juxtaposed), or the first shown wave drawn within 4
@@ -103,7 +96,6 @@ class MultiwaveEditor : public WaveViewBase {
   /// The inner editor's view side, or null.
   ZenkEditor *inner() const { return innerEditor.get(); }
 
-  _zenkGuiInterfaceMultiwave *guiInterface;
   juce::Font nameFont;
   bool drawNames = false;
   int colorModeIndex = 1;

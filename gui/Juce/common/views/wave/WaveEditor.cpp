@@ -9,8 +9,7 @@
 
 WaveEditor::WaveEditor(void *object_, void *data_, _zenkGuiInterfaceWave *table_, EditorContainer *container_,
                        ZenkEditorListener *listener_)
-    : WaveViewBase(object_, data_, table_ ? &table_->head : nullptr, container_, listener_),
-      guiInterface(table_) {
+    : WaveTableView(object_, data_, table_, container_, listener_) {
   backgroundColorChanged(backgroundColor);
   initOriginalLength();
   fitBounds();
@@ -19,38 +18,6 @@ WaveEditor::WaveEditor(void *object_, void *data_, _zenkGuiInterfaceWave *table_
 ZenkEditor *createWaveEditor(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
                              ZenkEditorListener *listener) {
   return new WaveEditor(object, data, reinterpret_cast<_zenkGuiInterfaceWave *>(table), container, listener);
-}
-
-int WaveEditor::readSize() {
-  if (!guiInterface || !guiInterface->get_size) return 0;
-  lockData();
-  const int n = guiInterface->get_size(object, data);
-  unlockData();
-  return n;
-}
-
-// The table's writers; the caller holds the write bracket.
-int WaveEditor::tableSize() {
-  return guiInterface && guiInterface->get_size ? guiInterface->get_size(object, data) : 0;
-}
-
-void WaveEditor::tableGetPtr(int k, float **values, int *size, int *stride) {
-  *values = nullptr;
-  *size = 0;
-  *stride = 1;
-  if (guiInterface && guiInterface->get_ptr) guiInterface->get_ptr(object, data, k, values, size, stride);
-}
-
-void WaveEditor::tableInterpolate(int k, int from, int to, double a, double b) {
-  if (guiInterface && guiInterface->interpolate) guiInterface->interpolate(object, data, k, from, to, a, b);
-}
-
-void WaveEditor::tableIncrement(int k, int from, int to, double delta) {
-  if (guiInterface && guiInterface->increment) guiInterface->increment(object, data, k, from, to, delta);
-}
-
-void WaveEditor::tableSet(int k, int index, double value) {
-  if (guiInterface && guiInterface->set) guiInterface->set(object, data, k, index, value);
 }
 
 void WaveEditor::tableShift(int from, int count) {
@@ -80,14 +47,6 @@ void WaveEditor::fitBounds() {
   viewMin = mn;
   viewMax = mx;
   viewRange = mx - mn;
-}
-
-void WaveEditor::replaceObject(void *newObject, void *newTable) {
-  object = newObject;
-  guiInterface = static_cast<_zenkGuiInterfaceWave *>(newTable);
-  table = guiInterface ? &guiInterface->head : nullptr;
-  initOriginalLength();
-  objectChanged(other);
 }
 
 void WaveEditor::objectChanged(change_type) {
@@ -122,17 +81,7 @@ juce::String WaveEditor::getConfigAsString(bool withInterface) {
   return s;
 }
 
-juce::StringArray WaveEditor::getChangedProperties() {
-  juce::StringArray names;
-  if (viewName.isNotEmpty()) names.add("name");
-  if (shape != 0) names.add("shape");
-  if (container && backgroundColor != container->getBackgroundColor()) names.add("bgcolor");
-  if (foregroundColor != juce::Colours::black) names.add("fgcolor");
-  if (step != 1.0f) names.add("step");
-  if (offset != 0.0f) names.add("offset");
-  names.add("bounds");
-  return names;
-}
+juce::StringArray WaveEditor::getChangedProperties() { return changedPropertiesWith({}); }
 
 // ---- Painting ----------------------------------------------------------------------------------
 

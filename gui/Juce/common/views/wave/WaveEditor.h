@@ -3,17 +3,16 @@
 #pragma once
 
 #include "WaveSummary.h"
-#include "WaveViewBase.h"
+#include "WaveTableView.h"
 #include "ZenkGuiInterfaceWave.h"
 
 /// Reads and writes its samples only through its "wave" or "buffer_wave" table, in the column
 /// `dataOnset`. Owns its images, placeholder and the summary of the column it shows. Main thread.
-class WaveEditor : public WaveViewBase {
+class WaveEditor : public WaveTableView<_zenkGuiInterfaceWave> {
  public:
   WaveEditor(void *object, void *data, _zenkGuiInterfaceWave *table, EditorContainer *container,
              ZenkEditorListener *listener);
 
-  void replaceObject(void *newObject, void *newTable) override;
   void objectChanged(change_type kind) override;
   void setDataOnset(int column) override;
   int getDataOnset() override { return dataOnset; }
@@ -35,20 +34,13 @@ class WaveEditor : public WaveViewBase {
  protected:
   void paintData(juce::Graphics &g) override { paintWave(g); }
   void fitBounds() override;
-  int readSize() override;
   void dataChanged() override { summary.clear(); }
-  int tableSize() override;
   int firstColumn() override { return dataOnset; }
   int editedColumn() override { return dataOnset >= 0 ? dataOnset : -1; }
-  void tableGetPtr(int k, float **values, int *size, int *stride) override;
-  void tableInterpolate(int k, int from, int to, double a, double b) override;
-  void tableIncrement(int k, int from, int to, double delta) override;
-  void tableSet(int k, int index, double value) override;
   void tableShift(int from, int count) override;
   void tableDelete(int from, int to) override;
 
  private:
-  _zenkGuiInterfaceWave *guiInterface;
   int dataOnset = 0;
   WaveSummary summary;
 };

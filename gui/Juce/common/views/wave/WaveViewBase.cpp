@@ -329,3 +329,16 @@ void WaveViewBase::paint(juce::Graphics &g) {
   }
   if (container && container->doRegionSelection(this)) container->drawRegionSelection(g, this);
 }
+
+juce::StringArray WaveViewBase::changedPropertiesWith(const juce::StringArray &afterShape) {
+  juce::StringArray names;
+  if (viewName.isNotEmpty()) names.add("name");
+  if (shape != 0) names.add("shape");
+  names.addArray(afterShape);
+  if (container && backgroundColor != container->getBackgroundColor()) names.add("bgcolor");
+  if (foregroundColor != juce::Colours::black) names.add("fgcolor");
+  if (step != 1.0f) names.add("step");
+  if (offset != 0.0f) names.add("offset");
+  names.add("bounds");
+  return names;
+}

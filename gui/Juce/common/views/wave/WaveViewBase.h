@@ -159,6 +159,9 @@ class WaveViewBase : public juce::Component, public ZenkEditor {
   /// size and the container shows its range ruler.
   void rebuildRulerImage();
   void updateContrast();
+  /// The properties that differ from a fresh view, in saving order; `afterShape` (a view's own,
+  /// already checked) follow "shape".
+  juce::StringArray changedPropertiesWith(const juce::StringArray &afterShape);
   // The table, as each view kind reaches it. Callers hold the read or the write bracket.
   virtual int tableSize() = 0;
   /// Values per frame in the clipboard text: 1 for one wave, every wave of a multi-wave track.

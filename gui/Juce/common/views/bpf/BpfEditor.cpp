@@ -38,52 +38,22 @@ ZenkEditor *createBpfEditor(void *object, void *data, _zenk_guiInterface *table,
 
 void BpfEditor::initOriginalLength() {
   if (sizeOf(guiInterface, object, data) < 1) {
-    originalLength = 1.0f;
-    originalHMin = 0.0f;
+    takeOriginalLength({});
     return;
   }
   ReadLock lock(guiInterface, object, data);
   std::vector<std::pair<double, double>> store;
-  const auto points = bpfPointsOf(guiInterface, object, data, dataOnset, store);
-  const int n = points.size();
-  if (n < 1) {
-    originalLength = 1.0f;
-    originalHMin = 0.0f;
-    return;
-  }
-  double t, v;
-  points.get(n - 1, t, v);
-  originalLength = float(t);
-  if (originalLength <= 0.0f) originalLength = 1.0f;
-  points.get(0, t, v);
-  originalHMin = float(t);
+  takeOriginalLength(bpfPointsOf(guiInterface, object, data, dataOnset, store));
 }
 
 void BpfEditor::fitBounds() {
-  float lo = 1.0e8f, hi = -1.0e8f;
-  bool any = false;
+  FiniteRange range;
   {
     ReadLock lock(guiInterface, object, data);
     std::vector<std::pair<double, double>> store;
-    const auto points = bpfPointsOf(guiInterface, object, data, dataOnset, store);
-    for (int i = 0; i < points.size(); ++i) {
-      double t, v;
-      points.get(i, t, v);
-      // Infinite values would collapse the curve and NaN takes no part.
-      if (!std::isfinite(float(v))) continue;
-      any = true;
-      if (v < lo) lo = float(v);
-      if (v > hi) hi = float(v);
-    }
+    range.add(bpfPointsOf(guiInterface, object, data, dataOnset, store));
   }
-  if (!any) {
-    lo = 0.0f;
-    hi = 1.0f;
-  }
-  if (hi == lo) hi = hi + 1.0f;
-  viewMin = lo;
-  viewMax = hi;
-  viewRange = viewMax - viewMin;
+  setBoundsTo(range);
 }
 
 void BpfEditor::replaceObject(void *newObject, void *table) {

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "BpfRenderer.h"
 #include "BpfSelection.h"
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
@@ -31,6 +30,46 @@ BpfViewBase::BpfViewBase(void *object_, void *data_, EditorContainer *container_
 
 BpfViewBase::~BpfViewBase() {
   if (placeholder) removeChildComponent(placeholder.get());
+}
+
+// ---- Data ---------------------------------------------------------------------------------------
+
+void BpfViewBase::FiniteRange::add(const BpfRenderer::Points &points) {
+  for (int i = 0; i < points.size(); ++i) {
+    double t, v;
+    points.get(i, t, v);
+    if (!std::isfinite(float(v))) continue;
+    any = true;
+    if (v < lo) lo = float(v);
+    if (v > hi) hi = float(v);
+  }
+}
+
+void BpfViewBase::setBoundsTo(const FiniteRange &range) {
+  float lo = range.lo, hi = range.hi;
+  if (!range.any) {
+    lo = 0.0f;
+    hi = 1.0f;
+  }
+  if (hi == lo) hi = hi + 1.0f;
+  viewMin = lo;
+  viewMax = hi;
+  viewRange = viewMax - viewMin;
+}
+
+void BpfViewBase::takeOriginalLength(const BpfRenderer::Points &points) {
+  const int n = points.size();
+  if (n < 1) {
+    originalLength = 1.0f;
+    originalHMin = 0.0f;
+    return;
+  }
+  double t, v;
+  points.get(n - 1, t, v);
+  originalLength = float(t);
+  if (originalLength <= 0.0f) originalLength = 1.0f;
+  points.get(0, t, v);
+  originalHMin = float(t);
 }
 
 // ---- Drawing helpers ----------------------------------------------------------------------------

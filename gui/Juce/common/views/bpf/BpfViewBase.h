@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "BpfMapping.h"
+#include "BpfRenderer.h"
 #include "BpfTables.h"
 #include "ZenkEditor.h"
 
-class BpfRenderer;
 class EditorContainer;
 class EditorPlaceholder;
 
@@ -134,6 +134,19 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
   static int sizeOf(Table *t, void *o, void *d) {
     return t && t->get_size ? t->get_size(o, d) : 0;
   }
+  /// The lowest and highest finite values of the points added; infinite values would collapse the
+  /// curves and NaN takes no part.
+  struct FiniteRange {
+    float lo = 1.0e8f, hi = -1.0e8f;
+    bool any = false;
+    void add(const BpfRenderer::Points &points);
+  };
+  /// Sets the value bounds to the range: 0 .. 1 without a value, one wide over a single value.
+  void setBoundsTo(const FiniteRange &range);
+  /// The domain extent the view reports: from the first to the last time of the points, 0 .. 1
+  /// without points (and a length of 1 for a last time not above 0).
+  void takeOriginalLength(const BpfRenderer::Points &points);
+
   /// The table's number of frames, read under its lock.
   virtual int lockedSize() = 0;
   /// Fits the value bounds to the finite values shown; 0 .. 1 without any.

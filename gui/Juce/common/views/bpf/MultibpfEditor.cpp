@@ -78,54 +78,23 @@ juce::Colour MultibpfEditor::columnColour(int column) {
 
 void MultibpfEditor::initOriginalLength() {
   if (sizeOf(guiInterface, object, data) < 1) {
-    originalLength = 1.0f;
-    originalHMin = 0.0f;
+    takeOriginalLength({});
     return;
   }
   ReadLock lock(guiInterface, object, data);
   std::vector<std::pair<double, double>> store;
-  const auto points = bpfPointsOf(guiInterface, object, data, 0, store);
-  const int n = points.size();
-  if (n < 1) {
-    originalLength = 1.0f;
-    originalHMin = 0.0f;
-    return;
-  }
-  double t, v;
-  points.get(n - 1, t, v);
-  originalLength = float(t);
-  if (originalLength <= 0.0f) originalLength = 1.0f;
-  points.get(0, t, v);
-  originalHMin = float(t);
+  takeOriginalLength(bpfPointsOf(guiInterface, object, data, 0, store));
 }
 
 void MultibpfEditor::fitBounds() {
-  float lo = 1.0e8f, hi = -1.0e8f;
-  bool any = false;
+  FiniteRange range;
   {
     ReadLock lock(guiInterface, object, data);
     std::vector<std::pair<double, double>> store;
-    for (int j = 0, m = columnCount(); j < m; ++j) {
-      const auto points = bpfPointsOf(guiInterface, object, data, j, store);
-      for (int i = 0; i < points.size(); ++i) {
-        double t, v;
-        points.get(i, t, v);
-        // Infinite values would collapse every lane and NaN takes no part.
-        if (!std::isfinite(float(v))) continue;
-        any = true;
-        if (v < lo) lo = float(v);
-        if (v > hi) hi = float(v);
-      }
-    }
+    for (int j = 0, m = columnCount(); j < m; ++j)
+      range.add(bpfPointsOf(guiInterface, object, data, j, store));
   }
-  if (!any) {
-    lo = 0.0f;
-    hi = 1.0f;
-  }
-  if (hi == lo) hi = hi + 1.0f;
-  viewMin = lo;
-  viewMax = hi;
-  viewRange = viewMax - viewMin;
+  setBoundsTo(range);
 }
 
 void MultibpfEditor::replaceObject(void *newObject, void *table) {

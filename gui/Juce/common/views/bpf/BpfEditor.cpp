@@ -209,36 +209,11 @@ void BpfEditor::paintBpf(juce::Graphics &g) {
   drawShape(renderer);
 }
 
-void BpfEditor::drawReadout(juce::Graphics &g, double a, double b) {
-  g.setFont(font);
-  g.drawText(BpfConfigText::readout(a, b), juce::Rectangle<int>(2, 2, getWidth() - 4, 10),
-             juce::Justification::centredLeft, true);
-}
-
 void BpfEditor::paint(juce::Graphics &g) {
   const int w = getWidth(), h = getHeight();
   if (w < 1 || h < 1) return;
   const bool vertical = container && container->isVertical();
-  // The curve is rendered only when stale, and never while a gesture shows it as it was.
-  if (!bpfImage || (needsRedraw && !selecting && !movingSelection)) {
-    bpfImage = std::make_unique<juce::Image>(juce::Image::ARGB, w, h, true);
-    {
-      juce::Graphics ig(*bpfImage);
-      paintBpf(ig);
-    }
-    ++curveRenders;
-    if (container && container->rangeRulerVisible) {
-      rangeRulerImage.reset();
-      rebuildRulerImage();
-    }
-    needsRedraw = false;
-  }
-  if (!backgroundImage || backgroundChanged) {
-    backgroundImage = std::make_unique<juce::Image>(juce::Image::ARGB, w, h, true);
-    juce::Graphics bg(*backgroundImage);
-    bg.fillAll(backgroundFill());
-    backgroundChanged = false;
-  }
+  refreshImages(w, h);
 
   if (isJuxtaposed() || foremost) g.drawImageAt(*backgroundImage, 0, 0);
   g.drawImageAt(*bpfImage, 0, 0);

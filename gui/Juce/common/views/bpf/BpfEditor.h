@@ -37,11 +37,10 @@ class BpfEditor : public BpfViewBase {
   float getOriginalLength() override { return originalLength; }
   float getOriginalHMin() override { return originalHMin; }
   void initOriginalLength() override;
-  /// Draws the curve into another context.
-  void exportAsPostScript(juce::Graphics &g) override { paintBpf(g); }
 
   /// The curve image's content: background, grids, zero lines and the shape.
   void paintBpf(juce::Graphics &g);
+  void paintCurves(juce::Graphics &g) override { paintBpf(g); }
   /// The value ruler.
   void drawInfoBackground(juce::Graphics &g) override;
   /// The value distance of a major step, the steps between grid lines, the distance of the minor
@@ -55,9 +54,6 @@ class BpfEditor : public BpfViewBase {
   int lockedSize() override;
   /// Fits the value bounds to the lane's finite values; 0 .. 1 without any.
   void fitBounds() override;
-
- private:
-  void drawReadout(juce::Graphics &g, double a, double b);
 };
 
 /// The factory the container uses for "bpf" tables; the caller owns the view.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "BpfConfigText.h"
 #include "BpfSelection.h"
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
@@ -289,4 +290,32 @@ void BpfViewBase::rebuildRulerImage() {
 juce::Image *BpfViewBase::getRangeRulerImage() {
   if (!rangeRulerImage) rebuildRulerImage();
   return rangeRulerImage.get();
+}
+
+void BpfViewBase::refreshImages(int w, int h) {
+  if (!bpfImage || (needsRedraw && !selecting && !movingSelection)) {
+    bpfImage = std::make_unique<juce::Image>(juce::Image::ARGB, w, h, true);
+    {
+      juce::Graphics ig(*bpfImage);
+      paintCurves(ig);
+    }
+    ++curveRenders;
+    if (container && container->rangeRulerVisible) {
+      rangeRulerImage.reset();
+      rebuildRulerImage();
+    }
+    needsRedraw = false;
+  }
+  if (!backgroundImage || backgroundChanged) {
+    backgroundImage = std::make_unique<juce::Image>(juce::Image::ARGB, w, h, true);
+    juce::Graphics bg(*backgroundImage);
+    bg.fillAll(backgroundFill());
+    backgroundChanged = false;
+  }
+}
+
+void BpfViewBase::drawReadout(juce::Graphics &g, double a, double b) {
+  g.setFont(font);
+  g.drawText(BpfConfigText::readout(a, b), juce::Rectangle<int>(2, 2, getWidth() - 4, 10),
+             juce::Justification::centredLeft, true);
 }

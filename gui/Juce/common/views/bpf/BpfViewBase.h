@@ -80,6 +80,11 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
   /// shows no range ruler. Owned by the view.
   juce::Image *getRangeRulerImage() override;
 
+  /// Draws the curves into another context.
+  void exportAsPostScript(juce::Graphics &g) override { paintCurves(g); }
+
+  /// The curve image's content.
+  virtual void paintCurves(juce::Graphics &g) = 0;
   /// The value ruler.
   virtual void drawInfoBackground(juce::Graphics &g) = 0;
   /// The view's mapping now.
@@ -162,6 +167,12 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
   void drawShape(BpfRenderer &renderer);
   /// Draws the selected points of the current shape moved by the drag.
   void drawMovedShape(BpfRenderer &renderer, bool valueMoves);
+
+  /// Renders the curve image when stale, unless a gesture shows it as it was (the ruler is made
+  /// again with it), and the background image when the colour or opacity changed.
+  void refreshImages(int w, int h);
+  /// The position readout at the top of the view.
+  void drawReadout(juce::Graphics &g, double a, double b);
 
   /// Makes the ruler image again when the view has a size and the container shows the ruler.
   void rebuildRulerImage();

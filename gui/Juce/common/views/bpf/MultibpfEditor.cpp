@@ -408,26 +408,7 @@ void MultibpfEditor::paint(juce::Graphics &g) {
   const int w = getWidth(), h = getHeight();
   if (w < 1 || h < 1) return;
   const bool vertical = container && container->isVertical();
-  // The curves are rendered only when stale, and never while a gesture shows them as they were.
-  if (!bpfImage || (needsRedraw && !selecting && !movingSelection)) {
-    bpfImage = std::make_unique<juce::Image>(juce::Image::ARGB, w, h, true);
-    {
-      juce::Graphics ig(*bpfImage);
-      paintMultibpf(ig);
-    }
-    ++curveRenders;
-    if (container && container->rangeRulerVisible) {
-      rangeRulerImage.reset();
-      rebuildRulerImage();
-    }
-    needsRedraw = false;
-  }
-  if (!backgroundImage || backgroundChanged) {
-    backgroundImage = std::make_unique<juce::Image>(juce::Image::ARGB, w, h, true);
-    juce::Graphics bg(*backgroundImage);
-    bg.fillAll(backgroundFill());
-    backgroundChanged = false;
-  }
+  refreshImages(w, h);
   if ((isJuxtaposed() || foremost) && !innerEditor) g.drawImageAt(*backgroundImage, 0, 0);
   g.drawImageAt(*bpfImage, 0, 0);
   if (foremost && isJuxtaposed()) {
@@ -453,8 +434,7 @@ void MultibpfEditor::paint(juce::Graphics &g) {
         double t, v;
         points.get(dragPointIndex, t, v);
         const int x = map.timePixel(t) + dragDeltaX, y = map.valuePixel(v) + dragDeltaY;
-        g.drawText(BpfConfigText::readout(map.timeAt(float(x)), map.valueAt(float(y))),
-                   juce::Rectangle<int>(2, 2, w - 4, 10), juce::Justification::centredLeft, true);
+        drawReadout(g, map.timeAt(float(x)), map.valueAt(float(y)));
       }
     }
     g.setOpacity(0.5f);
@@ -471,9 +451,7 @@ void MultibpfEditor::paint(juce::Graphics &g) {
       drawMovedShape(renderer, column == viewForemost);
     }
   } else if (changingPosition && !vertical) {
-    g.setFont(font);
-    g.drawText(BpfConfigText::readout(editorGetInvX(float(positionX)), editorGetInvY(float(positionY))),
-               juce::Rectangle<int>(2, 2, w - 4, 10), juce::Justification::centredLeft, true);
+    drawReadout(g, editorGetInvX(float(positionX)), editorGetInvY(float(positionY)));
   }
   if (container && container->doRegionSelection(this)) container->drawRegionSelection(g, this);
 }

@@ -61,7 +61,6 @@ class MultibpfEditor : public BpfViewBase {
   float getOriginalLength() override;
   float getOriginalHMin() override;
   void initOriginalLength() override;
-  void exportAsPostScript(juce::Graphics &g) override { paintMultibpf(g); }
 
   /// The lane of a column as hit tests and editing place it (whole pixels): start and size.
   void getBpfBounds(int column, int *start, int *size);
@@ -69,6 +68,7 @@ class MultibpfEditor : public BpfViewBase {
   void openEditorForBpf(int column);
   /// The curve image's content: background and every shown lane.
   void paintMultibpf(juce::Graphics &g);
+  void paintCurves(juce::Graphics &g) override { paintMultibpf(g); }
   /// The value ruler, one per lane.
   void drawInfoBackground(juce::Graphics &g) override;
   /// The colour of a column in the current colour mode, before the opacity of other lanes.

@@ -126,15 +126,8 @@ void BpfViewBase::setSelection(juce::Array<int> indexes, bool asRange) {
 }
 
 void BpfViewBase::setSelectionRect(int x, int y, int w, int h) {
-  if (w < 0) {
-    x += w;
-    w = -w;
-  }
-  if (h < 0) {
-    y += h;
-    h = -h;
-  }
-  selectionRect = {x, y, w, h};
+  // From a corner and a size that may run backward: the same pixels taken forward.
+  selectionRect = juce::Rectangle<int>(juce::Point<int>(x, y), juce::Point<int>(x + w, y + h));
 }
 
 void BpfViewBase::endMovingSelection() {

@@ -11,7 +11,6 @@
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
 #include "RotatedText.h"
-#include "ZenkEditorData.h"
 #include "ZenkEditorListener.h"
 
 namespace {
@@ -19,59 +18,15 @@ namespace {
 // The grid and the ruler never draw more lines than this, whatever the bounds.
 constexpr int kMaxSteps = 1000;
 
-// Holds the table's read lock for its scope.
-class ReadLock {
- public:
-  ReadLock(_zenk_guiInterfaceBpf *t, void *o, void *d) : table(t), object(o), data(d) {
-    if (table && table->head.lock_data) table->head.lock_data(object, data);
-  }
-  ~ReadLock() {
-    if (table && table->head.unlock_data) table->head.unlock_data(object, data);
-  }
-  ReadLock(const ReadLock &) = delete;
-  ReadLock &operator=(const ReadLock &) = delete;
-
- private:
-  _zenk_guiInterfaceBpf *table;
-  void *object, *data;
-};
-
-int sizeOf(_zenk_guiInterfaceBpf *t, void *o, void *d) { return t && t->get_size ? t->get_size(o, d) : 0; }
-
-void hline(juce::Graphics &g, int x0, int x1, int y) {
-  g.fillRect(juce::jmin(x0, x1), y, std::abs(x1 - x0) + 1, 1);
-}
-void vline(juce::Graphics &g, int x, int y0, int y1) {
-  g.fillRect(x, juce::jmin(y0, y1), 1, std::abs(y1 - y0) + 1);
-}
-
 }  // namespace
 
 BpfEditor::BpfEditor(void *object_, void *data_, _zenk_guiInterfaceBpf *table, EditorContainer *container_,
                      ZenkEditorListener *listener_)
-    : ZenkEditor(object_, data_, listener_), guiInterface(table), container(container_) {
-  selection.ensureStorageAllocated(8);
-  setOpaque(false);
-  setInterceptsMouseClicks(true, true);
-  setWantsKeyboardFocus(true);
-  setMouseClickGrabsKeyboardFocus(true);
-  setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
-  const juce::Colour bg = container ? container->getBackgroundColor() : juce::Colours::white;
-  backgroundColor = bg;
-  backgroundColorChanged(bg);
-  contrastingColor = juce::Colour::contrasting(backgroundColor, foregroundColor);
-  font = ZenkEditorData::editorFont(10.0f, true);
-  opacity = container ? container->getOpacity() : 0.0f;
+    : BpfViewBase(object_, data_, container_, listener_), guiInterface(table) {
   initOriginalLength();
   fitBounds();
-  if (container)
-    if (auto *tool = container->getCurrentTool()) addMouseListener(tool, false);
   title = table && table->head.name ? juce::String(table->head.name) : juce::String("bpf");
   viewName = title;
-}
-
-BpfEditor::~BpfEditor() {
-  if (placeholder) removeChildComponent(placeholder.get());
 }
 
 ZenkEditor *createBpfEditor(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
@@ -83,52 +38,22 @@ ZenkEditor *createBpfEditor(void *object, void *data, _zenk_guiInterface *table,
 
 void BpfEditor::initOriginalLength() {
   if (sizeOf(guiInterface, object, data) < 1) {
-    originalLength = 1.0f;
-    originalHMin = 0.0f;
+    takeOriginalLength({});
     return;
   }
   ReadLock lock(guiInterface, object, data);
   std::vector<std::pair<double, double>> store;
-  const auto points = bpfPointsOf(guiInterface, object, data, dataOnset, store);
-  const int n = points.size();
-  if (n < 1) {
-    originalLength = 1.0f;
-    originalHMin = 0.0f;
-    return;
-  }
-  double t, v;
-  points.get(n - 1, t, v);
-  originalLength = float(t);
-  if (originalLength <= 0.0f) originalLength = 1.0f;
-  points.get(0, t, v);
-  originalHMin = float(t);
+  takeOriginalLength(bpfPointsOf(guiInterface, object, data, dataOnset, store));
 }
 
 void BpfEditor::fitBounds() {
-  float lo = 1.0e8f, hi = -1.0e8f;
-  bool any = false;
+  FiniteRange range;
   {
     ReadLock lock(guiInterface, object, data);
     std::vector<std::pair<double, double>> store;
-    const auto points = bpfPointsOf(guiInterface, object, data, dataOnset, store);
-    for (int i = 0; i < points.size(); ++i) {
-      double t, v;
-      points.get(i, t, v);
-      // Infinite values would collapse the curve and NaN takes no part.
-      if (!std::isfinite(float(v))) continue;
-      any = true;
-      if (v < lo) lo = float(v);
-      if (v > hi) hi = float(v);
-    }
+    range.add(bpfPointsOf(guiInterface, object, data, dataOnset, store));
   }
-  if (!any) {
-    lo = 0.0f;
-    hi = 1.0f;
-  }
-  if (hi == lo) hi = hi + 1.0f;
-  viewMin = lo;
-  viewMax = hi;
-  viewRange = viewMax - viewMin;
+  setBoundsTo(range);
 }
 
 void BpfEditor::replaceObject(void *newObject, void *table) {
@@ -140,13 +65,13 @@ void BpfEditor::replaceObject(void *newObject, void *table) {
 
 void BpfEditor::objectChanged(change_type) {
   needsRedraw = true;
-  int n = 0;
-  {
-    ReadLock lock(guiInterface, object, data);
-    n = sizeOf(guiInterface, object, data);
-  }
-  BpfSelection::dropFrom(selection, n);
+  BpfSelection::dropFrom(selection, lockedSize());
   if (autoBounds != 0) fitBounds();
+}
+
+int BpfEditor::lockedSize() {
+  ReadLock lock(guiInterface, object, data);
+  return sizeOf(guiInterface, object, data);
 }
 
 void BpfEditor::objectRefresh(bool redrawData, bool redrawInfo) {
@@ -156,15 +81,6 @@ void BpfEditor::objectRefresh(bool redrawData, bool redrawInfo) {
     rebuildRulerImage();
   }
   if (container) container->repaint();
-}
-
-void BpfEditor::setSelection(juce::Array<int> indexes, bool asRange) {
-  int n = 0;
-  {
-    ReadLock lock(guiInterface, object, data);
-    n = sizeOf(guiInterface, object, data);
-  }
-  selection = BpfSelection::fromIndexes(indexes, asRange, n);
 }
 
 // ---- Settings -----------------------------------------------------------------------------------
@@ -182,58 +98,6 @@ void BpfEditor::setForegroundColor(juce::Colour colour) {
   if (placeholder) placeholder->updateColors();
 }
 
-void BpfEditor::backgroundColorChanged(juce::Colour colour) {
-  brighterBackgroundColor = colour.brighter(0.2f);
-  darkerBackgroundColor = colour.darker(0.2f);
-}
-
-void BpfEditor::setOpacity(float value) {
-  opacity = value;
-  backgroundChanged = true;
-}
-
-void BpfEditor::setForemost(bool flag) {
-  foremost = flag;
-  if (flag) return;
-  selection.clear();
-  objectRefresh(true, false);
-}
-
-void BpfEditor::setViewAutoBounds(int mode) {
-  autoBounds = mode;
-  if (mode != 0) fitBounds();
-}
-
-void BpfEditor::setShape(juce::String name) {
-  if (name == "bpf")
-    shape = bpfShape;
-  else if (name == "lines")
-    shape = linesShape;
-  else if (name == "peaks")
-    shape = peaksShape;
-  else if (name == "steps")
-    shape = stepsShape;
-}
-
-juce::String BpfEditor::getShape() {
-  switch (shape) {
-    case linesShape:
-      return "lines";
-    case peaksShape:
-      return "peaks";
-    case stepsShape:
-      return "steps";
-    default:
-      return "bpf";
-  }
-}
-
-void BpfEditor::setLineThickness(int thickness) {
-  if (thickness == lineThickness) return;
-  lineThickness = juce::jmax(1, thickness);
-  objectRefresh(true, false);
-}
-
 juce::String BpfEditor::getConfigAsString(bool withInterface) {
   juce::String text = withInterface ? "interface bpf, " : "";
   text << "bgcolor " << BpfConfigText::colour(backgroundColor) << ", fgcolor "
@@ -243,71 +107,11 @@ juce::String BpfEditor::getConfigAsString(bool withInterface) {
   return text;
 }
 
-juce::StringArray BpfEditor::getChangedProperties() {
-  juce::StringArray names;
-  if (viewName.isNotEmpty()) names.add("name");
-  if (shape != bpfShape) names.add("shape");
-  if (!container || backgroundColor != container->getBackgroundColor()) names.add("bgcolor");
-  if (foregroundColor != juce::Colours::black) names.add("fgcolor");
-  names.add("bounds");
-  return names;
-}
-
-int BpfEditor::getCurrentToolIndex() { return container ? int(container->currentToolName) : 0; }
-
-void BpfEditor::postError(juce::String text) {
-  if (container) container->postError(text);
-}
-
-void BpfEditor::setSelectionRect(int x, int y, int w, int h) {
-  if (w < 0) {
-    x += w;
-    w = -w;
-  }
-  if (h < 0) {
-    y += h;
-    h = -h;
-  }
-  selectionRect = {x, y, w, h};
-}
-
-void BpfEditor::endMovingSelection() {
-  movingSelection = false;
-  dragDeltaX = dragDeltaY = 0;
-}
-
 // ---- Visibility and size ------------------------------------------------------------------------
-
-bool BpfEditor::isJuxtaposed() const { return container && container->layout == EditorContainer::juxtaposed; }
-
-juce::Rectangle<int> BpfEditor::placeholderBounds() {
-  const bool vertical = container && container->isVertical();
-  return vertical ? juce::Rectangle<int>(0, 0, 10, getHeight()) : juce::Rectangle<int>(0, 0, getWidth(), 10);
-}
-
-juce::Component *BpfEditor::getPlaceholder() {
-  if (!placeholder) placeholder = std::make_unique<EditorPlaceholder>(this, container);
-  return placeholder.get();
-}
-
-void BpfEditor::setViewVisible(bool visible) {
-  if (visible == viewVisible) return;
-  viewVisible = visible;
-  if (visible) {
-    if (placeholder) removeChildComponent(placeholder.get());
-    return;
-  }
-  getPlaceholder();
-  addChildComponent(placeholder.get());
-  placeholder->setBounds(placeholderBounds());
-  placeholder->setVisible(isJuxtaposed());
-}
 
 void BpfEditor::layoutChanged(bool superposed) {
   if (!viewVisible && placeholder) placeholder->setVisible(!superposed);
 }
-
-void BpfEditor::orientationChanged(bool) { rebuildRulerImage(); }
 
 void BpfEditor::resized() {
   if (getWidth() <= 0 || getHeight() <= 0) return;
@@ -318,37 +122,7 @@ void BpfEditor::resized() {
   if (!viewVisible && placeholder) placeholder->setBounds(placeholderBounds());
 }
 
-// ---- Mapping ------------------------------------------------------------------------------------
-
-BpfMapping BpfEditor::mapping() {
-  return BpfMapping::forView(container, getWidth(), getHeight(), viewMin, viewRange);
-}
-
-int BpfEditor::editorGetX(double value) {
-  const auto m = mapping();
-  return m.vertical ? m.valuePixel(value) : m.timePixel(value);
-}
-
-int BpfEditor::editorGetY(double value) {
-  const auto m = mapping();
-  return m.vertical ? m.timePixel(value) : m.valuePixel(value);
-}
-
-float BpfEditor::editorGetInvX(float pixel) {
-  const auto m = mapping();
-  return float(m.vertical ? m.valueAt(pixel) : m.timeAt(pixel));
-}
-
-float BpfEditor::editorGetInvY(float pixel) {
-  const auto m = mapping();
-  return float(m.vertical ? m.timeAt(pixel) : m.valueAt(pixel));
-}
-
 // ---- Painting -----------------------------------------------------------------------------------
-
-juce::Colour BpfEditor::backgroundFill() const {
-  return backgroundColor.getFloatAlpha() > opacity ? backgroundColor.withAlpha(opacity) : backgroundColor;
-}
 
 void BpfEditor::getRangeValueSteps(float *valueStep, int *stepMultiple, float *tickStep, int *tickCount) {
   const int h = int(font.getHeight());
@@ -417,10 +191,7 @@ void BpfEditor::paintBpf(juce::Graphics &g) {
   zeroLine();
 
   ReadLock lock(guiInterface, object, data);
-  const juce::Colour highlight =
-      (backgroundColor.getBrightness() > 0.6f ? backgroundColor.darker(0.4f) : backgroundColor.brighter(0.4f))
-          .withAlpha(0.3f);
-  g.setColour(highlight);
+  g.setColour(highlightOf(backgroundColor));
   zeroLine();
 
   std::vector<std::pair<double, double>> store;
@@ -435,51 +206,14 @@ void BpfEditor::paintBpf(juce::Graphics &g) {
   juce::Array<int> shown(selection);
   BpfSelection::dropFrom(shown, points.size());
   BpfRenderer renderer(g, map, points, shown, style);
-  switch (shape) {
-    case peaksShape:
-      renderer.drawPeaks();
-      break;
-    case stepsShape:
-      renderer.drawSteps();
-      break;
-    case linesShape:
-      renderer.drawCurve(false);
-      break;
-    default:
-      renderer.drawCurve(true);
-  }
-}
-
-void BpfEditor::drawReadout(juce::Graphics &g, double a, double b) {
-  g.setFont(font);
-  g.drawText(BpfConfigText::readout(a, b), juce::Rectangle<int>(2, 2, getWidth() - 4, 10),
-             juce::Justification::centredLeft, true);
+  drawShape(renderer);
 }
 
 void BpfEditor::paint(juce::Graphics &g) {
   const int w = getWidth(), h = getHeight();
   if (w < 1 || h < 1) return;
   const bool vertical = container && container->isVertical();
-  // The curve is rendered only when stale, and never while a gesture shows it as it was.
-  if (!bpfImage || (needsRedraw && !selecting && !movingSelection)) {
-    bpfImage = std::make_unique<juce::Image>(juce::Image::ARGB, w, h, true);
-    {
-      juce::Graphics ig(*bpfImage);
-      paintBpf(ig);
-    }
-    ++curveRenders;
-    if (container && container->rangeRulerVisible) {
-      rangeRulerImage.reset();
-      rebuildRulerImage();
-    }
-    needsRedraw = false;
-  }
-  if (!backgroundImage || backgroundChanged) {
-    backgroundImage = std::make_unique<juce::Image>(juce::Image::ARGB, w, h, true);
-    juce::Graphics bg(*backgroundImage);
-    bg.fillAll(backgroundFill());
-    backgroundChanged = false;
-  }
+  refreshImages(w, h);
 
   if (isJuxtaposed() || foremost) g.drawImageAt(*backgroundImage, 0, 0);
   g.drawImageAt(*bpfImage, 0, 0);
@@ -508,19 +242,7 @@ void BpfEditor::paint(juce::Graphics &g) {
     BpfRenderer::Style style;
     style.font = font;
     BpfRenderer renderer(g, map, points, selection, style);
-    switch (shape) {
-      case peaksShape:
-        renderer.drawMovedPeaks(dragDeltaX, dragDeltaY, true);
-        break;
-      case stepsShape:
-        renderer.drawMovedSteps(dragDeltaX, dragDeltaY, true);
-        break;
-      case linesShape:
-        renderer.drawMovedCurve(false, dragDeltaX, dragDeltaY, true);
-        break;
-      default:
-        renderer.drawMovedCurve(true, dragDeltaX, dragDeltaY, true);
-    }
+    drawMovedShape(renderer, true);
   } else if (changingPosition && !vertical) {
     drawReadout(g, editorGetInvX(float(positionX)), editorGetInvY(float(positionY)));
   }
@@ -530,30 +252,10 @@ void BpfEditor::paint(juce::Graphics &g) {
 
 // ---- Value ruler --------------------------------------------------------------------------------
 
-void BpfEditor::rebuildRulerImage() {
-  const int w = getWidth(), h = getHeight();
-  if (w < 1 || h < 1 || !container || !container->rangeRulerVisible) return;
-  const int size = container->rangeRulerSize;
-  if (size < 1) return;
-  const bool vertical = container->isVertical();
-  rangeRulerImage =
-      std::make_unique<juce::Image>(juce::Image::ARGB, vertical ? w : size, vertical ? size : h, true);
-  juce::Graphics g(*rangeRulerImage);
-  drawInfoBackground(g);
-}
-
-juce::Image *BpfEditor::getRangeRulerImage() {
-  if (!rangeRulerImage) rebuildRulerImage();
-  return rangeRulerImage.get();
-}
-
 void BpfEditor::drawInfoBackground(juce::Graphics &g) {
   if (!container) return;
   g.fillAll(backgroundFill());
-  {
-    ReadLock lock(guiInterface, object, data);
-    if (sizeOf(guiInterface, object, data) < 1) return;
-  }
+  if (lockedSize() < 1) return;
   const bool vertical = container->isVertical();
   const int S = container->rangeRulerSize, w = getWidth(), H = getHeight();
   g.setFont(font);

@@ -104,16 +104,9 @@ void BpfRenderer::fillRect(int x, int y, int w, int h) { g.fillRect(x, y, w, h);
 
 void BpfRenderer::highlight(int x, int y, int w, int h) {
   // Rectangles are given from a corner; one that runs backward covers the same pixels forward.
-  if (w < 0) {
-    x += w;
-    w = -w;
-  }
-  if (h < 0) {
-    y += h;
-    h = -h;
-  }
+  const auto r = juce::Rectangle<int>(juce::Point<int>(x, y), juce::Point<int>(x + w, y + h)).toFloat();
   g.setColour(style.contrasting);
-  g.fillRoundedRectangle(float(x), float(y), float(w), float(h), 2.0f);
+  g.fillRoundedRectangle(r, 2.0f);
   g.setColour(style.curve);
 }
 

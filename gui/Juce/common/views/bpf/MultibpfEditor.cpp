@@ -12,68 +12,17 @@
 #include "EditorInnerBar.h"
 #include "EditorPlaceholder.h"
 #include "RotatedText.h"
-#include "ZenkEditorData.h"
 #include "ZenkEditorListener.h"
-
-namespace {
-
-// Holds the table's read lock for its scope.
-class ReadLock {
- public:
-  ReadLock(_zenk_guiInterfaceMultibpf *t, void *o, void *d) : table(t), object(o), data(d) {
-    if (table && table->head.lock_data) table->head.lock_data(object, data);
-  }
-  ~ReadLock() {
-    if (table && table->head.unlock_data) table->head.unlock_data(object, data);
-  }
-  ReadLock(const ReadLock &) = delete;
-  ReadLock &operator=(const ReadLock &) = delete;
-
- private:
-  _zenk_guiInterfaceMultibpf *table;
-  void *object, *data;
-};
-
-int sizeOf(_zenk_guiInterfaceMultibpf *t, void *o, void *d) {
-  return t && t->get_size ? t->get_size(o, d) : 0;
-}
-
-void hline(juce::Graphics &g, int x0, int x1, int y) {
-  g.fillRect(juce::jmin(x0, x1), y, std::abs(x1 - x0) + 1, 1);
-}
-void vline(juce::Graphics &g, int x, int y0, int y1) {
-  g.fillRect(x, juce::jmin(y0, y1), 1, std::abs(y1 - y0) + 1);
-}
-
-juce::Colour highlightOf(juce::Colour b) {
-  return (b.getBrightness() > 0.6f ? b.darker(0.4f) : b.brighter(0.4f)).withAlpha(0.3f);
-}
-
-}  // namespace
 
 MultibpfEditor::MultibpfEditor(void *object_, void *data_, _zenk_guiInterfaceMultibpf *table,
                                EditorContainer *container_, ZenkEditorListener *listener_)
-    : ZenkEditor(object_, data_, listener_), guiInterface(table), container(container_) {
-  selection.ensureStorageAllocated(8);
+    : BpfViewBase(object_, data_, container_, listener_), guiInterface(table) {
   visibleIndexes.ensureStorageAllocated(8);
-  setOpaque(false);
-  setInterceptsMouseClicks(true, true);
-  setWantsKeyboardFocus(true);
-  setMouseClickGrabsKeyboardFocus(true);
-  setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
-  const juce::Colour bg = container ? container->getBackgroundColor() : juce::Colours::white;
-  backgroundColor = bg;
-  backgroundColorChanged(bg);
-  contrastingColor = juce::Colour::contrasting(backgroundColor, foregroundColor);
-  highlightColor = highlightOf(bg);
-  font = ZenkEditorData::editorFont(10.0f, true);
+  highlightColor = highlightOf(backgroundColor);
   nameFont = font;
-  opacity = container ? container->getOpacity() : 0.0f;
   for (int k = 0, n = columnCount(); k < n; ++k) visibleIndexes.add(k);
   initOriginalLength();
   fitBounds();
-  if (container)
-    if (auto *tool = container->getCurrentTool()) addMouseListener(tool, false);
   title = table && table->head.name ? juce::String(table->head.name) : juce::String("multibpf");
   viewName = title;
 }
@@ -84,7 +33,6 @@ MultibpfEditor::~MultibpfEditor() {
     if (auto *c = innerEditor->getComponent()) removeChildComponent(c);
   innerBar.reset();
   innerEditor.reset();
-  if (placeholder) removeChildComponent(placeholder.get());
 }
 
 ZenkEditor *createMultibpfEditor(void *object, void *data, _zenk_guiInterface *table,
@@ -109,10 +57,6 @@ int MultibpfEditor::laneOf(int column) {
   return visibleIndexes.indexOf(column);
 }
 
-bool MultibpfEditor::isJuxtaposed() const {
-  return container && container->layout == EditorContainer::juxtaposed;
-}
-
 void MultibpfEditor::getBpfBounds(int column, int *start, int *size) {
   const bool vertical = container && container->isVertical();
   const int extent = vertical ? getWidth() : getHeight();
@@ -134,54 +78,23 @@ juce::Colour MultibpfEditor::columnColour(int column) {
 
 void MultibpfEditor::initOriginalLength() {
   if (sizeOf(guiInterface, object, data) < 1) {
-    originalLength = 1.0f;
-    originalHMin = 0.0f;
+    takeOriginalLength({});
     return;
   }
   ReadLock lock(guiInterface, object, data);
   std::vector<std::pair<double, double>> store;
-  const auto points = bpfPointsOf(guiInterface, object, data, 0, store);
-  const int n = points.size();
-  if (n < 1) {
-    originalLength = 1.0f;
-    originalHMin = 0.0f;
-    return;
-  }
-  double t, v;
-  points.get(n - 1, t, v);
-  originalLength = float(t);
-  if (originalLength <= 0.0f) originalLength = 1.0f;
-  points.get(0, t, v);
-  originalHMin = float(t);
+  takeOriginalLength(bpfPointsOf(guiInterface, object, data, 0, store));
 }
 
 void MultibpfEditor::fitBounds() {
-  float lo = 1.0e8f, hi = -1.0e8f;
-  bool any = false;
+  FiniteRange range;
   {
     ReadLock lock(guiInterface, object, data);
     std::vector<std::pair<double, double>> store;
-    for (int j = 0, m = columnCount(); j < m; ++j) {
-      const auto points = bpfPointsOf(guiInterface, object, data, j, store);
-      for (int i = 0; i < points.size(); ++i) {
-        double t, v;
-        points.get(i, t, v);
-        // Infinite values would collapse every lane and NaN takes no part.
-        if (!std::isfinite(float(v))) continue;
-        any = true;
-        if (v < lo) lo = float(v);
-        if (v > hi) hi = float(v);
-      }
-    }
+    for (int j = 0, m = columnCount(); j < m; ++j)
+      range.add(bpfPointsOf(guiInterface, object, data, j, store));
   }
-  if (!any) {
-    lo = 0.0f;
-    hi = 1.0f;
-  }
-  if (hi == lo) hi = hi + 1.0f;
-  viewMin = lo;
-  viewMax = hi;
-  viewRange = viewMax - viewMin;
+  setBoundsTo(range);
 }
 
 void MultibpfEditor::replaceObject(void *newObject, void *table) {
@@ -197,13 +110,13 @@ void MultibpfEditor::objectChanged(change_type kind) {
     innerEditor->objectChanged(kind);
     return;
   }
-  int n = 0;
-  {
-    ReadLock lock(guiInterface, object, data);
-    n = sizeOf(guiInterface, object, data);
-  }
-  BpfSelection::dropFrom(selection, n);
+  BpfSelection::dropFrom(selection, lockedSize());
   if (autoBounds != 0) fitBounds();
+}
+
+int MultibpfEditor::lockedSize() {
+  ReadLock lock(guiInterface, object, data);
+  return sizeOf(guiInterface, object, data);
 }
 
 void MultibpfEditor::objectRefresh(bool redrawData, bool redrawInfo) {
@@ -217,15 +130,6 @@ void MultibpfEditor::objectRefresh(bool redrawData, bool redrawInfo) {
     rebuildRulerImage();
   }
   if (container) container->repaint();
-}
-
-void MultibpfEditor::setSelection(juce::Array<int> indexes, bool asRange) {
-  int n = 0;
-  {
-    ReadLock lock(guiInterface, object, data);
-    n = sizeOf(guiInterface, object, data);
-  }
-  selection = BpfSelection::fromIndexes(indexes, asRange, n);
 }
 
 // ---- Settings -----------------------------------------------------------------------------------
@@ -244,11 +148,6 @@ void MultibpfEditor::setForegroundColor(juce::Colour colour) {
   contrastingColor = juce::Colour::contrasting(backgroundColor, foregroundColor);
   if (innerEditor) innerEditor->setForegroundColor(colour);
   if (placeholder) placeholder->updateColors();
-}
-
-void MultibpfEditor::backgroundColorChanged(juce::Colour colour) {
-  brighterBackgroundColor = colour.brighter(0.2f);
-  darkerBackgroundColor = colour.darker(0.2f);
 }
 
 void MultibpfEditor::setColorMode(juce::String mode) {
@@ -270,56 +169,9 @@ void MultibpfEditor::setViewLayout(juce::String name) {
 
 juce::String MultibpfEditor::getViewLayout() { return layout != 0 ? "superposed" : "juxtaposed"; }
 
-void MultibpfEditor::setOpacity(float value) {
-  opacity = value;
-  backgroundChanged = true;
-}
-
-void MultibpfEditor::setForemost(bool flag) {
-  foremost = flag;
-  if (flag) return;
-  selection.clear();
-  objectRefresh(true, false);
-}
-
 void MultibpfEditor::setViewForemost(int column) {
   if (column < 0) return;
   if (column < columnCount()) viewForemost = column;
-}
-
-void MultibpfEditor::setViewAutoBounds(int mode) {
-  autoBounds = mode;
-  if (mode != 0) fitBounds();
-}
-
-void MultibpfEditor::setShape(juce::String name) {
-  if (name == "bpf")
-    shape = bpfShape;
-  else if (name == "lines")
-    shape = linesShape;
-  else if (name == "peaks")
-    shape = peaksShape;
-  else if (name == "steps")
-    shape = stepsShape;
-}
-
-juce::String MultibpfEditor::getShape() {
-  switch (shape) {
-    case linesShape:
-      return "lines";
-    case peaksShape:
-      return "peaks";
-    case stepsShape:
-      return "steps";
-    default:
-      return "bpf";
-  }
-}
-
-void MultibpfEditor::setLineThickness(int thickness) {
-  if (thickness == lineThickness) return;
-  lineThickness = juce::jmax(1, thickness);
-  objectRefresh(true, false);
 }
 
 void MultibpfEditor::setVisibleIndexes(bool all, juce::Array<int> columns) {
@@ -357,39 +209,6 @@ juce::String MultibpfEditor::getConfigAsString(bool withInterface) {
        << getColorMode() << ", showcolnames " << (drawNames ? 1 : 0) << ", visibleindices " << columns
        << ", autobounds " << autoBounds;
   return text;
-}
-
-juce::StringArray MultibpfEditor::getChangedProperties() {
-  juce::StringArray names;
-  if (viewName.isNotEmpty()) names.add("name");
-  if (shape != bpfShape) names.add("shape");
-  if (!container || backgroundColor != container->getBackgroundColor()) names.add("bgcolor");
-  if (foregroundColor != juce::Colours::black) names.add("fgcolor");
-  names.add("bounds");
-  return names;
-}
-
-int MultibpfEditor::getCurrentToolIndex() { return container ? int(container->currentToolName) : 0; }
-
-void MultibpfEditor::postError(juce::String text) {
-  if (container) container->postError(text);
-}
-
-void MultibpfEditor::setSelectionRect(int x, int y, int w, int h) {
-  if (w < 0) {
-    x += w;
-    w = -w;
-  }
-  if (h < 0) {
-    y += h;
-    h = -h;
-  }
-  selectionRect = {x, y, w, h};
-}
-
-void MultibpfEditor::endMovingSelection() {
-  movingSelection = false;
-  dragDeltaX = dragDeltaY = 0;
 }
 
 float MultibpfEditor::getOriginalLength() {
@@ -484,29 +303,6 @@ void MultibpfEditor::replaceInnerEditor(juce::Component *oldEditor, juce::Compon
 
 // ---- Visibility and size ------------------------------------------------------------------------
 
-juce::Rectangle<int> MultibpfEditor::placeholderBounds() {
-  const bool vertical = container && container->isVertical();
-  return vertical ? juce::Rectangle<int>(0, 0, 10, getHeight()) : juce::Rectangle<int>(0, 0, getWidth(), 10);
-}
-
-juce::Component *MultibpfEditor::getPlaceholder() {
-  if (!placeholder) placeholder = std::make_unique<EditorPlaceholder>(this, container);
-  return placeholder.get();
-}
-
-void MultibpfEditor::setViewVisible(bool visible) {
-  if (visible == viewVisible) return;
-  viewVisible = visible;
-  if (visible) {
-    if (placeholder) removeChildComponent(placeholder.get());
-    return;
-  }
-  getPlaceholder();
-  addChildComponent(placeholder.get());
-  placeholder->setBounds(placeholderBounds());
-  placeholder->setVisible(isJuxtaposed());
-}
-
 void MultibpfEditor::layoutChanged(bool superposed) {
   if (innerEditor) {
     innerEditor->layoutChanged(superposed);
@@ -514,8 +310,6 @@ void MultibpfEditor::layoutChanged(bool superposed) {
   }
   if (!viewVisible && placeholder) placeholder->setVisible(!superposed);
 }
-
-void MultibpfEditor::orientationChanged(bool) { rebuildRulerImage(); }
 
 void MultibpfEditor::resized() {
   const int w = getWidth(), h = getHeight();
@@ -531,37 +325,7 @@ void MultibpfEditor::resized() {
   if (!viewVisible && placeholder) placeholder->setBounds(placeholderBounds());
 }
 
-// ---- Mapping ------------------------------------------------------------------------------------
-
-BpfMapping MultibpfEditor::mapping() {
-  return BpfMapping::forView(container, getWidth(), getHeight(), viewMin, viewRange);
-}
-
-int MultibpfEditor::editorGetX(double value) {
-  const auto m = mapping();
-  return m.vertical ? m.valuePixel(value) : m.timePixel(value);
-}
-
-int MultibpfEditor::editorGetY(double value) {
-  const auto m = mapping();
-  return m.vertical ? m.timePixel(value) : m.valuePixel(value);
-}
-
-float MultibpfEditor::editorGetInvX(float pixel) {
-  const auto m = mapping();
-  return float(m.vertical ? m.valueAt(pixel) : m.timeAt(pixel));
-}
-
-float MultibpfEditor::editorGetInvY(float pixel) {
-  const auto m = mapping();
-  return float(m.vertical ? m.timeAt(pixel) : m.valueAt(pixel));
-}
-
 // ---- Painting -----------------------------------------------------------------------------------
-
-juce::Colour MultibpfEditor::backgroundFill() const {
-  return backgroundColor.getFloatAlpha() > opacity ? backgroundColor.withAlpha(opacity) : backgroundColor;
-}
 
 juce::Colour MultibpfEditor::stripColour() const {
   return (backgroundColor.getBrightness() > 0.6f ? backgroundColor.darker(0.1f)
@@ -604,19 +368,7 @@ void MultibpfEditor::drawColumn(juce::Graphics &g, int column, int lane, int lan
   style.font = font;
   style.multi = true;
   BpfRenderer renderer(g, map, points, shown, style);
-  switch (shape) {
-    case peaksShape:
-      renderer.drawPeaks();
-      break;
-    case stepsShape:
-      renderer.drawSteps();
-      break;
-    case linesShape:
-      renderer.drawCurve(false);
-      break;
-    default:
-      renderer.drawCurve(true);
-  }
+  drawShape(renderer);
 
   if (!drawNames || layout != 0 || !guiInterface->get_bpf_name) return;
   const char *name = guiInterface->get_bpf_name(object, data, column);
@@ -656,26 +408,7 @@ void MultibpfEditor::paint(juce::Graphics &g) {
   const int w = getWidth(), h = getHeight();
   if (w < 1 || h < 1) return;
   const bool vertical = container && container->isVertical();
-  // The curves are rendered only when stale, and never while a gesture shows them as they were.
-  if (!bpfImage || (needsRedraw && !selecting && !movingSelection)) {
-    bpfImage = std::make_unique<juce::Image>(juce::Image::ARGB, w, h, true);
-    {
-      juce::Graphics ig(*bpfImage);
-      paintMultibpf(ig);
-    }
-    ++curveRenders;
-    if (container && container->rangeRulerVisible) {
-      rangeRulerImage.reset();
-      rebuildRulerImage();
-    }
-    needsRedraw = false;
-  }
-  if (!backgroundImage || backgroundChanged) {
-    backgroundImage = std::make_unique<juce::Image>(juce::Image::ARGB, w, h, true);
-    juce::Graphics bg(*backgroundImage);
-    bg.fillAll(backgroundFill());
-    backgroundChanged = false;
-  }
+  refreshImages(w, h);
   if ((isJuxtaposed() || foremost) && !innerEditor) g.drawImageAt(*backgroundImage, 0, 0);
   g.drawImageAt(*bpfImage, 0, 0);
   if (foremost && isJuxtaposed()) {
@@ -701,8 +434,7 @@ void MultibpfEditor::paint(juce::Graphics &g) {
         double t, v;
         points.get(dragPointIndex, t, v);
         const int x = map.timePixel(t) + dragDeltaX, y = map.valuePixel(v) + dragDeltaY;
-        g.drawText(BpfConfigText::readout(map.timeAt(float(x)), map.valueAt(float(y))),
-                   juce::Rectangle<int>(2, 2, w - 4, 10), juce::Justification::centredLeft, true);
+        drawReadout(g, map.timeAt(float(x)), map.valueAt(float(y)));
       }
     }
     g.setOpacity(0.5f);
@@ -716,55 +448,20 @@ void MultibpfEditor::paint(juce::Graphics &g) {
       getBpfBounds(column, &start, &size);
       const auto points = bpfPointsOf(guiInterface, object, data, column, store);
       BpfRenderer renderer(g, mapping().inLane(start, size), points, selection, style);
-      const bool valueMoves = column == viewForemost;
-      switch (shape) {
-        case peaksShape:
-          renderer.drawMovedPeaks(dragDeltaX, dragDeltaY, valueMoves);
-          break;
-        case stepsShape:
-          renderer.drawMovedSteps(dragDeltaX, dragDeltaY, valueMoves);
-          break;
-        case linesShape:
-          renderer.drawMovedCurve(false, dragDeltaX, dragDeltaY, valueMoves);
-          break;
-        default:
-          renderer.drawMovedCurve(true, dragDeltaX, dragDeltaY, valueMoves);
-      }
+      drawMovedShape(renderer, column == viewForemost);
     }
   } else if (changingPosition && !vertical) {
-    g.setFont(font);
-    g.drawText(BpfConfigText::readout(editorGetInvX(float(positionX)), editorGetInvY(float(positionY))),
-               juce::Rectangle<int>(2, 2, w - 4, 10), juce::Justification::centredLeft, true);
+    drawReadout(g, editorGetInvX(float(positionX)), editorGetInvY(float(positionY)));
   }
   if (container && container->doRegionSelection(this)) container->drawRegionSelection(g, this);
 }
 
 // ---- Value ruler --------------------------------------------------------------------------------
 
-void MultibpfEditor::rebuildRulerImage() {
-  const int w = getWidth(), h = getHeight();
-  if (w < 1 || h < 1 || !container || !container->rangeRulerVisible) return;
-  const int size = container->rangeRulerSize;
-  if (size < 1) return;
-  const bool vertical = container->isVertical();
-  rangeRulerImage =
-      std::make_unique<juce::Image>(juce::Image::ARGB, vertical ? w : size, vertical ? size : h, true);
-  juce::Graphics g(*rangeRulerImage);
-  drawInfoBackground(g);
-}
-
-juce::Image *MultibpfEditor::getRangeRulerImage() {
-  if (!rangeRulerImage) rebuildRulerImage();
-  return rangeRulerImage.get();
-}
-
 void MultibpfEditor::drawInfoBackground(juce::Graphics &g) {
   if (!container) return;
   g.fillAll(backgroundFill());
-  {
-    ReadLock lock(guiInterface, object, data);
-    if (sizeOf(guiInterface, object, data) < 1) return;
-  }
+  if (lockedSize() < 1) return;
   const bool vertical = container->isVertical();
   const int w = getWidth(), h = getHeight(), depth = container->rangeRulerSize;
   const int m = shownCount();

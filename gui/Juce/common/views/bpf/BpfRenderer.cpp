@@ -447,16 +447,28 @@ void BpfRenderer::drawPeaks() {
 
 // ---- Moved selection --------------------------------------------------------------------------
 
+BpfRenderer::Shift BpfRenderer::shiftOf(int dx, int dy, bool valueMoves) const {
+  return {map.vertical ? dy : dx, valueMoves ? (map.vertical ? dx : dy) : 0};
+}
+
+template <class Fn>
+void BpfRenderer::forEachSelectedPoint(Fn fn) const {
+  const int n = points.size();
+  for (int i : selection) {
+    if (i < 0 || i >= n) continue;
+    double t, v;
+    points.get(i, t, v);
+    fn(i, t, v);
+  }
+}
+
 void BpfRenderer::drawMovedCurve(bool drawPoints, int dx, int dy, bool valueMoves) {
   const int n = points.size();
-  if (n < 1) return;
-  const int dd = map.vertical ? dy : dx, dv = valueMoves ? (map.vertical ? dx : dy) : 0;
+  const Shift shift = shiftOf(dx, dy, valueMoves);
+  const int dd = shift.dd, dv = shift.dv;
   const int m = map.middle();
   auto placed = [&](double v, bool moved) { return finite(v) ? map.valuePixel(v) + (moved ? dv : 0) : m; };
-  for (int s : selection) {
-    if (s < 0 || s >= n) continue;
-    double t, v;
-    points.get(s, t, v);
+  forEachSelectedPoint([&](int s, double t, double v) {
     const int d = map.timePixel(t) + dd, y = placed(v, true);
     if (drawPoints && finite(v)) {
       const auto c = at(d - 2, y - 2), ring = at(d - 4, y - 4);
@@ -474,41 +486,31 @@ void BpfRenderer::drawMovedCurve(bool drawPoints, int dx, int dy, bool valueMove
       const bool moved = isSelected(s + 1);
       line(d, y, map.timePixel(tn) + (moved ? dd : 0), placed(vn, moved), 1.0f);
     }
-  }
+  });
 }
 
 void BpfRenderer::drawMovedSteps(int dx, int dy, bool valueMoves) {
   const int n = points.size();
-  if (n < 1) return;
-  const int dd = map.vertical ? dy : dx, dv = valueMoves ? (map.vertical ? dx : dy) : 0;
+  const Shift shift = shiftOf(dx, dy, valueMoves);
   const int z = map.zero();
-  for (int i : selection) {
-    if (i < 0 || i >= n) continue;
-    double t, v;
-    points.get(i, t, v);
-    const int d = map.timePixel(t) + dd, y = map.valuePixel(v) + dv;
+  forEachSelectedPoint([&](int i, double t, double v) {
+    const int d = map.timePixel(t) + shift.dd, y = map.valuePixel(v) + shift.dv;
     int end = map.domainExtent();
     if (i + 1 <= n - 1) {
       double tn, vn;
       points.get(i + 1, tn, vn);
-      end = map.timePixel(tn) + (isSelected(i + 1) ? dd : 0);
+      end = map.timePixel(tn) + (isSelected(i + 1) ? shift.dd : 0);
     }
-    const auto bar = span(map.vertical, d, end, y, z);
-    g.fillRect(bar);
-  }
+    g.fillRect(span(map.vertical, d, end, y, z));
+  });
 }
 
 void BpfRenderer::drawMovedPeaks(int dx, int dy, bool valueMoves) {
-  const int n = points.size();
-  if (n < 1) return;
-  const int dd = map.vertical ? dy : dx, dv = valueMoves ? (map.vertical ? dx : dy) : 0;
+  const Shift shift = shiftOf(dx, dy, valueMoves);
   const int z = map.zero();
-  for (int i : selection) {
-    if (i < 0 || i >= n) continue;
-    double t, v;
-    points.get(i, t, v);
-    const int d = map.timePixel(t) + dd, y = map.valuePixel(v) + dv;
+  forEachSelectedPoint([&](int, double t, double v) {
+    const int d = map.timePixel(t) + shift.dd, y = map.valuePixel(v) + shift.dv;
     const auto h = span(map.vertical, d - 1, d + 2, std::min(y, z) - 1, std::max(y, z) + 1);
     g.fillRoundedRectangle(h.toFloat(), 2.0f);
-  }
+  });
 }

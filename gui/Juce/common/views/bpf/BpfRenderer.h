@@ -84,6 +84,14 @@ class BpfRenderer {
  private:
   bool isSelected(int index) const;
   static bool finite(double value);
+  /// The shift of a moved selection along the domain (dd) and the value axis (dv), in pixels.
+  struct Shift {
+    int dd, dv;
+  };
+  Shift shiftOf(int dx, int dy, bool valueMoves) const;
+  /// Calls fn(index, time, value) for each selection entry that names a point.
+  template <class Fn>
+  void forEachSelectedPoint(Fn fn) const;
   /// A point of the screen from a domain pixel and a value pixel.
   juce::Point<float> at(int domain, int value) const;
   void line(int d0, int v0, int d1, int v1, float width);

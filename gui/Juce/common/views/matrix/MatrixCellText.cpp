@@ -46,7 +46,8 @@ juce::String formatString(const juce::String &text, bool isNumber, int width, co
       fits = measure(result) <= width;
     }
   }
-  if (!fits) result = result.substring(0, 3) + "...";
+  // The text's own first characters: the last candidate of a cut text is only "...".
+  if (!fits) result = text.substring(0, 3) + "...";
   return result;
 }
 

@@ -170,43 +170,43 @@ void MatrixEditor::resized() {
 bool MatrixEditor::updateScrollbars() {
   const int columns = readColumns(), rows = readRows();
   const MatrixGeometry m = display->geometry(columns, rows);
-  bool changed = false;
-  auto show = [&](ViewScrollBar &bar, bool on) {
-    if (bar.isVisible() == on) return;
-    bar.setVisible(on);
-    changed = true;
-  };
+  const bool horizontalBefore = horizontalScrollBar->isVisible();
+  const bool verticalBefore = verticalScrollBar->isVisible();
   // A bar shows when the cells do not fit the area beside the headers, so that the last row and
-  // column can always be reached.
+  // column can always be reached. The bars hide themselves when their range covers everything, so
+  // a hidden bar is given such a range.
+  auto place = [](ViewScrollBar &bar, bool on, double total, int area, int step) {
+    if (on) {
+      bar.setRangeLimits(0.0, total);
+      bar.setCurrentRange(0.0, area);
+      bar.setSingleStepSize(juce::jmax(1, step));
+    } else {
+      bar.setRangeLimits(0.0, 1.0);
+      bar.setCurrentRange(0.0, 1.0);
+    }
+    bar.setVisible(on);
+  };
   const double across = double(columns) * m.intColumnWidth;
   const int areaWidth = display->getWidth() - m.rowHeaderWidth;
-  if (scrollbarsVisible && areaWidth < across) {
-    show(*horizontalScrollBar, true);
-    horizontalScrollBar->setRangeLimits(0.0, across);
-    horizontalScrollBar->setCurrentRange(0.0, juce::jmax(0, areaWidth));
-    horizontalScrollBar->setSingleStepSize(juce::jmax(1, m.intColumnWidth / 3));
-  } else {
-    show(*horizontalScrollBar, false);
+  const bool horizontal = scrollbarsVisible && areaWidth > 0 && areaWidth < across;
+  place(*horizontalScrollBar, horizontal, across, areaWidth, m.intColumnWidth / 3);
+  if (!horizontal) {
     // Nothing is scrolled out of view without a bar to bring it back.
     display->scrollX = 0;
     firstVisibleColumn = 0;
   }
   const double down = double(rows) * m.rowHeight;
   const int areaHeight = display->getHeight() - m.columnHeaderHeight;
-  if (scrollbarsVisible && areaHeight < down) {
-    show(*verticalScrollBar, true);
-    verticalScrollBar->setRangeLimits(0.0, down);
-    verticalScrollBar->setCurrentRange(0.0, juce::jmax(0, areaHeight));
-    verticalScrollBar->setSingleStepSize(juce::jmax(1, m.rowHeight / 3));
-  } else {
-    show(*verticalScrollBar, false);
+  const bool vertical = scrollbarsVisible && areaHeight > 0 && areaHeight < down;
+  place(*verticalScrollBar, vertical, down, areaHeight, m.rowHeight / 3);
+  if (!vertical) {
     display->scrollY = 0;
     firstVisibleRow = 0;
   }
-  scrollbarsCorner->setVisible(verticalScrollBar->isVisible() && horizontalScrollBar->isVisible());
+  scrollbarsCorner->setVisible(horizontal && vertical);
   knownColumns = columns;
   knownRows = rows;
-  return changed;
+  return horizontal != horizontalBefore || vertical != verticalBefore;
 }
 
 // ---- Data changes ------------------------------------------------------------------------------

@@ -277,6 +277,16 @@ TEST_F(MatrixFixture, NestedViewOpensForwardsAndClosesWhenItsFrameGoes) {
   v.objectChanged(ZenkEditor::other);
   EXPECT_EQ(v.innerEditor.get(), inner) << "its frame is still there";
 
+  // Its edits are reported under the index of the view it is nested in.
+  inner->setSelection({1, 1, 1}, true);
+  inner->display->keyPressed(keyOf(juce::KeyPress::returnKey));
+  ASSERT_TRUE(inner->display->editing);
+  inner->display->textField->setText("7", false);
+  inner->display->textChanged = true;
+  inner->display->finishCellEditing();
+  EXPECT_EQ(listener.reports, std::vector<std::string>{"0 set 1 1 7"});
+  EXPECT_EQ(grid.badWrites, 0);
+
   // The frame goes: the nested view closes and its grid is given back once.
   grid.cells.erase(grid.cells.begin() + 3, grid.cells.end());
   v.objectChanged(ZenkEditor::removed);

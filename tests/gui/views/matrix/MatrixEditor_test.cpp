@@ -152,7 +152,7 @@ TEST_F(MatrixFixture, SetSelectionHoldsRowsAndColumnsToTheTable) {
       {{0, 2000000000, 3}, true, {0, 1, 2, 3, 4, 5}, 3},  // clamped, never counted out
       {{-5, 2, 1}, true, {0, 1, 2}, 1},
       {{2}, false, {}, 2},
-      {{}, false, {}, 0},  // an empty list counts as column 0
+      {{}, false, {}, 2},  // an empty list leaves the column as it is
   };
   for (const Case &c : cases) {
     v.selectedColumn = 2;

@@ -190,7 +190,7 @@ void Display::setNewText(const juce::String &text) {
   if (!written || !view.reportsEdits()) return;
   ViewReport report({"set"});
   report.add({EditorAtom::fromInt(row), EditorAtom::fromInt(column), value});
-  report.send(view.listener, view.viewIndex());
+  report.send(view.listener, view.reportIndex());
 }
 
 // ---- Keys --------------------------------------------------------------------------------------

@@ -132,6 +132,13 @@ int MatrixEditor::rowHeaderWidthFor(int rows) {
   return juce::jmax(30, textWidth(headerFont, juce::String(rows)) + 8);
 }
 
+int MatrixEditor::reportIndex() {
+  ZenkEditor *top = this;
+  // Nesting is shallow; the bound only guards against a parent loop.
+  for (int depth = 0; depth < 16 && top->getParentEditor(); ++depth) top = top->getParentEditor();
+  return container ? container->getIndexOfView(top) : -1;
+}
+
 // ---- Layout ------------------------------------------------------------------------------------
 
 void MatrixEditor::resized() {
@@ -416,7 +423,8 @@ juce::String MatrixEditor::getConfigAsString(bool withInterface) {
 
 void MatrixEditor::setSelection(juce::Array<int> list, bool asRanges) {
   const int rows = readRows(), columns = readColumns();
-  const int last = list.isEmpty() ? 0 : list.getLast();
+  // An empty list selects nothing, not column 0.
+  const int last = list.isEmpty() ? -1 : list.getLast();
   if (last >= 0 && last < columns) selectedColumn = last;
   selection.clear();
   if (list.size() >= 2) {

@@ -125,6 +125,9 @@ class MatrixEditor : public juce::Component, public CommonView {
   /// A text's width in a font, measured under JUCE's message-manager lock.
   static int textWidth(const juce::Font &font, const juce::String &text);
   ZenkEditor *inner() const { return innerEditor.get(); }
+  /// The index its reports carry: its own in the container, or, for a nested view, that of the
+  /// view it is nested in.
+  int reportIndex();
 
   _zenkGuiInterfaceMatrix *matrixTable;
   juce::Colour selectionColour, foregroundFaint;

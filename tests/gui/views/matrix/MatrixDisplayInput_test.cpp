@@ -308,10 +308,18 @@ TEST_F(MatrixFixture, NestedViewOpensForwardsAndClosesWhenItsFrameGoes) {
   EXPECT_EQ(v.getInnerEditor(), nullptr);
   EXPECT_EQ(grid.released, 2);
 
+  // A view given another object closes the nested view on the old one.
+  v.openEditorForObject(2, 1);
+  FakeGrid other(2, 2);
+  v.replaceObject(&other, nullptr);
+  EXPECT_EQ(v.getInnerEditor(), nullptr);
+  EXPECT_EQ(grid.released, 3);
+  v.replaceObject(&grid, nullptr);
+
   // A view deleted with a nested view open gives its grid back too.
   v.openEditorForObject(2, 1);
   container.clearEditors();
-  EXPECT_EQ(grid.released, 3);
+  EXPECT_EQ(grid.released, 4);
   EXPECT_EQ(grid.badReads, 0);
 }
 

@@ -258,6 +258,8 @@ void MatrixEditor::objectChanged(change_type kind) {
 }
 
 void MatrixEditor::replaceObject(void *newObject, void *table) {
+  // A nested view borrows from the object it was opened on: it goes with it.
+  if (innerEditor && newObject != object) closeInnerEditor();
   object = newObject;
   if (table) {
     matrixTable = static_cast<_zenkGuiInterfaceMatrix *>(table);

@@ -61,7 +61,7 @@ TEST_F(MatrixViewTest, ANestedViewClosesCleanlyWhenItsFrameGoes) {
   ASSERT_NE(view, nullptr) << "the interface \"matrix\" makes the matrix table view";
   const juce::MessageManagerLock lock;
   view->openEditorForObject(2, 1);
-  auto *inner = dynamic_cast<MatrixEditor *>(view->innerEditor.get());
+  auto *inner = dynamic_cast<MatrixEditor *>(view->inner());
   ASSERT_NE(inner, nullptr);
   EXPECT_EQ(inner->title, "[matrix 2 3] at time 20 (index 2)");
   EXPECT_EQ(inner->readRows(), 2);
@@ -70,18 +70,18 @@ TEST_F(MatrixViewTest, ANestedViewClosesCleanlyWhenItsFrameGoes) {
   // Frames are added: the track's storage moves, the borrow follows it.
   for (int i = 0; i < 5; ++i) send(x, "track m append " + std::to_string(30 + i) + " 9 9 9 9 9 9");
   refresh();
-  ASSERT_EQ(view->innerEditor.get(), inner);
+  ASSERT_EQ(view->inner(), inner);
   EXPECT_EQ(cellOf(*inner, 1, 2), 26.0);
   paint(*view);
 
   // A frame after it goes: it stays. Its own frame goes: it closes and nothing of it is read again.
   send(x, "track m remove 3 5");
   refresh();
-  ASSERT_EQ(view->innerEditor.get(), inner);
+  ASSERT_EQ(view->inner(), inner);
   send(x, "track m remove 2");
   refresh();
   EXPECT_EQ(view->getInnerEditor(), nullptr);
-  EXPECT_EQ(view->innerBar, nullptr);
+  EXPECT_EQ(view->nested.bar(), nullptr);
   paint(*view);
   EXPECT_EQ(view->readRows(), 2);
 }

@@ -262,7 +262,7 @@ TEST_F(MatrixFixture, NestedViewOpensForwardsAndClosesWhenItsFrameGoes) {
   v.openEditorForObject(0, 0);
   EXPECT_EQ(v.getInnerEditor(), nullptr) << "a plain cell lends nothing";
   v.openEditorForObject(4, 1);
-  auto *inner = dynamic_cast<MatrixEditor *>(v.innerEditor.get());
+  auto *inner = dynamic_cast<MatrixEditor *>(v.inner());
   ASSERT_NE(inner, nullptr);
   EXPECT_EQ(inner->title, "[matrix 2 2] at index 4");
   EXPECT_EQ(inner->getParentEditor(), &v);
@@ -275,7 +275,7 @@ TEST_F(MatrixFixture, NestedViewOpensForwardsAndClosesWhenItsFrameGoes) {
   EXPECT_EQ(inner->fontSize, 14);
   EXPECT_EQ(v.fontSize, 10);
   v.objectChanged(ZenkEditor::other);
-  EXPECT_EQ(v.innerEditor.get(), inner) << "its frame is still there";
+  EXPECT_EQ(v.inner(), inner) << "its frame is still there";
 
   // Its edits are reported under the index of the view it is nested in.
   inner->setSelection({1, 1, 1}, true);
@@ -291,20 +291,20 @@ TEST_F(MatrixFixture, NestedViewOpensForwardsAndClosesWhenItsFrameGoes) {
   grid.cells.erase(grid.cells.begin() + 3, grid.cells.end());
   v.objectChanged(ZenkEditor::removed);
   EXPECT_EQ(v.getInnerEditor(), nullptr);
-  EXPECT_EQ(v.innerBar, nullptr);
+  EXPECT_EQ(v.nested.bar(), nullptr);
   EXPECT_EQ(grid.released, 1);
   EXPECT_EQ(listener.innerNotices, (std::vector<bool>{true, false}));
   paintedImage(v);
 
   // Closed by its bar's close box.
   v.openEditorForObject(2, 1);
-  ASSERT_NE(v.innerBar, nullptr);
-  const juce::Rectangle<int> bar = v.innerBar->getBounds();
+  ASSERT_NE(v.nested.bar(), nullptr);
+  const juce::Rectangle<int> bar = v.nested.bar()->getBounds();
   int closeX = -1;
   for (int x = bar.getRight() - 1; x >= 0 && closeX < 0; --x)
-    if (v.innerBar->isInCloseBox(x, bar.getHeight() / 2)) closeX = x;
+    if (v.nested.bar()->isInCloseBox(x, bar.getHeight() / 2)) closeX = x;
   ASSERT_GE(closeX, 0);
-  v.innerBar->mouseDown(mouseEventOn(*v.innerBar, float(closeX), 7.0f, float(closeX), 7.0f));
+  v.nested.bar()->mouseDown(mouseEventOn(*v.nested.bar(), float(closeX), 7.0f, float(closeX), 7.0f));
   EXPECT_EQ(v.getInnerEditor(), nullptr);
   EXPECT_EQ(grid.released, 2);
 

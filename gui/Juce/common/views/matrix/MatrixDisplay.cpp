@@ -133,7 +133,7 @@ void Display::paint(juce::Graphics &g) {
       contentImage = std::make_unique<juce::Image>(juce::Image::ARGB, w, h, true);
       juce::Graphics ig(*contentImage);
       ig.fillAll(view.backgroundColour);
-      if (!view.innerEditor) {
+      if (!view.inner()) {
         const MatrixGeometry m = geometry(columns, rows);
         if (view.gridVisible) paintGrid(ig, m);
         paintCells(ig, m);
@@ -149,7 +149,7 @@ void Display::paint(juce::Graphics &g) {
     g.setColour(base.contrasting(0.2f));
     g.drawRect(getLocalBounds(), 2);
   }
-  if (!view.innerEditor) paintSelection(g, geometry(columns, rows));
+  if (!view.inner()) paintSelection(g, geometry(columns, rows));
 }
 
 void Display::paintGrid(juce::Graphics &g, const MatrixGeometry &m) {

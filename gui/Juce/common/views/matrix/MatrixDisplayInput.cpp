@@ -87,7 +87,7 @@ void Display::DoubleClickTimer::timerCallback() { display.doubleClickTimeUp(); }
 void Display::doubleClickTimeUp() {
   clickPending = false;
   doubleClickTimer->stopTimer();
-  if (view.innerEditor || savedRow < 0 || savedColumn < 0) return;
+  if (view.inner() || savedRow < 0 || savedColumn < 0) return;
   if (view.selection.size() != 1 || view.selection.first() != savedRow || view.selectedColumn != savedColumn)
     return;
   if (savedRow >= view.readRows() || savedColumn >= view.readColumns()) return;

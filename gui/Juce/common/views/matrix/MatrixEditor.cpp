@@ -3,7 +3,6 @@
 #include "MatrixEditor.h"
 
 #include "EditorContainer.h"
-#include "EditorInnerBar.h"
 #include "EditorPlaceholder.h"
 #include "MatrixDisplay.h"
 #include "ViewScrollBar.h"
@@ -11,7 +10,6 @@
 
 namespace {
 
-constexpr int kInnerBarHeight = 15;
 constexpr int kBarThickness = 10;
 constexpr int kCornerSize = 6;
 
@@ -69,7 +67,8 @@ MatrixEditor::MatrixEditor(void *object, void *data, _zenkGuiInterfaceMatrix *ta
                  ViewMapping::Rounding::truncated),
       matrixTable(table),
       cellFont(ZenkEditorData::editorFont(12.0f, false)),
-      headerFont(ZenkEditorData::editorFont(11.0f, true)) {
+      headerFont(ZenkEditorData::editorFont(11.0f, true)),
+      nested(*this, *this) {
   originalLength = 0.0f;
   originalHMin = 0.0f;
   backgroundShadesChanged();
@@ -96,15 +95,9 @@ MatrixEditor::MatrixEditor(void *object, void *data, _zenkGuiInterfaceMatrix *ta
 }
 
 MatrixEditor::~MatrixEditor() {
-  if (innerBar) removeChildComponent(innerBar.get());
-  innerBar.reset();
-  if (innerEditor) {
-    void *innerObject = innerEditor->object;
-    if (auto *c = innerEditor->getComponent()) removeChildComponent(c);
-    innerEditor.reset();
-    // The borrow would otherwise keep the track alive for good.
+  // The borrow would otherwise keep the track alive for good.
+  if (void *innerObject = nested.close())
     if (matrixTable && matrixTable->release_object) matrixTable->release_object(object, data, innerObject);
-  }
   display.reset();
 }
 
@@ -143,11 +136,7 @@ int MatrixEditor::reportIndex() {
 
 void MatrixEditor::resized() {
   const int w = getWidth(), h = getHeight();
-  if (innerEditor) {
-    if (innerBar) innerBar->setBounds(0, 0, w, kInnerBarHeight);
-    if (auto *c = innerEditor->getComponent())
-      c->setBounds(0, kInnerBarHeight, w, juce::jmax(0, h - kInnerBarHeight));
-  }
+  nested.layout(w, h);
   if (w <= 0 || h <= 0) return;
   display->setBounds(0, 0, w, h);
   if (!viewVisible && placeholder) {
@@ -219,12 +208,11 @@ bool MatrixEditor::updateScrollbars() {
 // ---- Data changes ------------------------------------------------------------------------------
 
 bool MatrixEditor::innerLostItsFrame() {
-  auto *innerTable =
-      innerEditor ? static_cast<_zenkGuiInterfaceMatrix *>(innerEditor->getInterface()) : nullptr;
+  auto *innerTable = inner() ? static_cast<_zenkGuiInterfaceMatrix *>(inner()->getInterface()) : nullptr;
   if (!innerTable || !innerTable->get_rows || !innerTable->head.name) return false;
   // Only a nested table view tells its rows this way.
   if (!juce::String(innerTable->head.name).contains("matrix")) return false;
-  void *innerObject = innerEditor->object;
+  void *innerObject = inner()->object;
   int rows = 0;
   {
     // The bracket finds the borrowed frame again.
@@ -239,9 +227,9 @@ bool MatrixEditor::innerLostItsFrame() {
 
 void MatrixEditor::objectChanged(change_type kind) {
   contentDirty = true;
-  if (innerEditor) {
+  if (inner()) {
     if (innerLostItsFrame()) return;
-    innerEditor->objectChanged(kind);
+    inner()->objectChanged(kind);
     return;
   }
   const int columns = readColumns(), rows = readRows();
@@ -259,7 +247,7 @@ void MatrixEditor::objectChanged(change_type kind) {
 
 void MatrixEditor::replaceObject(void *newObject, void *table) {
   // A nested view borrows from the object it was opened on: it goes with it.
-  if (innerEditor && newObject != object) closeInnerEditor();
+  if (inner() && newObject != object) closeInnerEditor();
   object = newObject;
   if (table) {
     matrixTable = static_cast<_zenkGuiInterfaceMatrix *>(table);
@@ -270,8 +258,8 @@ void MatrixEditor::replaceObject(void *newObject, void *table) {
 
 void MatrixEditor::objectRefresh(bool contentChanged, bool appearanceChanged) {
   if (contentChanged) contentDirty = true;
-  if (innerEditor) {
-    innerEditor->objectRefresh(contentChanged, appearanceChanged);
+  if (inner()) {
+    inner()->objectRefresh(contentChanged, appearanceChanged);
     return;
   }
   if (appearanceChanged) createAndDrawRangeRulerBackground();
@@ -280,21 +268,21 @@ void MatrixEditor::objectRefresh(bool contentChanged, bool appearanceChanged) {
 }
 
 void MatrixEditor::initOriginalLength() {
-  if (innerEditor) innerEditor->initOriginalLength();
+  if (inner()) inner()->initOriginalLength();
 }
 
-float MatrixEditor::getOriginalLength() { return innerEditor ? innerEditor->getOriginalLength() : 0.0f; }
-float MatrixEditor::getOriginalHMin() { return innerEditor ? innerEditor->getOriginalHMin() : 0.0f; }
+float MatrixEditor::getOriginalLength() { return inner() ? inner()->getOriginalLength() : 0.0f; }
+float MatrixEditor::getOriginalHMin() { return inner() ? inner()->getOriginalHMin() : 0.0f; }
 
 void MatrixEditor::layoutChanged(bool superposed) {
-  if (innerEditor)
-    innerEditor->layoutChanged(superposed);
+  if (inner())
+    inner()->layoutChanged(superposed);
   else
     CommonView::layoutChanged(superposed);
 }
 
 void MatrixEditor::setTool(juce::MouseListener *tool) {
-  if (innerEditor) innerEditor->setTool(tool);
+  if (inner()) inner()->setTool(tool);
 }
 
 // ---- Colours and properties --------------------------------------------------------------------
@@ -313,7 +301,7 @@ void MatrixEditor::setBackgroundColor(juce::Colour colour) {
   // The summary keeps the colours of its default configuration.
   if (defaultConfigApplied) return;
   CommonView::setBackgroundColor(colour);
-  if (innerEditor) innerEditor->setBackgroundColor(colour);
+  if (inner()) inner()->setBackgroundColor(colour);
   contentDirty = true;
   repaint();
   display->repaint();
@@ -322,18 +310,18 @@ void MatrixEditor::setBackgroundColor(juce::Colour colour) {
 void MatrixEditor::setForegroundColor(juce::Colour colour) {
   if (defaultConfigApplied) return;
   CommonView::setForegroundColor(colour);
-  if (innerEditor) innerEditor->setForegroundColor(colour);
+  if (inner()) inner()->setForegroundColor(colour);
   contentDirty = true;
   repaint();
   display->repaint();
 }
 
 juce::Colour MatrixEditor::getBackgroundColor() {
-  return innerEditor ? innerEditor->getBackgroundColor() : backgroundColour;
+  return inner() ? inner()->getBackgroundColor() : backgroundColour;
 }
 
 juce::Colour MatrixEditor::getForegroundColor() {
-  return innerEditor ? innerEditor->getForegroundColor() : foregroundColour;
+  return inner() ? inner()->getForegroundColor() : foregroundColour;
 }
 
 void MatrixEditor::setForemost(bool foremost) {
@@ -343,8 +331,8 @@ void MatrixEditor::setForemost(bool foremost) {
 }
 
 void MatrixEditor::setFontSize(int size) {
-  if (innerEditor) {
-    innerEditor->setFontSize(size);
+  if (inner()) {
+    inner()->setFontSize(size);
     return;
   }
   if (size == fontSize) return;
@@ -450,9 +438,7 @@ void MatrixEditor::setSelection(juce::Array<int> list, bool asRanges) {
 
 // ---- Nested view -------------------------------------------------------------------------------
 
-juce::Component *MatrixEditor::getInnerEditor() {
-  return innerEditor ? innerEditor->getComponent() : nullptr;
-}
+juce::Component *MatrixEditor::getInnerEditor() { return inner() ? inner()->getComponent() : nullptr; }
 
 void MatrixEditor::openEditorForObject(int row, int column) {
   if (!matrixTable || !matrixTable->get_object || !container) return;
@@ -474,7 +460,7 @@ void MatrixEditor::openEditorForObject(int row, int column) {
     giveBack();
     return;
   }
-  if (innerEditor) closeInnerEditor();
+  if (inner()) closeInnerEditor();
   container->setInnerEditorOpen(innerObject, true);
   ZenkEditor *made = container->createEditor(innerObject, data, innerTable);
   if (!made || !made->getComponent()) {
@@ -483,29 +469,15 @@ void MatrixEditor::openEditorForObject(int row, int column) {
     giveBack();
     return;
   }
-  innerEditor.reset(made);
-  made->title = juce::String::fromUTF8(title);
-  made->setOpacity(1.0f);
-  made->setParentEditor(this);
-  addAndMakeVisible(made->getComponent());
-  innerBar.reset(createEditorInnerBar(this, made));
-  addAndMakeVisible(innerBar.get());
+  nested.open(made, juce::String::fromUTF8(title));
   container->updateContainer(true, false);
   resized();
   objectRefresh(true, true);
 }
 
 void MatrixEditor::closeInnerEditor() {
-  if (innerBar) {
-    removeChildComponent(innerBar.get());
-    innerBar.reset();
-  }
-  if (innerEditor) {
-    void *innerObject = innerEditor->object;
-    innerEditor->setParentEditor(nullptr);
-    if (auto *c = innerEditor->getComponent()) removeChildComponent(c);
-    // The nested view goes before its object is given back, so nothing reads a released borrow.
-    innerEditor.reset();
+  // The nested view goes before its object is given back, so nothing reads a released borrow.
+  if (void *innerObject = nested.close()) {
     if (matrixTable && matrixTable->release_object) {
       Read read(*this);
       matrixTable->release_object(object, data, innerObject);
@@ -518,17 +490,7 @@ void MatrixEditor::closeInnerEditor() {
 }
 
 void MatrixEditor::replaceInnerEditor(juce::Component *oldEditor, juce::Component *newEditor) {
-  ZenkEditor *next = ZenkEditor::fromComponent(newEditor);
-  if (!innerEditor || !next || innerEditor->getComponent() != oldEditor) return;
-  const juce::String kept = innerEditor->title;
-  removeChildComponent(oldEditor);
-  // The old view's disposal is the caller's.
-  (void)innerEditor.release();
-  innerEditor.reset(next);
-  next->title = kept;
-  next->setOpacity(1.0f);
-  next->setParentEditor(this);
-  addAndMakeVisible(newEditor);
+  if (!nested.replace(oldEditor, newEditor)) return;
   if (container) container->updateContainer(true, true);
   resized();
 }

@@ -9,9 +9,9 @@
 
 #include "CommonView.h"
 #include "IndexSelection.h"
+#include "InnerEditorSlot.h"
 #include "ZenkGuiInterfaceMatrix.h"
 
-class EditorInnerBar;
 class ViewScrollBar;
 
 /// Made by `createMatrixEditor` or `createSummaryEditor` and owned by its `EditorContainer`. Owns
@@ -124,7 +124,7 @@ class MatrixEditor : public juce::Component, public CommonView {
   int rowHeaderWidthFor(int rows);
   /// A text's width in a font, measured under JUCE's message-manager lock.
   static int textWidth(const juce::Font &font, const juce::String &text);
-  ZenkEditor *inner() const { return innerEditor.get(); }
+  ZenkEditor *inner() const { return nested.editor(); }
   /// The index its reports carry: its own in the container, or, for a nested view, that of the
   /// view it is nested in.
   int reportIndex();
@@ -148,8 +148,8 @@ class MatrixEditor : public juce::Component, public CommonView {
   std::unique_ptr<ViewScrollBar> verticalScrollBar, horizontalScrollBar;
   std::unique_ptr<ScrollbarsCorner> scrollbarsCorner;
   std::unique_ptr<MatrixDisplay> display;
-  std::unique_ptr<ZenkEditor> innerEditor;
-  std::unique_ptr<EditorInnerBar> innerBar;
+  /// The nested view on a sub-matrix and its bar.
+  InnerEditorSlot nested;
 
  protected:
   void backgroundShadesChanged() override;

@@ -201,6 +201,22 @@ TEST_F(MatrixFixture, PaintedPictureHeadersCellsAndOverlay) {
   EXPECT_EQ(grid.badReads, 0);
 }
 
+TEST_F(MatrixFixture, TheForemostFrameShowsOnlySideBySide) {
+  MatrixEditor &v = make(400, 200);
+  v.setBackgroundColor(juce::Colours::white);
+  const juce::Colour frame = juce::Colour(220, 220, 220).contrasting(0.2f);
+  v.setForemost(true);
+  EXPECT_TRUE(pixelNear(paintedImage(display()), 0, 110, juce::Colour(200, 200, 200), 2))
+      << "superposed: no frame, the row header's border";
+  container.setLayout(EditorContainer::juxtaposed, {});
+  EXPECT_TRUE(pixelNear(paintedImage(display()), 0, 110, frame, 2));
+  v.setHeaderVisible(ZenkEditor::none);
+  EXPECT_TRUE(pixelNear(paintedImage(display()), 0, 110, juce::Colours::white.contrasting(0.2f), 2))
+      << "without headers it contrasts with the background";
+  v.setForemost(false);
+  EXPECT_TRUE(pixelNear(paintedImage(display()), 0, 110, juce::Colours::white, 2));
+}
+
 TEST_F(MatrixFixture, ThePictureIsRebuiltOnlyWhenStale) {
   MatrixEditor &v = make(400, 200);
   paintedImage(display());
@@ -214,6 +230,22 @@ TEST_F(MatrixFixture, ThePictureIsRebuiltOnlyWhenStale) {
   for (int y = 0; y < 60 && !differs; ++y)
     for (int x = 0; x < 200 && !differs; ++x) differs = before.getPixelAt(x, y) != after.getPixelAt(x, y);
   EXPECT_TRUE(differs) << "the changed cell is drawn after the change";
+}
+
+TEST_F(MatrixFixture, OnlyTheCellsOnScreenAreReadAndOnlyOnARebuild) {
+  grid = FakeGrid(20000, 60);
+  MatrixEditor &v = make(400, 200);
+  v.verticalScrollBar->setCurrentRangeStart(5000.0 * geometry().rowHeight);
+  grid.cellReads = 0;
+  paintedImage(display());
+  const MatrixGeometry m = geometry();
+  EXPECT_GT(grid.cellReads, 0);
+  EXPECT_LE(grid.cellReads, m.paintedRows() * m.paintedColumns());
+  grid.cellReads = 0;
+  const int first = v.firstVisibleRow;  // already at the top: no scroll
+  v.setSelection({first, first + 1, 2}, true);
+  paintedImage(display());
+  EXPECT_EQ(grid.cellReads, 0) << "the selection is drawn over the cached picture";
 }
 
 TEST_F(MatrixFixture, ZeroColumnsPaintAndPressWithoutDividing) {

@@ -39,6 +39,7 @@ struct FakeGrid {
   int readDepth = 0, editDepth = 0, badReads = 0, badWrites = 0;
   std::vector<std::string> writes;  // "float r c v", "int r c v", "string r c text"
   int lent = 0, released = 0;
+  int cellReads = 0;
 
   FakeGrid() = default;
   FakeGrid(int rows, int cols) : columns(cols) {
@@ -89,6 +90,7 @@ inline int cols(void *o, void *) {
 inline int value(void *o, void *, int r, int c, double *number, int *integer, char **text) {
   FakeGrid &g = FakeGrid::of(o);
   g.read();
+  ++g.cellReads;
   if (!g.has(r, c)) return 4;
   const FakeGrid::Cell &cell = g.cells[size_t(r)][size_t(c)];
   *number = cell.number;

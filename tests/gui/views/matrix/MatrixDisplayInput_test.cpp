@@ -172,6 +172,8 @@ TEST_F(MatrixFixture, AnEditedCellGoneMeanwhileIsNotWritten) {
   display().keyPressed(keyOf(juce::KeyPress::returnKey));
   type("9");
   grid = FakeGrid(2, 2);
+  view->objectChanged(ZenkEditor::removed);
+  EXPECT_EQ(display().editRow, -1) << "no other cell takes the text";
   display().finishCellEditing();
   EXPECT_TRUE(grid.writes.empty());
   EXPECT_TRUE(listener.reports.empty());

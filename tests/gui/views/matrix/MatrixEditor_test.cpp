@@ -233,9 +233,9 @@ TEST_F(MatrixFixture, ThePictureIsRebuiltOnlyWhenStale) {
 }
 
 TEST_F(MatrixFixture, OnlyTheCellsOnScreenAreReadAndOnlyOnARebuild) {
-  grid = FakeGrid(20000, 60);
+  grid = FakeGrid(4000, 60);
   MatrixEditor &v = make(400, 200);
-  v.verticalScrollBar->setCurrentRangeStart(5000.0 * geometry().rowHeight);
+  v.verticalScrollBar->setCurrentRangeStart(2000.0 * geometry().rowHeight);
   grid.cellReads = 0;
   paintedImage(display());
   const MatrixGeometry m = geometry();

@@ -240,7 +240,8 @@ void MatrixEditor::objectChanged(change_type kind) {
   rowHeaderWidth = rowHeaderWidthFor(rows);
   selection.limitTo(rows);
   if (selectedColumn >= columns) selectedColumn = -1;
-  display->editRow = juce::jmin(display->editRow, rows - 1);
+  // A cell being edited that is gone takes no text.
+  if (display->editRow >= rows || display->editColumn >= columns) display->editRow = display->editColumn = -1;
   if (updateScrollbars()) resized();
   display->repaint();
 }

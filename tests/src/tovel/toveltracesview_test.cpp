@@ -188,6 +188,7 @@ TEST_F(TracesViewTest, ASampledDragOnAColumnPastTheTrackWritesNothing) {
     view->dragSelection(105, 171, 0, 20, false);
     view->endMovingSelection();
     hosttest::runMainQueue();
+    painted(*view);
     for (int f : {8, 10, 12}) {
       EXPECT_NEAR(cell(*view, f, 0, c.column), c.row0, 1e-3f) << f;
       EXPECT_NEAR(cell(*view, f, 1, c.column), c.row1, 1e-3f) << f;
@@ -196,6 +197,108 @@ TEST_F(TracesViewTest, ASampledDragOnAColumnPastTheTrackWritesNothing) {
     const auto console = hosttest::takeConsole();
     EXPECT_EQ(console.size(), c.row0 == 3.6f ? 0u : 1u) << "one line for a column the track lacks";
   }
+}
+
+TEST_F(TracesViewTest, ColumnsTheTrackLacksFallBackAndKeepTheirNames) {
+  tovel_st *x = box("@name columns");
+  send(x, "addtrack p @maxsize 16 @matrixrows 1 @matrixcols 3 @timetagged yes @matrixcolnames freq amp bw");
+  send(x, "track p append 0 100 0.5 2 10 200 1 4");
+  TracesEditor *view = show(x, "p");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->getParameterColumnIndexes(), (juce::Array<int>{0, -1, -1}))
+      << "value falls back to column 0, colour and thickness to none";
+  EXPECT_EQ(view->valueMin, 100);
+  view->setParameterColumnNames({"amp", "bw", "freq"}, {-1, -1, -1});
+  EXPECT_EQ(view->getParameterColumnIndexes(), (juce::Array<int>{1, 2, 0}));
+  EXPECT_EQ(view->valueMin, -99) << "1 less half of 200";
+  EXPECT_EQ(view->depthMin, 2);
+  EXPECT_EQ(view->depthMax, 4);
+  view->setParameterColumnNames({"freq", "nothing"}, {});
+  EXPECT_EQ(view->getParameterColumnIndexes(), (juce::Array<int>{0, -1, -1}));
+  view->setParameterColumnNames({"-", "-", "-"}, {2, 1, 0});
+  EXPECT_EQ(view->getParameterColumnIndexes(), (juce::Array<int>{2, 1, 0}));
+  view->setShape("steps");
+  view->setColorMode("fore_color");
+  view->setShape("Lines");  // texts are compared exactly
+  view->setColorMode("nonesuch");
+  view->setForegroundColor(juce::Colour(10, 20, 30));
+  EXPECT_EQ(view->getConfigAsString(false),
+            "bgcolor 255 255 255 1, fgcolor 10 20 30 1, colormode fgcolor, bounds -96 104, paramcols 2 1 0, "
+            "shape steps, fgcolorgradient 0, depth 0.5 1, visible 1")
+      << "columns given by number are written as numbers, so that they survive a save";
+  EXPECT_EQ(view->getChangedProperties().joinIntoString(" "), "name colormode fgcolor bounds depth");
+}
+
+TEST_F(TracesViewTest, FramesDenserThanThePixelsAreDrawnAsBars) {
+  // Steps at 0 and 10 alternate: segments draw them as level lines, a reduced bar also inks the
+  // values between them.
+  auto middleInked = [this](const std::string &name, const std::string &appended, float domainLength) {
+    tovel_st *x = box("@name " + name);
+    send(x, "addtrack p @maxsize 4096 @matrixrows 1 @matrixcols 1 @matrixcolnames value");
+    send(x, "track p append " + appended);
+    TracesEditor *view = show(x, "p");
+    if (!view) return -1;
+    view->setShape("steps");
+    editor(x).domainLength = domainLength;
+    const juce::Image image = painted(*view);
+    int inked = 0;
+    for (int px = 10; px < 390; ++px) inked += image.getPixelAt(px, 100).getAlpha() > 0 ? 1 : 0;
+    return inked;
+  };
+  std::string alternating;
+  for (int f = 0; f < 1300; ++f) alternating += f % 2 ? " 10" : " 0";
+  EXPECT_GT(middleInked("bars", alternating, 1198.0f), 300) << "3 frames a pixel: bars";
+  EXPECT_EQ(middleInked("segments", alternating, 798.0f), 0) << "2 frames a pixel: segments";
+
+  // A time-tagged run: frames whose times share a pixel (0.1 ms a pixel), then a wide one.
+  auto runDrawn = [this](const std::string &name, const std::string &appended, int *wideMiddle) {
+    tovel_st *x = box("@name " + name);
+    send(x, "addtrack p @maxsize 16 @matrixrows 1 @matrixcols 1 @timetagged yes @matrixcolnames value");
+    send(x, "track p append " + appended);
+    TracesEditor *view = show(x, "p");
+    if (!view) return -1;
+    view->setShape("steps");
+    const juce::Image image = painted(*view);
+    *wideMiddle = image.getPixelAt(100, 0).getAlpha();
+    int column = 0;
+    for (int py = 20; py < 180; ++py) column += image.getPixelAt(0, py).getAlpha() > 0 ? 1 : 0;
+    return column;
+  };
+  int wide = 0;
+  EXPECT_GT(runDrawn("three", "0 0 0.01 10 0.02 3 0.03 10 20 0 40 0", &wide), 100)
+      << "three frames on one pixel and the wide one after them: one bar";
+  EXPECT_EQ(wide, 0) << "the frame that closes the run is in the bar, not drawn as a step";
+  EXPECT_EQ(runDrawn("two", "0 0 0.01 3 0.02 10 20 0 40 0", &wide), 0)
+      << "two frames on one pixel: not drawn";
+  EXPECT_GT(wide, 0) << "the wide frame is drawn";
+}
+
+TEST_F(TracesViewTest, UnusableScalesNeitherDivideNorCast) {
+  tovel_st *x = box("@name flat");
+  send(x, "addtrack s @maxsize 16 @matrixrows 1 @matrixcols 3 @matrixcolnames value color thickness");
+  send(x, "track s append 5 2 0 5 2 0 5 2 0 5 2 0");
+  TracesEditor *view = show(x, "s");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->valueMin, 4.5) << "equal values get a span of one around them";
+  EXPECT_EQ(view->valueMax, 5.5);
+  EXPECT_GT(painted(*view).getPixelAt(5, 100).getAlpha(), 0) << "drawn across the middle";
+  EditorContainer &ec = editor(x);
+  for (float step : {0.0f, -1.0f, NAN}) {
+    SCOPED_TRACE(step);
+    view->setStep(step);
+    painted(*view);
+    double first = 0, second = 0;
+    EXPECT_EQ(view->getTraceAt(100, 100, &first, &second), -1);
+    view->startDragging(100, 100, 0, 0, false, false);
+    view->setSelectionRect(100, 100, 30, 0);
+    view->endSelecting();
+    view->getSelection();
+  }
+  view->setStep(1.0f);
+  ec.domainLength = 0.0f;
+  painted(*view);
+  ec.zoom = NAN;
+  painted(*view);
 }
 
 }  // namespace

@@ -199,6 +199,32 @@ TEST_F(TracesViewTest, ASampledDragOnAColumnPastTheTrackWritesNothing) {
   }
 }
 
+TEST_F(TracesViewTest, ACommandAltPressOffTheTracesKeepsItsDragKindForTheNextPick) {
+  tovel_st *x = box("@name kinds");
+  send(x, "addtrack s @maxsize 64 @matrixrows 1 @matrixcols 3 @matrixcolnames value color thickness");
+  for (int f = 0; f < 40; ++f) send(x, "track s append 5 1 4");
+  TracesEditor *view = show(x, "s");
+  ASSERT_NE(view, nullptr);
+  // 0.1 frame a pixel; values 3..7 over 200 pixels: the band covers the height but for its edges,
+  // which it does not hold.
+  view->startDragging(105, 0, 0, 0, false, false);
+  EXPECT_TRUE(view->isSelecting());
+  EXPECT_EQ(view->getSelection(), (juce::Array<int>{10, -1})) << "the truncated start and no end";
+  view->endSelecting();
+
+  view->commandAltInteraction(2000, 100, true);  // shift: a colour drag; no frame there
+  EXPECT_TRUE(view->isSelecting());
+  EXPECT_TRUE(view->colorDrag);
+  view->endSelecting();
+  view->startDragging(105, 100, 0, 0, false, false);
+  ASSERT_TRUE(view->isMovingSelection());
+  view->dragSelection(105, 100, 0, -10, false);  // 10 pixels up: colour + 10 x 0.01
+  view->endMovingSelection();
+  EXPECT_NEAR(cell(*view, 10, 0, 1), 1.1f, 1e-5f);
+  EXPECT_EQ(cell(*view, 10, 0, 0), 5.0f) << "the value stays";
+  EXPECT_FALSE(view->colorDrag);
+}
+
 TEST_F(TracesViewTest, ColumnsTheTrackLacksFallBackAndKeepTheirNames) {
   tovel_st *x = box("@name columns");
   send(x, "addtrack p @maxsize 16 @matrixrows 1 @matrixcols 3 @timetagged yes @matrixcolnames freq amp bw");

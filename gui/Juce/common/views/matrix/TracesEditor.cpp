@@ -56,7 +56,12 @@ void TracesEditor::endEdit() {
 }
 
 bool TracesEditor::timeTagged() {
-  return tracesTable && tracesTable->is_time_tagged && tracesTable->is_time_tagged(object, data) != 0;
+  if (!tracesTable || !tracesTable->is_time_tagged) return false;
+  // Read brackets nest, and a read inside an edit bracket is allowed: callers need not hold one.
+  lockData();
+  const bool tagged = tracesTable->is_time_tagged(object, data) != 0;
+  unlockData();
+  return tagged;
 }
 
 int TracesEditor::frameCount() {

@@ -225,6 +225,41 @@ TEST_F(TracesViewTest, ACommandAltPressOffTheTracesKeepsItsDragKindForTheNextPic
   EXPECT_FALSE(view->colorDrag);
 }
 
+TEST_F(TracesViewTest, TheVerticalOrientationLaysTimeDownAndValuesAcross) {
+  tovel_st *x = box("@name vertical");
+  send(x,
+       "addtrack p @maxsize 16 @matrixrows 2 @matrixcols 3 @timetagged yes @matrixcolnames value color "
+       "thickness");
+  send(x, "track p append 0 20 0 4 10 0 0 20 20 0 4 30 0 0 40 20 0 4 10 0 0");
+  TracesEditor *view = show(x, "p");
+  ASSERT_NE(view, nullptr);
+  auto alpha = [](const juce::Image &image, int px, int py) { return image.getPixelAt(px, py).getAlpha(); };
+  // Horizontal: values 10..30 over 200 pixels up the view, the band 18..22 at y 80..120.
+  const juce::Image across = painted(*view);
+  EXPECT_GT(alpha(across, 50, 100), 100);
+  EXPECT_EQ(alpha(across, 50, 60), 0);
+
+  editor(x).orientation = EditorContainer::vertical;
+  // Vertical: time down the 200 pixels (5 pixels a ms), values 10..30 across 400: the band at x
+  // 160..240.
+  const juce::Image down = painted(*view);
+  EXPECT_GT(alpha(down, 200, 50), 100);
+  EXPECT_EQ(alpha(down, 120, 50), 0);
+  EXPECT_EQ(alpha(down, 280, 50), 0);
+  EXPECT_EQ(view->editorGetX(20.0), 200);
+  EXPECT_EQ(view->editorGetY(20.0), 100);
+  EXPECT_FLOAT_EQ(view->editorGetInvX(300.0f), 25.0f);
+
+  view->startDragging(200, 50, 0, 0, false, false);
+  ASSERT_TRUE(view->isMovingSelection());
+  EXPECT_EQ(view->getSelection(), (juce::Array<int>{0, 20}));
+  view->dragSelection(200, 50, 20, 0, false);  // 20 pixels right: 1 larger
+  view->endMovingSelection();
+  EXPECT_NEAR(cell(*view, 0, 0, 0), 21.0f, 1e-5f);
+  EXPECT_NEAR(cell(*view, 0, 1, 0), 11.0f, 1e-5f);
+  EXPECT_EQ(cell(*view, 1, 0, 0), 20.0f);
+}
+
 TEST_F(TracesViewTest, ColumnsTheTrackLacksFallBackAndKeepTheirNames) {
   tovel_st *x = box("@name columns");
   send(x, "addtrack p @maxsize 16 @matrixrows 1 @matrixcols 3 @timetagged yes @matrixcolnames freq amp bw");

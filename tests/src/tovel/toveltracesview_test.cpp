@@ -332,6 +332,19 @@ TEST_F(TracesViewTest, FramesDenserThanThePixelsAreDrawnAsBars) {
   EXPECT_EQ(runDrawn("two", "0 0 0.01 3 0.02 10 20 0 40 0", &wide), 0)
       << "two frames on one pixel: not drawn";
   EXPECT_GT(wide, 0) << "the wide frame is drawn";
+
+  // A run in which trace 1 starts late (frame 0 holds trace 7 in its place): its bar stands where
+  // the trace is, not down to 0.
+  tovel_st *x = box("@name late");
+  send(x, "addtrack p @maxsize 16 @matrixrows 2 @matrixcols 2 @timetagged yes @matrixcolnames value Index");
+  send(x,
+       "track p append 0 20 0 10 7 0.01 20 0 30 1 0.02 20 0 30 1 0.03 20 0 30 1 20 20 0 30 1 40 20 0 30 1");
+  TracesEditor *view = show(x, "p");
+  ASSERT_NE(view, nullptr);
+  const juce::Image image = painted(*view);  // values 10..30: 30 at y 0, 20 at y 100
+  EXPECT_GT(image.getPixelAt(0, 100).getAlpha(), 0) << "trace 0's bar";
+  EXPECT_GT(image.getPixelAt(0, 0).getAlpha(), 0) << "trace 1's bar";
+  EXPECT_EQ(image.getPixelAt(0, 150).getAlpha(), 0) << "no bar runs down to 0";
 }
 
 TEST_F(TracesViewTest, UnusableScalesNeitherDivideNorCast) {

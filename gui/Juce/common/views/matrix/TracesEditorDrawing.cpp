@@ -235,33 +235,32 @@ void TracesEditor::drawTimeTaggedTracesForInterval(juce::Graphics &g, int a, int
   double ta, tb;
   frameTimes(a, &ta, &tb);
   const int x = timeToPixel(ta);
-  double nextMax = 0.0, nextMin = 0.0, nextMean = 0.0;
   for (int k = 0; k < n; ++k) {
+    // Only the frames that hold the trace count: a trace absent from some frames of the run (a
+    // partial that starts or ends there) is not drawn down to 0 nor averaged with 0.
     Segment s;
-    readTrace(a, k, s);
+    bool any = readTrace(a, k, s);
     double max = s.u0 + s.h0 / 2, min = s.u0 - s.h0 / 2, sum = 0.0, colourSum = 0.0;
+    int held = 0;
     for (int w = a + 1; w <= a + count && w < length; ++w) {
       Segment o;
       if (!readTrace(w, k, o)) continue;
+      if (!any) max = o.u0 + o.h0 / 2, min = o.u0 - o.h0 / 2, any = true;
       max = std::max(max, o.u0 + o.h0 / 2);
       min = std::min(min, o.u0 - o.h0 / 2);
       sum += o.u0;
       colourSum += o.c0;
+      ++held;
     }
-    const double mean = sum / count, meanColour = colourSum / count;
+    if (!any) continue;
+    const double mean = held > 0 ? sum / held : s.u0, meanColour = held > 0 ? colourSum / held : s.c0;
     if (!isFiniteValue(max) || !isFiniteValue(min) || !isFiniteValue(mean)) continue;
-    if (shape != 0) {
-      if (a + count + 1 < length) {
-        Segment o;
-        if (readTrace(a + count + 1, k, o)) {
-          nextMax = o.u0 + o.h0 / 2;
-          nextMin = o.u0 - o.h0 / 2;
-          nextMean = o.u0;
-        }
-      }
-      if (!isFiniteValue(nextMax) || !isFiniteValue(nextMin) || !isFiniteValue(nextMean)) continue;
-    }
-    drawBar(g, x, max, min, mean, meanColour, true, nextMax, nextMin, nextMean);
+    // "lines" joins the bar to the trace's next point; a trace without one gets the ticks alone.
+    Segment o;
+    const bool hasNext = shape != 0 && a + count + 1 < length && readTrace(a + count + 1, k, o);
+    const double nextMax = o.u0 + o.h0 / 2, nextMin = o.u0 - o.h0 / 2, nextMean = o.u0;
+    if (hasNext && (!isFiniteValue(nextMax) || !isFiniteValue(nextMin) || !isFiniteValue(nextMean))) continue;
+    drawBar(g, x, max, min, mean, meanColour, hasNext, nextMax, nextMin, nextMean);
   }
 }
 
@@ -343,15 +342,16 @@ void TracesEditor::drawTracesIntervalForPixel(juce::Graphics &g, int pixel, floa
     return s;
   };
   const int next = int(start + framesPerPixel);
-  const bool hasNext = double(length) > double(start) + framesPerPixel;
+  // "lines" joins each bar to the next pixel's; the last one gets the ticks alone.
+  const bool hasNext = shape != 0 && double(length) > double(start) + framesPerPixel;
   for (int k = 0; k < n; ++k) {
     const Summary s = summarise(start, k);
     if (!isFiniteValue(s.max) || !isFiniteValue(s.min) || !isFiniteValue(s.mean)) continue;
     Summary o;
-    if (shape != 0) {
-      if (hasNext) o = summarise(next, k);
+    if (hasNext) {
+      o = summarise(next, k);
       if (!isFiniteValue(o.max) || !isFiniteValue(o.min) || !isFiniteValue(o.mean)) continue;
     }
-    drawBar(g, pixel, s.max, s.min, s.mean, s.meanColour, true, o.max, o.min, o.mean);
+    drawBar(g, pixel, s.max, s.min, s.mean, s.meanColour, hasNext, o.max, o.min, o.mean);
   }
 }

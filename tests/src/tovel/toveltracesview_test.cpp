@@ -140,9 +140,18 @@ TEST_F(TracesViewTest, RangeDragsSnapToFrameTimesAndPressesOffTheTracesSelectNot
   send(x, "track p append 0 1 0 0 10 2 0 0 20 3 0 0 30 4 0 0 40 5 0 0");
   TracesEditor *view = show(x, "p");
   ASSERT_NE(view, nullptr);
+  painted(*view);
   view->startDragging(120, 10, 0, 0, false, false);
   EXPECT_TRUE(view->isSelecting()) << "without a thickness no trace is picked";
   view->setSelectionRect(120, 10, 150, 0);
+  view->objectChanged(ZenkEditor::other);
+  juce::Image image(juce::Image::ARGB, 400, 200, true);
+  {
+    juce::Graphics g(image);
+    view->paint(g);
+  }
+  EXPECT_TRUE(view->contentDirty) << "the traces are not drawn again while the span is dragged";
+  EXPECT_GT(image.getPixelAt(200, 100).getAlpha(), 0) << "the band follows over the kept traces";
   view->endSelecting();
   EXPECT_EQ(view->getSelection(), (juce::Array<int>{10, 30})) << "12..27 grows to 10..30";
   EXPECT_FALSE(view->isSelecting());

@@ -26,7 +26,7 @@ TracesEditor::TracesEditor(void *object, void *data, _zenk_guiInterfaceTraces *t
   darkColour = backgroundColour.darker(0.2f);
   lightColour = backgroundColour.brighter(0.2f).withAlpha(0.5f);
   selectionColour = juce::Colour::contrasting(backgroundColour, foregroundColour);
-  resolveColumns(true);
+  resolveColumns();
   initOriginalLength();
   measureRanges();
   if (container)
@@ -91,20 +91,19 @@ bool TracesEditor::readTrace(int frame, int trace, Segment &s) {
 
 // ---- Columns and ranges ----------------------------------------------------------------------
 
-void TracesEditor::resolveColumns(bool replaceTables) {
+void TracesEditor::resolveColumns() {
   if (!tracesTable || !tracesTable->get_column_indexes) return;
   int value = 0, colour = -1, thickness = -1, index = -1;
   RixaHashSt *first = nullptr, *second = nullptr;
   lockData();
   tracesTable->get_column_indexes(object, data, valueColumnName.toRawUTF8(), colorColumnName.toRawUTF8(),
                                   thicknessColumnName.toRawUTF8(), &value, &colour, &thickness, &index,
-                                  replaceTables ? &first : nullptr, replaceTables ? &second : nullptr);
+                                  &first, &second);
   unlockData();
   if (valueColumnName != "-") valueColumn = value;
   if (colorColumnName != "-") colorColumn = colour;
   if (thicknessColumnName != "-") thicknessColumn = thickness;
   indexColumn = index;
-  if (!replaceTables) return;
   if (tracesTable->release_hashtable) {
     if (currentRows) tracesTable->release_hashtable(object, data, currentRows);
     if (nextRows) tracesTable->release_hashtable(object, data, nextRows);
@@ -139,7 +138,7 @@ void TracesEditor::setParameterColumnNames(juce::StringArray names, juce::Array<
   c = TracesRules::chooseColumns(c, names, indexes);
   valueColumnName = c.names[0], colorColumnName = c.names[1], thicknessColumnName = c.names[2];
   valueColumn = c.columns[0], colorColumn = c.columns[1], thicknessColumn = c.columns[2];
-  resolveColumns(true);
+  resolveColumns();
   measureRanges();
   contentDirty = true;
 }

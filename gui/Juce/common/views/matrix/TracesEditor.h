@@ -121,8 +121,9 @@ class TracesEditor : public juce::Component, public CommonView {
   void frameTimes(int frame, double *t0, double *t1);
   TracesRules::FrameTimes timesReader();
   bool readTrace(int frame, int trace, Segment &s);
-  /// Matches the column names against the track and measures the value and colour ranges.
-  void resolveColumns(bool replaceTables);
+  /// Matches the column names against the track; the new pairing tables replace the old ones.
+  void resolveColumns();
+  /// Measures the value range and gives the colour range to the depth.
   void measureRanges();
   /// A frame position of a sampled track to its pixel along the domain axis.
   int framePixel(double frame);

@@ -146,9 +146,9 @@ class TracesEditor : public juce::Component, public CommonView {
                                   int frameSize, int columns, const float *values, int n, int length);
   void paintSelection(juce::Graphics &g);
 
-  /// Writes one drag step into the selected frames; the caller holds the edit bracket.
-  void dragSelectedFrames(int motion);
-  void reportColumn(int column, int columns);
+  /// Writes one drag step into the selected frames; the caller holds the edit bracket. The column
+  /// the drag would write when the track lacks it, else -1.
+  int dragSelectedFrames(int motion);
 
   juce::Rectangle<int> cachedSize;
 };

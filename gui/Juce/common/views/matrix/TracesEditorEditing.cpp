@@ -167,9 +167,15 @@ void TracesEditor::dragSelection(int x, int y, int dx, int dy, bool) {
   // A step across the domain axis only changes nothing (and leaves every value exactly as it is).
   if (motion != 0 && tracesTable) {
     beginEdit();
-    dragSelectedFrames(motion);
+    const int missing = dragSelectedFrames(motion);
     endEdit();
     contentDirty = true;
+    // Said after the edit bracket is closed, once per drag.
+    if (missing >= 0 && !dragColumnReported) {
+      dragColumnReported = true;
+      postError("traces: column " + juce::String(missing) +
+                " is not a column of the track; the drag changes nothing");
+    }
   }
   lastPointerX = px;
   lastPointerY = py;
@@ -189,15 +195,9 @@ void TracesEditor::endMovingSelection() {
   colorDrag = thicknessDrag = false;
 }
 
-void TracesEditor::reportColumn(int column, int columns) {
-  if (dragColumnReported) return;
-  dragColumnReported = true;
-  postError("traces: column " + juce::String(column) + " is not among the track's " + juce::String(columns) +
-            " columns; the drag changes nothing");
-}
-
-void TracesEditor::dragSelectedFrames(int motion) {
-  if (!tracesTable->get_ptr) return;
+int TracesEditor::dragSelectedFrames(int motion) {
+  if (!tracesTable->get_ptr) return -1;
+  int missing = -1;
   const int n = traceCount(), length = frameCount();
   int frameSize = 0, columns = 0;
   float *values = nullptr;
@@ -206,7 +206,7 @@ void TracesEditor::dragSelectedFrames(int motion) {
   const bool usable = values && columns > 0 && frameSize >= n * columns;
   if (usable && (written < 0 || written >= columns)) {
     // No colour or thickness column: nothing to change. A column past the track's is a mistake.
-    if (written >= columns) reportColumn(written, columns);
+    if (written >= columns) missing = written;
   } else if (usable) {
     // The change of a value by `motion` pixels along the range axis, in value units.
     const float base = float(valueToPixel(valueMin + valueRange / 2));
@@ -262,4 +262,5 @@ void TracesEditor::dragSelectedFrames(int motion) {
     }
   }
   if (tracesTable->release_ptr) tracesTable->release_ptr(object, data);
+  return missing;
 }

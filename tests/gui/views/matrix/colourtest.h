@@ -162,8 +162,9 @@ inline _zenk_guiInterfaceSono fakeSonogramTable = {
 struct ColourListener : RecordingListener {
   void doAction(juce::String action) override { actions.push_back(action.toStdString()); }
   void outputObject(void *) override { ++picks; }
+  void outputChangedValues(int, int, EditorAtom *) override { ++reports; }
   std::vector<std::string> actions;
-  int picks = 0;
+  int picks = 0, reports = 0;
 };
 
 // A container laid out side by side (the background is painted) and a view of `View` made by the
@@ -189,8 +190,10 @@ struct ColourFixture : ::testing::Test {
   }
   juce::Image paint() {
     view->objectRefresh(true, false);
+    // Over white, as a box whose views are see-through shows them.
     juce::Image image(juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
     juce::Graphics g(image);
+    g.fillAll(juce::Colours::white);
     view->paint(g);
     return image;
   }

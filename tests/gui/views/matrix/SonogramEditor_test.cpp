@@ -139,6 +139,22 @@ TEST_F(SonogramFixture, BinsGoUpAndAreAveragedWhenTheyOutnumberThePixels) {
   EXPECT_EQ(big.getSelection().size(), 0);
 }
 
+TEST_F(SonogramFixture, VerticalOrientationRunsTimeDownAndBinsFromTheLeft) {
+  // 2 frames of 4 bins over 40 x 20 pixels: frame i from y = 10 i, bin k from x = 10 k.
+  track.fill(2, 4, 4, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.75f, 0.5f, 0.25f});
+  SonogramEditor &v = makeView(40, 20, 2.0f);
+  container.setOrientation(EditorContainer::vertical);
+  v.setBounds(0, 0, 40, 20);
+  container.domainLength = 2.0f;
+  EXPECT_EQ(v.editorGetY(1.0), 10) << "time down y";
+  EXPECT_EQ(v.editorGetX(1.0), 10) << "bins from the left";
+  const juce::Image image = paint();
+  for (int i = 0; i < 2; ++i)
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(grey(image, 10 * k + 5, 10 * i + 5), greyOf(track.values[size_t(4 * i + k)]))
+          << i << " " << k;
+}
+
 TEST_F(SonogramFixture, ValuesAreHeldToTheDepth) {
   frames({-5.0f, 0.25f, 7.0f});
   SonogramEditor &v = makeView(30, 10, 3.0f);

@@ -155,6 +155,31 @@ TEST_F(SonogramFixture, VerticalOrientationRunsTimeDownAndBinsFromTheLeft) {
           << i << " " << k;
 }
 
+TEST_F(SonogramFixture, TheCachedPictureIsWhatTheGraphicsPathDraws) {
+  // The cached picture is written pixel by pixel; the export draws through a graphics context.
+  // Both must give the same pixels, translucent rainbow colours blended included.
+  std::vector<float> values;
+  for (int i = 0; i < 40 * 30; ++i) values.push_back(float((i * 37) % 101) / 100.0f);
+  track.fill(40, 30, 30, values);
+  for (auto layout : {EditorContainer::juxtaposed, EditorContainer::superposed})
+    for (int width : {20, 80}) {  // frames sampled, and frames wider than a pixel
+      SonogramEditor &v = make(&fakeSonogramTable.head, width, 45, 40.0f);
+      container.layout = layout;
+      container.offset = -3.0f;
+      paint();
+      juce::Image exported(juce::Image::ARGB, width, 45, true);
+      {
+        juce::Graphics g(exported);
+        v.exportAsPostScript(g);
+      }
+      int differing = 0;
+      for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < width; ++x)
+          if (exported.getPixelAt(x, y).getARGB() != v.contentImage.getPixelAt(x, y).getARGB()) ++differing;
+      EXPECT_EQ(differing, 0) << "layout " << int(layout) << ", width " << width;
+    }
+}
+
 TEST_F(SonogramFixture, ValuesAreHeldToTheDepth) {
   frames({-5.0f, 0.25f, 7.0f});
   SonogramEditor &v = makeView(30, 10, 3.0f);

@@ -40,12 +40,11 @@ bool ColourMapping::aboveMiddle(float value, const Scale &s) {
 
 juce::Colour ColourMapping::valueToColour(float v, int mode, const Scale &s) {
   if (s.limit) v = v > s.depthMax ? s.depthMax : std::max(v, s.depthMin);
-  const juce::Colour lowBlend =
-      juce::Colour(s.background.getRed(), s.background.getGreen(), s.background.getBlue())
-          .withAlpha(s.foreground.getAlpha());
   if (mode == binary) return aboveMiddle(v, s) ? s.foreground : s.background;
   if (mode == fgcolor) {
-    if (!usableRange(s.depthRange) || std::isnan(v)) return lowBlend;
+    if (!usableRange(s.depthRange) || std::isnan(v))
+      return juce::Colour(s.background.getRed(), s.background.getGreen(), s.background.getBlue(),
+                          s.foreground.getAlpha());
     return juce::Colour(blendChannel(s.background.getRed(), s.foreground.getRed(), v, s),
                         blendChannel(s.background.getGreen(), s.foreground.getGreen(), v, s),
                         blendChannel(s.background.getBlue(), s.foreground.getBlue(), v, s),

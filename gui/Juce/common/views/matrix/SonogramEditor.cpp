@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "EditorContainer.h"
 #include "ZenkEditorListener.h"
@@ -35,6 +36,40 @@ juce::String colourWords(juce::Colour c) {
 bool usableStep(float step) { return step > 0.0f && std::isfinite(step); }
 
 }  // namespace
+
+class SonogramEditor::FrameCanvas {
+ public:
+  explicit FrameCanvas(juce::Graphics &g) : graphics(&g) {}
+  explicit FrameCanvas(juce::Image &image)
+      : pixels(std::make_unique<juce::Image::BitmapData>(image, juce::Image::BitmapData::readWrite)) {}
+
+  /// Fills the rectangle (clipped to the image) with the colour over what is there.
+  void fill(int x, int y, int w, int h, juce::Colour colour) {
+    if (graphics) {
+      graphics->setColour(colour);
+      graphics->fillRect(x, y, w, h);
+      return;
+    }
+    const int x0 = juce::jmax(0, x), y0 = juce::jmax(0, y);
+    const int x1 = juce::jmin(pixels->width, x + w), y1 = juce::jmin(pixels->height, y + h);
+    if (x1 <= x0 || y1 <= y0) return;
+    const juce::PixelARGB source = colour.getPixelARGB();
+    const bool opaque = source.getAlpha() == 255;
+    for (int row = y0; row < y1; ++row) {
+      auto *p = reinterpret_cast<juce::PixelARGB *>(pixels->getPixelPointer(x0, row));
+      for (int n = x1 - x0; --n >= 0; ++p) {
+        if (opaque)
+          p->set(source);
+        else
+          p->blend(source);
+      }
+    }
+  }
+
+ private:
+  juce::Graphics *graphics = nullptr;
+  std::unique_ptr<juce::Image::BitmapData> pixels;
+};
 
 SonogramEditor *createSonogramEditor(void *object, void *data, _zenk_guiInterfaceSono *table,
                                      EditorContainer *container, ZenkEditorListener *listener) {
@@ -229,7 +264,7 @@ juce::Array<int> SonogramEditor::getSelection() {
 
 // ---- Drawing ---------------------------------------------------------------------------------
 
-void SonogramEditor::spectro_draw_monodimensional_fmat(juce::Graphics &g, int from, int to, int firstValue,
+void SonogramEditor::spectro_draw_monodimensional_fmat(FrameCanvas &canvas, int from, int to, int firstValue,
                                                        int bins, const float *values) {
   if (!values || bins <= 0 || to <= from) return;
   const bool vertical = isVertical();
@@ -249,28 +284,28 @@ void SonogramEditor::spectro_draw_monodimensional_fmat(juce::Graphics &g, int fr
       float sum = 0.0f;
       for (int k = start; k < stop; ++k) sum += frame[k];
       // The last group may hold fewer bins: its mean is over the bins it has.
-      g.setColour(colourOf(sum / float(stop - start)));
+      const juce::Colour colour = colourOf(sum / float(stop - start));
       if (vertical)
-        g.fillRect(line, from, 1, span);
+        canvas.fill(line, from, 1, span, colour);
       else
-        g.fillRect(from, across - 1 - line, span, 1);
+        canvas.fill(from, across - 1 - line, span, 1, colour);
     }
     return;
   }
   for (int k = 0; k < count; ++k) {
-    g.setColour(colourOf(frame[first + k]));
+    const juce::Colour colour = colourOf(frame[first + k]);
     if (vertical) {
       const int x0 = int(float(k) * pixelsPerBin + 0.5f), x1 = int(float(k + 1) * pixelsPerBin + 0.5f);
-      g.fillRect(x0, from, x1 - x0, span);
+      canvas.fill(x0, from, x1 - x0, span, colour);
     } else {
       const int y0 = int(float(count - 1 - k) * pixelsPerBin + 0.5f);
       const int y1 = int(float(count - k) * pixelsPerBin + 0.5f);
-      g.fillRect(from, y0, span, y1 - y0);
+      canvas.fill(from, y0, span, y1 - y0, colour);
     }
   }
 }
 
-void SonogramEditor::paintSampled(juce::Graphics &g, int along) {
+void SonogramEditor::paintSampled(FrameCanvas &canvas, int along) {
   if (!sonoTable->get_values || !usableStep(step) || !std::isfinite(offset)) return;
   int frames = 0, bins = 0;
   float *values = nullptr;
@@ -294,12 +329,12 @@ void SonogramEditor::paintSampled(juce::Graphics &g, int along) {
           position += double(framesPerPixel);
           if (position + 0.5 >= double(frames)) break;
           const int64_t frame = int64_t(position + 0.5);
-          if (p >= 0) spectro_draw_monodimensional_fmat(g, p, p + 1, 0, bins, frameData(frame));
+          if (p >= 0) spectro_draw_monodimensional_fmat(canvas, p, p + 1, 0, bins, frameData(frame));
         }
       }
     } else {
       for (int i = first; i < end; ++i)
-        spectro_draw_monodimensional_fmat(g, pixelOf(i), pixelOf(int64_t(i) + 1), 0, bins, frameData(i));
+        spectro_draw_monodimensional_fmat(canvas, pixelOf(i), pixelOf(int64_t(i) + 1), 0, bins, frameData(i));
     }
   }
   if (sonoTable->release_values) sonoTable->release_values(object, data);
@@ -332,7 +367,7 @@ SonogramEditor::Walk SonogramEditor::visibleWalk() {
   return w;
 }
 
-void SonogramEditor::paintTagged(juce::Graphics &g) {
+void SonogramEditor::paintTagged(FrameCanvas &canvas) {
   const Walk w = visibleWalk();
   const int none = nullHandle();
   if (w.start == none) return;
@@ -351,7 +386,7 @@ void SonogramEditor::paintTagged(juce::Graphics &g) {
         sonoTable->get_next(object, data, current, &nextTime, &zero, &nextBins, &columns, &nextValues);
     const double end = next == none ? domainEnd : nextTime;
     if (values && bins > 0)
-      spectro_draw_monodimensional_fmat(g, timeToPixel(time), timeToPixel(end), 0, bins, values);
+      spectro_draw_monodimensional_fmat(canvas, timeToPixel(time), timeToPixel(end), 0, bins, values);
     if (next == none || next == w.stop) break;
     current = next;
     time = nextTime;
@@ -360,14 +395,16 @@ void SonogramEditor::paintTagged(juce::Graphics &g) {
   }
 }
 
-void SonogramEditor::paintSonogram(juce::Graphics &g) {
+void SonogramEditor::paintSonogram(juce::Graphics &g, juce::Image *pixels) {
   g.fillAll(isJuxtaposed() ? backgroundColour : backgroundColour.withAlpha(0.0f));
   const int along = domainExtent();
   if (sonoTable && along > 0) {
+    std::unique_ptr<FrameCanvas> canvas =
+        pixels ? std::make_unique<FrameCanvas>(*pixels) : std::make_unique<FrameCanvas>(g);
     if (!sonoTable->is_vector || sonoTable->is_vector(object, data) != 0)
-      paintSampled(g, along);
+      paintSampled(*canvas, along);
     else
-      paintTagged(g);
+      paintTagged(*canvas);
   }
   if (container) container->drawDomainRulerGrid(g, this);
 }
@@ -387,7 +424,7 @@ void SonogramEditor::paint(juce::Graphics &g) {
     {
       juce::Graphics content(contentImage);
       lockData();
-      paintSonogram(content);
+      paintSonogram(content, &contentImage);
       unlockData();
     }
     createAndDrawRangeRulerBackground();

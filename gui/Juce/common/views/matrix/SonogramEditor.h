@@ -98,11 +98,17 @@ class SonogramEditor : public juce::Component, public CommonView {
   void pickFrame();
   void updateCrosshair(int x, int y, int dx, int dy);
 
-  // Drawing, into the content image inside the read bracket.
-  void paintSonogram(juce::Graphics &g);
-  void paintSampled(juce::Graphics &g, int along);
-  void paintTagged(juce::Graphics &g);
-  void spectro_draw_monodimensional_fmat(juce::Graphics &g, int from, int to, int firstValue, int bins,
+  /// Where frames are drawn: solid fills of whole pixels, either written straight into an image's
+  /// pixels (blended as the graphics renderer blends a solid fill, at a fraction of its cost per
+  /// fill) or through any graphics context (the export).
+  class FrameCanvas;
+
+  // Drawing, inside the read bracket. With `pixels`, the frames go straight into that image (the
+  // one g draws into); the background and the grid go through g.
+  void paintSonogram(juce::Graphics &g, juce::Image *pixels = nullptr);
+  void paintSampled(FrameCanvas &canvas, int along);
+  void paintTagged(FrameCanvas &canvas);
+  void spectro_draw_monodimensional_fmat(FrameCanvas &canvas, int from, int to, int firstValue, int bins,
                                          const float *values);
 };
 

@@ -226,6 +226,25 @@ TEST_F(PixelsFixture, ValueDragWritesTheCellInTheEditBracket) {
   EXPECT_EQ(listener.reports, 0) << "the view reports no edit";
 }
 
+TEST_F(PixelsFixture, VerticalValueDragRaisesToTheRight) {
+  // 2 frames of 3 elements over 20 x 30: row 0 on the right half, column c from y = 10 c.
+  track.fill(2, 3, 3, {0, 0, 0, 0, 0, 0});
+  PixelsEditor &v = makeView(20, 30);
+  container.setOrientation(EditorContainer::vertical);
+  v.setBounds(0, 0, 20, 30);
+  container.domainLength = 3.0f;
+  v.setDepth(-1, 1);
+  v.startDragging(15, 25, 0, 0, false, false);
+  EXPECT_EQ(v.dragRow, 0);
+  EXPECT_EQ(v.dragColumn, 2);
+  v.dragSelection(15, 25, 10, 0, false);
+  EXPECT_NEAR(track.values[2], 0.1f, 1e-6f) << "right 10 pixels, 0.01 a pixel";
+  v.dragSelection(15, 25, 4, 0, false);
+  EXPECT_NEAR(track.values[2], 0.04f, 1e-6f);
+  v.endMovingSelection();
+  EXPECT_EQ(track.badWrites, 0);
+}
+
 TEST_F(PixelsFixture, BinaryClickTogglesAroundTheMiddle) {
   struct Case {
     float min, max, value, result;

@@ -13,12 +13,14 @@
 #include "MultiwaveEditor.h"
 #include "PixelsEditor.h"
 #include "SonogramEditor.h"
+#include "TracesEditor.h"
 #include "WaveEditor.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorListener.h"
 #include "ZenkGuiInterface.h"
 #include "ZenkGuiInterfaceColour.h"
 #include "ZenkGuiInterfaceMarkers.h"
+#include "ZenkGuiInterfaceTraces.h"
 #include "ZenkInertEditor.h"
 
 namespace {
@@ -133,6 +135,14 @@ ZenkEditor *makeSonogramView(void *object, void *data, _zenk_guiInterface *table
                               listener);
 }
 
+// The container chooses this factory by the interface name "traces", whose table begins with the
+// common head.
+ZenkEditor *makeTracesView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+                           ZenkEditorListener *listener) {
+  return createTracesEditor(object, data, reinterpret_cast<_zenk_guiInterfaceTraces *>(table), container,
+                            listener);
+}
+
 }  // namespace
 
 EditorViewFactories EditorViewFactories::standard() {
@@ -145,5 +155,6 @@ EditorViewFactories EditorViewFactories::standard() {
   f.byKind[size_t(EditorContainer::markers)] = &makeMarkersView;
   f.byKind[size_t(EditorContainer::pixels)] = &makePixelsView;
   f.byKind[size_t(EditorContainer::sonogram)] = &makeSonogramView;
+  f.byKind[size_t(EditorContainer::traces)] = &makeTracesView;
   return f;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -20,7 +21,37 @@ juce::uint8 blendChannel(juce::uint8 back, juce::uint8 fore, float value, const 
   return juce::uint8(c);
 }
 
+juce::String number9(double v) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.9g", v);
+  return juce::String(buffer);
+}
+
+juce::String colourWords(juce::Colour c) {
+  return juce::String(c.getRed()) + " " + juce::String(c.getGreen()) + " " + juce::String(c.getBlue()) + " " +
+         number9(c.getFloatAlpha());
+}
+
 }  // namespace
+
+juce::String ColourMapping::configText(const juce::String &interfaceWord, const Scale &s,
+                                       const juce::String &mode, float viewMin, float viewMax, bool visible,
+                                       int autoBounds) {
+  juce::String text;
+  if (interfaceWord.isNotEmpty()) text << "interface " << interfaceWord << ", ";
+  text << "bgcolor " << colourWords(s.background) << ", fgcolor " << colourWords(s.foreground)
+       << ", colormode " << mode << ", bounds " << number9(viewMin) << " " << number9(viewMax) << ", depth "
+       << number9(s.depthMin) << " " << number9(s.depthMax) << ", visible " << (visible ? 1 : 0)
+       << ", autobounds " << autoBounds;
+  return text;
+}
+
+int ColourMapping::wholeIndex(double v) {
+  if (std::isnan(v)) return -1;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return int(v);
+}
 
 int ColourMapping::modeOfName(const juce::String &name, bool withBinary) {
   if (name == "all_colors" || name == "rainbow") return rainbow;

@@ -29,6 +29,16 @@ class ColourMapping {
   /// The colour of one value. A depth range that is zero or not finite gives the low end of the
   /// map (the rainbow's violet, or the background's red, green and blue); a NaN value too.
   static juce::Colour valueToColour(float value, int mode, const Scale &scale);
+  /// The configuration text both views write: "bgcolor R G B A, fgcolor R G B A, colormode M,
+  /// bounds MIN MAX, depth DMIN DMAX, visible V, autobounds N" (alpha and floats "%.9g"), after
+  /// "interface <word>, " when `interfaceWord` is not empty.
+  static juce::String configText(const juce::String &interfaceWord, const Scale &scale,
+                                 const juce::String &mode, float viewMin, float viewMax, bool visible,
+                                 int autoBounds);
+  /// The integer part of a floating index held inside the int range; NaN gives -1. Positions and
+  /// ratios that no scale kept finite never reach a cast through it.
+  static int wholeIndex(double value);
+
   /// Whether a value lies above the middle of the depth (min + range x 0.5): the binary map's
   /// foreground, and the side a binary click toggles from.
   static bool aboveMiddle(float value, const Scale &scale);

@@ -12,29 +12,9 @@
 
 namespace {
 
-// A floating index (a mapped pixel, a running position) as an int without overflow: NaN gives
-// -1, and values are held inside the int range.
-int indexOf(double v) {
-  if (std::isnan(v)) return -1;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return int(v);
-}
-
 // The mouse's unbounded mode (the pointer not held at the screen's edge), for the value drag.
 void unboundedMouse(bool enable, bool keepCursorVisible) {
   juce::Desktop::getInstance().getMainMouseSource().enableUnboundedMouseMovement(enable, keepCursorVisible);
-}
-
-juce::String number9(double v) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.9g", v);
-  return juce::String(buffer);
-}
-
-juce::String colourWords(juce::Colour c) {
-  return juce::String(c.getRed()) + " " + juce::String(c.getGreen()) + " " + juce::String(c.getBlue()) + " " +
-         number9(c.getFloatAlpha());
 }
 
 }  // namespace
@@ -83,8 +63,11 @@ void PixelsEditor::backgroundShadesChanged() {
 void PixelsEditor::foregroundShadesChanged() { foregroundShade = foregroundColour.withAlpha(0.6f); }
 
 juce::Colour PixelsEditor::colourOf(float value) const {
-  ColourMapping::Scale s{depthMin, depthMax, depthRange, backgroundColour, foregroundColour, false};
-  return ColourMapping::valueToColour(value, colorModeIndex, s);
+  return ColourMapping::valueToColour(value, colorModeIndex, colourScale());
+}
+
+ColourMapping::Scale PixelsEditor::colourScale() const {
+  return {depthMin, depthMax, depthRange, backgroundColour, foregroundColour, false};
 }
 
 void PixelsEditor::setColorMode(juce::String name) {
@@ -164,13 +147,8 @@ void PixelsEditor::setViewAutoBounds(int flag) {
 }
 
 juce::String PixelsEditor::getConfigAsString(bool withInterface) {
-  juce::String text;
-  if (withInterface) text << "interface pixels, ";
-  text << "bgcolor " << colourWords(backgroundColour) << ", fgcolor " << colourWords(foregroundColour)
-       << ", colormode " << getColorMode() << ", bounds " << number9(viewMin) << " " << number9(viewMax)
-       << ", depth " << number9(depthMin) << " " << number9(depthMax) << ", visible " << (viewVisible ? 1 : 0)
-       << ", autobounds " << autoBounds;
-  return text;
+  return ColourMapping::configText(withInterface ? "pixels" : "", colourScale(), getColorMode(), viewMin,
+                                   viewMax, viewVisible, autoBounds);
 }
 
 void PixelsEditor::resized() {
@@ -234,8 +212,8 @@ void PixelsEditor::paintPixels(juce::Graphics &g) {
   const int length = dataLength();
   const int along = domainExtent();
   if (length <= 0 || along <= 0 || !pixelsTable || !pixelsTable->get_value) return;
-  const int firstColumn = indexOf(std::floor(pixelToTime(0.0f)));
-  int lastColumn = indexOf(pixelToTime(float(along)));
+  const int firstColumn = ColourMapping::wholeIndex(std::floor(pixelToTime(0.0f)));
+  int lastColumn = ColourMapping::wholeIndex(pixelToTime(float(along)));
   if (lastColumn >= length) lastColumn = length - 1;
   const double columnsPerPixel =
       container ? double(container->domainLength) / (double(along) * double(container->zoom)) : 1.0;
@@ -248,7 +226,7 @@ void PixelsEditor::paintPixels(juce::Graphics &g) {
     for (int p = 0; p <= end; ++p) {
       position += columnsPerPixel;
       if (position + 0.5 >= double(length)) break;
-      const int column = indexOf(position + 0.5);
+      const int column = ColourMapping::wholeIndex(position + 0.5);
       if (column >= 0) pixels_draw_column(g, p, p + 1, column, length);
     }
   } else {
@@ -269,7 +247,7 @@ void PixelsEditor::pixels_draw_column(juce::Graphics &g, int from, int to, int c
   const float pixelsPerRow = float(across) / float(last - first);
   if (pixelsPerRow <= 1.0f) {
     // More rows than pixels: groups of rows averaged into one-pixel lines from the first row's edge.
-    const int rowsPerLine = juce::jmax(1, indexOf(1.0 / double(pixelsPerRow) + 0.5));
+    const int rowsPerLine = juce::jmax(1, ColourMapping::wholeIndex(1.0 / double(pixelsPerRow) + 0.5));
     for (int line = 0, start = first; line < across && start < last; ++line, start += rowsPerLine) {
       const int stop = juce::jmin(last, start + rowsPerLine);
       double sum = 0.0;
@@ -409,13 +387,14 @@ void PixelsEditor::startDragging(int x, int y, int, int, bool, bool) {
   lastDragY = y;
   const bool vertical = isVertical();
   // A point left of (or above) the first cell lies in no cell: the floor, not the integer part.
-  dragColumn = indexOf(std::floor(vertical ? editorGetInvY(float(y)) : editorGetInvX(float(x))));
-  dragRow = indexOf(std::floor(vertical ? editorGetInvX(float(x)) : editorGetInvY(float(y))));
+  dragColumn =
+      ColourMapping::wholeIndex(std::floor(vertical ? editorGetInvY(float(y)) : editorGetInvX(float(x))));
+  dragRow =
+      ColourMapping::wholeIndex(std::floor(vertical ? editorGetInvX(float(x)) : editorGetInvY(float(y))));
   if (colorModeIndex == ColourMapping::binary) {
     beginEdit();
     if (cellInData(dragRow, dragColumn) && pixelsTable->set_value) {
-      ColourMapping::Scale s{depthMin, depthMax, depthRange, backgroundColour, foregroundColour, false};
-      const bool high = ColourMapping::aboveMiddle(cellValue(dragRow, dragColumn), s);
+      const bool high = ColourMapping::aboveMiddle(cellValue(dragRow, dragColumn), colourScale());
       pixelsTable->set_value(object, data, dragRow, dragColumn, high ? depthMin : depthMax);
       contentDirty = true;
     }

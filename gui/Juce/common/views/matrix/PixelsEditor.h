@@ -61,6 +61,9 @@ class PixelsEditor : public juce::Component, public CommonView {
   int editorGetX(double value) override;
   float editorGetInvX(float pixel) override;
 
+  /// What the colour map reads of the view now: depth, colours, and whether values are held to the
+  /// depth.
+  ColourMapping::Scale colourScale() const;
   /// The cell colour of a value with the view's mode, depth and colours (not held to the depth).
   juce::Colour colourOf(float value) const;
   /// The drag step a pixel for the depth range: 0.01, 0.1, 1 or 10, ten times that with shift.

@@ -14,25 +14,6 @@
 
 namespace {
 
-// The integer part of a floating index, held inside the int range; NaN gives -1.
-int indexOf(double v) {
-  if (std::isnan(v)) return -1;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return int(v);
-}
-
-juce::String number9(double v) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.9g", v);
-  return juce::String(buffer);
-}
-
-juce::String colourWords(juce::Colour c) {
-  return juce::String(c.getRed()) + " " + juce::String(c.getGreen()) + " " + juce::String(c.getBlue()) + " " +
-         number9(c.getFloatAlpha());
-}
-
 bool usableStep(float step) { return step > 0.0f && std::isfinite(step); }
 
 }  // namespace
@@ -111,8 +92,11 @@ void SonogramEditor::backgroundShadesChanged() {
 void SonogramEditor::foregroundShadesChanged() { foregroundShade = foregroundColour.withAlpha(0.6f); }
 
 juce::Colour SonogramEditor::colourOf(float value) const {
-  ColourMapping::Scale s{depthMin, depthMax, depthRange, backgroundColour, foregroundColour, true};
-  return ColourMapping::valueToColour(value, colorModeIndex, s);
+  return ColourMapping::valueToColour(value, colorModeIndex, colourScale());
+}
+
+ColourMapping::Scale SonogramEditor::colourScale() const {
+  return {depthMin, depthMax, depthRange, backgroundColour, foregroundColour, true};
 }
 
 void SonogramEditor::setColorMode(juce::String name) {
@@ -199,13 +183,8 @@ void SonogramEditor::setViewAutoBounds(int flag) {
 }
 
 juce::String SonogramEditor::getConfigAsString(bool withInterface) {
-  juce::String text;
-  if (withInterface) text << "interface sonogram, ";
-  text << "bgcolor " << colourWords(backgroundColour) << ", fgcolor " << colourWords(foregroundColour)
-       << ", colormode " << getColorMode() << ", bounds " << number9(viewMin) << " " << number9(viewMax)
-       << ", depth " << number9(depthMin) << " " << number9(depthMax) << ", visible " << (viewVisible ? 1 : 0)
-       << ", autobounds " << autoBounds;
-  return text;
+  return ColourMapping::configText(withInterface ? "sonogram" : "", colourScale(), getColorMode(), viewMin,
+                                   viewMax, viewVisible, autoBounds);
 }
 
 void SonogramEditor::resized() {
@@ -278,7 +257,7 @@ void SonogramEditor::spectro_draw_monodimensional_fmat(FrameCanvas &canvas, int 
   const int span = to - from;
   if (pixelsPerBin <= 1.0f) {
     // More bins than pixels: groups of bins averaged into one-pixel lines from the first bin's edge.
-    const int binsPerLine = juce::jmax(1, indexOf(1.0 / double(pixelsPerBin) + 0.5));
+    const int binsPerLine = juce::jmax(1, ColourMapping::wholeIndex(1.0 / double(pixelsPerBin) + 0.5));
     for (int line = 0, start = first; line < across && start < last; ++line, start += binsPerLine) {
       const int stop = juce::jmin(last, start + binsPerLine);
       float sum = 0.0f;
@@ -316,8 +295,8 @@ void SonogramEditor::paintSampled(FrameCanvas &canvas, int along) {
     const double lo = std::trunc(double(pixelToTime(0.0f)) / s - o) - 1.0;
     const double hi = std::trunc(double(pixelToTime(float(along))) / s - o) + 1.0;
     const float framesPerPixel = float((hi - lo) / double(along));
-    const int first = indexOf(juce::jlimit(0.0, double(frames), lo));
-    const int end = indexOf(juce::jlimit(-1.0, double(frames), hi));
+    const int first = ColourMapping::wholeIndex(juce::jlimit(0.0, double(frames), lo));
+    const int end = ColourMapping::wholeIndex(juce::jlimit(-1.0, double(frames), hi));
     auto pixelOf = [&](int64_t i) { return timeToPixel((double(i) + o) * s); };
     auto frameData = [&](int64_t i) { return values + i * int64_t(bins); };
     if (!(framesPerPixel <= 1.5f)) {

@@ -64,6 +64,9 @@ class SonogramEditor : public juce::Component, public CommonView {
   int editorGetY(double value) override;
   float editorGetInvY(float pixel) override;
 
+  /// What the colour map reads of the view now: depth, colours, and whether values are held to the
+  /// depth.
+  ColourMapping::Scale colourScale() const;
   /// The colour of a value, held to the depth first.
   juce::Colour colourOf(float value) const;
 

@@ -276,3 +276,27 @@ TEST_F(PixelsFixture, PressOutsideTheDataReadsAndWritesNothing) {
   EXPECT_EQ(track.badIndexes, 0);
   EXPECT_EQ(track.values, (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
 }
+
+TEST_F(PixelsFixture, VerticalRangeRulerLinesSitOneRowHigher) {
+  // The common ruler (here the sonogram view's) against the pixels view's, both vertical and grey.
+  track.fill(2, 2, 2, {0, 1, 1, 0});
+  container.rangeRulerVisible = true;
+  PixelsEditor &p = makeView(40, 30);
+  ZenkEditor *made = container.createEditor(&track, nullptr, &fakeSonogramTable.head);
+  container.appendEditor(made, false);
+  auto *common = dynamic_cast<SonogramEditor *>(made);
+  ASSERT_NE(common, nullptr);
+  container.setOrientation(EditorContainer::vertical);
+  for (CommonView *v : {static_cast<CommonView *>(&p), static_cast<CommonView *>(common)}) {
+    v->getComponent()->setBounds(0, 0, 40, 30);
+    v->setBackgroundColor(juce::Colours::grey);
+    v->objectRefresh(false, true);
+  }
+  const juce::Image *mine = p.getRangeRulerImage(), *theirs = common->getRangeRulerImage();
+  ASSERT_TRUE(mine && theirs);
+  ASSERT_EQ(mine->getBounds(), theirs->getBounds());
+  const int h = mine->getHeight();
+  for (int y = 0; y + 1 < h; ++y)
+    EXPECT_EQ(mine->getPixelAt(20, y).getARGB(), theirs->getPixelAt(20, y + 1).getARGB()) << "row " << y;
+  EXPECT_NE(mine->getPixelAt(20, h - 2).getARGB(), mine->getPixelAt(20, 0).getARGB()) << "a line is drawn";
+}

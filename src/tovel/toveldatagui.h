@@ -56,39 +56,8 @@ enum {
 // table view's own.
 #include "../../gui/Juce/common/views/matrix/ZenkGuiInterfaceMatrix.h"
 
-// "pixels" and "buffer_pixels": each frame's vector as a column of coloured cells.
-typedef struct _zenk_guiInterfacePixels {
-  _zenk_guiInterface head;
-  int (*get_length)(void *object, void *data);
-  int (*get_size)(void *object, void *data);
-  void (*get_values)(void *object, void *data, float **values);
-  double (*get_value)(void *object, void *data, int frame, int i);
-  void (*set_value)(void *object, void *data, int frame, int i, double value);
-  void (*release_values)(void *object, void *data);
-  double (*get_max_value)(void *object, void *data);
-  double (*get_min_value)(void *object, void *data);
-} _zenk_guiInterfacePixels;
-
-// "sonogram": sampled tracks as one block, time-tagged ones frame by frame through frame handles
-// (an int frame index, -1 for none).
-typedef struct _zenk_guiInterfaceSono {
-  _zenk_guiInterface head;
-  int (*get_length)(void *object, void *data);
-  int (*get_spectrum_size)(void *object, void *data);
-  double (*get_duration)(void *object, void *data);
-  void (*get_values)(void *object, void *data, int *frames, int *spectrumSize, float **values);
-  void (*release_values)(void *object, void *data);
-  int (*is_vector)(void *object, void *data);
-  int (*get_first)(void *object, void *data, double *time, int *spectrumSize, int *frameCount,
-                   float **values);
-  int (*get_by_time)(void *object, void *data, double time, double *frameTime, int *zero, int *spectrumSize,
-                     int *frameCount, float **values);
-  int (*get_next)(void *object, void *data, int handle, double *frameTime, int *zero, int *spectrumSize,
-                  int *frameCount, float **values);
-  int (*get_prev)(void *object, void *data, int handle, double *frameTime, int *zero, int *spectrumSize,
-                  int *frameCount, float **values);
-  int (*get_null)(void *object, void *data);
-} _zenk_guiInterfaceSono;
+// "pixels", "buffer_pixels" and "sonogram": the layouts are the colour-map views' own.
+#include "../../gui/Juce/common/views/matrix/ZenkGuiInterfaceColour.h"
 
 // "traces": the layout is the traces view's own.
 #include "../../gui/Juce/common/views/matrix/ZenkGuiInterfaceTraces.h"

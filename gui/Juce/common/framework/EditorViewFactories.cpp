@@ -12,11 +12,14 @@
 #include "MatrixEditor.h"
 #include "MultibpfEditor.h"
 #include "MultiwaveEditor.h"
+#include "PixelsEditor.h"
+#include "SonogramEditor.h"
 #include "TracesEditor.h"
 #include "WaveEditor.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorListener.h"
 #include "ZenkGuiInterface.h"
+#include "ZenkGuiInterfaceColour.h"
 #include "ZenkGuiInterfaceMarkers.h"
 #include "ZenkGuiInterfaceTraces.h"
 #include "ZenkInertEditor.h"
@@ -119,6 +122,20 @@ ZenkEditor *makeMarkersView(void *object, void *data, _zenk_guiInterface *table,
                              listener);
 }
 
+// "pixels" and "sonogram" (the box's "spectrogram" reaches the sonogram table): each table begins
+// with the common head.
+ZenkEditor *makePixelsView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+                           ZenkEditorListener *listener) {
+  return createPixelsEditor(object, data, reinterpret_cast<_zenk_guiInterfacePixels *>(table), container,
+                            listener);
+}
+
+ZenkEditor *makeSonogramView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+                             ZenkEditorListener *listener) {
+  return createSonogramEditor(object, data, reinterpret_cast<_zenk_guiInterfaceSono *>(table), container,
+                              listener);
+}
+
 // The container chooses this factory by the interface name "traces", whose table begins with the
 // common head.
 ZenkEditor *makeTracesView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
@@ -150,6 +167,8 @@ EditorViewFactories EditorViewFactories::standard() {
   f.byKind[size_t(EditorContainer::bpf)] = &createBpfEditor;
   f.byKind[size_t(EditorContainer::multibpf)] = &createMultibpfEditor;
   f.byKind[size_t(EditorContainer::markers)] = &makeMarkersView;
+  f.byKind[size_t(EditorContainer::pixels)] = &makePixelsView;
+  f.byKind[size_t(EditorContainer::sonogram)] = &makeSonogramView;
   f.byKind[size_t(EditorContainer::traces)] = &makeTracesView;
   f.byKind[size_t(EditorContainer::matrix)] = &makeMatrixView;
   f.byKind[size_t(EditorContainer::summary)] = &makeSummaryView;

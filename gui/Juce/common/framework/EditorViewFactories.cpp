@@ -11,11 +11,13 @@
 #include "MarkersEditor.h"
 #include "MultibpfEditor.h"
 #include "MultiwaveEditor.h"
+#include "ScoreEditor.h"
 #include "WaveEditor.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorListener.h"
 #include "ZenkGuiInterface.h"
 #include "ZenkGuiInterfaceMarkers.h"
+#include "ZenkGuiInterfaceScore.h"
 #include "ZenkInertEditor.h"
 
 namespace {
@@ -116,6 +118,13 @@ ZenkEditor *makeMarkersView(void *object, void *data, _zenk_guiInterface *table,
                              listener);
 }
 
+// The same for "score".
+ZenkEditor *makeScoreView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+                          ZenkEditorListener *listener) {
+  return createScoreEditor(object, data, reinterpret_cast<_zenkGuiInterfaceScore *>(table), container,
+                           listener);
+}
+
 }  // namespace
 
 EditorViewFactories EditorViewFactories::standard() {
@@ -126,5 +135,6 @@ EditorViewFactories EditorViewFactories::standard() {
   f.byKind[size_t(EditorContainer::bpf)] = &createBpfEditor;
   f.byKind[size_t(EditorContainer::multibpf)] = &createMultibpfEditor;
   f.byKind[size_t(EditorContainer::markers)] = &makeMarkersView;
+  f.byKind[size_t(EditorContainer::score)] = &makeScoreView;
   return f;
 }

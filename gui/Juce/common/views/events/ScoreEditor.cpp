@@ -380,6 +380,12 @@ void ScoreEditor::objectChanged(change_type) {
   if (autoBounds != 0) setViewBoundsToContent();
 }
 
+void ScoreEditor::replaceObject(void *newObject, void *table) {
+  if (table) scoreTable = static_cast<_zenkGuiInterfaceScore *>(table);
+  contentChangedHere();
+  CommonView::replaceObject(newObject, table);
+}
+
 void ScoreEditor::resized() {
   // The shape backgrounds have the view's size; the rulers follow the container's ruler size.
   stavesImage = juce::Image();

@@ -39,6 +39,8 @@ class ScoreEditor : public juce::Component, public CommonView {
   void objectRefresh(bool contentChanged, bool backgroundChanged) override;
   /// Raises the content length when the track grew; refits with auto-bounds on.
   void objectChanged(change_type kind) override;
+  /// Takes the new track and table (the container stays), then measures and refreshes.
+  void replaceObject(void *newObject, void *table) override;
   juce::String getConfigAsString(bool withInterface) override;
   void orientationChanged(bool vertical) override;
   void setBackgroundColor(juce::Colour colour) override;

@@ -13,13 +13,6 @@ struct EditingFixture : ScoreFixture {
     if (view->isSelecting()) view->endSelecting();
     if (view->isMovingSelection()) view->endMovingSelection();
   }
-  // A whole gesture of the edit tool: press, one drag event, release.
-  void drag(int x, int y, int dx, int dy, bool extend = false) {
-    view->startDragging(x, y, 0, 0, extend, false);
-    if (view->isSelecting()) view->setSelectionRect(x, y, dx, dy);
-    if (view->isMovingSelection()) view->dragSelection(x, y, dx, dy, extend);
-    release();
-  }
 };
 
 }  // namespace

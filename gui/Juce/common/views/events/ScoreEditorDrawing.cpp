@@ -252,7 +252,11 @@ void ScoreEditor::orientationChanged(bool) {
 
 juce::Image *ScoreEditor::getRangeRulerImage() {
   juce::Image &image = rulerImage(shape);
-  if (image.isNull()) makeRulerImage(shape);
+  // Made at the sizes of now: the container may paint its ruler before the view's own paint
+  // after a resize or a change of the ruler's size.
+  const int ruler = juce::jmax(1, container ? container->rangeRulerSize : 35);
+  const int w = isVertical() ? getWidth() : ruler, h = isVertical() ? ruler : getHeight();
+  if (image.isNull() || image.getWidth() != w || image.getHeight() != h) makeRulerImage(shape);
   return image.isNull() ? nullptr : &image;
 }
 

@@ -96,8 +96,12 @@ TEST_F(DrawingFixture, StavesRulerClefsWholeRange) {
   EXPECT_TRUE(hasInk(*ruler, {27, 178, 4, 4})) << "bass clef's upper dot";
   for (int y : {176, 192, 208}) EXPECT_TRUE(isColour(*ruler, 7, y, black)) << "bar at x 7";
   EXPECT_TRUE(isColour(*ruler, 34, 190, shade())) << "bar at x 34";
+  // The container may draw its ruler before the view paints: the image follows the view's size.
+  view->setBounds(0, 0, 1000, 300);
+  ruler = view->getRangeRulerImage();
+  EXPECT_EQ(ruler->getHeight(), 300);
+  EXPECT_TRUE(hasInk(*ruler, {11, 117, 21, 8})) << "drawn anew, not only resized";
   container.rangeRulerSize = 50;
-  view->orientationChanged(false);
   ruler = view->getRangeRulerImage();
   EXPECT_EQ(ruler->getWidth(), 50);
   EXPECT_TRUE(isColour(*ruler, 48, 208, black)) << "the staff lines reach the ruler's end";
@@ -294,4 +298,21 @@ TEST(ScoreGlyphs, SizesTransparencyAndQuarterTurns) {
     EXPECT_LE(mismatches, 2) << c.glyph;
     EXPECT_GT(clear, c.width * c.height / 3) << "on a transparent background";
   }
+}
+
+TEST_F(DrawingFixture, BoundsThatAreNoNumbersReachNoCast) {
+  track.put(100, 60);
+  make(300, 200);
+  const float bad[][2] = {{std::nanf(""), 127}, {0, std::numeric_limits<float>::infinity()}, {-1e30f, 1e30f}};
+  for (const char *shape : {"staves", "pianoroll"})
+    for (auto [min, max] : bad) {
+      view->setShape(shape);
+      view->setViewBounds(min, max);
+      view->objectRefresh(true, true);
+      paint();
+      EXPECT_NE(view->getRangeRulerImage(), nullptr);
+      EXPECT_TRUE(std::isfinite(view->editorGetInvY(100.0f))) << shape << " " << min << " " << max;
+      float lo = 0, hi = 0;
+      view->getViewBounds(&lo, &hi);
+    }
 }

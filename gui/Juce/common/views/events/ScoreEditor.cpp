@@ -233,7 +233,8 @@ int ScoreEditor::pitchToPixel(double pitch) {
 }
 
 double ScoreEditor::pitchOfRow(float row, bool clamp) {
-  if (!std::isfinite(row)) return std::floor(double(viewMin));
+  const double lowest = double(juce::int64(held(viewMin)));
+  if (!std::isfinite(row)) return lowest;
   row = juce::jlimit(-float(ViewMapping::maxPixel), float(ViewMapping::maxPixel), row);
   double pitch;
   if (shape == staves) {
@@ -250,10 +251,10 @@ double ScoreEditor::pitchOfRow(float row, bool clamp) {
     pitch = 12.0 * double(s / 7) + pc;
   } else {
     const float p = viewMax - (row - 18.0f) / 3.0f;
-    pitch = std::isfinite(p) ? double(juce::int64(juce::jlimit(-1.0e9f, 1.0e9f, p))) : double(viewMin);
+    pitch = std::isfinite(p) ? double(juce::int64(juce::jlimit(-1.0e9f, 1.0e9f, p))) : lowest;
   }
   if (clamp) {
-    if (pitch < double(viewMin)) return double(juce::int64(held(viewMin)));
+    if (pitch < double(viewMin)) return lowest;
     if (pitch > double(viewMax)) return double(juce::int64(held(viewMax)));
   }
   return pitch;

@@ -50,6 +50,9 @@ void ScoreEditor::barLine(juce::Graphics &g, int along, int from, int to) {
 
 namespace {
 
+// A bound as a whole pitch; bounds that are no number or far off stop where no line can show.
+int wholeBound(float v) { return std::isfinite(v) ? int(juce::jlimit(-1000.0f, 1127.0f, v)) : 0; }
+
 bool elementShown(const StaffElement &e, bool fitted, int lo, int hi) {
   return !fitted || (e.lo <= hi && e.hi >= lo);
 }
@@ -87,7 +90,7 @@ void ScoreEditor::drawStavesBackground(juce::Graphics &g) {
   g.fillAll(backgroundColour.withAlpha(0.0f));
   if (container) container->drawDomainRulerGrid(g, this);
   const int offs = staffOffset(viewMax);
-  const int lo = int(viewMin), hi = int(viewMax);
+  const int lo = wholeBound(viewMin), hi = wholeBound(viewMax);
   const int along = isVertical() ? getHeight() : getWidth();
   auto linePos = [&](int j) {
     const int y = 320 - 8 * j - offs;
@@ -114,7 +117,7 @@ void ScoreEditor::drawStavesBackground(juce::Graphics &g) {
 void ScoreEditor::drawStavesInfoBackground(juce::Graphics &g) {
   g.fillAll(backgroundAtOpacity());
   const int offs = staffOffset(viewMax);
-  const int lo = int(viewMin), hi = int(viewMax);
+  const int lo = wholeBound(viewMin), hi = wholeBound(viewMax);
   const int ruler = container ? container->rangeRulerSize : 35;
   const int across = isVertical() ? getHeight() : getWidth();
   const int toward = isVertical() ? 8 : -8;
@@ -155,12 +158,12 @@ void ScoreEditor::drawStavesInfoBackground(juce::Graphics &g) {
 void ScoreEditor::drawPianorollBackground(juce::Graphics &g) {
   g.fillAll(backgroundColour.withAlpha(0.0f));
   if (container) container->drawDomainRulerGrid(g, this);
-  const int lo = int(viewMin), hi = int(viewMax);
+  const int lo = wholeBound(viewMin), hi = wholeBound(viewMax);
   const int along = isVertical() ? getHeight() : getWidth();
   // Pixels grow toward low pitches across a horizontal view, toward high ones across a vertical one.
   const int down = isVertical() ? -1 : 1;
   // Beyond a few octaves past the picture no line can show: the walks stop there.
-  const int first = juce::jmax(lo, -1000), last = juce::jmin(hi, 1127);
+  const int first = lo, last = hi;
   g.setColour(shadeColour);
   for (int p = (first / 12) * 12 + 3; p <= last; p += 3) rowLine(g, pitchToPixel(p), 0, along);
   g.setColour(foregroundColour);
@@ -171,10 +174,10 @@ void ScoreEditor::drawPianorollBackground(juce::Graphics &g) {
 
 void ScoreEditor::drawPianorollInfoBackground(juce::Graphics &g) {
   g.fillAll(backgroundAtOpacity());
-  const int lo = int(viewMin), hi = int(viewMax);
+  const int lo = wholeBound(viewMin), hi = wholeBound(viewMax);
   const int down = isVertical() ? -1 : 1;
   const bool vertical = isVertical();
-  for (int i = juce::jmin(hi, 1127); i >= juce::jmax(lo, -1000); --i) {
+  for (int i = hi; i >= lo; --i) {
     const int at = pitchToPixel(i);
     const int pc = i % 12;
     const bool black = pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;

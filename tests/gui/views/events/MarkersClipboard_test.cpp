@@ -124,8 +124,9 @@ TEST(MarkersClipboard, MarkersAndNotesTextsAreToldApart) {
       {MarkersClipboard::encodeNotes({{1, 60, 100}, {2, 61, 100}, {3, 62, 100}, {4, 63, 100}, {5, 64, 100}}),
        false, true},
       {MarkersClipboard::encodeNotes({{1, 60, 100}}), false, true},
-      {"insertpoints 100 60", false, true},
-      {"insertpoints 100 60 abc", false, false},  // neither: read leniently by each view
+      {"insertpoints 100 60", false, false},        // a short group: no copy of either view
+      {"insertpoints 100 -1 7 0 0", false, false},  // a hand-made marker with a number label
+      {"insertpoints 100 60 abc", false, false},    // neither: read leniently by each view
       {"insertpoints", false, false},
       {"text 1 2 3", false, false},
   };

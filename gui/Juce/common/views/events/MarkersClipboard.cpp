@@ -89,7 +89,7 @@ bool MarkersClipboard::isMarkersText(const juce::String &text) {
 
 bool MarkersClipboard::isNotesText(const juce::String &text) {
   const std::vector<Field> fields = fieldsOf(text);
-  if (fields.empty()) return false;
+  if (fields.empty() || fields.size() % 3 != 0) return false;
   for (const Field &f : fields)
     if (!f.plainNumber) return false;
   return true;

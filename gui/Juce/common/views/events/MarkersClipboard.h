@@ -45,7 +45,7 @@ class MarkersClipboard {
   /// A text of markers: whole records of five fields whose label fields are not all plain
   /// numbers (the markers writer never writes a label as a plain number).
   static bool isMarkersText(const juce::String &text);
-  /// A text of notes: at least one field, every one a plain number.
+  /// A text of notes: whole groups of three fields, every one a plain number.
   static bool isNotesText(const juce::String &text);
   /// A number as the clipboard, configuration texts and the cue field write it.
   static juce::String formatNumber(double value);

@@ -12,12 +12,14 @@
 #include "MultibpfEditor.h"
 #include "MultiwaveEditor.h"
 #include "ScoreEditor.h"
+#include "TracesEditor.h"
 #include "WaveEditor.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorListener.h"
 #include "ZenkGuiInterface.h"
 #include "ZenkGuiInterfaceMarkers.h"
 #include "ZenkGuiInterfaceScore.h"
+#include "ZenkGuiInterfaceTraces.h"
 #include "ZenkInertEditor.h"
 
 namespace {
@@ -123,6 +125,12 @@ ZenkEditor *makeScoreView(void *object, void *data, _zenk_guiInterface *table, E
                           ZenkEditorListener *listener) {
   return createScoreEditor(object, data, reinterpret_cast<_zenkGuiInterfaceScore *>(table), container,
                            listener);
+// The container chooses this factory by the interface name "traces", whose table begins with the
+// common head.
+ZenkEditor *makeTracesView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+                           ZenkEditorListener *listener) {
+  return createTracesEditor(object, data, reinterpret_cast<_zenk_guiInterfaceTraces *>(table), container,
+                            listener);
 }
 
 }  // namespace
@@ -136,5 +144,6 @@ EditorViewFactories EditorViewFactories::standard() {
   f.byKind[size_t(EditorContainer::multibpf)] = &createMultibpfEditor;
   f.byKind[size_t(EditorContainer::markers)] = &makeMarkersView;
   f.byKind[size_t(EditorContainer::score)] = &makeScoreView;
+  f.byKind[size_t(EditorContainer::traces)] = &makeTracesView;
   return f;
 }

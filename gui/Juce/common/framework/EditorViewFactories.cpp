@@ -125,6 +125,8 @@ ZenkEditor *makeScoreView(void *object, void *data, _zenk_guiInterface *table, E
                           ZenkEditorListener *listener) {
   return createScoreEditor(object, data, reinterpret_cast<_zenkGuiInterfaceScore *>(table), container,
                            listener);
+}
+
 // The container chooses this factory by the interface name "traces", whose table begins with the
 // common head.
 ZenkEditor *makeTracesView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,

@@ -65,24 +65,8 @@ enum {
 // "markers": the layout is the markers view's own (its list-access slots are TovelListAccessFn).
 #include "../../gui/Juce/common/views/events/ZenkGuiInterfaceMarkers.h"
 
-// "score": frames as notes with an onset (the time tag) and row 0 of the "pitch" and "duration"
-// columns (a note without a "duration" column lasts 100 ms).
-typedef struct _zenkGuiInterfaceScore {
-  _zenk_guiInterface head;
-  int (*is_vector)(void *object, void *data);
-  int (*get_size)(void *object, void *data);
-  double (*get_duration)(void *object, void *data);
-  void (*move)(void *object, void *data, void *handle, int index, double onset);
-  void (*set_duration)(void *object, void *data, void *handle, int index, double value);
-  void (*remove)(void *object, void *data, void *handle, int index);
-  TovelListAccessFn get_first;
-  TovelListAccessFn get_next;
-  TovelListAccessFn get_prev;
-  TovelListAccessFn listAccess4;
-  int (*get_by_index)(void *object, void *data, int index, double *onset, double *pitch, double *duration);
-  int (*add)(void *object, void *data, double onset, double pitch, double duration, int *newIndex);
-  void (*set_pitch)(void *object, void *data, void *handle, int index, double value);
-} _zenkGuiInterfaceScore;
+// "score": the layout is the score view's own (its list-access slots are TovelListAccessFn).
+#include "../../gui/Juce/common/views/events/ZenkGuiInterfaceScore.h"
 
 // ---- Registry, filled once on the main thread while the tovel class is set up, read afterwards
 // without a lock.

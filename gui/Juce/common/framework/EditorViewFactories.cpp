@@ -14,6 +14,7 @@
 #include "MultiwaveEditor.h"
 #include "PixelsEditor.h"
 #include "SonogramEditor.h"
+#include "ScoreEditor.h"
 #include "TracesEditor.h"
 #include "WaveEditor.h"
 #include "ZenkEditor.h"
@@ -21,6 +22,7 @@
 #include "ZenkGuiInterface.h"
 #include "ZenkGuiInterfaceColour.h"
 #include "ZenkGuiInterfaceMarkers.h"
+#include "ZenkGuiInterfaceScore.h"
 #include "ZenkGuiInterfaceTraces.h"
 #include "ZenkInertEditor.h"
 
@@ -136,6 +138,13 @@ ZenkEditor *makeSonogramView(void *object, void *data, _zenk_guiInterface *table
                               listener);
 }
 
+// The same for "score".
+ZenkEditor *makeScoreView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+                          ZenkEditorListener *listener) {
+  return createScoreEditor(object, data, reinterpret_cast<_zenkGuiInterfaceScore *>(table), container,
+                           listener);
+}
+
 // The container chooses this factory by the interface name "traces", whose table begins with the
 // common head.
 ZenkEditor *makeTracesView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
@@ -169,6 +178,7 @@ EditorViewFactories EditorViewFactories::standard() {
   f.byKind[size_t(EditorContainer::markers)] = &makeMarkersView;
   f.byKind[size_t(EditorContainer::pixels)] = &makePixelsView;
   f.byKind[size_t(EditorContainer::sonogram)] = &makeSonogramView;
+  f.byKind[size_t(EditorContainer::score)] = &makeScoreView;
   f.byKind[size_t(EditorContainer::traces)] = &makeTracesView;
   f.byKind[size_t(EditorContainer::matrix)] = &makeMatrixView;
   f.byKind[size_t(EditorContainer::summary)] = &makeSummaryView;

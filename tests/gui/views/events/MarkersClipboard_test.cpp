@@ -71,3 +71,70 @@ TEST(MarkersClipboard, TextsWithoutTheKeywordAreNoMarkers) {
   EXPECT_FALSE(MarkersClipboard::decode("", back));
   EXPECT_TRUE(back.empty());
 }
+
+TEST(MarkersClipboard, NotesWriteThreeFieldsAndReadBack) {
+  const std::vector<NoteRecord> notes{{1500, 60, 250}, {2000.5, 62, 100}, {0, double(64.1f), double(0.1f)}};
+  const juce::String text = MarkersClipboard::encodeNotes(notes);
+  EXPECT_EQ(text, "insertpoints 1500 60 250 2000.5 62 100 0 64.0999985 0.100000001");
+  std::vector<NoteRecord> back;
+  ASSERT_TRUE(MarkersClipboard::decodeNotes(text, back));
+  ASSERT_EQ(back.size(), notes.size());
+  for (size_t i = 0; i < notes.size(); ++i) {
+    EXPECT_EQ(back[i].onset, notes[i].onset);
+    EXPECT_EQ(float(back[i].pitch), float(notes[i].pitch));
+    EXPECT_EQ(float(back[i].duration), float(notes[i].duration));
+  }
+  EXPECT_EQ(MarkersClipboard::encodeNotes({}), "insertpoints");
+}
+
+TEST(MarkersClipboard, NotesReadShortGroupsEmptyFieldsAndNoKeyword) {
+  struct Case {
+    const char *text;
+    bool read;
+    std::vector<std::vector<double>> notes;
+  } cases[] = {
+      {"insertpoints 100 60", true, {{100, 60, 0}}},
+      {"insertpoints 1 2 3 4", true, {{1, 2, 3}, {4, 0, 0}}},
+      {"insertpoints 1  3", true, {{1, 0, 3}}},
+      {"insertpoints 1 x 3\r\n", true, {{1, 0, 3}}},
+      {"insertpoints", true, {}},
+      {"insertpoints ", true, {}},
+      {"Insertpoints 1 2 3", false, {}},
+      {"", false, {}},
+  };
+  for (const Case &c : cases) {
+    std::vector<NoteRecord> back{{9, 9, 9}};
+    EXPECT_EQ(MarkersClipboard::decodeNotes(c.text, back), c.read) << c.text;
+    ASSERT_EQ(back.size(), c.notes.size()) << c.text;
+    for (size_t i = 0; i < back.size(); ++i)
+      EXPECT_EQ((std::vector<double>{back[i].onset, back[i].pitch, back[i].duration}), c.notes[i]) << c.text;
+  }
+}
+
+TEST(MarkersClipboard, MarkersAndNotesTextsAreToldApart) {
+  struct Case {
+    juce::String text;
+    bool markers, notes;
+  } cases[] = {
+      {MarkersClipboard::encode({{1000, -1, "intro", 0, 0}}), true, false},
+      {MarkersClipboard::encode({{1000, -1, "", 0, 0}, {2, 3, "", 4, 5}, {6, 7, "", 8, 9}}), true, false},
+      // A label that reads as a number is quoted, so no markers text is all numbers.
+      {MarkersClipboard::encode({{1, -1, "12", 0, 0}, {2, -1, "3", 0, 0}, {3, -1, "-4.5", 0, 0}}), true,
+       false},
+      {MarkersClipboard::encodeNotes({{1, 60, 100}, {2, 61, 100}, {3, 62, 100}, {4, 63, 100}, {5, 64, 100}}),
+       false, true},
+      {MarkersClipboard::encodeNotes({{1, 60, 100}}), false, true},
+      {"insertpoints 100 60", false, false},        // a short group: no copy of either view
+      {"insertpoints 100 -1 7 0 0", false, false},  // a hand-made marker with a number label
+      {"insertpoints 100 60 abc", false, false},    // neither: read leniently by each view
+      {"insertpoints", false, false},
+      {"text 1 2 3", false, false},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(MarkersClipboard::isMarkersText(c.text), c.markers) << c.text;
+    EXPECT_EQ(MarkersClipboard::isNotesText(c.text), c.notes) << c.text;
+  }
+  std::vector<MarkerRecord> back;
+  ASSERT_TRUE(MarkersClipboard::decode(MarkersClipboard::encode({{1, -1, "12", 0, 0}}), back));
+  EXPECT_EQ(back[0].label, "12") << "a quoted number label reads back as its text";
+}

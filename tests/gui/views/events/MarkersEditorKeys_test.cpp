@@ -160,6 +160,16 @@ TEST_F(KeysFixture, CopyAndPasteThroughTheClipboard) {
   EXPECT_EQ(selection(), std::vector<int>{0});
 }
 
+TEST_F(KeysFixture, ANotesCopyFromAScoreIsRefused) {
+  listener.errors.clear();
+  // Five notes make fifteen numbers: read in fives they would make three markers.
+  EditorClipboard::get().copyTextToClipboard("insertpoints 0 60 100 10 62 100 20 64 100 30 65 100 40 67 100");
+  EXPECT_TRUE(view->keyPressed(letter('v', command)));
+  EXPECT_EQ(track.markers.size(), 4u);
+  ASSERT_EQ(listener.errors.size(), 1u);
+  EXPECT_NE(listener.errors[0].find("notes"), std::string::npos) << listener.errors[0];
+}
+
 TEST_F(KeysFixture, TheFieldOpensCommitsOnReturnAndStaysPinnedToItsMarker) {
   view->setSelection({1}, false);
   EXPECT_TRUE(view->keyPressed(key(juce::KeyPress::spaceKey)));

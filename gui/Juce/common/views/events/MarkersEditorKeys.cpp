@@ -154,7 +154,13 @@ void MarkersEditor::copyMarkersSelection() {
 
 void MarkersEditor::pasteToMarkers() {
   std::vector<MarkerRecord> records;
-  if (!MarkersClipboard::decode(EditorClipboard::get().getTextFromClipboard(), records)) return;
+  const juce::String text = EditorClipboard::get().getTextFromClipboard();
+  // A score's copy shares the keyword; read in fives it would make markers of note fields.
+  if (MarkersClipboard::isNotesText(text)) {
+    postError("markers: the clipboard holds notes copied from a score, not markers; nothing pasted");
+    return;
+  }
+  if (!MarkersClipboard::decode(text, records)) return;
   if (container) container->cursorChanged(juce::MouseCursor::WaitCursor);
   beginEdit();
   for (const MarkerRecord &r : records) {

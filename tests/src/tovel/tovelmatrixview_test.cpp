@@ -97,7 +97,7 @@ TEST_F(MatrixViewTest, ANestedViewOpenWhenTheBoxGoesGivesItsBorrowBack) {
   // The fixture frees the box; the leak check sees any borrowed track left behind.
 }
 
-TEST_F(MatrixViewTest, ACellEditedThroughTheDisplayIsWrittenAndReported) {
+TEST_F(MatrixViewTest, ACellEditedThroughTheDisplayIsReportedAndTheAnswerServed) {
   tovel_st *x = box("@name cells @outputvalues 1");
   send(x, "addtrack v 8 2 1 @timetagged yes");
   send(x, "track v append 0 1.5 2.5 100 -3 4.25");
@@ -106,6 +106,12 @@ TEST_F(MatrixViewTest, ACellEditedThroughTheDisplayIsWrittenAndReported) {
   auto *view = dynamic_cast<MatrixEditor *>(viewAt(x, 0));
   ASSERT_NE(view, nullptr);
   view->setBounds(0, 0, 400, 200);
+  // The patch answers the report by appending to the same track: served, never blocked.
+  std::vector<std::string> seen;
+  hosttest::setOutputHook([&](const hosttest::OutletMessage &m) {
+    seen.push_back(m.text);
+    if (m.selector == "view" && seen.size() == 1) send(x, "track v append 200 8 9");
+  });
   {
     const juce::MessageManagerLock lock;
     view->setSelection({1, 1, 1}, true);
@@ -118,8 +124,10 @@ TEST_F(MatrixViewTest, ACellEditedThroughTheDisplayIsWrittenAndReported) {
     d.finishCellEditing();
   }
   hosttest::runMainQueue();
+  hosttest::setOutputHook(nullptr);
+  EXPECT_EQ(seen, std::vector<std::string>{"view 1 set 1 1 7.5"});
   EXPECT_EQ(cellOf(*view, 1, 1), 7.5);
-  EXPECT_EQ(outputs(), std::vector<std::string>{"view 1 set 1 1 7.5"});
+  EXPECT_EQ(cellOf(*view, 2, 2), 9.0) << "the answer was applied after the edit let the lock go";
 }
 
 }  // namespace

@@ -52,24 +52,9 @@ enum {
   TOVEL_CELL_NONE = 4        // nothing to show
 };
 
-// "matrix", "buffer_matrix" and "summary": data as a table of cells.
-typedef struct _zenkGuiInterfaceMatrix {
-  _zenk_guiInterface head;
-  int (*is_float)(void *object, void *data);
-  int (*get_rows)(void *object, void *data);
-  int (*get_cols)(void *object, void *data);
-  int (*get_value)(void *object, void *data, int row, int column, double *value, int *intValue, char **text);
-  void (*set_float)(void *object, void *data, int row, int column, double value);
-  void (*set_int)(void *object, void *data, int row, int column, int value);
-  void (*set_string)(void *object, void *data, int row, int column, const char *text);
-  // A nested view's track borrowing one frame of a "matrix" track (null when the frame does not
-  // exist); the caller hands it back to release_object exactly once. Its data is the same container.
-  void (*get_object)(void *object, void *data, int row, int column, void **innerObject,
-                     _zenk_guiInterface **table, char **title);
-  void (*release_object)(void *object, void *data, void *innerObject);
-  const char *(*get_column_name)(void *object, void *data, int column);
-} _zenkGuiInterfaceMatrix;
-typedef _zenkGuiInterfaceMatrix _zenkGuiInterfaceSummary;
+// "matrix", "buffer_matrix" and "summary": data as a table of cells; the layout is the matrix
+// table view's own.
+#include "../../gui/Juce/common/views/matrix/ZenkGuiInterfaceMatrix.h"
 
 // "pixels", "buffer_pixels" and "sonogram": the layouts are the colour-map views' own.
 #include "../../gui/Juce/common/views/matrix/ZenkGuiInterfaceColour.h"

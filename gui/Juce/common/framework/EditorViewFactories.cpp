@@ -9,6 +9,7 @@
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
 #include "MarkersEditor.h"
+#include "MatrixEditor.h"
 #include "MultibpfEditor.h"
 #include "MultiwaveEditor.h"
 #include "PixelsEditor.h"
@@ -152,6 +153,19 @@ ZenkEditor *makeTracesView(void *object, void *data, _zenk_guiInterface *table, 
                             listener);
 }
 
+// "matrix" and "buffer_matrix" (chosen by the word "matrix"), and "summary": one table view.
+ZenkEditor *makeMatrixView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+                           ZenkEditorListener *listener) {
+  return createMatrixEditor(object, data, reinterpret_cast<_zenkGuiInterfaceMatrix *>(table), container,
+                            listener);
+}
+
+ZenkEditor *makeSummaryView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+                            ZenkEditorListener *listener) {
+  return createSummaryEditor(object, data, reinterpret_cast<_zenkGuiInterfaceSummary *>(table), container,
+                             listener);
+}
+
 }  // namespace
 
 EditorViewFactories EditorViewFactories::standard() {
@@ -166,5 +180,7 @@ EditorViewFactories EditorViewFactories::standard() {
   f.byKind[size_t(EditorContainer::sonogram)] = &makeSonogramView;
   f.byKind[size_t(EditorContainer::score)] = &makeScoreView;
   f.byKind[size_t(EditorContainer::traces)] = &makeTracesView;
+  f.byKind[size_t(EditorContainer::matrix)] = &makeMatrixView;
+  f.byKind[size_t(EditorContainer::summary)] = &makeSummaryView;
   return f;
 }

@@ -5,22 +5,19 @@
 #include <cmath>
 
 #include "EditorContainer.h"
-#include "EditorInnerBar.h"
 #include "RotatedText.h"
 #include "ViewMapping.h"
 #include "WaveGraphicsCanvas.h"
 #include "WaveRenderer.h"
 
 namespace {
-// The inner bar's height above an inner editor.
-constexpr int kInnerBarHeight = 15;
 // get_wave writes a wave's title into a buffer of this size.
 constexpr int kNameBufferSize = 1024;
 }  // namespace
 
 MultiwaveEditor::MultiwaveEditor(void *object_, void *data_, _zenkGuiInterfaceMultiwave *table_,
                                  EditorContainer *container_, ZenkEditorListener *listener_)
-    : WaveTableView(object_, data_, table_, container_, listener_), nameFont(font) {
+    : WaveTableView(object_, data_, table_, container_, listener_), nameFont(font), innerSlot(*this, *this) {
   const int n = readWaves();
   for (int i = 0; i < n; ++i) visibleIndexes.add(i);
   initOriginalLength();
@@ -29,10 +26,7 @@ MultiwaveEditor::MultiwaveEditor(void *object_, void *data_, _zenkGuiInterfaceMu
 
 MultiwaveEditor::~MultiwaveEditor() {
   // Quietly: the container may be going away with this view.
-  if (innerBar) removeChildComponent(innerBar.get());
-  if (innerEditor) removeChildComponent(innerEditor->getComponent());
-  innerBar.reset();
-  innerEditor.reset();
+  innerSlot.close();
 }
 
 ZenkEditor *createMultiwaveEditor(void *object, void *data, _zenk_guiInterface *table,
@@ -257,61 +251,36 @@ void MultiwaveEditor::openEditorForWave(int index) {
     container->setInnerEditorOpen(waveObject, false);
     return;
   }
-  innerEditor.reset(made);
   name[kNameBufferSize - 1] = 0;
-  made->title = name;
+  innerSlot.open(made, name);
   made->setDataOnset(index);
-  made->setOpacity(1.0f);
-  made->setParentEditor(this);
   made->setBackgroundColor(backgroundColor.withAlpha(1.0f));
   made->setViewBounds(viewMin, viewMax);
   made->setShape(getShape());
   made->setStep(step);
   made->setOffset(offset);
-  addAndMakeVisible(made->getComponent());
-  innerBar.reset(createEditorInnerBar(this, made));
-  addAndMakeVisible(innerBar.get());
   container->updateContainer(true, false);
   resized();
 }
 
 void MultiwaveEditor::closeInnerEditor() {
-  if (innerBar) {
-    removeChildComponent(innerBar.get());
-    innerBar.reset();
-  }
-  if (innerEditor) {
-    if (container) container->setInnerEditorOpen(innerEditor->object, false);
-    innerEditor->setParentEditor(nullptr);
-    removeChildComponent(innerEditor->getComponent());
-    innerEditor.reset();
-  }
+  if (void *waveObject = innerSlot.close())
+    if (container) container->setInnerEditorOpen(waveObject, false);
   if (container) container->updateContainer(true, false);
   resized();
   objectRefresh(true, true);
 }
 
 void MultiwaveEditor::replaceInnerEditor(juce::Component *oldEditor, juce::Component *newEditor) {
-  ZenkEditor *next = ZenkEditor::fromComponent(newEditor);
-  if (!inner() || !next || inner()->getComponent() != oldEditor) return;
-  const juce::String kept = inner()->title;
-  removeChildComponent(oldEditor);
   // The old editor goes back to the caller, who keeps it for a later switch.
-  (void)innerEditor.release();
-  innerEditor.reset(next);
-  next->title = kept;
-  next->setOpacity(1.0f);
-  next->setParentEditor(this);
-  addAndMakeVisible(newEditor);
+  if (!innerSlot.replace(oldEditor, newEditor)) return;
   if (container) container->updateContainer(true, true);
   resized();
 }
 
 void MultiwaveEditor::resized() {
   if (getWidth() <= 0 && getHeight() <= 0) return;
-  if (innerBar) innerBar->setBounds(0, 0, getWidth(), kInnerBarHeight);
-  if (inner())
-    inner()->getComponent()->setBounds(0, kInnerBarHeight, getWidth(), getHeight() - kInnerBarHeight);
+  innerSlot.layout(getWidth(), getHeight());
   WaveViewBase::resized();
 }
 

@@ -6,11 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "InnerEditorSlot.h"
 #include "WaveSummary.h"
 #include "WaveTableView.h"
 #include "ZenkGuiInterfaceWave.h"
-
-class EditorInnerBar;
 
 /// Reads its waves only through its "multiwave" or "buffer_multiwave" table. Owns its images,
 /// placeholder, the summaries of its waves, and the inner editor and its bar while one is open.
@@ -94,7 +93,7 @@ class MultiwaveEditor : public WaveTableView<_zenkGuiInterfaceMultiwave> {
                                     const juce::String &minText, int minWidth, const juce::String &maxText,
                                     int maxWidth, int fontHeight);
   /// The inner editor's view side, or null.
-  ZenkEditor *inner() const { return innerEditor.get(); }
+  ZenkEditor *inner() const { return innerSlot.editor(); }
 
   juce::Font nameFont;
   bool drawNames = false;
@@ -104,8 +103,7 @@ class MultiwaveEditor : public WaveTableView<_zenkGuiInterfaceMultiwave> {
   juce::Array<int> visibleIndexes;
   bool allVisible = true;
   std::vector<std::unique_ptr<WaveSummary>> summaries;
-  std::unique_ptr<EditorInnerBar> innerBar;
-  std::unique_ptr<ZenkEditor> innerEditor;
+  InnerEditorSlot innerSlot;
 };
 
 /// The factory the editor container uses for "multiwave" and names containing it; the caller

@@ -196,7 +196,8 @@ void BpfViewBase::endMovingSelection() {
   dragDeltaX = dragDeltaY = 0;
   axisLock = axisChosen = false;
   if (moved) moveSelectionBy(dx, dy);
-  objectRefresh(true, false);
+  // Without a move the curve image stays: the press has already flagged it when the selection changed.
+  objectRefresh(moved, false);
 }
 
 bool BpfViewBase::changePosition(int x, int y, bool shown) {

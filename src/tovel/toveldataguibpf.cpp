@@ -43,7 +43,8 @@ int insertPoint(RixaTrackSt *t, RixaContainerSt *c, int column, double time, dou
   if (!editable(t, c, "insert_point")) return -1;
   int32_t position = 0;
   int32_t i = insertFrameAt(t, time, &position);
-  if (i < 0) return position;
+  // A full track took nothing: an index would name a frame the caller never made.
+  if (i < 0) return -1;
   if (column < 0) {
     for (int32_t k = 0; k < lanes; ++k)
       if (float *v = lane(t, i, k)) *v = float(value);

@@ -98,7 +98,8 @@ TEST_F(BpfTest, BadIndexesReadZeroAndChangeNothing) {
     EXPECT_EQ(bpf->insert_point(t, container_, 2, 50, 9), -1) << "no lane 2";
     EXPECT_EQ(bpf->insert_point(t, container_, -1, 50, 9), -1) << "a bpf has no all-lanes insert";
     EXPECT_EQ(multi->insert_point(t, container_, 0, INFINITY, 9), -1);
-    EXPECT_EQ(multi->insert_point(t, container_, 0, 50, 9), 1) << "full: the would-be index";
+    EXPECT_EQ(multi->insert_point(t, container_, 0, 50, 9), -1) << "full: no index, nothing inserted";
+    EXPECT_EQ(bpf->insert_point(t, container_, 0, 150, 9), -1) << "full";
     bpf->remove_points(t, container_, 0, -3);
     bpf->remove_points(t, container_, -1, 1);
   }

@@ -17,8 +17,7 @@ typedef struct _zenk_guiInterfaceBpf {
   int (*get_size)(void *object, void *data);
   void (*get_point)(void *object, void *data, int column, int index, double *time, double *value);
   int (*is_vector)(void *object, void *data);
-  // Gives the new point's index (the would-be index when the track is full and nothing changed;
-  // -1 for a bad lane or time).
+  // Gives the new point's index; -1 when nothing was inserted (a full track, a bad lane or time).
   int (*insert_point)(void *object, void *data, int column, double time, double value);
   void (*set_point)(void *object, void *data, int column, int index, double time, double value);
   void (*remove_points)(void *object, void *data, int index, int count);

@@ -443,6 +443,7 @@ TEST(BpfEditorEditing, AddingAPointGrabsTheInsertedIndex) {
   h.view->addToLocation(0, 100, false);
   EXPECT_EQ(h.track.size(), 1);
   EXPECT_EQ(h.ec.zoom, zoom);
+  EXPECT_EQ(h.view->getOriginalLength(), 1.0f) << "a last point at 0 keeps a positive extent";
 }
 
 TEST(MultibpfEditorEditing, PressesPickTheColumn) {

@@ -211,7 +211,8 @@ bool BpfViewBase::changePosition(int x, int y, bool shown) {
 // ---- Adding and deleting ------------------------------------------------------------------------
 
 void BpfViewBase::growDomainTo(double t, int p) {
-  originalLength = float(t);
+  // The extent stays positive, as the view's own measure keeps it.
+  originalLength = t > 0.0 ? float(t) : 1.0f;
   if (!container) return;
   if (t > double(container->domainLength)) container->domainLength = float(t);
   const bool vertical = container->isVertical();

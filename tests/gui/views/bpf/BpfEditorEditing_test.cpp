@@ -527,4 +527,28 @@ TEST(MultibpfEditorEditing, MovesStayInTheLaneAndReportTheColumn) {
   EXPECT_EQ(f.selection(), (std::vector<int>{0}));
 }
 
+TEST(MultibpfEditorEditing, VerticalKeysMoveAlongTheScreenAxes) {
+  // Two lanes of 100 columns each, lane 0 at the right; time runs down 1000 rows.
+  Multi f(FakeTrack::multi(2, {100, 200}, {0, 0, 1, 1}), 200, 1000, 1000.0f, true);
+  f.view->setViewForemost(0);
+  f.view->setSelection({1}, false);
+  const int x = f.at(1, 0).x;
+  int steps = 0;
+  while (f.at(1, 0).x != x + 100 && steps++ < 200) f.key(juce::KeyPress::rightKey, kCommand);
+  const int right = f.at(1, 0).x;
+  EXPECT_TRUE(f.key(juce::KeyPress::rightKey, kCommand | kShift));
+  EXPECT_EQ(f.at(1, 0).x, right) << "the lane's right edge holds the point";
+  int start = 0, size = 0;
+  f.view->getBpfBounds(0, &start, &size);
+  EXPECT_EQ(right, start + size);
+  const double time = f.track.times[1];
+  EXPECT_TRUE(f.key(juce::KeyPress::downKey, kCommand));
+  EXPECT_DOUBLE_EQ(f.track.times[1], time + 1.0) << "one row later";
+  EXPECT_EQ(f.track.value(1, 1), 1.0f) << "a time move leaves the other column's value";
+  EXPECT_TRUE(f.key(juce::KeyPress::rightKey));
+  EXPECT_EQ(f.view->viewForemost, 0) << "right is the previous column: none before 0";
+  EXPECT_TRUE(f.key(juce::KeyPress::leftKey));
+  EXPECT_EQ(f.view->viewForemost, 1);
+}
+
 }  // namespace

@@ -105,36 +105,8 @@ typedef struct _zenk_guiInterfaceSono {
   int (*get_null)(void *object, void *data);
 } _zenk_guiInterfaceSono;
 
-// "traces": one line per trace identity from frame to frame, with value, colour and thickness
-// columns. Pairing tables come from get_column_indexes and are freed with release_hashtable.
-typedef struct _zenk_guiInterfaceTraces {
-  _zenk_guiInterface head;
-  int (*is_vector)(void *object, void *data);
-  int (*is_time_tagged)(void *object, void *data);
-  int (*get_traces_num)(void *object, void *data);
-  int (*get_length)(void *object, void *data);
-  void (*get_column_indexes)(void *object, void *data, const char *valueName, const char *colourName,
-                             const char *thicknessName, int *valueIndex, int *colourIndex,
-                             int *thicknessIndex, int *identityIndex, RixaHashSt **pairingThis,
-                             RixaHashSt **pairingNext);
-  void (*get_value_range)(void *object, void *data, int valueColumn, int thicknessColumn, double *min,
-                          double *max);
-  void (*get_color_range)(void *object, void *data, int colourColumn, double *min, double *max);
-  double (*get_duration)(void *object, void *data);
-  void (*get_ptr)(void *object, void *data, int *frameStride, int *columns, float **values);
-  void (*release_ptr)(void *object, void *data);
-  int (*get_trace)(void *object, void *data, int frame, int identity, int identityColumn, int valueColumn,
-                   int colourColumn, int thicknessColumn, double *time0, double *time1, double *value0,
-                   double *value1, double *colour0, double *colour1, double *thickness0, double *thickness1,
-                   RixaHashSt *pairingThis, RixaHashSt *pairingNext);
-  void (*get_trace_time)(void *object, void *data, int frame, double *time0, double *time1);
-  // Keeps the time order: the time is held between the neighbouring frames' times.
-  void (*set_trace)(void *object, void *data, int frame, int valueColumn, int colourColumn,
-                    int thicknessColumn, double time, double value, double colour, double thickness);
-  TovelListAccessFn listAccess[6];
-  void (*clear_hashtable)(void *object, void *data, RixaHashSt *table);
-  void (*release_hashtable)(void *object, void *data, RixaHashSt *table);
-} _zenk_guiInterfaceTraces;
+// "traces": the layout is the traces view's own.
+#include "../../gui/Juce/common/views/matrix/ZenkGuiInterfaceTraces.h"
 
 // "markers": the layout is the markers view's own (its list-access slots are TovelListAccessFn).
 #include "../../gui/Juce/common/views/events/ZenkGuiInterfaceMarkers.h"

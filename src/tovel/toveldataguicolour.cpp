@@ -311,6 +311,15 @@ void tovel_gui_traces_set_trace(void *object, void *data, int frame, int valueCo
   announceChanged(t, c, RIXA_TRACK_DATA);
 }
 
+// A drag of the traces view writes through get_ptr's pointer step by step; its release makes one
+// notice of it here, so that the box and the other views of the track follow.
+void tovel_gui_traces_announce_edit(void *object, void *data) {
+  RixaTrackSt *t = trackOf(object);
+  RixaContainerSt *c = containerOf(data);
+  if (!editable(t, c, "announce_edit")) return;
+  announceChanged(t, c, RIXA_TRACK_DATA);
+}
+
 void tovel_gui_interface_traces_clear_hashtable(void *, void *, RixaHashSt *table) {
   if (table) rixaHash_clear(table);
 }
@@ -393,6 +402,7 @@ _zenk_guiInterfaceTraces tovel_gui_interface_traces = {
     tovel_gui_traces_get_trace,
     tovel_gui_interface_traces_get_trace_time,
     tovel_gui_traces_set_trace,
+    tovel_gui_traces_announce_edit,
     {},
     tovel_gui_interface_traces_clear_hashtable,
     tovel_gui_interface_traces_release_hashtable,

@@ -242,4 +242,26 @@ TEST_F(ColourTest, SetTraceKeepsTheTimeOrderAndAnnounces) {
   EXPECT_EQ(traces->is_time_tagged(t, container_), 1);
 }
 
+TEST_F(ColourTest, AnnounceEditTellsTheListenersOnceWhenTheBracketEnds) {
+  RixaTrackSt *t = track(4, 2, 2, false, {{0, {1, 2, 3, 4}}, {0, {5, 6, 7, 8}}});
+  auto &heard = listen(t);
+  {
+    Edit edit(&traces->head, t, container_);
+    int stride, columns;
+    float *values;
+    traces->get_ptr(t, container_, &stride, &columns, &values);
+    values[stride + columns] = 70;  // frame 1, row 1: a drag writes through the pointer
+    traces->announce_edit(t, container_);
+    traces->announce_edit(t, container_);
+    EXPECT_TRUE(heard.empty()) << "nothing is told while the lock is held";
+  }
+  EXPECT_EQ(heard, (std::vector<Heard>{{1, "", true}})) << "one notice, after the lock was let go";
+  EXPECT_EQ(frameValues(t, 1), (std::vector<float>{5, 6, 70, 8}));
+
+  // Outside an edit bracket it refuses, with a line on the console.
+  traces->announce_edit(t, container_);
+  EXPECT_EQ(heard.size(), 1u);
+  EXPECT_FALSE(hosttest::takeConsole().empty());
+}
+
 }  // namespace

@@ -11,11 +11,13 @@
 #include "MarkersEditor.h"
 #include "MultibpfEditor.h"
 #include "MultiwaveEditor.h"
+#include "TracesEditor.h"
 #include "WaveEditor.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorListener.h"
 #include "ZenkGuiInterface.h"
 #include "ZenkGuiInterfaceMarkers.h"
+#include "ZenkGuiInterfaceTraces.h"
 #include "ZenkInertEditor.h"
 
 namespace {
@@ -116,6 +118,14 @@ ZenkEditor *makeMarkersView(void *object, void *data, _zenk_guiInterface *table,
                              listener);
 }
 
+// The container chooses this factory by the interface name "traces", whose table begins with the
+// common head.
+ZenkEditor *makeTracesView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+                           ZenkEditorListener *listener) {
+  return createTracesEditor(object, data, reinterpret_cast<_zenk_guiInterfaceTraces *>(table), container,
+                            listener);
+}
+
 }  // namespace
 
 EditorViewFactories EditorViewFactories::standard() {
@@ -126,5 +136,6 @@ EditorViewFactories EditorViewFactories::standard() {
   f.byKind[size_t(EditorContainer::bpf)] = &createBpfEditor;
   f.byKind[size_t(EditorContainer::multibpf)] = &createMultibpfEditor;
   f.byKind[size_t(EditorContainer::markers)] = &makeMarkersView;
+  f.byKind[size_t(EditorContainer::traces)] = &makeTracesView;
   return f;
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "ViewMapping.h"
+
 namespace {
 
 BpfMapping horizontal(int w, int h, float length, float viewMin, float viewRange) {
@@ -59,14 +61,11 @@ TEST(BpfMapping, NonFiniteValuesAndDegenerateRangesNeverReachACast) {
     BpfMapping d = m;
     d.viewRange = r;
     d.domainLength = r;
-    EXPECT_GE(d.valuePixel(3.0), -4194304);
+    EXPECT_GE(d.valuePixel(3.0), -ViewMapping::maxPixel);
     EXPECT_TRUE(std::isfinite(d.valueAt(10.0f))) << r;
     EXPECT_TRUE(std::isfinite(d.timeAt(10.0f)) || std::isnan(r)) << r;
-    EXPECT_LE(std::abs(d.timePixel(1e30)), 4194304) << r;
+    EXPECT_LE(std::abs(d.timePixel(1e30)), ViewMapping::maxPixel) << r;
   }
-  EXPECT_EQ(BpfMapping::pixel(1e300), 4194304);
-  EXPECT_EQ(BpfMapping::pixel(-1e300), -4194304);
-  EXPECT_EQ(BpfMapping::pixel(std::nan("")), 0);
 }
 
 // Paint lanes (single-precision size) against the whole-pixel lanes of overlays and hit tests.

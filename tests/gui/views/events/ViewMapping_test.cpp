@@ -1,10 +1,12 @@
-// The views' pixel conversion: rounding kinds, precision, and the guards against bad scales.
+// The views' pixel conversion: rounding kinds, precision, the guards against bad scales, lanes.
 #include "ViewMapping.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 using R = ViewMapping::Rounding;
@@ -69,4 +71,38 @@ TEST(ViewMapping, RangeAndItsFlippedForm) {
   EXPECT_EQ(ViewMapping::flippedRangeToPixel(0.25, 100, 0.0f, 1.0f, R::rounded), 75);
   EXPECT_FLOAT_EQ(ViewMapping::pixelToRange(25.0f, 100, 0.0f, 1.0f), 0.25f);
   EXPECT_FLOAT_EQ(ViewMapping::pixelToFlippedRange(75.0f, 100, 0.0f, 1.0f), 0.25f);
+}
+
+TEST(ViewMapping, PaintedLanesAreWholePixelsStartingAtTheirShare) {
+  struct Case {
+    int n, extent;
+    bool vertical;
+    std::vector<int> starts;
+    int size;
+  } cases[] = {{3, 300, false, {0, 100, 200}, 100},
+               {3, 300, true, {200, 100, 0}, 100},
+               {7, 100, false, {0, 14, 28, 42, 57, 71, 85}, 14},
+               {1, 50, false, {0}, 50},
+               {400, 100, false, {0, 0, 0, 0}, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " in " + std::to_string(c.extent));
+    for (int k = 0; k < int(c.starts.size()); ++k) {
+      const auto lane = ViewMapping::paintedLane(k, c.n, c.extent, c.vertical);
+      EXPECT_EQ(lane.start, c.starts[size_t(k)]) << "lane " << k;
+      EXPECT_EQ(lane.size, c.size);
+    }
+  }
+}
+
+TEST(ViewMapping, ClicksFindTheirLaneAndNeverDivideByAnEmptyLane) {
+  struct Case {
+    int p, n, extent;
+    bool vertical;
+    int lane;
+  } cases[] = {{250, 3, 300, false, 2}, {0, 3, 300, false, 0}, {299, 3, 300, false, 2},
+               {250, 3, 300, true, 0},  {10, 3, 300, true, 2}, {50, 400, 100, false, -1},
+               {5, 0, 100, false, -1},  {99, 7, 100, false, 6}};
+  for (const Case &c : cases)
+    EXPECT_EQ(ViewMapping::laneAt(c.p, c.n, c.extent, c.vertical), c.lane)
+        << c.p << " of " << c.n << " lanes in " << c.extent << (c.vertical ? " vertical" : "");
 }

@@ -16,41 +16,6 @@ class InnerListener : public RecordingListener {
 
 }  // namespace
 
-TEST(MultiwaveEditor, PaintedLanesAreWholePixelsStartingAtTheirShare) {
-  struct Case {
-    int n, extent;
-    bool vertical;
-    std::vector<int> starts;
-    int size;
-  } cases[] = {{3, 300, false, {0, 100, 200}, 100},
-               {3, 300, true, {200, 100, 0}, 100},
-               {7, 100, false, {0, 14, 28, 42, 57, 71, 85}, 14},
-               {1, 50, false, {0}, 50},
-               {400, 100, false, {0, 0, 0, 0}, 0}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(std::to_string(c.n) + " in " + std::to_string(c.extent));
-    for (int k = 0; k < int(c.starts.size()); ++k) {
-      int start = -1, size = -1;
-      WaveMapping::paintedLane(k, c.n, c.extent, c.vertical, &start, &size);
-      EXPECT_EQ(start, c.starts[size_t(k)]) << "lane " << k;
-      EXPECT_EQ(size, c.size);
-    }
-  }
-}
-
-TEST(MultiwaveEditor, ClicksFindTheirLaneAndNeverDivideByAnEmptyLane) {
-  struct Case {
-    int p, n, extent;
-    bool vertical;
-    int lane;
-  } cases[] = {{250, 3, 300, false, 2}, {0, 3, 300, false, 0}, {299, 3, 300, false, 2},
-               {250, 3, 300, true, 0},  {10, 3, 300, true, 2}, {50, 400, 100, false, -1},
-               {5, 0, 100, false, -1},  {99, 7, 100, false, 6}};
-  for (const Case &c : cases)
-    EXPECT_EQ(WaveMapping::laneAt(c.p, c.n, c.extent, c.vertical), c.lane)
-        << c.p << " of " << c.n << " lanes in " << c.extent << (c.vertical ? " vertical" : "");
-}
-
 TEST(MultiwaveEditor, ShownWavesKeepValidIndexesOnceInTheirOrder) {
   FakeSeries s = makeSeries(10, 4, [](int i, int k) { return i * k; });
   RecordingListener l;

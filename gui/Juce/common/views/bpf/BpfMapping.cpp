@@ -4,13 +4,7 @@
 #include <cmath>
 
 #include "EditorContainer.h"
-
-namespace {
-
-// Far beyond any view, and exact as a float, so that lines toward such pixels keep their slope.
-constexpr double kPixelLimit = 4194304.0;
-
-}  // namespace
+#include "ViewMapping.h"
 
 BpfMapping BpfMapping::forView(EditorContainer *container, int w, int h, float viewMin, float viewRange) {
   BpfMapping m;
@@ -36,50 +30,39 @@ BpfMapping BpfMapping::inLane(int start, int size) const {
   return m;
 }
 
-int BpfMapping::pixel(double p) {
-  if (std::isnan(p)) return 0;
-  return int(juce::jlimit(-kPixelLimit, kPixelLimit, p + 0.5));
-}
+namespace {
+
+constexpr auto rounded = ViewMapping::Rounding::rounded;
+
+}  // namespace
 
 int BpfMapping::timePixel(double time) const {
-  const float scale = float(domainExtent()) / domainLength;
-  if (!std::isfinite(scale)) return 0;
-  return pixel((time + double(offset)) * double(scale) * double(zoom));
+  return ViewMapping::domainToPixel(time, domainExtent(), offset, domainLength, zoom, rounded);
 }
 
 int BpfMapping::valuePixel(double value) const {
-  const float v = float(value);
-  if (!std::isfinite(v)) return middle();
-  const float scale = viewRange > 0.0f && std::isfinite(viewRange) ? float(laneSize) / viewRange : 0.0f;
-  const float along = (v - viewMin) * scale;
-  if (vertical) return pixel(double(float(laneStart) + along));
-  return pixel(double(float(laneStart + laneSize) - along));
+  if (!std::isfinite(float(value))) return middle();
+  const double along = ViewMapping::rangeToPosition(value, laneSize, viewMin, viewRange);
+  return ViewMapping::toPixel(vertical ? laneStart + along : laneStart + laneSize - along, rounded);
 }
 
 double BpfMapping::timeAt(float p) const {
-  const float scale = float(domainExtent()) / domainLength;
-  if (!(scale > 0.0f) || !std::isfinite(scale) || !(zoom > 0.0f)) return double(-offset);
-  return double(p / scale / zoom - offset);
+  return ViewMapping::pixelToDomain(p, domainExtent(), offset, domainLength, zoom);
 }
 
 double BpfMapping::valueAt(float p) const {
-  const float scale = viewRange > 0.0f && std::isfinite(viewRange) ? float(laneSize) / viewRange : 0.0f;
-  if (!(scale > 0.0f) || !std::isfinite(scale)) return double(viewMin);
-  if (vertical) return double((p - float(laneStart)) / scale + viewMin);
-  return double((float(laneStart + laneSize) - p) / scale + viewMin);
+  const double along = vertical ? double(p) - laneStart : double(laneStart + laneSize) - double(p);
+  return ViewMapping::pixelToRange(along, laneSize, viewMin, viewRange);
 }
 
 juce::Range<int> BpfMapping::paintedLane(int k, int shown, int extent, bool vertical) {
   if (shown < 1) return {0, extent};
-  const float s = float(extent) / float(shown);
-  const int size = int(s);
-  const int start = vertical ? int(float(extent) - float(k + 1) * s) : int(float(k) * s);
-  return {start, start + size};
+  const auto lane = ViewMapping::paintedLane(k, shown, extent, vertical);
+  return {lane.start, lane.start + lane.size};
 }
 
 juce::Range<int> BpfMapping::wholePixelLane(int k, int shown, int extent, bool vertical) {
   if (shown < 1) return {0, extent};
-  const int size = extent / shown;
-  const int start = vertical ? extent - (k + 1) * size : k * size;
-  return {start, start + size};
+  const auto lane = ViewMapping::wholePixelLane(k, shown, extent, vertical);
+  return {lane.start, lane.start + lane.size};
 }

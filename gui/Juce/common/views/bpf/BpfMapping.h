@@ -8,8 +8,8 @@ class EditorContainer;
 
 /// A plain value, copied into each renderer. The domain axis is x in a horizontal view and y in a
 /// vertical one; the value axis is the other, growing upward (horizontal) or to the right (vertical).
-/// Every conversion is guarded: zero, negative or non-finite extents, ranges and zooms give a fixed
-/// pixel or value instead of reaching a division or an out-of-range float-to-int cast.
+/// The conversions are the views' common ones (ViewMapping), rounded to the nearest pixel: zero,
+/// negative or non-finite extents, ranges and zooms give a fixed pixel or value.
 class BpfMapping {
  public:
   /// The mapping of a view of w by h pixels in `container` (null: domain 0..1000 over the view),
@@ -18,8 +18,6 @@ class BpfMapping {
   /// The same mapping with values placed in the lane [start, start + size) of the value axis.
   BpfMapping inLane(int start, int size) const;
 
-  /// A pixel as an int: 0.5 added, truncated toward zero, held to +-2^22; NaN gives 0.
-  static int pixel(double p);
   /// Extents of the domain and value axes in pixels.
   int domainExtent() const { return vertical ? height : width; }
   int valueExtent() const { return vertical ? width : height; }

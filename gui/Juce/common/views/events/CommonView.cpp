@@ -128,17 +128,19 @@ int CommonView::editorGetY(double value) {
 float CommonView::editorGetInvX(float pixel) {
   juce::Component *c = component();
   const int w = c ? c->getWidth() : 0;
-  if (isVertical()) return ViewMapping::pixelToRange(pixel, w, viewMin, viewRange);
+  if (isVertical()) return float(ViewMapping::pixelToRange(pixel, w, viewMin, viewRange));
   if (!container) return pixel;
-  return ViewMapping::pixelToDomain(pixel, w, container->offset, container->domainLength, container->zoom);
+  return float(
+      ViewMapping::pixelToDomain(pixel, w, container->offset, container->domainLength, container->zoom));
 }
 
 float CommonView::editorGetInvY(float pixel) {
   juce::Component *c = component();
   const int h = c ? c->getHeight() : 0;
-  if (!isVertical()) return ViewMapping::pixelToRange(pixel, h, viewMin, viewRange);
+  if (!isVertical()) return float(ViewMapping::pixelToRange(pixel, h, viewMin, viewRange));
   if (!container) return pixel;
-  return ViewMapping::pixelToDomain(pixel, h, container->offset, container->domainLength, container->zoom);
+  return float(
+      ViewMapping::pixelToDomain(pixel, h, container->offset, container->domainLength, container->zoom));
 }
 
 int CommonView::timeToPixel(double time) { return isVertical() ? editorGetY(time) : editorGetX(time); }

@@ -9,6 +9,12 @@ namespace {
 // and zooms all fail here before any division.
 bool usable(float v) { return v > 0.0f && std::isfinite(v); }
 
+// A position that overflowed (an enormous value or offset) is held beyond any view on its side.
+double held(double p) {
+  if (std::isfinite(p)) return p;
+  return p > 0 ? double(ViewMapping::maxPixel) : -double(ViewMapping::maxPixel);
+}
+
 }  // namespace
 
 int ViewMapping::toPixel(double position, Rounding rounding) {
@@ -19,12 +25,16 @@ int ViewMapping::toPixel(double position, Rounding rounding) {
   return int(position);
 }
 
+float ViewMapping::scale(int extent, float length) {
+  if (!usable(length)) return 0.0f;
+  const float s = float(extent) / length;
+  return usable(s) ? s : 0.0f;
+}
+
 double ViewMapping::domainToPosition(double value, int extent, float offset, float length, float zoom) {
-  if (!usable(length) || !usable(zoom)) return 0.0;
-  const float scale = float(extent) / length;
-  if (!std::isfinite(scale)) return 0.0;
-  const double p = (value + double(offset)) * double(scale) * double(zoom);
-  return std::isfinite(p) ? p : (p > 0 ? double(maxPixel) : -double(maxPixel));
+  const float s = scale(extent, length);
+  if (s == 0.0f || !usable(zoom)) return 0.0;
+  return held((value + double(offset)) * double(s) * double(zoom));
 }
 
 int ViewMapping::domainToPixel(double value, int extent, float offset, float length, float zoom,
@@ -32,36 +42,51 @@ int ViewMapping::domainToPixel(double value, int extent, float offset, float len
   return toPixel(domainToPosition(value, extent, offset, length, zoom), rounding);
 }
 
-float ViewMapping::pixelToDomain(float pixel, int extent, float offset, float length, float zoom) {
-  if (!usable(length) || !usable(zoom)) return -offset;
-  const float scale = float(extent) / length;
-  if (!usable(scale)) return -offset;
-  return pixel / scale / zoom - offset;
+double ViewMapping::pixelToDomain(double pixel, int extent, float offset, float length, float zoom) {
+  if (scale(extent, length) == 0.0f || !usable(zoom)) return -double(offset);
+  return pixel * (double(length) / double(extent)) / double(zoom) - double(offset);
 }
 
 double ViewMapping::rangeToPosition(double value, int extent, float min, float range) {
-  if (!usable(range)) return 0.0;
-  const float scale = float(extent) / range;
-  if (!std::isfinite(scale)) return 0.0;
-  const double p = double(float(value - double(min)) * scale);
-  return std::isfinite(p) ? p : (p > 0 ? double(maxPixel) : -double(maxPixel));
+  const float s = scale(extent, range);
+  if (s == 0.0f) return 0.0;
+  return held((value - double(min)) * double(s));
 }
 
 int ViewMapping::rangeToPixel(double value, int extent, float min, float range, Rounding rounding) {
   return toPixel(rangeToPosition(value, extent, min, range), rounding);
 }
 
-float ViewMapping::pixelToRange(float pixel, int extent, float min, float range) {
-  if (!usable(range)) return min;
-  const float scale = float(extent) / range;
-  if (!usable(scale)) return min;
-  return pixel / scale + min;
+double ViewMapping::pixelToRange(double pixel, int extent, float min, float range) {
+  if (scale(extent, range) == 0.0f) return double(min);
+  return pixel * (double(range) / double(extent)) + double(min);
 }
 
 int ViewMapping::flippedRangeToPixel(double value, int extent, float min, float range, Rounding rounding) {
   return toPixel(double(extent) - rangeToPosition(value, extent, min, range), rounding);
 }
 
-float ViewMapping::pixelToFlippedRange(float pixel, int extent, float min, float range) {
-  return pixelToRange(float(extent) - pixel, extent, min, range);
+double ViewMapping::pixelToFlippedRange(double pixel, int extent, float min, float range) {
+  return pixelToRange(double(extent) - pixel, extent, min, range);
+}
+
+ViewMapping::Lane ViewMapping::paintedLane(int k, int n, int extent, bool vertical) {
+  if (n < 1) return {};
+  const float lane = float(extent) / float(n);
+  const double start = vertical ? double(float(extent) - float(k + 1) * lane) : double(float(k) * lane);
+  return {toPixel(start, Rounding::truncated), toPixel(double(lane), Rounding::truncated)};
+}
+
+ViewMapping::Lane ViewMapping::wholePixelLane(int k, int n, int extent, bool vertical) {
+  if (n < 1) return {};
+  const int size = extent / n;
+  return {vertical ? extent - (k + 1) * size : k * size, size};
+}
+
+int ViewMapping::laneAt(int p, int n, int extent, bool vertical) {
+  if (n < 1) return -1;
+  const int lane = extent / n;
+  if (lane < 1) return -1;
+  const int k = vertical ? n - p / lane - 1 : p / lane;
+  return k < 0 ? 0 : k >= n ? n - 1 : k;
 }

@@ -7,6 +7,7 @@
 #include "EditorContainer.h"
 #include "EditorInnerBar.h"
 #include "RotatedText.h"
+#include "ViewMapping.h"
 #include "WaveGraphicsCanvas.h"
 #include "WaveRenderer.h"
 
@@ -231,7 +232,7 @@ void MultiwaveEditor::doubleClick(int x, int y, bool command, bool) {
   const juce::Array<int> shown = shownWaves();
   const bool v = container && container->isVertical();
   // Lanes thinner than a pixel cannot be told apart: such a click opens nothing.
-  const int k = WaveMapping::laneAt(v ? x : y, shown.size(), v ? getWidth() : getHeight(), v);
+  const int k = ViewMapping::laneAt(v ? x : y, shown.size(), v ? getWidth() : getHeight(), v);
   if (k < 0) return;
   openEditorForWave(shown[k]);
   objectRefresh(true, true);
@@ -328,9 +329,8 @@ void MultiwaveEditor::paintMultiwave(juce::Graphics &g) {
   const int extent = v ? getWidth() : getHeight();
   lockData();
   for (int k = 0; k < n; ++k) {
-    int start = 0, size = extent;
-    if (layout == 0) WaveMapping::paintedLane(k, n, extent, v, &start, &size);
-    drawLane(g, shown[k], k, start, size, n);
+    const auto lane = layout == 0 ? ViewMapping::paintedLane(k, n, extent, v) : ViewMapping::Lane{0, extent};
+    drawLane(g, shown[k], k, lane.start, lane.size, n);
   }
   unlockData();
 }
@@ -513,7 +513,7 @@ void MultiwaveEditor::pickWave(int x, int y) {
   if (nw < 1) return;
   const bool v = vertical();
   if (layout == 0) {
-    const int lane = WaveMapping::laneAt(v ? x : y, nw, v ? getWidth() : getHeight(), v);
+    const int lane = ViewMapping::laneAt(v ? x : y, nw, v ? getWidth() : getHeight(), v);
     if (lane >= 0) viewForemost = shown[lane];
     return;
   }

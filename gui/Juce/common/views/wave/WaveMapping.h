@@ -1,6 +1,7 @@
 // Where samples and values of a waveform land in pixels: one mapping for the single and the
-// multi-wave views, their renderers, painting and hit tests, with every division and float-to-int
-// conversion guarded.
+// multi-wave views, their renderers, painting and hit tests. The conversions are the views' common
+// ones (ViewMapping), so every division and float-to-int conversion is guarded; lanes are
+// ViewMapping's too.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +21,6 @@ struct WaveMapping {
   /// The lane across the value axis: its first pixel and its extent.
   int laneStart = 0, laneSize = 0;
 
-  /// A pixel coordinate: truncated toward zero, held to +-2^30 so that any later sum stays an
-  /// int, NaN as 0.
-  static int toPixel(double p);
-
   /// S / domainLength in single precision, 0 when that is not a positive finite number.
   double domainScale() const;
   /// Whether sample positions can be mapped at all (a positive finite scale, zoom and step).
@@ -40,12 +37,4 @@ struct WaveMapping {
   int valuePixel(double value) const;
   /// The value at a pixel across a lane starting at 0 (the inverse of `valuePixel` for the view).
   double valueAt(double pixel) const;
-
-  /// Lane k of n painted across an extent E: size trunc(E / n), starting at trunc(k x E / n) from
-  /// the top (horizontal) or at trunc(E - (k + 1) x E / n) (vertical: lane 0 at the right). The
-  /// quotient is single precision; no lanes (n < 1) give size 0.
-  static void paintedLane(int k, int n, int extent, bool vertical, int *start, int *size);
-  /// The lane under a pixel p across the value axis, lanes of whole pixels E / n as hit tests use
-  /// them; -1 when there are more lanes than pixels or none.
-  static int laneAt(int p, int n, int extent, bool vertical);
 };

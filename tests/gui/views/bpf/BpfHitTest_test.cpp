@@ -173,6 +173,7 @@ TEST(BpfEditing, ClipboardTextTable) {
       {"insertpoints 10", true, {10}},
       {"insertpoints", true, {}},
       {"insertpoints  1   x 2", true, {1, 0, 2}},
+      {"insertpoints 12abc +3 -2.5e2 1e400x", true, {12, 3, -250, 0}},
       {"insert 0 1 2", false, {}},
       {"", false, {}},
   };

@@ -2,8 +2,11 @@
 #include "BpfEditing.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <system_error>
 
 #include "ViewReport.h"
 
@@ -166,14 +169,18 @@ juce::String BpfEditing::clipboardText(const std::vector<double> &numbers) {
 bool BpfEditing::readClipboard(const juce::String &text, std::vector<double> &numbers) {
   numbers.clear();
   if (!text.startsWith("insertpoints")) return false;
-  const juce::String rest = text.substring(12);
-  auto p = rest.getCharPointer();
-  while (!p.isEmpty()) {
-    while (!p.isEmpty() && p.isWhitespace()) ++p;
-    if (p.isEmpty()) break;
-    auto start = p;
-    while (!p.isEmpty() && !p.isWhitespace()) ++p;
-    numbers.push_back(juce::String(start, p).getDoubleValue());
+  const std::string utf8 = text.toStdString();
+  const char *p = utf8.c_str() + 12, *end = utf8.c_str() + utf8.size();
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (p < end) {
+    while (p < end && blank(*p)) ++p;
+    if (p >= end) break;
+    const char *token = p;
+    while (p < end && !blank(*p)) ++p;
+    // The number the token begins with; a token that begins with none reads 0.
+    double value = 0.0;
+    if (std::from_chars(token + (*token == '+' ? 1 : 0), p, value).ec != std::errc()) value = 0.0;
+    numbers.push_back(value);
   }
   return true;
 }

@@ -183,6 +183,16 @@ int editInsert(void *o, void *, int column, double t, double v) {
   (void)column;
   return at;
 }
+int editInsertRun(void *o, void *, int column, int count, const double *t, const double *v, int *inserted) {
+  EditTrack *e = editTrack(o);
+  const int at = int(std::upper_bound(e->times.begin(), e->times.end(), t[0]) - e->times.begin());
+  e->times.insert(e->times.begin() + at, t, t + count);
+  std::vector<float> frames(size_t(count) * size_t(e->lanes));
+  for (size_t k = 0; k < frames.size(); ++k) frames[k] = float(v[column < 0 ? k : k / size_t(e->lanes)]);
+  e->values.insert(e->values.begin() + long(at) * e->lanes, frames.begin(), frames.end());
+  *inserted = count;
+  return at;
+}
 void editSet(void *o, void *, int column, int i, double t, double v) {
   EditTrack *e = editTrack(o);
   e->times[size_t(i)] = t;
@@ -202,7 +212,8 @@ _zenk_guiInterfaceBpf editBpfTable = {
     editSet,
     editRemove,
     nullptr,
-    nullptr};
+    nullptr,
+    editInsertRun};
 _zenk_guiInterfaceMultibpf editMultibpfTable = {
     {"multibpf", "multibpf", nullptr, noLock, noLock, nullptr, nullptr, noLock, noLock},
     editLanes,
@@ -215,7 +226,8 @@ _zenk_guiInterfaceMultibpf editMultibpfTable = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr};
+    nullptr,
+    editInsertRun};
 
 struct NullListener : ZenkEditorListener {
   void outputObject(void *) override {}
@@ -336,7 +348,7 @@ void BM_DeleteHalfOfAHundredThousand(benchmark::State &state) {
   state.SetLabel(baseline ? "baseline: one copy of the track" : "delete");
 }
 
-// Pasting 100k points after the last of 100k with command-v.
+// Pasting 100k points after the last of 100k with command-v: one run, one table call.
 void BM_PasteAHundredThousand(benchmark::State &state) {
   const juce::ScopedJuceInitialiser_GUI juceRuntime;
   constexpr int n = 100000;

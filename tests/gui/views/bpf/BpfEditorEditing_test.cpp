@@ -401,6 +401,31 @@ TEST_F(Clipboard, SingleAndMultiColumnPointsRoundTrip) {
   EXPECT_EQ(full.selection(), (std::vector<int>{0}));
 }
 
+TEST_F(Clipboard, APasteGoesInAsOneRunPerGap) {
+  // Unordered, between and around two points: three gaps, three table calls.
+  EditorClipboard::get().copyTextToClipboard("insertpoints 500 6 0 1 250 4 50 2 200 3 400 5");
+  Single f(FakeTrack::of({{100, 7}, {300, 8}}));
+  f.view->setSelection({1}, false);
+  EXPECT_TRUE(f.letter('v', kCommand));
+  EXPECT_EQ(f.track.times, (std::vector<double>{0, 50, 100, 200, 250, 300, 400, 500}));
+  EXPECT_EQ(f.track.values, (std::vector<float>{1, 2, 7, 3, 4, 8, 5, 6}));
+  EXPECT_EQ(f.track.insertCalls, 3);
+  EXPECT_EQ(f.selection(), (std::vector<int>{0, 1, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(f.track.unbracketedWrites, 0);
+
+  // Without a run slot the table takes them one by one, with the same result.
+  _zenk_guiInterfaceBpf plain = fakeBpfTable;
+  plain.insert_points = nullptr;
+  FakeTrack track = FakeTrack::of({{100, 7}, {300, 8}});
+  ContainerFixture c(1000, 200, EditorContainer::juxtaposed);
+  auto *v = new BpfEditor(&track, nullptr, &plain, &c.ec, &c.l);
+  c.ec.createMultiEditor({v});
+  EXPECT_TRUE(v->keyPressed(juce::KeyPress('v', EditorModifiers(kCommand).toJuce(), 'v')));
+  EXPECT_EQ(track.times, f.track.times);
+  EXPECT_EQ(track.values, f.track.values);
+  EXPECT_EQ(track.insertCalls, 6);
+}
+
 TEST(BpfEditorEditing, AddingAPointGrabsTheInsertedIndex) {
   Single f(FakeTrack::of({{100, 0.5}, {102, 0.5}, {900, 0.5}}));
   const auto p = f.at(0);

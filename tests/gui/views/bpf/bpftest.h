@@ -94,6 +94,38 @@ inline int fakeInsert(void *o, void *, int column, double time, double value) {
 inline int fakeMultiInsert(void *o, void *, int column, double time, double value) {
   return fakeInsertIn(o, column, time, value, true);
 }
+// A run after one frame in one move, as the host's tables do; fewer frames when the track fills.
+inline int fakeInsertRunIn(void *o, int column, int count, const double *times, const double *values,
+                           int *inserted, bool multi) {
+  FakeTrack *t = fakeOf(o);
+  fakeWriting(t);
+  ++t->insertCalls;
+  *inserted = 0;
+  if (count < 1 || column >= t->lanes || (column < 0 && !multi)) return -1;
+  const int at = int(std::upper_bound(t->times.begin(), t->times.end(), times[0]) - t->times.begin());
+  if (at < t->size() && !(times[count - 1] < t->times[size_t(at)])) return -1;
+  const int n = std::min(count, t->capacity - t->size());
+  if (n < 1) return -1;
+  t->times.insert(t->times.begin() + at, times, times + n);
+  std::vector<float> frames(size_t(n) * size_t(t->lanes), 0.0f);
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < t->lanes; ++j)
+      if (column < 0)
+        frames[size_t(k * t->lanes + j)] = float(values[size_t(k * t->lanes + j)]);
+      else if (j == column || multi)
+        frames[size_t(k * t->lanes + j)] = float(values[k]);
+  t->values.insert(t->values.begin() + long(at) * t->lanes, frames.begin(), frames.end());
+  *inserted = n;
+  return at;
+}
+inline int fakeInsertRun(void *o, void *, int column, int count, const double *times, const double *values,
+                         int *inserted) {
+  return fakeInsertRunIn(o, column, count, times, values, inserted, false);
+}
+inline int fakeMultiInsertRun(void *o, void *, int column, int count, const double *times,
+                              const double *values, int *inserted) {
+  return fakeInsertRunIn(o, column, count, times, values, inserted, true);
+}
 // Keeps the time between the neighbours' current times.
 inline void fakeSet(void *o, void *, int column, int index, double time, double value) {
   FakeTrack *t = fakeOf(o);
@@ -129,7 +161,8 @@ inline _zenk_guiInterfaceBpf fakeBpfTable = {
     fakeSet,
     fakeRemove,
     nullptr,
-    nullptr};
+    nullptr,
+    fakeInsertRun};
 
 inline void fakeGetBpf(void *o, void *, int column, void **inner, _zenk_guiInterface **table, char **name) {
   *inner = o;
@@ -149,7 +182,8 @@ inline _zenk_guiInterfaceMultibpf fakeMultibpfTable = {
     nullptr,
     nullptr,
     fakeGetBpf,
-    fakeName};
+    fakeName,
+    fakeMultiInsertRun};
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();

@@ -41,6 +41,33 @@ int BpfLane::insert(double time, double value) const {
   return i;
 }
 
+int BpfLane::insertRun(int runColumn, int count, const double *times, const double *values,
+                       int &inserted) const {
+  inserted = 0;
+  if (!insertPoints || count < 1) return -1;
+  const int before = size();
+  int n = 0;
+  const int i = insertPoints(object, data, runColumn, count, times, values, &n);
+  // Only what the track grew by went in.
+  if (i < 0 || n < 1 || n > count || size() != before + n || i + n > before + n) return -1;
+  inserted = n;
+  return i;
+}
+
+int BpfLane::positionOf(double time) const {
+  int lo = 0, hi = size();
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    double t, v;
+    read(mid, t, v);
+    if (t <= time)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
 void BpfLane::write(int i, double time, double value) const {
   if (setPoint && i >= 0 && i < size()) setPoint(object, data, column, i, time, value);
 }

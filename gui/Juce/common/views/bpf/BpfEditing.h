@@ -24,6 +24,7 @@ struct BpfLane {
   int (*insertPoint)(void *, void *, int, double, double) = nullptr;
   void (*setPoint)(void *, void *, int, int, double, double) = nullptr;
   void (*removePoints)(void *, void *, int, int) = nullptr;
+  BpfInsertRunFn insertPoints = nullptr;
   BpfMapping map;
 
   template <class Table>
@@ -40,6 +41,7 @@ struct BpfLane {
     l.insertPoint = t->insert_point;
     l.setPoint = t->set_point;
     l.removePoints = t->remove_points;
+    l.insertPoints = t->insert_points;
     return l;
   }
 
@@ -50,6 +52,11 @@ struct BpfLane {
   BpfRenderer::Points points() const;
   /// Inserts a frame; its index, or -1 when the track did not take it (full, or a bad time).
   int insert(double time, double value) const;
+  /// Inserts a run of frames that all belong after one frame (values as the table's insert_points
+  /// takes them, for `column`); its first index and how many went in, -1 and 0 when none did.
+  int insertRun(int column, int count, const double *times, const double *values, int &inserted) const;
+  /// The number of frames whose time is not later than `time` (where a frame at that time goes).
+  int positionOf(double time) const;
   void write(int i, double time, double value) const;
   void remove(int i, int count) const;
   /// Time-axis and value-axis pixels of a point, the value one from the lane's start.

@@ -326,12 +326,44 @@ void BpfViewBase::pasteClipboard() {
                    [](const Frame &a, const Frame &b) { return a.time < b.time; });
   std::vector<BpfLane> lanes;
   for (int c : columns) lanes.push_back(laneFor(c));
+  const BpfLane &first = lanes.front();
   std::vector<int> inserted;
   inserted.reserve(frames.size());
   {
-    BpfEditBracket bracket(lanes.front());
-    for (const Frame &f : frames) {
-      const int i = lanes.front().insert(f.time, f.count > 0 ? numbers[f.first] : 0.0);
+    BpfEditBracket bracket(first);
+    size_t k = 0;
+    bool full = false;
+    // Frames that fall between the same two frames of the track go in as one run: one table call,
+    // one move of the frames behind them. A short last frame goes in on its own.
+    const size_t width = multiColumn() ? columns.size() : 1;
+    std::vector<double> times, values;
+    while (first.insertPoints && k < frames.size() && frames[k].count >= columns.size()) {
+      const int at = first.positionOf(frames[k].time);
+      double next = 0.0, unused;
+      const bool bounded = first.read(at, next, unused);
+      size_t end = k;
+      times.clear();
+      values.clear();
+      while (end < frames.size() && frames[end].count >= columns.size() &&
+             (!bounded || frames[end].time < next)) {
+        times.push_back(frames[end].time);
+        for (size_t c = 0; c < width; ++c) values.push_back(numbers[frames[end].first + c]);
+        ++end;
+      }
+      int n = 0;
+      const int i = first.insertRun(multiColumn() ? -1 : first.column, int(times.size()), times.data(),
+                                    values.data(), n);
+      if (i < 0) break;
+      for (int j = 0; j < n; ++j) inserted.push_back(i + j);
+      k += size_t(n);
+      if (size_t(n) < times.size()) {
+        full = true;
+        break;
+      }
+    }
+    for (; !full && k < frames.size(); ++k) {
+      const Frame &f = frames[k];
+      const int i = first.insert(f.time, f.count > 0 ? numbers[f.first] : 0.0);
       // A full track stops the paste; nothing is overwritten.
       if (i < 0) break;
       for (size_t c = 1; c < f.count && c < lanes.size(); ++c)

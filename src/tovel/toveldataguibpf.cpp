@@ -2,6 +2,8 @@
 // a frame being its element k in row-major order (a one-column track keeps its lanes as rows).
 #include <stdio.h>
 
+#include <algorithm>
+
 #include "toveldataguiprivate.h"
 
 using namespace toveldata;
@@ -43,7 +45,8 @@ int insertPoint(RixaTrackSt *t, RixaContainerSt *c, int column, double time, dou
   if (!editable(t, c, "insert_point")) return -1;
   int32_t position = 0;
   int32_t i = insertFrameAt(t, time, &position);
-  if (i < 0) return position;
+  // A full track took nothing: an index would name a frame the caller never made.
+  if (i < 0) return -1;
   if (column < 0) {
     for (int32_t k = 0; k < lanes; ++k)
       if (float *v = lane(t, i, k)) *v = float(value);
@@ -76,6 +79,59 @@ int tovel_gui_bpf_insert_point(void *object, void *data, int column, double time
 
 int tovel_gui_multibpf_insert_point(void *object, void *data, int column, double time, double value) {
   return insertPoint(trackOf(object), containerOf(data), column, time, value, true);
+}
+
+// A run of frames after one existing frame: one move of the later frames, one announcement. The
+// other lanes take the line between the run's neighbours (multibpf) or stay cleared (bpf).
+int insertRun(RixaTrackSt *t, RixaContainerSt *c, int column, int count, const double *times,
+              const double *values, int *inserted, bool allLanes) {
+  if (inserted) *inserted = 0;
+  const int32_t lanes = laneCount(t);
+  if (count < 1 || !times || !values || column >= lanes || (column < 0 && !allLanes)) return -1;
+  for (int k = 0; k < count; ++k)
+    if (!validTime(times[k]) || (k > 0 && times[k] < times[k - 1])) return -1;
+  if (!editable(t, c, "insert_points")) return -1;
+  const int32_t at = std::max(rixaTrack_getCurrentIndex(t, times[0], -1) + 1, 0);
+  // The whole run belongs before the frame now at `at`.
+  if (at < t->size && !(times[count - 1] < timeTag(t, at))) return -1;
+  const int32_t n = rixaTrack_insert(t, at, count, 1, 1);
+  if (n < 1) return -1;
+  const bool before = at > 0, after = at + n < t->size;
+  // Each tag is held between its neighbours' tags: the new frames, all at the earlier one's time,
+  // take theirs from the last one down.
+  for (int32_t k = n - 1; k >= 0; --k) rixaTrack_setTimeTag(t, at + k, times[k]);
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t i = at + k;
+    for (int32_t j = 0; j < lanes; ++j) {
+      float *v = lane(t, i, j);
+      if (!v) continue;
+      if (column < 0) {
+        *v = float(values[size_t(k) * size_t(lanes) + size_t(j)]);
+      } else if (j == column) {
+        *v = float(values[k]);
+      } else if (allLanes) {
+        const float *b = before ? lane(t, at - 1, j) : nullptr, *a = after ? lane(t, at + n, j) : nullptr;
+        const float t0 = float(timeTag(t, at - 1)), t1 = float(timeTag(t, at + n));
+        if (!b || !a) *v = float(values[k]);
+        // Two neighbours at one time give the earlier one's value rather than a division by zero.
+        else
+          *v = t1 > t0 ? float(*b + (float(times[k]) - t0) * (*a - *b) / (t1 - t0)) : *b;
+      }
+    }
+  }
+  announceSubject(t, c, RIXA_TRACK_DATA, sym().add);
+  if (inserted) *inserted = n;
+  return at;
+}
+
+int tovel_gui_bpf_insert_points(void *object, void *data, int column, int count, const double *times,
+                                const double *values, int *inserted) {
+  return insertRun(trackOf(object), containerOf(data), column, count, times, values, inserted, false);
+}
+
+int tovel_gui_multibpf_insert_points(void *object, void *data, int column, int count, const double *times,
+                                     const double *values, int *inserted) {
+  return insertRun(trackOf(object), containerOf(data), column, count, times, values, inserted, true);
 }
 
 const char *tovel_gui_multibpf_get_bpf_name(void *object, void *, int column) {
@@ -112,6 +168,7 @@ _zenk_guiInterfaceBpf tovel_gui_interface_bpf = {
     tovel_gui_bpf_remove_points,
     nullptr,
     nullptr,
+    tovel_gui_bpf_insert_points,
 };
 
 _zenk_guiInterfaceMultibpf tovel_gui_interface_multibpf = {
@@ -127,4 +184,5 @@ _zenk_guiInterfaceMultibpf tovel_gui_interface_multibpf = {
     nullptr,
     tovel_gui_multibpf_get_bpf,
     tovel_gui_multibpf_get_bpf_name,
+    tovel_gui_multibpf_insert_points,
 };

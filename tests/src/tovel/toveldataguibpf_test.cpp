@@ -98,7 +98,8 @@ TEST_F(BpfTest, BadIndexesReadZeroAndChangeNothing) {
     EXPECT_EQ(bpf->insert_point(t, container_, 2, 50, 9), -1) << "no lane 2";
     EXPECT_EQ(bpf->insert_point(t, container_, -1, 50, 9), -1) << "a bpf has no all-lanes insert";
     EXPECT_EQ(multi->insert_point(t, container_, 0, INFINITY, 9), -1);
-    EXPECT_EQ(multi->insert_point(t, container_, 0, 50, 9), 1) << "full: the would-be index";
+    EXPECT_EQ(multi->insert_point(t, container_, 0, 50, 9), -1) << "full: no index, nothing inserted";
+    EXPECT_EQ(bpf->insert_point(t, container_, 0, 150, 9), -1) << "full";
     bpf->remove_points(t, container_, 0, -3);
     bpf->remove_points(t, container_, -1, 1);
   }
@@ -133,6 +134,61 @@ TEST_F(BpfTest, InnerViewsAndLaneNames) {
   EXPECT_EQ(object, t);
   EXPECT_EQ(inner, &bpf->head);
   EXPECT_STREQ(text, "bpf 2");
+}
+
+}  // namespace
+
+namespace {
+
+// A run of frames goes in with one move and one notice; what does not belong after one frame, or
+// does not fit, is refused or cut.
+TEST_F(BpfTest, InsertPointsPlacesARunAfterOneFrame) {
+  struct Case {
+    const char *what;
+    bool multibpf;
+    int column, capacity;
+    std::vector<double> times, values;
+    int index, inserted;
+    std::vector<double> tags;
+    std::vector<float> firstFrame;
+  } cases[] = {
+      {"between: the other lanes on the line",
+       true,
+       0,
+       8,
+       {25, 50},
+       {7, 8},
+       1,
+       2,
+       {0, 25, 50, 100},
+       {7, 5, 7.5f}},
+      {"single lane: the others cleared", false, 1, 8, {25, 50}, {7, 8}, 1, 2, {0, 25, 50, 100}, {0, 7, 0}},
+      {"every lane given", true, -1, 8, {150}, {1, 2, 3}, 2, 1, {0, 100, 150}, {1, 2, 3}},
+      {"cut where the track is full", true, 0, 3, {110, 120}, {7, 8}, 2, 1, {0, 100, 110}, {7, 7, 7}},
+      {"a run past the next frame", true, 0, 8, {50, 150}, {7, 8}, -1, 0, {0, 100}, {}},
+      {"descending times", true, 0, 8, {50, 40}, {7, 8}, -1, 0, {0, 100}, {}},
+      {"a NaN time", true, 0, 8, {NAN}, {7}, -1, 0, {0, 100}, {}},
+      {"no lane -1 in a bpf", false, -1, 8, {50}, {7}, -1, 0, {0, 100}, {}},
+      {"a full track", true, 0, 2, {50}, {7}, -1, 0, {0, 100}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    RixaTrackSt *t = track(c.capacity, 1, 3, true, {{0, {0, 0, 0}}, {100, {10, 20, 30}}});
+    auto &heard = listen(t);
+    int inserted = -1, index;
+    {
+      Edit edit(&bpf->head, t, container_);
+      auto *fn = c.multibpf ? multi->insert_points : bpf->insert_points;
+      index = fn(t, container_, c.column, int(c.times.size()), c.times.data(), c.values.data(), &inserted);
+    }
+    EXPECT_EQ(index, c.index);
+    EXPECT_EQ(inserted, c.inserted);
+    ASSERT_EQ(t->size, int(c.tags.size()));
+    for (int i = 0; i < t->size; ++i) EXPECT_EQ(t->timeTags[i], c.tags[size_t(i)]) << i;
+    if (index >= 0) EXPECT_EQ(frameValues(t, index), c.firstFrame);
+    const std::vector<Heard> once = {{1, "add", true}}, none;
+    EXPECT_EQ(heard, index >= 0 ? once : none);
+  }
 }
 
 }  // namespace

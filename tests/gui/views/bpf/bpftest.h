@@ -2,6 +2,7 @@
 // tables of the views' own layout, counting its locks, and helpers that read painted pixels.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -18,6 +19,10 @@ struct FakeTrack {
   int lanes = 1;
   int locks = 0, lockDepth = 0, unlockedReads = 0;
   std::vector<std::string> names;
+  // Writers: the frames the track can hold, the calls made, and writes outside the edit bracket.
+  int capacity = 1 << 30;
+  int editDepth = 0, edits = 0, unbracketedWrites = 0;
+  int insertCalls = 0, setCalls = 0, removeCalls = 0;
 
   static FakeTrack of(std::vector<std::pair<double, double>> points) {
     FakeTrack t;
@@ -49,32 +54,115 @@ inline void fakeLock(void *o, void *) {
   ++fakeOf(o)->lockDepth;
 }
 inline void fakeUnlock(void *o, void *) { --fakeOf(o)->lockDepth; }
+inline void fakeBeginEdit(void *o, void *) {
+  ++fakeOf(o)->edits;
+  ++fakeOf(o)->editDepth;
+}
+inline void fakeEndEdit(void *o, void *) { --fakeOf(o)->editDepth; }
+inline void fakeWriting(FakeTrack *t) {
+  if (t->editDepth <= 0) ++t->unbracketedWrites;
+}
 inline int fakeSize(void *o, void *) { return fakeOf(o)->size(); }
 inline int fakeLanes(void *o, void *) { return fakeOf(o)->lanes; }
 inline int fakeIsVector(void *, void *) { return 1; }
 inline void fakeGetPoint(void *o, void *, int column, int index, double *time, double *value) {
   FakeTrack *t = fakeOf(o);
-  if (t->lockDepth <= 0) ++t->unlockedReads;
+  if (t->lockDepth <= 0 && t->editDepth <= 0) ++t->unlockedReads;
   *time = *value = 0.0;
   if (index < 0 || index >= t->size() || column < 0 || column >= t->lanes) return;
   *time = t->times[size_t(index)];
   *value = double(t->value(index, column));
 }
+// Inserts after the last frame at or before the time, as the host's tables do; a full track answers
+// the would-be index and changes nothing. The other lanes take the value too when `all`, else 0.
+inline int fakeInsertIn(void *o, int column, double time, double value, bool multi) {
+  FakeTrack *t = fakeOf(o);
+  fakeWriting(t);
+  ++t->insertCalls;
+  if (std::isnan(time) || column >= t->lanes || (column < 0 && !multi)) return -1;
+  const int at = int(std::upper_bound(t->times.begin(), t->times.end(), time) - t->times.begin());
+  if (t->size() >= t->capacity) return at;
+  t->times.insert(t->times.begin() + at, time);
+  std::vector<float> frame(size_t(t->lanes), multi ? float(value) : 0.0f);
+  if (column >= 0) frame[size_t(column)] = float(value);
+  t->values.insert(t->values.begin() + long(at) * t->lanes, frame.begin(), frame.end());
+  return at;
+}
+inline int fakeInsert(void *o, void *, int column, double time, double value) {
+  return fakeInsertIn(o, column, time, value, false);
+}
+inline int fakeMultiInsert(void *o, void *, int column, double time, double value) {
+  return fakeInsertIn(o, column, time, value, true);
+}
+// A run after one frame in one move, as the host's tables do; fewer frames when the track fills.
+inline int fakeInsertRunIn(void *o, int column, int count, const double *times, const double *values,
+                           int *inserted, bool multi) {
+  FakeTrack *t = fakeOf(o);
+  fakeWriting(t);
+  ++t->insertCalls;
+  *inserted = 0;
+  if (count < 1 || column >= t->lanes || (column < 0 && !multi)) return -1;
+  const int at = int(std::upper_bound(t->times.begin(), t->times.end(), times[0]) - t->times.begin());
+  if (at < t->size() && !(times[count - 1] < t->times[size_t(at)])) return -1;
+  const int n = std::min(count, t->capacity - t->size());
+  if (n < 1) return -1;
+  t->times.insert(t->times.begin() + at, times, times + n);
+  std::vector<float> frames(size_t(n) * size_t(t->lanes), 0.0f);
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < t->lanes; ++j)
+      if (column < 0)
+        frames[size_t(k * t->lanes + j)] = float(values[size_t(k * t->lanes + j)]);
+      else if (j == column || multi)
+        frames[size_t(k * t->lanes + j)] = float(values[k]);
+  t->values.insert(t->values.begin() + long(at) * t->lanes, frames.begin(), frames.end());
+  *inserted = n;
+  return at;
+}
+inline int fakeInsertRun(void *o, void *, int column, int count, const double *times, const double *values,
+                         int *inserted) {
+  return fakeInsertRunIn(o, column, count, times, values, inserted, false);
+}
+inline int fakeMultiInsertRun(void *o, void *, int column, int count, const double *times,
+                              const double *values, int *inserted) {
+  return fakeInsertRunIn(o, column, count, times, values, inserted, true);
+}
+// Keeps the time between the neighbours' current times.
+inline void fakeSet(void *o, void *, int column, int index, double time, double value) {
+  FakeTrack *t = fakeOf(o);
+  fakeWriting(t);
+  ++t->setCalls;
+  if (index < 0 || index >= t->size() || column < 0 || column >= t->lanes) return;
+  if (index > 0) time = std::max(time, t->times[size_t(index - 1)]);
+  if (index + 1 < t->size()) time = std::min(time, t->times[size_t(index + 1)]);
+  t->times[size_t(index)] = time;
+  t->values[size_t(index) * size_t(t->lanes) + size_t(column)] = float(value);
+}
+inline void fakeRemove(void *o, void *, int index, int count) {
+  FakeTrack *t = fakeOf(o);
+  fakeWriting(t);
+  ++t->removeCalls;
+  if (index < 0 || count <= 0 || index >= t->size()) return;
+  const int end = std::min(t->size(), index + count);
+  t->times.erase(t->times.begin() + index, t->times.begin() + end);
+  t->values.erase(t->values.begin() + long(index) * t->lanes, t->values.begin() + long(end) * t->lanes);
+}
+
 inline const char *fakeName(void *o, void *, int column) {
   FakeTrack *t = fakeOf(o);
   return column < int(t->names.size()) ? t->names[size_t(column)].c_str() : "lane";
 }
 
 inline _zenk_guiInterfaceBpf fakeBpfTable = {
-    {"bpf", "bpf", nullptr, fakeLock, fakeUnlock, nullptr, nullptr, fakeLock, fakeUnlock},
+    {"bpf", "bpf", nullptr, fakeLock, fakeUnlock, nullptr, nullptr, fakeBeginEdit, fakeEndEdit},
     fakeSize,
     fakeGetPoint,
     fakeIsVector,
+    fakeInsert,
+    fakeSet,
+    fakeRemove,
     nullptr,
     nullptr,
-    nullptr,
-    nullptr,
-    nullptr};
+    fakeInsertRun};
 
 inline void fakeGetBpf(void *o, void *, int column, void **inner, _zenk_guiInterface **table, char **name) {
   *inner = o;
@@ -83,18 +171,19 @@ inline void fakeGetBpf(void *o, void *, int column, void **inner, _zenk_guiInter
 }
 
 inline _zenk_guiInterfaceMultibpf fakeMultibpfTable = {
-    {"multibpf", "multibpf", nullptr, fakeLock, fakeUnlock, nullptr, nullptr, fakeLock, fakeUnlock},
+    {"multibpf", "multibpf", nullptr, fakeLock, fakeUnlock, nullptr, nullptr, fakeBeginEdit, fakeEndEdit},
     fakeLanes,
     fakeSize,
     fakeGetPoint,
     fakeIsVector,
-    nullptr,
-    nullptr,
-    nullptr,
+    fakeMultiInsert,
+    fakeSet,
+    fakeRemove,
     nullptr,
     nullptr,
     fakeGetBpf,
-    fakeName};
+    fakeName,
+    fakeMultiInsertRun};
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();

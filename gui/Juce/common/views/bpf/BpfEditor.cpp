@@ -7,7 +7,6 @@
 
 #include "BpfConfigText.h"
 #include "BpfRenderer.h"
-#include "BpfSelection.h"
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
 #include "RotatedText.h"
@@ -65,7 +64,7 @@ void BpfEditor::replaceObject(void *newObject, void *table) {
 
 void BpfEditor::objectChanged(change_type) {
   needsRedraw = true;
-  BpfSelection::dropFrom(selection, lockedSize());
+  selection.limitTo(lockedSize());
   if (autoBounds != 0) fitBounds();
 }
 
@@ -203,9 +202,9 @@ void BpfEditor::paintBpf(juce::Graphics &g) {
   style.contrasting = contrastingColor;
   style.font = font;
   const auto map = mapping();
-  juce::Array<int> shown(selection);
-  BpfSelection::dropFrom(shown, points.size());
-  BpfRenderer renderer(g, map, points, shown, style);
+  IndexSelection shown = selection;
+  shown.limitTo(points.size());
+  BpfRenderer renderer(g, map, points, shown.indexes(), style);
   drawShape(renderer);
 }
 
@@ -241,7 +240,7 @@ void BpfEditor::paint(juce::Graphics &g) {
     g.setOpacity(0.5f);
     BpfRenderer::Style style;
     style.font = font;
-    BpfRenderer renderer(g, map, points, selection, style);
+    BpfRenderer renderer(g, map, points, selection.indexes(), style);
     drawMovedShape(renderer, true);
   } else if (changingPosition && !vertical) {
     drawReadout(g, editorGetInvX(float(positionX)), editorGetInvY(float(positionY)));

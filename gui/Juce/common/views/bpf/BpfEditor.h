@@ -52,6 +52,10 @@ class BpfEditor : public BpfViewBase {
 
  protected:
   int lockedSize() override;
+  _zenk_guiInterface *tableHead() override { return guiInterface ? &guiInterface->head : nullptr; }
+  int editedColumn() override { return dataOnset >= 0 ? dataOnset : -1; }
+  BpfLane laneFor(int column) override { return BpfLane::of(guiInterface, object, data, column, mapping()); }
+  std::vector<int> clipboardColumns() override { return {dataOnset}; }
   /// Fits the value bounds to the lane's finite values; 0 .. 1 without any.
   void fitBounds() override;
 };

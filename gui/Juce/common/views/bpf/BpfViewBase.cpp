@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "BpfConfigText.h"
-#include "BpfSelection.h"
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
 #include "ZenkEditorData.h"
@@ -13,7 +12,6 @@
 BpfViewBase::BpfViewBase(void *object_, void *data_, EditorContainer *container_,
                          ZenkEditorListener *listener_)
     : ZenkEditor(object_, data_, listener_), container(container_) {
-  selection.ensureStorageAllocated(8);
   setOpaque(false);
   setInterceptsMouseClicks(true, true);
   setWantsKeyboardFocus(true);
@@ -122,17 +120,31 @@ void BpfViewBase::drawMovedShape(BpfRenderer &renderer, bool valueMoves) {
 // ---- Selection ----------------------------------------------------------------------------------
 
 void BpfViewBase::setSelection(juce::Array<int> indexes, bool asRange) {
-  selection = BpfSelection::fromIndexes(indexes, asRange, lockedSize());
+  const int n = lockedSize();
+  if (asRange)
+    selection.setFromRanges(indexes, n);
+  else
+    selection.setFromList(indexes, n);
+  repaint();
 }
 
 void BpfViewBase::setSelectionRect(int x, int y, int w, int h) {
   // From a corner and a size that may run backward: the same pixels taken forward.
-  selectionRect = juce::Rectangle<int>(juce::Point<int>(x, y), juce::Point<int>(x + w, y + h));
-}
-
-void BpfViewBase::endMovingSelection() {
-  movingSelection = false;
-  dragDeltaX = dragDeltaY = 0;
+  juce::Rectangle<int> r(juce::Point<int>(x, y), juce::Point<int>(x + w, y + h));
+  if (multiColumn()) {
+    // Along the value axis the band keeps to the edited column's lane.
+    const BpfMapping map = laneFor(juce::jmax(0, editedColumn())).map;
+    const int lo = map.laneStart, hi = map.laneStart + map.laneSize;
+    int a = map.vertical ? r.getX() : r.getY(), b = map.vertical ? r.getRight() : r.getBottom();
+    if (b > hi)
+      b = hi;
+    else if (a < lo)
+      a = lo;
+    b = juce::jmax(a, b);
+    r = map.vertical ? juce::Rectangle<int>(a, r.getY(), b - a, r.getHeight())
+                     : juce::Rectangle<int>(r.getX(), a, r.getWidth(), b - a);
+  }
+  selectionRect = r;
 }
 
 // ---- Settings -----------------------------------------------------------------------------------

@@ -6,14 +6,18 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
+#include "BpfEditing.h"
 #include "BpfMapping.h"
 #include "BpfRenderer.h"
 #include "BpfTables.h"
+#include "IndexSelection.h"
 #include "ZenkEditor.h"
 
 class EditorContainer;
 class EditorPlaceholder;
+class ViewReport;
 
 /// A break-point view: a juce::Component first, a ZenkEditor second. It points at its container
 /// without owning it; it owns its images, font and placeholder. The selection holds ascending
@@ -28,6 +32,9 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
 
   // Component
   bool keyStateChanged(bool) override { return false; }
+  /// Delete and Backspace, the arrows (moves with command, the selection or the column without)
+  /// and command-c, -v and -x.
+  bool keyPressed(const juce::KeyPress &key) override;
 
   // ZenkEditor
   EditorContainer *getContainer() override { return container; }
@@ -44,7 +51,7 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
   juce::String getShape() override;
   /// Values below 1 give 1; a change redraws.
   void setLineThickness(int thickness) override;
-  juce::Array<int> getSelection() override { return selection; }
+  juce::Array<int> getSelection() override { return selection.indexes(); }
   void setSelection(juce::Array<int> indexes, bool asRange) override;
   void setViewVisible(bool visible) override;
   bool isViewVisible() override { return viewVisible; }
@@ -54,22 +61,34 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
   int editorGetY(double value) override;
   float editorGetInvX(float pixel) override;
   float editorGetInvY(float pixel) override;
-  void addToLocation(int, int, bool) override {}
+  /// Inserts a point under (x, y) in the edited column, reports "add", selects it (with `extend`
+  /// beside the selection) and starts moving the selection.
+  void addToLocation(int x, int y, bool extend) override;
+  /// The host's "set", "add" and "delete" messages, without reports.
+  void setViewValues(int count, EditorAtom *atoms) override;
+  void addViewValues(int count, EditorAtom *atoms) override;
+  void deleteViewValues(int count, EditorAtom *atoms) override;
   void commandAltInteraction(int, int, bool) override {}
   void setTool(juce::MouseListener *) override {}
   int getCurrentToolIndex() override;
-  void startDragging(int, int, int, int, bool, bool) override {}
+  bool clickOnData(int x, int y) override;
+  /// A press: selects, deselects or starts a move on the point under it, else starts a rubber band.
+  void startDragging(int x, int y, int w, int h, bool shift, bool alt) override;
   bool isSelecting() override { return selecting; }
   bool isSelectingRegion() override { return selectingRegion; }
   bool isMovingSelection() override { return movingSelection; }
   bool isDrawing() override { return false; }
   void setSelectingRegion(bool flag) override { selectingRegion = flag; }
   void setSelectionRect(int x, int y, int w, int h) override;
-  void dragSelection(int, int, int, int, bool) override {}
+  /// Records the drag offset, held to one axis with the lock and to the room of the selection.
+  void dragSelection(int x, int y, int dx, int dy, bool shift) override;
   void dragWithCommand(int, int, int, int) override {}
-  void endSelecting() override { selecting = false; }
+  /// Adds the points the rubber band takes.
+  void endSelecting() override;
   void endSelectingRegion() override { selectingRegion = false; }
+  /// Writes the moved points, reports "set" and resets the drag.
   void endMovingSelection() override;
+  bool changePosition(int x, int y, bool shown) override;
   void endDrawing() override {}
   bool isChangingPosition() override { return changingPosition; }
   void mouseExitFromEditor(int, int, bool) override {}
@@ -95,7 +114,7 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
   juce::Font font;
   EditorContainer *container;
   float originalLength = 1.0f, originalHMin = 0.0f;
-  juce::Array<int> selection;
+  IndexSelection selection;
   bool selecting = false, movingSelection = false, selectingRegion = false;
   int dragPointIndex = -1;
   juce::Rectangle<int> selectionRect;
@@ -122,6 +141,9 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
    public:
     template <class Table>
     ReadLock(Table *table, void *o, void *d) : head(table ? &table->head : nullptr), object(o), data(d) {
+      if (head && head->lock_data) head->lock_data(object, data);
+    }
+    ReadLock(_zenk_guiInterface *h, void *o, void *d) : head(h), object(o), data(d) {
       if (head && head->lock_data) head->lock_data(object, data);
     }
     ~ReadLock() {
@@ -154,6 +176,47 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
 
   /// The table's number of frames, read under its lock.
   virtual int lockedSize() = 0;
+
+  // ---- What the editing core needs of each view ----
+  /// The table's shared head (locks and write bracket).
+  virtual _zenk_guiInterface *tableHead() = 0;
+  /// The column selection and edits act on; -1 when it names no column of the track.
+  virtual int editedColumn() = 0;
+  /// A column of the table with its lane's mapping (the whole view in the single view).
+  virtual BpfLane laneFor(int column) = 0;
+  /// Where the multi-column rules apply: the first match wins, reports name the column, rubber
+  /// bands keep to the lane, the value-axis arrows change the column.
+  virtual bool multiColumn() const { return false; }
+  /// The column of the lane under (x, y) when a press picks its column; -1 otherwise.
+  virtual int columnUnder(int, int) { return -1; }
+  /// The columns a press searches, in order, for the edited `column` (-1: none).
+  virtual std::vector<int> searchedColumns(int column) {
+    return column >= 0 ? std::vector<int>{column} : std::vector<int>{};
+  }
+  /// The columns a copy writes and a paste fills, after the time.
+  virtual std::vector<int> clipboardColumns() = 0;
+  /// Makes the previous (-1) or next (+1) column the edited one.
+  virtual void stepColumn(int) {}
+
+  /// The point under (x, y) among the searched columns; `found` gets its column. Lock held.
+  int pointAt(int column, int x, int y, int *found);
+  /// Enters the moving state on point i: value extremes and drag limits. Lock held.
+  void beginMove(int i);
+  /// Moves the selection by a screen offset in one write bracket and reports it.
+  void moveSelectionBy(int dx, int dy);
+  /// Removes the selected frames and empties the selection; reports "delete".
+  void deleteSelection(bool reportEvenWhenEmpty);
+  void copySelection();
+  void pasteClipboard();
+  /// The previous or next frame alone, or added with `extend`.
+  void stepSelectionBack(bool extend);
+  void stepSelectionForward(bool extend);
+  /// The domain reaches a new last point at time `t` under time-axis pixel `p`.
+  void growDomainTo(double t, int p);
+  /// Sends a report when the container asks for them, after every lock is released.
+  void sendReport(const ViewReport &report, bool evenWhenEmpty = false);
+  /// A report's opening atoms: the word, and the column in the multi view.
+  std::vector<EditorAtom> reportHead(const char *word, int column);
   /// Fits the value bounds to the finite values shown; 0 .. 1 without any.
   virtual void fitBounds() = 0;
 

@@ -7,7 +7,6 @@
 
 #include "BpfConfigText.h"
 #include "BpfRenderer.h"
-#include "BpfSelection.h"
 #include "EditorContainer.h"
 #include "EditorInnerBar.h"
 #include "EditorPlaceholder.h"
@@ -74,6 +73,63 @@ juce::Colour MultibpfEditor::columnColour(int column) {
   return juce::Colour(hue, 1.0f, 1.0f, 0.9f);
 }
 
+// ---- Editing ------------------------------------------------------------------------------------
+
+int MultibpfEditor::editedColumn() {
+  return viewForemost >= 0 && viewForemost < columnCount() ? viewForemost : -1;
+}
+
+BpfLane MultibpfEditor::laneFor(int column) {
+  int start = 0, size = 0;
+  getBpfBounds(column, &start, &size);
+  return BpfLane::of(guiInterface, object, data, column, mapping().inLane(start, size));
+}
+
+int MultibpfEditor::columnUnder(int x, int y) {
+  const int n = shownCount();
+  if (layout != 0 || n < 1) return -1;
+  const bool vertical = container && container->isVertical();
+  const float lane = vertical ? float(getWidth()) / float(n) : float(getHeight()) / float(n);
+  if (!(lane > 0.0f)) return -1;
+  const float k = vertical ? float(n) - float(x) / lane : float(y) / lane;
+  const int index = juce::jlimit(0, n - 1, std::isfinite(k) ? int(juce::jlimit(-1.0f, float(n), k)) : 0);
+  const int column = shownColumn(index);
+  return column >= 0 && column < columnCount() ? column : -1;
+}
+
+std::vector<int> MultibpfEditor::searchedColumns(int column) {
+  std::vector<int> columns;
+  const int m = columnCount();
+  if (layout != 0) {
+    for (int k = 0, n = shownCount(); k < n; ++k)
+      if (shownColumn(k) >= 0 && shownColumn(k) < m) columns.push_back(shownColumn(k));
+  } else if (column >= 0 && column < m) {
+    columns.push_back(column);
+  }
+  return columns;
+}
+
+std::vector<int> MultibpfEditor::clipboardColumns() {
+  std::vector<int> columns;
+  for (int c = 0, m = columnCount(); c < m; ++c) columns.push_back(c);
+  return columns;
+}
+
+void MultibpfEditor::stepColumn(int step) {
+  const int m = columnCount();
+  if (m < 1) return;
+  if (allVisible) {
+    viewForemost = juce::jlimit(0, m - 1, viewForemost + step);
+    return;
+  }
+  if (visibleIndexes.isEmpty()) {
+    viewForemost = 0;
+    return;
+  }
+  const int p = juce::jmax(0, visibleIndexes.indexOf(viewForemost));
+  viewForemost = visibleIndexes[juce::jlimit(0, visibleIndexes.size() - 1, p + step)];
+}
+
 // ---- Data ---------------------------------------------------------------------------------------
 
 void MultibpfEditor::initOriginalLength() {
@@ -110,7 +166,7 @@ void MultibpfEditor::objectChanged(change_type kind) {
     innerEditor->objectChanged(kind);
     return;
   }
-  BpfSelection::dropFrom(selection, lockedSize());
+  selection.limitTo(lockedSize());
   if (autoBounds != 0) fitBounds();
 }
 
@@ -358,8 +414,8 @@ void MultibpfEditor::drawColumn(juce::Graphics &g, int column, int lane, int lan
   g.setColour(colour);
   std::vector<std::pair<double, double>> store;
   const auto points = bpfPointsOf(guiInterface, object, data, column, store);
-  juce::Array<int> shown(selection);
-  BpfSelection::dropFrom(shown, points.size());
+  IndexSelection shown = selection;
+  shown.limitTo(points.size());
   BpfRenderer::Style style;
   style.pointSize = pointSize;
   style.thickness = lineThickness;
@@ -367,7 +423,7 @@ void MultibpfEditor::drawColumn(juce::Graphics &g, int column, int lane, int lan
   style.contrasting = contrastingColor;
   style.font = font;
   style.multi = true;
-  BpfRenderer renderer(g, map, points, shown, style);
+  BpfRenderer renderer(g, map, points, shown.indexes(), style);
   drawShape(renderer);
 
   if (!drawNames || layout != 0 || !guiInterface->get_bpf_name) return;
@@ -447,7 +503,7 @@ void MultibpfEditor::paint(juce::Graphics &g) {
       int start = 0, size = 0;
       getBpfBounds(column, &start, &size);
       const auto points = bpfPointsOf(guiInterface, object, data, column, store);
-      BpfRenderer renderer(g, mapping().inLane(start, size), points, selection, style);
+      BpfRenderer renderer(g, mapping().inLane(start, size), points, selection.indexes(), style);
       drawMovedShape(renderer, column == viewForemost);
     }
   } else if (changingPosition && !vertical) {

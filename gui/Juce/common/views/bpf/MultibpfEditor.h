@@ -94,6 +94,19 @@ class MultibpfEditor : public BpfViewBase {
  protected:
   int lockedSize() override;
   void fitBounds() override;
+  _zenk_guiInterface *tableHead() override { return guiInterface ? &guiInterface->head : nullptr; }
+  /// The foremost column while it names a column of the track.
+  int editedColumn() override;
+  /// The column with the whole-pixel lane hit tests and edits use.
+  BpfLane laneFor(int column) override;
+  bool multiColumn() const override { return true; }
+  /// Juxtaposed: the column of the lane under the pixel (the left edge of a vertical view lies in
+  /// the last lane); superposed: -1.
+  int columnUnder(int x, int y) override;
+  /// Superposed: every shown column in order; juxtaposed: the column given.
+  std::vector<int> searchedColumns(int column) override;
+  std::vector<int> clipboardColumns() override;
+  void stepColumn(int step) override;
 
  private:
   /// One column pass: colour, lane strip, zero line, the shape and the name.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "EditorAtom.h"
@@ -17,6 +18,8 @@ class ViewReport {
 
   /// `keywords` open every message ("set", "duration", ...).
   explicit ViewReport(std::initializer_list<const char *> keywords);
+  /// The same with any atoms opening every message ("set" and a column number, ...).
+  explicit ViewReport(std::vector<EditorAtom> opening) : head(std::move(opening)) {}
 
   /// One record, kept whole in one message.
   void add(std::initializer_list<EditorAtom> record);

@@ -155,12 +155,18 @@ TEST(MultibpfEditor, InnerEditorOpensOnTheLaneAndCloses) {
   paintedImage(v);
   v.closeInnerEditor();
   EXPECT_EQ(v.getInnerEditor(), nullptr);
-  EXPECT_EQ(v.innerBar, nullptr);
+  EXPECT_EQ(v.innerSlot.bar(), nullptr);
   EXPECT_EQ(f.l.opened, std::vector<bool>({true, false}));
   EXPECT_TRUE(v.needsRedraw);
 
+  // Opening another column closes the open one first: one inner editor and one bar, and the
+  // container hears of both.
+  v.doubleClick(10, 50, false, false);
+  v.openEditorForBpf(3);
+  EXPECT_EQ(f.l.opened, std::vector<bool>({true, false, true, false, true}));
+  EXPECT_EQ(v.getNumChildComponents(), 2 + (v.placeholder ? 1 : 0));
+
   // Left open, the editor goes with its view.
-  v.doubleClick(10, 90, false, false);
   ASSERT_NE(v.getInnerEditor(), nullptr);
   EXPECT_EQ(dynamic_cast<BpfEditor *>(v.getInnerEditor())->getDataOnset(), 3);
 }

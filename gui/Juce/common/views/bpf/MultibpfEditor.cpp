@@ -8,14 +8,13 @@
 #include "BpfConfigText.h"
 #include "BpfRenderer.h"
 #include "EditorContainer.h"
-#include "EditorInnerBar.h"
 #include "EditorPlaceholder.h"
 #include "RotatedText.h"
 #include "ZenkEditorListener.h"
 
 MultibpfEditor::MultibpfEditor(void *object_, void *data_, _zenk_guiInterfaceMultibpf *table,
                                EditorContainer *container_, ZenkEditorListener *listener_)
-    : BpfViewBase(object_, data_, container_, listener_), guiInterface(table) {
+    : BpfViewBase(object_, data_, container_, listener_), guiInterface(table), innerSlot(*this, *this) {
   visibleIndexes.ensureStorageAllocated(8);
   highlightColor = highlightOf(backgroundColor);
   nameFont = font;
@@ -27,11 +26,8 @@ MultibpfEditor::MultibpfEditor(void *object_, void *data_, _zenk_guiInterfaceMul
 }
 
 MultibpfEditor::~MultibpfEditor() {
-  if (innerBar) removeChildComponent(innerBar.get());
-  if (innerEditor)
-    if (auto *c = innerEditor->getComponent()) removeChildComponent(c);
-  innerBar.reset();
-  innerEditor.reset();
+  // Quietly: the container may be going away with this view.
+  innerSlot.close();
 }
 
 ZenkEditor *createMultibpfEditor(void *object, void *data, _zenk_guiInterface *table,
@@ -162,8 +158,8 @@ void MultibpfEditor::replaceObject(void *newObject, void *table) {
 
 void MultibpfEditor::objectChanged(change_type kind) {
   needsRedraw = true;
-  if (innerEditor) {
-    innerEditor->objectChanged(kind);
+  if (inner()) {
+    inner()->objectChanged(kind);
     return;
   }
   selection.limitTo(lockedSize());
@@ -177,8 +173,8 @@ int MultibpfEditor::lockedSize() {
 
 void MultibpfEditor::objectRefresh(bool redrawData, bool redrawInfo) {
   if (redrawData) needsRedraw = true;
-  if (innerEditor) {
-    innerEditor->objectRefresh(redrawData, redrawInfo);
+  if (inner()) {
+    inner()->objectRefresh(redrawData, redrawInfo);
     return;
   }
   if (redrawInfo) {
@@ -195,14 +191,14 @@ void MultibpfEditor::setBackgroundColor(juce::Colour colour) {
   contrastingColor = juce::Colour::contrasting(backgroundColor, foregroundColor);
   highlightColor = highlightOf(colour);
   backgroundColorChanged(colour);
-  if (innerEditor) innerEditor->setBackgroundColor(colour);
+  if (inner()) inner()->setBackgroundColor(colour);
   if (placeholder) placeholder->updateColors();
 }
 
 void MultibpfEditor::setForegroundColor(juce::Colour colour) {
   foregroundColor = colour;
   contrastingColor = juce::Colour::contrasting(backgroundColor, foregroundColor);
-  if (innerEditor) innerEditor->setForegroundColor(colour);
+  if (inner()) inner()->setForegroundColor(colour);
   if (placeholder) placeholder->updateColors();
 }
 
@@ -267,19 +263,13 @@ juce::String MultibpfEditor::getConfigAsString(bool withInterface) {
   return text;
 }
 
-float MultibpfEditor::getOriginalLength() {
-  return innerEditor ? innerEditor->getOriginalLength() : originalLength;
-}
+float MultibpfEditor::getOriginalLength() { return inner() ? inner()->getOriginalLength() : originalLength; }
 
-float MultibpfEditor::getOriginalHMin() {
-  return innerEditor ? innerEditor->getOriginalHMin() : originalHMin;
-}
+float MultibpfEditor::getOriginalHMin() { return inner() ? inner()->getOriginalHMin() : originalHMin; }
 
 // ---- Inner editor -------------------------------------------------------------------------------
 
-juce::Component *MultibpfEditor::getInnerEditor() {
-  return innerEditor ? innerEditor->getComponent() : nullptr;
-}
+juce::Component *MultibpfEditor::getInnerEditor() { return inner() ? inner()->getComponent() : nullptr; }
 
 void MultibpfEditor::doubleClick(int x, int y, bool command, bool) {
   if (command || layout != 0) return;
@@ -307,52 +297,35 @@ void MultibpfEditor::openEditorForBpf(int column) {
     guiInterface->get_bpf(object, data, column, &bpfObject, &bpfTable, &name);
   }
   if (!bpfObject || !bpfTable) return;
+  if (inner()) closeInnerEditor();
   container->setInnerEditorOpen(bpfObject, true);
-  innerEditor.reset(container->createEditor(bpfObject, data, bpfTable));
-  if (!innerEditor) return;
-  innerEditor->title = juce::String(nameBuffer);
-  innerEditor->setDataOnset(column);
-  innerEditor->setOpacity(1.0f);
-  innerEditor->setParentEditor(this);
-  innerEditor->setBackgroundColor(backgroundColor.withAlpha(1.0f));
-  innerEditor->setViewBounds(viewMin, viewMax);
-  innerEditor->setShape(getShape());
-  if (auto *c = innerEditor->getComponent()) addAndMakeVisible(c);
-  innerBar.reset(createEditorInnerBar(this, innerEditor.get()));
-  addAndMakeVisible(innerBar.get());
+  ZenkEditor *made = container->createEditor(bpfObject, data, bpfTable);
+  if (!made || !made->getComponent()) {
+    delete made;
+    container->setInnerEditorOpen(bpfObject, false);
+    return;
+  }
+  nameBuffer[sizeof nameBuffer - 1] = 0;
+  innerSlot.open(made, juce::String(nameBuffer));
+  made->setDataOnset(column);
+  made->setBackgroundColor(backgroundColor.withAlpha(1.0f));
+  made->setViewBounds(viewMin, viewMax);
+  made->setShape(getShape());
   container->updateContainer(true, false);
   resized();
 }
 
 void MultibpfEditor::closeInnerEditor() {
-  if (innerBar) {
-    removeChildComponent(innerBar.get());
-    innerBar.reset();
-  }
-  if (innerEditor) {
-    if (container) container->setInnerEditorOpen(innerEditor->object, false);
-    innerEditor->setParentEditor(nullptr);
-    if (auto *c = innerEditor->getComponent()) removeChildComponent(c);
-    innerEditor.reset();
-  }
+  if (void *bpfObject = innerSlot.close())
+    if (container) container->setInnerEditorOpen(bpfObject, false);
   if (container) container->updateContainer(true, false);
   resized();
   objectRefresh(true, true);
 }
 
 void MultibpfEditor::replaceInnerEditor(juce::Component *oldEditor, juce::Component *newEditor) {
-  if (!innerEditor || innerEditor->getComponent() != oldEditor) return;
-  ZenkEditor *next = ZenkEditor::fromComponent(newEditor);
-  if (!next) return;
-  const juce::String keptTitle = innerEditor->title;
-  removeChildComponent(oldEditor);
   // The caller keeps the old editor.
-  (void)innerEditor.release();
-  innerEditor.reset(next);
-  next->title = keptTitle;
-  next->setOpacity(1.0f);
-  next->setParentEditor(this);
-  addAndMakeVisible(newEditor);
+  if (!innerSlot.replace(oldEditor, newEditor)) return;
   if (container) container->updateContainer(true, true);
   resized();
 }
@@ -360,8 +333,8 @@ void MultibpfEditor::replaceInnerEditor(juce::Component *oldEditor, juce::Compon
 // ---- Visibility and size ------------------------------------------------------------------------
 
 void MultibpfEditor::layoutChanged(bool superposed) {
-  if (innerEditor) {
-    innerEditor->layoutChanged(superposed);
+  if (inner()) {
+    inner()->layoutChanged(superposed);
     return;
   }
   if (!viewVisible && placeholder) placeholder->setVisible(!superposed);
@@ -370,9 +343,7 @@ void MultibpfEditor::layoutChanged(bool superposed) {
 void MultibpfEditor::resized() {
   const int w = getWidth(), h = getHeight();
   if (w <= 0 && h <= 0) return;
-  if (innerBar) innerBar->setBounds(0, 0, w, 15);
-  if (innerEditor)
-    if (auto *c = innerEditor->getComponent()) c->setBounds(0, 15, w, juce::jmax(0, h - 15));
+  innerSlot.layout(w, h);
   if (bpfImage && (bpfImage->getWidth() != w || bpfImage->getHeight() != h)) {
     backgroundChanged = true;
     needsRedraw = true;
@@ -445,7 +416,7 @@ void MultibpfEditor::drawColumn(juce::Graphics &g, int column, int lane, int lan
 
 void MultibpfEditor::paintMultibpf(juce::Graphics &g) {
   g.fillAll(isJuxtaposed() ? backgroundColor : backgroundColor.withAlpha(0.0f));
-  if (innerEditor) return;
+  if (inner()) return;
   if (container) container->drawDomainRulerGrid(g, this);
   ReadLock lock(guiInterface, object, data);
   const bool vertical = container && container->isVertical();
@@ -465,7 +436,7 @@ void MultibpfEditor::paint(juce::Graphics &g) {
   if (w < 1 || h < 1) return;
   const bool vertical = container && container->isVertical();
   refreshImages(w, h);
-  if ((isJuxtaposed() || foremost) && !innerEditor) g.drawImageAt(*backgroundImage, 0, 0);
+  if ((isJuxtaposed() || foremost) && !inner()) g.drawImageAt(*backgroundImage, 0, 0);
   g.drawImageAt(*bpfImage, 0, 0);
   if (foremost && isJuxtaposed()) {
     g.setColour(backgroundColor.contrasting(0.2f));

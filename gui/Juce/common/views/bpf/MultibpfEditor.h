@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "BpfViewBase.h"
+#include "InnerEditorSlot.h"
 
 class EditorContainer;
-class EditorInnerBar;
 
 /// Reads only through its "multibpf" table, between lock_data and unlock_data. Owns its images,
 /// fonts, placeholder and, while open, the inner editor and its bar; not the table, container,
@@ -87,8 +87,9 @@ class MultibpfEditor : public BpfViewBase {
   int layout = 0;
   juce::Array<int> visibleIndexes;
   bool allVisible = true;
-  std::unique_ptr<ZenkEditor> innerEditor;
-  std::unique_ptr<EditorInnerBar> innerBar;
+  /// The inner editor's view side, or null.
+  ZenkEditor *inner() const { return innerSlot.editor(); }
+  InnerEditorSlot innerSlot;
   bool drawNames = false;
 
  protected:

@@ -287,7 +287,9 @@ TEST(ScoreGlyphs, SizesTransparencyAndQuarterTurns) {
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x) {
         const juce::Colour p = up.getPixelAt(x, y);
-        if (p.getAlpha() > 0) EXPECT_LT(p.getBrightness(), 0.01f) << "black glyphs, smoothed through alpha";
+        if (p.getAlpha() > 0) {
+          EXPECT_LT(p.getBrightness(), 0.01f) << "black glyphs, smoothed through alpha";
+        }
         if (p.getAlpha() > 200) ++ink;
         if (p.getAlpha() == 0) ++clear;
         // A quarter turn clockwise: (x, y) lands on (height - 1 - y, x).

@@ -111,8 +111,12 @@ TEST_F(MatrixFixture, ScrollBarsShowWhenTheCellsDoNotFit) {
     EXPECT_EQ(v.scrollbarsCorner->isVisible(), c.horizontal && c.vertical);
     const int dw = c.vertical ? c.width - 10 : c.width, dh = c.horizontal ? c.height - 10 : c.height;
     EXPECT_EQ(v.display->getBounds(), juce::Rectangle<int>(0, 0, dw, dh));
-    if (c.vertical) EXPECT_EQ(v.verticalScrollBar->getBounds().getX(), c.width - 10);
-    if (c.horizontal) EXPECT_EQ(v.horizontalScrollBar->getBounds().getY(), c.height - 10);
+    if (c.vertical) {
+      EXPECT_EQ(v.verticalScrollBar->getBounds().getX(), c.width - 10);
+    }
+    if (c.horizontal) {
+      EXPECT_EQ(v.horizontalScrollBar->getBounds().getY(), c.height - 10);
+    }
     v.setScrollbarsVisible(false);
     EXPECT_FALSE(v.horizontalScrollBar->isVisible() || v.verticalScrollBar->isVisible());
   }

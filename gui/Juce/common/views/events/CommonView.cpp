@@ -167,6 +167,28 @@ juce::Colour CommonView::backgroundAtOpacity() const {
   return backgroundColour.getFloatAlpha() > opacity ? backgroundColour.withAlpha(opacity) : backgroundColour;
 }
 
+void CommonView::drawBackgroundAndContent(juce::Graphics &g, juce::Image &background,
+                                          const juce::Image &content) {
+  juce::Component *c = component();
+  if (!c) return;
+  const int w = c->getWidth(), h = c->getHeight();
+  if (background.isNull() || backgroundDirty || background.getWidth() != w || background.getHeight() != h) {
+    background = juce::Image(juce::Image::ARGB, juce::jmax(1, w), juce::jmax(1, h), true);
+    juce::Graphics bg(background);
+    bg.fillAll(backgroundAtOpacity());
+    backgroundDirty = false;
+  }
+  if (isJuxtaposed() || foremostFlag) g.drawImageAt(background, 0, 0);
+  if (content.isValid()) g.drawImageAt(content, 0, 0);
+}
+
+void CommonView::drawForemostFrame(juce::Graphics &g) {
+  juce::Component *c = component();
+  if (!c || !foremostFlag || !isJuxtaposed()) return;
+  g.setColour(backgroundColour.contrasting(0.2f));
+  g.drawRect(c->getLocalBounds(), 2);
+}
+
 void CommonView::createAndDrawRangeRulerBackground() {
   juce::Component *c = component();
   if (!c || c->getWidth() <= 0 || c->getHeight() <= 0) return;

@@ -95,6 +95,12 @@ class CommonView : public ZenkEditor {
   /// The background fill at the view's opacity: the colour at alpha = opacity when the colour is
   /// more opaque than that, else the colour unchanged.
   juce::Colour backgroundAtOpacity() const;
+  /// The cached layers every view paints first: its background, remade at the view's size when it
+  /// is dirty or the view was resized, where the view shows it (juxtaposed, or foremost), then its
+  /// content.
+  void drawBackgroundAndContent(juce::Graphics &g, juce::Image &background, const juce::Image &content);
+  /// The frame that marks the foremost view of a juxtaposed container.
+  void drawForemostFrame(juce::Graphics &g);
   /// The view's index in the container, -1 when it is in none.
   int viewIndex();
   /// Whether edits are to be reported (the container's output-changed-values flag).

@@ -45,21 +45,8 @@ void MarkersEditor::paint(juce::Graphics &g) {
   if (contentImage.isValid() && contentDirty && !rubberBandActive && !moveActive)
     contentImage = juce::Image();
   if (contentImage.isNull()) renderContentImage();
-  if (backgroundImage.isValid() && backgroundDirty) backgroundImage = juce::Image();
-  if (backgroundImage.isNull()) {
-    backgroundImage = juce::Image(juce::Image::ARGB, w, h, true);
-    juce::Graphics bg(backgroundImage);
-    bg.fillAll(backgroundAtOpacity());
-    backgroundDirty = false;
-  }
-
-  const bool juxtaposed = isJuxtaposed();
-  if (juxtaposed || foremostFlag) g.drawImageAt(backgroundImage, 0, 0);
-  g.drawImageAt(contentImage, 0, 0);
-  if (foremostFlag && juxtaposed) {
-    g.setColour(backgroundColour.contrasting(0.2f));
-    g.drawRect(getLocalBounds(), 2);
-  }
+  drawBackgroundAndContent(g, backgroundImage, contentImage);
+  drawForemostFrame(g);
 
   const bool vertical = isVertical();
   if (rubberBandActive) {

@@ -283,20 +283,8 @@ void ScoreEditor::paint(juce::Graphics &g) {
     unlockData();
     contentDirty = false;
   }
-  if (backgroundImage.isNull() || backgroundDirty) {
-    backgroundImage = juce::Image(juce::Image::ARGB, w, h, true);
-    juce::Graphics bg(backgroundImage);
-    bg.fillAll(backgroundAtOpacity());
-    backgroundDirty = false;
-  }
-
-  const bool juxtaposed = isJuxtaposed();
-  if (juxtaposed || foremostFlag) g.drawImageAt(backgroundImage, 0, 0);
-  g.drawImageAt(contentImage, 0, 0);
-  if (foremostFlag && juxtaposed) {
-    g.setColour(backgroundColour.contrasting(0.2f));
-    g.drawRect(getLocalBounds(), 2);
-  }
+  drawBackgroundAndContent(g, backgroundImage, contentImage);
+  drawForemostFrame(g);
   g.setColour(selectionColour);
   if (rubberBandActive) {
     g.setOpacity(0.3f);

@@ -409,19 +409,8 @@ void SonogramEditor::paint(juce::Graphics &g) {
     createAndDrawRangeRulerBackground();
     contentDirty = false;
   }
-  if (backgroundImage.isNull() || backgroundDirty) {
-    backgroundImage = juce::Image(juce::Image::ARGB, w, h, true);
-    juce::Graphics bg(backgroundImage);
-    bg.fillAll(backgroundAtOpacity());
-    backgroundDirty = false;
-  }
-  const bool juxtaposed = isJuxtaposed();
-  if (juxtaposed || foremostFlag) g.drawImageAt(backgroundImage, 0, 0);
-  g.drawImageAt(contentImage, 0, 0);
-  if (foremostFlag && juxtaposed) {
-    g.setColour(backgroundColour.contrasting(0.2f));
-    g.drawRect(getLocalBounds(), 2);
-  }
+  drawBackgroundAndContent(g, backgroundImage, contentImage);
+  drawForemostFrame(g);
   if (rubberBandActive) {
     g.setColour(juce::Colours::white);
     g.setOpacity(0.3f);

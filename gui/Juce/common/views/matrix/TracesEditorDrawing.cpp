@@ -40,21 +40,9 @@ void TracesEditor::paint(juce::Graphics &g) {
   // The traces stay as they are while a range selection is dragged: only the band follows.
   const bool sized = contentImage.isValid() && contentImage.getWidth() == w && contentImage.getHeight() == h;
   if (!sized || (contentDirty && !selectingRange)) renderContentImage();
-  if (backgroundImage.isNull() || backgroundDirty || backgroundImage.getWidth() != w ||
-      backgroundImage.getHeight() != h) {
-    backgroundImage = juce::Image(juce::Image::ARGB, w, h, true);
-    juce::Graphics bg(backgroundImage);
-    bg.fillAll(backgroundAtOpacity());
-    backgroundDirty = false;
-  }
-  const bool juxtaposed = isJuxtaposed();
-  if (juxtaposed || foremostFlag) g.drawImageAt(backgroundImage, 0, 0);
-  g.drawImageAt(contentImage, 0, 0);
+  drawBackgroundAndContent(g, backgroundImage, contentImage);
   paintSelection(g);
-  if (foremostFlag && juxtaposed) {
-    g.setColour(backgroundColour.contrasting(0.2f));
-    g.drawRect(getLocalBounds(), 2);
-  }
+  drawForemostFrame(g);
   if (container && container->doRegionSelection(this)) container->drawRegionSelection(g, this);
 }
 

@@ -40,6 +40,30 @@ struct IdsHash {
   }
 };
 
+// The last few answers of a look-up, kept whole and compared in turn: a file's streams interleave,
+// and each stream asks again at its next frame. The oldest answer makes room for a new one.
+template <class Key, class Value>
+struct RecentAnswers {
+  static constexpr int kSize = 8;
+  Key keys[kSize]{};
+  Value values[kSize]{};
+  int used = 0, next = 0;
+
+  Value *find(const Key &key) {
+    for (int i = 0; i < used; i++)
+      if (keys[i] == key) return &values[i];
+    return nullptr;
+  }
+  Value *put(const Key &key, const Value &value) {
+    int i = next;
+    next = (next + 1) % kSize;
+    if (used < kSize) used++;
+    keys[i] = key;
+    values[i] = value;
+    return &values[i];
+  }
+};
+
 // One plain import. Owns every track it made until they are handed over, and its tables and
 // query tree; lives on the stack of one import on the main thread.
 struct SdifImport : ImportBase {
@@ -63,28 +87,19 @@ struct SdifImport : ImportBase {
   // Per-frame look-ups answered from the last few keys, as streams interleave: query tree entries
   // (never moved while counting), keys counted already, and the filling pass's tracks (the table
   // is complete before it) with whether their columns were named.
-  struct RecentEntry {
-    bool valid = false;
-    Ids key{};
-    int parent = 0;
-    int index = 0;
+  struct MatrixEntry {
+    SdifSignature signature = 0;
+    int index = -1;  // -1: none yet
   };
   struct RecentTrack {
-    bool valid = false;
-    Ids key{};
     RixaTrackSt *track = nullptr;
     bool named = false;
   };
-  RecentEntry recentEntries[16];
-  Ids recentCounted[8]{};
-  bool recentCountedValid[8] = {};
-  RecentTrack recentTracks[8];
+  RecentAnswers<Ids, int> recentFrameEntries;
+  std::vector<MatrixEntry> lastMatrixEntry;  // per frame entry: the entry of its last matrix
+  RecentAnswers<Ids, bool> recentCounted;
+  RecentAnswers<Ids, RecentTrack> recentTracks;
 };
-
-unsigned recentSlot(const Ids &k, unsigned slots) {
-  uint32_t h = k.stream * 0x9E3779B1u ^ k.frame * 0x85EBCA77u ^ k.matrix * 0xC2B2AE3Du;
-  return (h ^ (h >> 15)) & (slots - 1);
-}
 
 std::string key3(unsigned long long stream, SdifSignature frame, SdifSignature matrix) {
   char buf[128];
@@ -201,17 +216,23 @@ int openFileCallback(SdifFileP file, void *user) {
 
 // GetSigIndex through the recent entries: the same index for the same key while counting.
 int sigIndex(SdifImport *ctx, SdifSignature signature, int parent, long long stream) {
+  if (parent >= 0) {
+    if ((size_t)parent >= ctx->lastMatrixEntry.size()) ctx->lastMatrixEntry.resize((size_t)parent + 1);
+    SdifImport::MatrixEntry &last = ctx->lastMatrixEntry[(size_t)parent];
+    if (last.index < 0 || last.signature != signature)
+      last = {signature, GetSigIndex(ctx->tree, signature, parent, stream)};
+    return last.index;
+  }
   Ids key{(uint32_t)stream, (uint32_t)(stream >> 32), signature};
-  SdifImport::RecentEntry &r = ctx->recentEntries[(recentSlot(key, 8) | (parent < 0 ? 0 : 8))];
-  if (r.valid && r.parent == parent && r.key == key) return r.index;
+  if (int *index = ctx->recentFrameEntries.find(key)) return *index;
   int index = GetSigIndex(ctx->tree, signature, parent, stream);
-  r = {true, key, parent, index};
+  ctx->recentFrameEntries.put(key, index);
   return index;
 }
 
+// The library hands over selected frames only.
 int countFrame(SdifFileP file, void *user) {
   SdifImport *ctx = static_cast<SdifImport *>(user);
-  if (!SdifFCurrFrameIsSelected(file)) return 0;
   SdifFrameHeaderP h = file->CurrFramH;
   SdifQueryTree *tree = ctx->tree;
   int index = sigIndex(ctx, h->Signature, -1, (long long)h->NumID);
@@ -244,11 +265,9 @@ int countMatrix(SdifFileP file, int matrixIndex, void *user) {
     e->ncmax = std::max(e->ncmax, (double)h->NbCol);
   }
   Ids ids{file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature};
-  unsigned slot = recentSlot(ids, 8);
-  if (ctx->recentCountedValid[slot] && ctx->recentCounted[slot] == ids) return 0;
+  if (ctx->recentCounted.find(ids)) return 0;
   bool added = ctx->counted.insert(ids).second;
-  ctx->recentCounted[slot] = ids;
-  ctx->recentCountedValid[slot] = true;
+  ctx->recentCounted.put(ids, true);
   if (!added) return 0;
   t_atom k = symAtom(key3(file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature)), v;
   atom_setlong(&v, -1);
@@ -391,19 +410,26 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
   RixaTrackSt *track = ctx->target;
   if (!track) {
     Ids ids{id, fsig, msig};
-    SdifImport::RecentTrack &r = ctx->recentTracks[recentSlot(ids, 8)];
-    if (!r.valid || !(r.key == ids)) r = {true, ids, trackUnder(ctx, ids), false};
-    track = r.track;
+    SdifImport::RecentTrack *r = ctx->recentTracks.find(ids);
+    if (!r) r = ctx->recentTracks.put(ids, {trackUnder(ctx, ids), false});
+    track = r->track;
     if (!track) return 1;
-    if (!r.named) nameColumns(ctx, file, track, msig);
-    r.named = true;
+    if (!r->named) nameColumns(ctx, file, track, msig);
+    r->named = true;
   }
-  if (rixaTrack_append(track, 1, 1, 1) < 1) return 1;
-  ctx->framesKept++;
-  int32_t f = track->size - 1;
   SdifUInt4 rows = SdifFCurrNbRow(file), cols = SdifFCurrNbCol(file);
   SdifMatrixDataP data = SdifFCurrMatrixData(file);
-  if (SdifFCurrDataType(file) == Char && track->nonNumType == RIXA_NONNUM_LABEL && track->nonNumData) {
+  bool label = SdifFCurrDataType(file) == Char && track->nonNumType == RIXA_NONNUM_LABEL && track->nonNumData;
+  // Floats are copied straight from the library's buffer, and a frame they fill whole is not
+  // cleared first; other types go through the library's conversion.
+  bool straight = !label && !ctx->target && track->mxData && data->Header == file->CurrMtrxH &&
+                  SdifFCurrDataType(file) == Float4 && data->Data &&
+                  (size_t)rows * cols <= data->AllocSize / sizeof(float);
+  bool whole = straight && rows == (SdifUInt4)track->mxRows && cols == (SdifUInt4)track->mxCols;
+  if (rixaTrack_append(track, 1, whole ? 0 : 1, 1) < 1) return 1;
+  ctx->framesKept++;
+  int32_t f = track->size - 1;
+  if (label) {
     const char *text = static_cast<const char *>(SdifFCurrMatrixDataPointer(file));
     size_t length = rows > 0 && text ? strnlen(text, cols) : 0;
     track->nonNumData[f] = gensym(std::string(text ? text : "", length).c_str());
@@ -411,7 +437,15 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
     // Never beyond what the track was made for in the counting pass.
     SdifUInt4 r = std::min(rows, (SdifUInt4)track->mxRows);
     SdifUInt4 c = std::min(cols, (SdifUInt4)track->mxCols);
-    if (!ctx->target) {
+    if (straight) {
+      const float *from = static_cast<const float *>(data->Data);
+      float *frame = rixaTrack_getFrameData(track, f);
+      if (c == (SdifUInt4)track->mxCols && c == cols)
+        std::memcpy(frame, from, (size_t)r * c * sizeof(float));
+      else
+        for (SdifUInt4 i = 0; i < r; i++)
+          std::memcpy(frame + (size_t)i * track->mxCols, from + (size_t)i * cols, c * sizeof(float));
+    } else if (!ctx->target) {
       if (r > 0 && c > 0) {
         ctx->scratch.resize((size_t)rows * cols);
         if (SdifCopyMatrixDataToFloat4(data, ctx->scratch.data())) {

@@ -59,7 +59,6 @@ struct PlacedShape {
   uint32_t words[2] = {};  // the size and the matrix count as the file holds them
   SdifUInt4 matrices = 0;
   SdifFrameTypeP type = nullptr;
-  unsigned frameSlot = 0;
   SdifMatrixTypeP matrixTypes[kMaxPlacedMatrices] = {};
   unsigned matrixSlots[kMaxPlacedMatrices] = {};
   SdifUInt4 offsets[kMaxPlacedMatrices] = {};    // of each matrix header, from the frame's size field
@@ -71,7 +70,7 @@ struct PlacedFrame {
   SdifFrameTypeP type = nullptr;
   SdifMatrixTypeP matrixTypes[kMaxPlacedMatrices];
   SdifUInt4 next = 0;  // the next matrix
-  PlacedShape shape;
+  PlacedShape shapes[8];  // by the slot of their signature in the type caches: interleaved streams
 };
 
 // Matrix signatures found among a frame type's components: components are only ever added, so a
@@ -132,8 +131,9 @@ bool selectsAll(SdifSelectionP s);
 // Whether the frame whose signature was just read has the remembered shape; fills `frame` if so.
 // Its checks are placeFrame's for a frame of that shape.
 bool placeLikeShape(SdifFileP file, PlacedFrame *frame) {
-  const PlacedShape &shape = frame->shape;
-  if (shape.signature != file->CurrSignature || file->LastFramT[shape.frameSlot] != shape.type) return false;
+  unsigned slot = SdifTypeCacheSlot(file->CurrSignature);
+  const PlacedShape &shape = frame->shapes[slot];
+  if (shape.signature != file->CurrSignature || file->LastFramT[slot] != shape.type) return false;
   if (file->FileSize >= 0 && file->FilePos + 4 + (long long)shape.size > file->FileSize) return false;
   const unsigned char *p = SdifFPeekBuffered(file, 4 + (size_t)shape.size);
   if (!p || load4(p) != shape.words[0] || load4(p + 16) != shape.words[1]) return false;
@@ -160,7 +160,8 @@ bool placeLikeShape(SdifFileP file, PlacedFrame *frame) {
 }
 
 void rememberShape(PlacedFrame *frame, SdifSignature signature, SdifUInt4 size, SdifUInt4 matrices) {
-  PlacedShape &shape = frame->shape;
+  unsigned slot = SdifTypeCacheSlot(signature);
+  PlacedShape &shape = frame->shapes[slot];
   const unsigned char *p = frame->at;
   shape.signature = signature;
   shape.size = size;
@@ -168,7 +169,6 @@ void rememberShape(PlacedFrame *frame, SdifSignature signature, SdifUInt4 size, 
   shape.words[1] = load4(p + 16);
   shape.matrices = matrices;
   shape.type = frame->type;
-  shape.frameSlot = SdifTypeCacheSlot(signature);
   size_t at = 20;
   for (SdifUInt4 i = 0; i < matrices; i++) {
     const unsigned char *m = p + at;

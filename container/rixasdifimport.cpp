@@ -1,11 +1,13 @@
 // Plain SDIF import: any SDIF file read into time-tagged tracks, one per stream, frame signature
 // and matrix signature, plus one info-only track per name-value table; or into one given track.
 //
-// Two passes over the file (SdifReadFile): the first counts the headers in a query tree and learns
-// which matrices the selection keeps; tracks are made from the counts; the second fills them. Both
-// passes can see different files (the file may change between them): the fill never goes beyond
-// a track's capacity, rows or columns. Nothing reaches the container or the track before both
-// passes are done; damage part-way keeps what was read before it.
+// Into a container, one pass over the file (SdifReadFile) counts the headers in a query tree,
+// learns which matrices the selection keeps and keeps each frame's time and values; tracks are
+// made from the counts and filled from what was kept, as a second reading would fill them. A file
+// whose frames would take more than an import's tracks may is filled by a second reading instead,
+// which may see a different file (the file may change between them): the fill never goes beyond a
+// track's capacity, rows or columns. Into one track, a single reading fills it. Nothing reaches the
+// container or the track before the reading is done; damage part-way keeps what was read before it.
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -95,6 +97,28 @@ struct SdifImport : ImportBase {
     RixaTrackSt *track = nullptr;
     bool named = false;
   };
+  // The frames read for each key (stream, frame, matrix or 0), kept as the file gives them until
+  // the counts have made the tracks; replayed into them in file order.
+  struct StagedFrame {
+    double seconds;
+    uint64_t serial;  // place among every frame kept, in file order
+    uint32_t rows, cols;
+    int64_t values;  // its first value in `values`; -1 when they could not be converted
+  };
+  struct Staged {
+    std::vector<StagedFrame> frames;
+    std::vector<float> values;
+    std::vector<t_symbol *> labels;        // per frame of a label matrix: its text
+    std::vector<std::string> columnNames;  // of the matrix type, as the first frame found them
+    bool hasColumnNames = false;
+  };
+  std::unordered_map<Ids, Staged, IdsHash> staged;
+  RecentAnswers<Ids, Staged *> recentStaged;
+  uint64_t serial = 0;
+  // What the kept frames take; past the bound of an import's tracks they are no longer kept and
+  // the tracks are filled by a second reading instead.
+  double stagedBytes = 0;
+  bool stagingFull = false;
   RecentAnswers<Ids, int> recentFrameEntries;
   std::vector<MatrixEntry> lastMatrixEntry;  // per frame entry: the entry of its last matrix
   RecentAnswers<Ids, bool> recentCounted;
@@ -157,7 +181,7 @@ SdifMatrixTypeP findMatrixType(SdifFileP file, SdifSignature signature) {
   return t;
 }
 
-// ---- Both passes
+// ---- Every reading
 
 bool nvtTracksWanted(const SdifImport *ctx) {
   return !ctx->selection[0] || std::strcmp(ctx->selection, "1NVT") == 0;
@@ -373,7 +397,7 @@ bool makeTracks(SdifImport *ctx) {
       });
 }
 
-// ---- Filling pass
+// ---- Filling pass (into one track, or a second reading)
 
 int fillFrame(SdifFileP file, void *user) {
   SdifImport *ctx = static_cast<SdifImport *>(user);
@@ -475,6 +499,154 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
   return 1;
 }
 
+// ---- One pass: counting as above while keeping what the filling below would store
+
+using Staged = SdifImport::Staged;
+
+// Counts a kept frame of `values` values; false once the kept frames would take more than the
+// tracks of an import may.
+bool stagingRoom(SdifImport *ctx, size_t values) {
+  ctx->stagedBytes += (double)sizeof(SdifImport::StagedFrame) + (double)values * sizeof(float);
+  if (ctx->stagedBytes > kMaxImportBytes) ctx->stagingFull = true;
+  return !ctx->stagingFull;
+}
+
+Staged *stagedFor(SdifImport *ctx, Ids key) {
+  if (SdifImport::Staged **found = ctx->recentStaged.find(key)) return *found;
+  return *ctx->recentStaged.put(key, &ctx->staged[key]);
+}
+
+// Frames read after the reading failed are counted but not kept, as the filling stops there.
+int readFrame(SdifFileP file, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  countFrame(file, user);
+  SdifFrameHeaderP h = file->CurrFramH;
+  if (ctx->state == IMPORT_FAILED || h->NbMatrix > 0 || !stagingRoom(ctx, 0)) return 1;
+  Staged *staged = stagedFor(ctx, Ids{h->NumID, h->Signature, 0});
+  staged->frames.push_back({h->Time, ctx->serial++, 0, 0, -1});
+  return 1;
+}
+
+int readMatrix(SdifFileP file, int matrixIndex, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  countMatrix(file, matrixIndex, user);
+  return ctx->state == IMPORT_FAILED ? 0 : 1;
+}
+
+int readMatrixData(SdifFileP file, int matrixIndex, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  SdifFrameHeaderP fh = file->CurrFramH;
+  SdifMatrixHeaderP mh = file->CurrMtrxH;
+  if (ctx->state == IMPORT_FAILED || !stagingRoom(ctx, (size_t)mh->NbRow * mh->NbCol)) return 1;
+  Staged *staged = stagedFor(ctx, Ids{fh->NumID, fh->Signature, mh->Signature});
+  if (!staged->hasColumnNames) {
+    staged->hasColumnNames = true;
+    SdifMatrixTypeP type = findMatrixType(file, mh->Signature);
+    for (SdifUInt4 c = 1; type; c++) {
+      const char *name = SdifMatrixTypeGetColumnName(type, c);
+      if (!name) break;
+      staged->columnNames.emplace_back(name);
+    }
+  }
+  SdifImport::StagedFrame frame{fh->Time, ctx->serial++, mh->NbRow, mh->NbCol, -1};
+  SdifMatrixDataP data = file->CurrMtrxData;
+  if (mh->Signature == e1LAB) {
+    // A label track takes the text of a text matrix, and no values.
+    t_symbol *label = nullptr;
+    if (mh->DataType == Char) {
+      const char *text = static_cast<const char *>(data->Data);
+      size_t length = mh->NbRow > 0 && text ? strnlen(text, mh->NbCol) : 0;
+      label = gensym(std::string(text ? text : "", length).c_str());
+    }
+    staged->labels.resize(staged->frames.size());
+    staged->labels.push_back(label);
+  } else if (mh->NbRow > 0 && mh->NbCol > 0) {
+    size_t count = (size_t)mh->NbRow * mh->NbCol, at = staged->values.size();
+    if (data->Header == mh && mh->DataType == Float4 && data->Data &&
+        count <= data->AllocSize / sizeof(float)) {
+      const float *from = static_cast<const float *>(data->Data);
+      staged->values.insert(staged->values.end(), from, from + count);
+      frame.values = (int64_t)at;
+    } else {
+      staged->values.resize(at + count);
+      if (SdifCopyMatrixDataToFloat4(data, staged->values.data() + at))
+        frame.values = (int64_t)at;
+      else
+        staged->values.resize(at);
+    }
+  }
+  staged->frames.push_back(frame);
+  return 1;
+}
+
+// One kept frame into its track as the filling would store it.
+void replayFrame(SdifImport *ctx, RixaTrackSt *track, const Staged &staged, size_t i, bool matrix) {
+  const SdifImport::StagedFrame &frame = staged.frames[i];
+  if (!matrix) {
+    if (!track->timeTags) return;
+    if (rixaTrack_append(track, 1, 1, 1) == 1) {
+      rixaTrack_setTimeTag(track, track->size - 1, msFromSeconds(frame.seconds));
+      ctx->framesKept++;
+    }
+    return;
+  }
+  SdifUInt4 r = std::min(frame.rows, (SdifUInt4)track->mxRows);
+  SdifUInt4 c = std::min(frame.cols, (SdifUInt4)track->mxCols);
+  bool label = i < staged.labels.size() && staged.labels[i] && track->nonNumType == RIXA_NONNUM_LABEL &&
+               track->nonNumData;
+  bool whole = !label && track->mxData && frame.values >= 0 && r == (SdifUInt4)track->mxRows &&
+               c == (SdifUInt4)track->mxCols && c == frame.cols && r == frame.rows;
+  if (rixaTrack_append(track, 1, whole ? 0 : 1, 1) < 1) return;
+  ctx->framesKept++;
+  int32_t f = track->size - 1;
+  if (label) {
+    track->nonNumData[f] = staged.labels[i];
+  } else if (track->mxData && frame.values >= 0 && r > 0 && c > 0) {
+    // Never beyond what the track was made for.
+    const float *from = staged.values.data() + frame.values;
+    float *to = rixaTrack_getFrameData(track, f);
+    if (c == (SdifUInt4)track->mxCols && c == frame.cols)
+      std::memcpy(to, from, (size_t)r * c * sizeof(float));
+    else
+      for (SdifUInt4 row = 0; row < r; row++)
+        std::memcpy(to + (size_t)row * track->mxCols, from + (size_t)row * frame.cols, c * sizeof(float));
+  }
+  if (track->timeTags) rixaTrack_setTimeTag(track, f, msFromSeconds(frame.seconds));
+  if (track->mxVarRows) track->mxVarRows[f] = (int32_t)std::min(frame.rows, (SdifUInt4)track->mxRows);
+}
+
+// Every kept frame into the track its key names, in file order: a track takes its matrix key's
+// frames and, when it is the one registered for them, its frame key's frames without matrices.
+void replayStaged(SdifImport *ctx) {
+  for (auto &made : ctx->tracks) {
+    RixaTrackSt *track = made.second;
+    const Staged *matrices = nullptr, *bare = nullptr;
+    for (auto &entry : ctx->trackTable) {
+      if (entry.second != track) continue;
+      auto found = ctx->staged.find(entry.first);
+      if (found == ctx->staged.end()) continue;
+      if (entry.first.matrix)
+        matrices = &found->second;
+      else
+        bare = &found->second;
+    }
+    if (matrices && !matrices->frames.empty()) {
+      // Columns are named from the matrix type, as the first frame found it.
+      if (ctx->named.insert(track).second)
+        for (int32_t c = 0; c < track->mxCols && (size_t)c < matrices->columnNames.size(); c++)
+          if (matrices->columnNames[(size_t)c] != "unnamed")
+            rixaTrack_setMxColName(track, c, gensym(matrices->columnNames[(size_t)c].c_str()));
+    }
+    size_t i = 0, j = 0, n = matrices ? matrices->frames.size() : 0, m = bare ? bare->frames.size() : 0;
+    while (i < n || j < m) {
+      if (j >= m || (i < n && matrices->frames[i].serial < bare->frames[j].serial))
+        replayFrame(ctx, track, *matrices, i++, true);
+      else
+        replayFrame(ctx, track, *bare, j++, false);
+    }
+  }
+}
+
 bool initTables(SdifImport *ctx) {
   if (!rixaHash_init(&ctx->matrixTable, 2)) return false;
   ctx->tablesReady = true;
@@ -528,14 +700,23 @@ int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, co
     return 0;
   }
 
-  // Both passes read as far as the file can be read: what precedes damage is counted, made and
-  // kept; the line saying where reading stopped comes once the import knows what it kept.
-  ctx.state = IMPORT_COUNTING;
-  size_t bytes = SdifReadFile(path, openFileCallback, countFrame, countMatrix, nullptr, nullptr, &ctx);
+  // The file is read as far as it can be: what precedes damage is counted, made and kept; the line
+  // saying where reading stopped comes once the import knows what it kept.
+  ctx.state = IMPORT_FILLING;
+  size_t bytes = SdifReadFile(path, openFileCallback, readFrame, readMatrix, readMatrixData, nullptr, &ctx);
   ctx.open = nullptr;
   bool stopped = bytes == 0 || ctx.state == IMPORT_FAILED;
   bool ok = !ctx.posted && makeTracks(&ctx);
-  if (ok) {
+  if (ok && !ctx.stagingFull) {
+    replayStaged(&ctx);
+    ok = !ctx.posted;
+  } else if (ok) {
+    // Too much to keep: the tracks made from the counts are filled by a second reading, which
+    // makes the name-value tracks again.
+    ctx.staged.clear();
+    for (auto &p : ctx.nvtTracks)
+      if (p.second) rixaTrack_delete(p.second);
+    ctx.nvtTracks.clear();
     rixaHash_clear(&ctx.matrixTable);
     ctx.state = IMPORT_FILLING;
     bytes = SdifReadFile(path, openFileCallback, fillFrame, nullptr, fillMatrix, nullptr, &ctx);

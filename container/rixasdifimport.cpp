@@ -89,9 +89,11 @@ struct SdifImport : ImportBase {
   // Per-frame look-ups answered from the last few keys, as streams interleave: query tree entries
   // (never moved while counting), keys counted already, and the filling pass's tracks (the table
   // is complete before it) with whether their columns were named.
+  struct Staged;
   struct MatrixEntry {
     SdifSignature signature = 0;
-    int index = -1;  // -1: none yet
+    int index = -1;            // -1: none yet
+    Staged *staged = nullptr;  // its key's kept frames, once looked up
   };
   struct RecentTrack {
     RixaTrackSt *track = nullptr;
@@ -538,7 +540,18 @@ int readMatrixData(SdifFileP file, int matrixIndex, void *user) {
   SdifFrameHeaderP fh = file->CurrFramH;
   SdifMatrixHeaderP mh = file->CurrMtrxH;
   if (ctx->state == IMPORT_FAILED || !stagingRoom(ctx, (size_t)mh->NbRow * mh->NbCol)) return 1;
-  Staged *staged = stagedFor(ctx, Ids{fh->NumID, fh->Signature, mh->Signature});
+  // The matrix's entry, counted just now, names the same key while no two keys share an entry.
+  Ids key{fh->NumID, fh->Signature, mh->Signature};
+  SdifQueryTree *tree = ctx->tree;
+  Staged *staged = nullptr;
+  if (!tree->overflowed && tree->current >= 0 && (size_t)tree->current < ctx->lastMatrixEntry.size()) {
+    SdifImport::MatrixEntry &last = ctx->lastMatrixEntry[(size_t)tree->current];
+    if (last.index >= 0 && last.signature == mh->Signature) {
+      if (!last.staged) last.staged = stagedFor(ctx, key);
+      staged = last.staged;
+    }
+  }
+  if (!staged) staged = stagedFor(ctx, key);
   if (!staged->hasColumnNames) {
     staged->hasColumnNames = true;
     SdifMatrixTypeP type = findMatrixType(file, mh->Signature);
@@ -579,44 +592,37 @@ int readMatrixData(SdifFileP file, int matrixIndex, void *user) {
   return 1;
 }
 
-// One kept frame into its track as the filling would store it.
-void replayFrame(SdifImport *ctx, RixaTrackSt *track, const Staged &staged, size_t i, bool matrix) {
+// A kept frame into frame f of its track, appended already (cleared, no rows, an empty label), as
+// the filling would store it; its time tag is set as rixaTrack_setTimeTag sets the last frame's.
+void replayFrame(RixaTrackSt *track, int32_t f, const Staged &staged, size_t i, bool matrix) {
   const SdifImport::StagedFrame &frame = staged.frames[i];
-  if (!matrix) {
-    if (!track->timeTags) return;
-    if (rixaTrack_append(track, 1, 1, 1) == 1) {
-      rixaTrack_setTimeTag(track, track->size - 1, msFromSeconds(frame.seconds));
-      ctx->framesKept++;
+  if (matrix) {
+    SdifUInt4 r = std::min(frame.rows, (SdifUInt4)track->mxRows);
+    SdifUInt4 c = std::min(frame.cols, (SdifUInt4)track->mxCols);
+    if (i < staged.labels.size() && staged.labels[i] && track->nonNumType == RIXA_NONNUM_LABEL &&
+        track->nonNumData) {
+      track->nonNumData[f] = staged.labels[i];
+    } else if (track->mxData && frame.values >= 0 && r > 0 && c > 0) {
+      // Never beyond what the track was made for.
+      const float *from = staged.values.data() + frame.values;
+      float *to = rixaTrack_getFrameData(track, f);
+      if (c == (SdifUInt4)track->mxCols && c == frame.cols)
+        std::memcpy(to, from, (size_t)r * c * sizeof(float));
+      else
+        for (SdifUInt4 row = 0; row < r; row++)
+          std::memcpy(to + (size_t)row * track->mxCols, from + (size_t)row * frame.cols, c * sizeof(float));
     }
-    return;
+    if (track->mxVarRows) track->mxVarRows[f] = (int32_t)std::min(frame.rows, (SdifUInt4)track->mxRows);
   }
-  SdifUInt4 r = std::min(frame.rows, (SdifUInt4)track->mxRows);
-  SdifUInt4 c = std::min(frame.cols, (SdifUInt4)track->mxCols);
-  bool label = i < staged.labels.size() && staged.labels[i] && track->nonNumType == RIXA_NONNUM_LABEL &&
-               track->nonNumData;
-  bool whole = !label && track->mxData && frame.values >= 0 && r == (SdifUInt4)track->mxRows &&
-               c == (SdifUInt4)track->mxCols && c == frame.cols && r == frame.rows;
-  if (rixaTrack_append(track, 1, whole ? 0 : 1, 1) < 1) return;
-  ctx->framesKept++;
-  int32_t f = track->size - 1;
-  if (label) {
-    track->nonNumData[f] = staged.labels[i];
-  } else if (track->mxData && frame.values >= 0 && r > 0 && c > 0) {
-    // Never beyond what the track was made for.
-    const float *from = staged.values.data() + frame.values;
-    float *to = rixaTrack_getFrameData(track, f);
-    if (c == (SdifUInt4)track->mxCols && c == frame.cols)
-      std::memcpy(to, from, (size_t)r * c * sizeof(float));
-    else
-      for (SdifUInt4 row = 0; row < r; row++)
-        std::memcpy(to + (size_t)row * track->mxCols, from + (size_t)row * frame.cols, c * sizeof(float));
-  }
-  if (track->timeTags) rixaTrack_setTimeTag(track, f, msFromSeconds(frame.seconds));
-  if (track->mxVarRows) track->mxVarRows[f] = (int32_t)std::min(frame.rows, (SdifUInt4)track->mxRows);
+  if (!track->timeTags) return;
+  double previous = f >= 1 ? track->timeTags[f - 1] : 0.0;
+  double ms = msFromSeconds(frame.seconds);
+  track->timeTags[f] = std::isnan(ms) ? previous : (f >= 1 && ms < previous ? previous : ms);
 }
 
 // Every kept frame into the track its key names, in file order: a track takes its matrix key's
-// frames and, when it is the one registered for them, its frame key's frames without matrices.
+// frames and, when it is the one registered for them, its frame key's frames without matrices
+// (which only a time-tagged track takes). Frames beyond the track's capacity are dropped.
 void replayStaged(SdifImport *ctx) {
   for (auto &made : ctx->tracks) {
     RixaTrackSt *track = made.second;
@@ -637,12 +643,17 @@ void replayStaged(SdifImport *ctx) {
           if (matrices->columnNames[(size_t)c] != "unnamed")
             rixaTrack_setMxColName(track, c, gensym(matrices->columnNames[(size_t)c].c_str()));
     }
-    size_t i = 0, j = 0, n = matrices ? matrices->frames.size() : 0, m = bare ? bare->frames.size() : 0;
-    while (i < n || j < m) {
+    size_t n = matrices ? matrices->frames.size() : 0, m = bare && track->timeTags ? bare->frames.size() : 0;
+    size_t take = std::min(n + m, (size_t)std::max(0, track->capacity - track->size));
+    if (take == 0) continue;
+    int32_t f = track->size;
+    rixaTrack_append(track, (int32_t)take, 1, 1);
+    ctx->framesKept += (int64_t)take;
+    for (size_t i = 0, j = 0; i + j < take; f++) {
       if (j >= m || (i < n && matrices->frames[i].serial < bare->frames[j].serial))
-        replayFrame(ctx, track, *matrices, i++, true);
+        replayFrame(track, f, *matrices, i++, true);
       else
-        replayFrame(ctx, track, *bare, j++, false);
+        replayFrame(track, f, *bare, j++, false);
     }
   }
 }

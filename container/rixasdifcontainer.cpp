@@ -421,7 +421,9 @@ int32_t frameFor(RixaImport *ctx, RixaTrackSt *track, int32_t buffer, int32_t in
       track->sampleOffset = ms;
     }
   } else {
-    double last = rixaTrack_getTime(track, track->size - 1);
+    int32_t at = track->size - 1;
+    double last =
+        track->timeTags ? track->timeTags[at] : (double)at * track->samplePeriod + track->sampleOffset;
     mismatch = ms - last;
     late = seconds < last / 1000.0;
   }
@@ -432,8 +434,13 @@ int32_t frameFor(RixaImport *ctx, RixaTrackSt *track, int32_t buffer, int32_t in
   }
   made = ctx->frameSerial;
   ctx->framesKept++;
-  if (track->timeTags) rixaTrack_setTimeTag(track, track->size - 1, ms);
-  return track->size - 1;
+  int32_t f = track->size - 1;
+  if (track->timeTags && !std::isnan(ms)) {
+    // As rixaTrack_setTimeTag sets the last frame's tag: never before the frame ahead of it.
+    double previous = f >= 1 ? track->timeTags[f - 1] : ms;
+    track->timeTags[f] = ms < previous ? previous : ms;
+  }
+  return f;
 }
 
 int frameCallback(SdifFileP file, void *user) {

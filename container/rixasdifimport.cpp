@@ -77,18 +77,18 @@ struct SdifImport : ImportBase {
   SdifQueryTree *tree = nullptr;
   RixaTrackSt *target = nullptr;
   std::unordered_map<Ids, RixaTrackSt *, IdsHash> trackTable;  // (stream, frame, matrix or 0) -> track
-  RixaHashSt matrixTable;                                      // counting pass: key symbol -> matrix kind
-  std::unordered_set<Ids, IdsHash> counted;  // counting pass: the keys of matrixTable, found per matrix
+  RixaHashSt matrixTable;                                      // counting: key symbol -> matrix kind
+  std::unordered_set<Ids, IdsHash> counted;  // counting: the keys of matrixTable, found per matrix
   bool tablesReady = false;
   std::vector<std::pair<std::string, RixaTrackSt *>> tracks;     // in the order made, by own key
   std::vector<std::pair<std::string, RixaTrackSt *>> nvtTracks;  // name and track
   std::set<const RixaTrackSt *> named;                           // tracks whose columns got names
   std::vector<float> scratch;
   StorageBudget budget;
-  int64_t framesKept = 0;  // frames stored in the filling pass
+  int64_t framesKept = 0;  // frames stored in tracks
   // Per-frame look-ups answered from the last few keys, as streams interleave: query tree entries
-  // (never moved while counting), keys counted already, and the filling pass's tracks (the table
-  // is complete before it) with whether their columns were named.
+  // (never moved while counting; a frame entry's last matrix entry), keys counted already, and the
+  // filling's tracks (the table is complete before it) with whether their columns were named.
   struct Staged;
   struct MatrixEntry {
     SdifSignature signature = 0;

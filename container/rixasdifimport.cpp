@@ -94,6 +94,7 @@ struct SdifImport : ImportBase {
     SdifSignature signature = 0;
     int index = -1;            // -1: none yet
     Staged *staged = nullptr;  // its key's kept frames, once looked up
+    bool counted = false;      // its key is in `counted`
   };
   struct RecentTrack {
     RixaTrackSt *track = nullptr;
@@ -290,10 +291,18 @@ int countMatrix(SdifFileP file, int matrixIndex, void *user) {
     e->nrmax = std::max(e->nrmax, (double)h->NbRow);
     e->ncmax = std::max(e->ncmax, (double)h->NbCol);
   }
+  // The entry names the key while no two keys share an entry.
+  SdifImport::MatrixEntry *last = nullptr;
+  if (!tree->overflowed && (size_t)tree->current < ctx->lastMatrixEntry.size()) {
+    last = &ctx->lastMatrixEntry[(size_t)tree->current];
+    if (last->index != index || last->signature != h->Signature) last = nullptr;
+  }
+  if (last && last->counted) return 0;
   Ids ids{file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature};
   if (ctx->recentCounted.find(ids)) return 0;
   bool added = ctx->counted.insert(ids).second;
   ctx->recentCounted.put(ids, true);
+  if (last) last->counted = true;
   if (!added) return 0;
   t_atom k = symAtom(key3(file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature)), v;
   atom_setlong(&v, -1);
@@ -592,28 +601,46 @@ int readMatrixData(SdifFileP file, int matrixIndex, void *user) {
   return 1;
 }
 
-// A kept frame into frame f of its track, appended already (cleared, no rows, an empty label), as
-// the filling would store it; its time tag is set as rixaTrack_setTimeTag sets the last frame's.
+// Copies `count` floats; a frame's few values are not worth a library call.
+void copyFloats(float *to, const float *from, size_t count) {
+  if (count > 16) {
+    std::memcpy(to, from, count * sizeof(float));
+    return;
+  }
+  for (size_t i = 0; i < count; i++) to[i] = from[i];
+}
+
+// A kept frame into frame f of its track, appended already (values not cleared, no rows, an empty
+// label), as the filling would store it: values it does not write are zero. Its time tag is set as
+// rixaTrack_setTimeTag sets the last frame's.
 void replayFrame(RixaTrackSt *track, int32_t f, const Staged &staged, size_t i, bool matrix) {
   const SdifImport::StagedFrame &frame = staged.frames[i];
+  float *to = track->mxData ? rixaTrack_getFrameData(track, f) : nullptr;
+  size_t frameValues = (size_t)track->mxRows * (size_t)track->mxCols;
+  bool written = false;
   if (matrix) {
     SdifUInt4 r = std::min(frame.rows, (SdifUInt4)track->mxRows);
     SdifUInt4 c = std::min(frame.cols, (SdifUInt4)track->mxCols);
     if (i < staged.labels.size() && staged.labels[i] && track->nonNumType == RIXA_NONNUM_LABEL &&
         track->nonNumData) {
       track->nonNumData[f] = staged.labels[i];
-    } else if (track->mxData && frame.values >= 0 && r > 0 && c > 0) {
+    } else if (to && frame.values >= 0 && r > 0 && c > 0) {
       // Never beyond what the track was made for.
       const float *from = staged.values.data() + frame.values;
-      float *to = rixaTrack_getFrameData(track, f);
-      if (c == (SdifUInt4)track->mxCols && c == frame.cols)
-        std::memcpy(to, from, (size_t)r * c * sizeof(float));
-      else
+      if (c == (SdifUInt4)track->mxCols && c == frame.cols) {
+        size_t n = (size_t)r * c;
+        copyFloats(to, from, n);
+        if (n < frameValues) std::memset(to + n, 0, (frameValues - n) * sizeof(float));
+      } else {
+        std::memset(to, 0, frameValues * sizeof(float));
         for (SdifUInt4 row = 0; row < r; row++)
-          std::memcpy(to + (size_t)row * track->mxCols, from + (size_t)row * frame.cols, c * sizeof(float));
+          copyFloats(to + (size_t)row * track->mxCols, from + (size_t)row * frame.cols, c);
+      }
+      written = true;
     }
     if (track->mxVarRows) track->mxVarRows[f] = (int32_t)std::min(frame.rows, (SdifUInt4)track->mxRows);
   }
+  if (to && !written) std::memset(to, 0, frameValues * sizeof(float));
   if (!track->timeTags) return;
   double previous = f >= 1 ? track->timeTags[f - 1] : 0.0;
   double ms = msFromSeconds(frame.seconds);
@@ -647,7 +674,7 @@ void replayStaged(SdifImport *ctx) {
     size_t take = std::min(n + m, (size_t)std::max(0, track->capacity - track->size));
     if (take == 0) continue;
     int32_t f = track->size;
-    rixaTrack_append(track, (int32_t)take, 1, 1);
+    rixaTrack_append(track, (int32_t)take, 0, 1);
     ctx->framesKept += (int64_t)take;
     for (size_t i = 0, j = 0; i + j < take; f++) {
       if (j >= m || (i < n && matrices->frames[i].serial < bare->frames[j].serial))

@@ -69,7 +69,7 @@ struct PlacedFrame {
   const unsigned char *at = nullptr;  // the next bytes to take; null: read the general way
   SdifFrameTypeP type = nullptr;
   SdifMatrixTypeP matrixTypes[kMaxPlacedMatrices];
-  SdifUInt4 next = 0;  // the next matrix
+  SdifUInt4 next = 0;     // the next matrix
   PlacedShape shapes[8];  // by the slot of their signature in the type caches: interleaved streams
 };
 

@@ -399,8 +399,10 @@ RixaTrackSt *streamTrack(RixaImport *ctx, SdifUInt4 id, int32_t *buffer, int32_t
 }
 
 // The frame that the current SDIF frame fills in the track: the one it already made (a second
-// matrix), or a new one appended at its time. -1 when the frame is not taken.
-int32_t frameFor(RixaImport *ctx, RixaTrackSt *track, int32_t buffer, int32_t index, double seconds) {
+// matrix), or a new one appended at its time, its values cleared unless `filled` (the caller
+// writes every value of it). -1 when the frame is not taken.
+int32_t frameFor(RixaImport *ctx, RixaTrackSt *track, int32_t buffer, int32_t index, double seconds,
+                 bool filled = false) {
   uint64_t &made = ctx->lastSerial[(size_t)buffer * (size_t)ctx->numTracks + (size_t)index];
   if (made == ctx->frameSerial && track->size > 0) return track->size - 1;
   double ms = msFromSeconds(seconds);
@@ -419,19 +421,26 @@ int32_t frameFor(RixaImport *ctx, RixaTrackSt *track, int32_t buffer, int32_t in
       track->sampleOffset = ms;
     }
   } else {
-    double last = rixaTrack_getTime(track, track->size - 1);
+    int32_t at = track->size - 1;
+    double last =
+        track->timeTags ? track->timeTags[at] : (double)at * track->samplePeriod + track->sampleOffset;
     mismatch = ms - last;
     late = seconds < last / 1000.0;
   }
-  if (late || rixaTrack_append(track, 1, 1, 1) < 1) {
+  if (late || rixaTrack_append(track, 1, filled ? 0 : 1, 1) < 1) {
     warn(ctx, "Rixa container import warning: time missmatch (%g) for track %d of buffer %d", mismatch, index,
          buffer);
     return -1;
   }
   made = ctx->frameSerial;
   ctx->framesKept++;
-  if (track->timeTags) rixaTrack_setTimeTag(track, track->size - 1, ms);
-  return track->size - 1;
+  int32_t f = track->size - 1;
+  if (track->timeTags && !std::isnan(ms)) {
+    // As rixaTrack_setTimeTag sets the last frame's tag: never before the frame ahead of it.
+    double previous = f >= 1 ? track->timeTags[f - 1] : ms;
+    track->timeTags[f] = ms < previous ? previous : ms;
+  }
+  return f;
 }
 
 int frameCallback(SdifFileP file, void *user) {
@@ -439,22 +448,30 @@ int frameCallback(SdifFileP file, void *user) {
   if (ctx->state == IMPORT_FAILED) return 1;
   ctx->state = IMPORT_FRAME;
   ctx->frameSerial++;
-  if (SdifFCurrNbMatrix(file) > 0) return 1;
+  const SdifFrameHeader *h = file->CurrFramH;
+  if (h->NbMatrix > 0) return 1;
   int32_t buffer, index;
-  if (RixaTrackSt *track = streamTrack(ctx, SdifFCurrID(file), &buffer, &index))
-    frameFor(ctx, track, buffer, index, SdifFCurrTime(file));
+  if (RixaTrackSt *track = streamTrack(ctx, h->NumID, &buffer, &index))
+    frameFor(ctx, track, buffer, index, h->Time);
   return 1;
 }
 
-// The current matrix's values as floats into `to`: copied straight when they are floats already
-// (the container's own files: a frame's few values are not worth a library call), else through
-// the library's conversion. False when the library cannot convert them.
-bool copyMatrixFloats(SdifFileP file, float *to) {
-  SdifMatrixDataP data = SdifFCurrMatrixData(file);
+// Whether the current matrix's values are floats that copy straight (the container's own files:
+// a frame's few values are not worth a library call).
+bool straightFloats(SdifFileP file) {
+  SdifMatrixDataP data = file->CurrMtrxData;
   const SdifMatrixHeader *h = data->Header;
-  size_t count = (size_t)h->NbRow * h->NbCol;
-  if (h->DataType == Float4 && data->Data && count <= data->AllocSize / sizeof(float)) {
+  return h->DataType == Float4 && data->Data &&
+         (size_t)h->NbRow * h->NbCol <= data->AllocSize / sizeof(float);
+}
+
+// The current matrix's values as floats into `to`: copied straight when they are floats already,
+// else through the library's conversion. False when the library cannot convert them.
+bool copyMatrixFloats(SdifFileP file, float *to) {
+  SdifMatrixDataP data = file->CurrMtrxData;
+  if (straightFloats(file)) {
     const float *from = static_cast<const float *>(data->Data);
+    size_t count = (size_t)data->Header->NbRow * data->Header->NbCol;
     for (size_t i = 0; i < count; i++) to[i] = from[i];
     return true;
   }
@@ -464,16 +481,21 @@ bool copyMatrixFloats(SdifFileP file, float *to) {
 int matrixDataCallback(SdifFileP file, int matrixIndex, void *user) {
   RixaImport *ctx = static_cast<RixaImport *>(user);
   if (ctx->state == IMPORT_FAILED) return 0;
+  const SdifFrameHeader *fh = file->CurrFramH;
+  const SdifMatrixHeader *mh = file->CurrMtrxH;
   int32_t buffer, index;
-  RixaTrackSt *track = streamTrack(ctx, SdifFCurrID(file), &buffer, &index);
+  RixaTrackSt *track = streamTrack(ctx, fh->NumID, &buffer, &index);
   if (!track) return 1;
-  bool text = SdifFCurrDataType(file) == Char;
+  bool text = mh->DataType == Char;
   bool label = text && track->nonNumType == RIXA_NONNUM_LABEL && track->nonNumData;
   if (!label && !track->mxData) return 1;
   ctx->state = IMPORT_MATRIX;
-  int32_t f = frameFor(ctx, track, buffer, index, SdifFCurrTime(file));
+  SdifUInt4 rows = mh->NbRow, cols = mh->NbCol;
+  // A new frame that the matrix fills whole needs no clearing first.
+  bool filled = !label && rows == (SdifUInt4)track->mxRows && cols == (SdifUInt4)track->mxCols && rows > 0 &&
+                straightFloats(file);
+  int32_t f = frameFor(ctx, track, buffer, index, fh->Time, filled);
   if (f < 0) return 1;
-  SdifUInt4 rows = SdifFCurrNbRow(file), cols = SdifFCurrNbCol(file);
   if (label) {
     // The label is the first row; it never reads past the data the matrix holds.
     const char *data = static_cast<const char *>(SdifFCurrMatrixDataPointer(file));

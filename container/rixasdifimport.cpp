@@ -1,11 +1,13 @@
 // Plain SDIF import: any SDIF file read into time-tagged tracks, one per stream, frame signature
 // and matrix signature, plus one info-only track per name-value table; or into one given track.
 //
-// Two passes over the file (SdifReadFile): the first counts the headers in a query tree and learns
-// which matrices the selection keeps; tracks are made from the counts; the second fills them. Both
-// passes can see different files (the file may change between them): the fill never goes beyond
-// a track's capacity, rows or columns. Nothing reaches the container or the track before both
-// passes are done; damage part-way keeps what was read before it.
+// Into a container, one pass over the file (SdifReadFile) counts the headers in a query tree,
+// learns which matrices the selection keeps and keeps each frame's time and values; tracks are
+// made from the counts and filled from what was kept, as a second reading would fill them. A file
+// whose frames would take more than an import's tracks may is filled by a second reading instead,
+// which may see a different file (the file may change between them): the fill never goes beyond a
+// track's capacity, rows or columns. Into one track, a single reading fills it. Nothing reaches the
+// container or the track before the reading is done; damage part-way keeps what was read before it.
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -40,6 +42,30 @@ struct IdsHash {
   }
 };
 
+// The last few answers of a look-up, kept whole and compared in turn: a file's streams interleave,
+// and each stream asks again at its next frame. The oldest answer makes room for a new one.
+template <class Key, class Value>
+struct RecentAnswers {
+  static constexpr int kSize = 8;
+  Key keys[kSize]{};
+  Value values[kSize]{};
+  int used = 0, next = 0;
+
+  Value *find(const Key &key) {
+    for (int i = 0; i < used; i++)
+      if (keys[i] == key) return &values[i];
+    return nullptr;
+  }
+  Value *put(const Key &key, const Value &value) {
+    int i = next;
+    next = (next + 1) % kSize;
+    if (used < kSize) used++;
+    keys[i] = key;
+    values[i] = value;
+    return &values[i];
+  }
+};
+
 // One plain import. Owns every track it made until they are handed over, and its tables and
 // query tree; lives on the stack of one import on the main thread.
 struct SdifImport : ImportBase {
@@ -51,40 +77,56 @@ struct SdifImport : ImportBase {
   SdifQueryTree *tree = nullptr;
   RixaTrackSt *target = nullptr;
   std::unordered_map<Ids, RixaTrackSt *, IdsHash> trackTable;  // (stream, frame, matrix or 0) -> track
-  RixaHashSt matrixTable;                                      // counting pass: key symbol -> matrix kind
-  std::unordered_set<Ids, IdsHash> counted;  // counting pass: the keys of matrixTable, found per matrix
+  RixaHashSt matrixTable;                                      // counting: key symbol -> matrix kind
+  std::unordered_set<Ids, IdsHash> counted;  // counting: the keys of matrixTable, found per matrix
   bool tablesReady = false;
   std::vector<std::pair<std::string, RixaTrackSt *>> tracks;     // in the order made, by own key
   std::vector<std::pair<std::string, RixaTrackSt *>> nvtTracks;  // name and track
   std::set<const RixaTrackSt *> named;                           // tracks whose columns got names
   std::vector<float> scratch;
   StorageBudget budget;
-  int64_t framesKept = 0;  // frames stored in the filling pass
+  int64_t framesKept = 0;  // frames stored in tracks
   // Per-frame look-ups answered from the last few keys, as streams interleave: query tree entries
-  // (never moved while counting), keys counted already, and the filling pass's tracks (the table
-  // is complete before it) with whether their columns were named.
-  struct RecentEntry {
-    bool valid = false;
-    Ids key{};
-    int parent = 0;
-    int index = 0;
+  // (never moved while counting; a frame entry's last matrix entry), keys counted already, and the
+  // filling's tracks (the table is complete before it) with whether their columns were named.
+  struct Staged;
+  struct MatrixEntry {
+    SdifSignature signature = 0;
+    int index = -1;            // -1: none yet
+    Staged *staged = nullptr;  // its key's kept frames, once looked up
+    bool counted = false;      // its key is in `counted`
   };
   struct RecentTrack {
-    bool valid = false;
-    Ids key{};
     RixaTrackSt *track = nullptr;
     bool named = false;
   };
-  RecentEntry recentEntries[16];
-  Ids recentCounted[8]{};
-  bool recentCountedValid[8] = {};
-  RecentTrack recentTracks[8];
+  // The frames read for each key (stream, frame, matrix or 0), kept as the file gives them until
+  // the counts have made the tracks; replayed into them in file order.
+  struct StagedFrame {
+    double seconds;
+    uint64_t serial;  // place among every frame kept, in file order
+    uint32_t rows, cols;
+    int64_t values;  // its first value in `values`; -1 when they could not be converted
+  };
+  struct Staged {
+    std::vector<StagedFrame> frames;
+    std::vector<float> values;
+    std::vector<t_symbol *> labels;        // per frame of a label matrix: its text
+    std::vector<std::string> columnNames;  // of the matrix type, as the first frame found them
+    bool hasColumnNames = false;
+  };
+  std::unordered_map<Ids, Staged, IdsHash> staged;
+  RecentAnswers<Ids, Staged *> recentStaged;
+  uint64_t serial = 0;
+  // What the kept frames take; past the bound of an import's tracks they are no longer kept and
+  // the tracks are filled by a second reading instead.
+  double stagedBytes = 0;
+  bool stagingFull = false;
+  RecentAnswers<Ids, int> recentFrameEntries;
+  std::vector<MatrixEntry> lastMatrixEntry;  // per frame entry: the entry of its last matrix
+  RecentAnswers<Ids, bool> recentCounted;
+  RecentAnswers<Ids, RecentTrack> recentTracks;
 };
-
-unsigned recentSlot(const Ids &k, unsigned slots) {
-  uint32_t h = k.stream * 0x9E3779B1u ^ k.frame * 0x85EBCA77u ^ k.matrix * 0xC2B2AE3Du;
-  return (h ^ (h >> 15)) & (slots - 1);
-}
 
 std::string key3(unsigned long long stream, SdifSignature frame, SdifSignature matrix) {
   char buf[128];
@@ -142,7 +184,7 @@ SdifMatrixTypeP findMatrixType(SdifFileP file, SdifSignature signature) {
   return t;
 }
 
-// ---- Both passes
+// ---- Every reading
 
 bool nvtTracksWanted(const SdifImport *ctx) {
   return !ctx->selection[0] || std::strcmp(ctx->selection, "1NVT") == 0;
@@ -201,17 +243,23 @@ int openFileCallback(SdifFileP file, void *user) {
 
 // GetSigIndex through the recent entries: the same index for the same key while counting.
 int sigIndex(SdifImport *ctx, SdifSignature signature, int parent, long long stream) {
+  if (parent >= 0) {
+    if ((size_t)parent >= ctx->lastMatrixEntry.size()) ctx->lastMatrixEntry.resize((size_t)parent + 1);
+    SdifImport::MatrixEntry &last = ctx->lastMatrixEntry[(size_t)parent];
+    if (last.index < 0 || last.signature != signature)
+      last = {signature, GetSigIndex(ctx->tree, signature, parent, stream)};
+    return last.index;
+  }
   Ids key{(uint32_t)stream, (uint32_t)(stream >> 32), signature};
-  SdifImport::RecentEntry &r = ctx->recentEntries[(recentSlot(key, 8) | (parent < 0 ? 0 : 8))];
-  if (r.valid && r.parent == parent && r.key == key) return r.index;
+  if (int *index = ctx->recentFrameEntries.find(key)) return *index;
   int index = GetSigIndex(ctx->tree, signature, parent, stream);
-  r = {true, key, parent, index};
+  ctx->recentFrameEntries.put(key, index);
   return index;
 }
 
+// The library hands over selected frames only.
 int countFrame(SdifFileP file, void *user) {
   SdifImport *ctx = static_cast<SdifImport *>(user);
-  if (!SdifFCurrFrameIsSelected(file)) return 0;
   SdifFrameHeaderP h = file->CurrFramH;
   SdifQueryTree *tree = ctx->tree;
   int index = sigIndex(ctx, h->Signature, -1, (long long)h->NumID);
@@ -243,12 +291,18 @@ int countMatrix(SdifFileP file, int matrixIndex, void *user) {
     e->nrmax = std::max(e->nrmax, (double)h->NbRow);
     e->ncmax = std::max(e->ncmax, (double)h->NbCol);
   }
+  // The entry names the key while no two keys share an entry.
+  SdifImport::MatrixEntry *last = nullptr;
+  if (!tree->overflowed && (size_t)tree->current < ctx->lastMatrixEntry.size()) {
+    last = &ctx->lastMatrixEntry[(size_t)tree->current];
+    if (last->index != index || last->signature != h->Signature) last = nullptr;
+  }
+  if (last && last->counted) return 0;
   Ids ids{file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature};
-  unsigned slot = recentSlot(ids, 8);
-  if (ctx->recentCountedValid[slot] && ctx->recentCounted[slot] == ids) return 0;
+  if (ctx->recentCounted.find(ids)) return 0;
   bool added = ctx->counted.insert(ids).second;
-  ctx->recentCounted[slot] = ids;
-  ctx->recentCountedValid[slot] = true;
+  ctx->recentCounted.put(ids, true);
+  if (last) last->counted = true;
   if (!added) return 0;
   t_atom k = symAtom(key3(file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature)), v;
   atom_setlong(&v, -1);
@@ -354,7 +408,7 @@ bool makeTracks(SdifImport *ctx) {
       });
 }
 
-// ---- Filling pass
+// ---- Filling pass (into one track, or a second reading)
 
 int fillFrame(SdifFileP file, void *user) {
   SdifImport *ctx = static_cast<SdifImport *>(user);
@@ -391,19 +445,26 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
   RixaTrackSt *track = ctx->target;
   if (!track) {
     Ids ids{id, fsig, msig};
-    SdifImport::RecentTrack &r = ctx->recentTracks[recentSlot(ids, 8)];
-    if (!r.valid || !(r.key == ids)) r = {true, ids, trackUnder(ctx, ids), false};
-    track = r.track;
+    SdifImport::RecentTrack *r = ctx->recentTracks.find(ids);
+    if (!r) r = ctx->recentTracks.put(ids, {trackUnder(ctx, ids), false});
+    track = r->track;
     if (!track) return 1;
-    if (!r.named) nameColumns(ctx, file, track, msig);
-    r.named = true;
+    if (!r->named) nameColumns(ctx, file, track, msig);
+    r->named = true;
   }
-  if (rixaTrack_append(track, 1, 1, 1) < 1) return 1;
-  ctx->framesKept++;
-  int32_t f = track->size - 1;
   SdifUInt4 rows = SdifFCurrNbRow(file), cols = SdifFCurrNbCol(file);
   SdifMatrixDataP data = SdifFCurrMatrixData(file);
-  if (SdifFCurrDataType(file) == Char && track->nonNumType == RIXA_NONNUM_LABEL && track->nonNumData) {
+  bool label = SdifFCurrDataType(file) == Char && track->nonNumType == RIXA_NONNUM_LABEL && track->nonNumData;
+  // Floats are copied straight from the library's buffer, and a frame they fill whole is not
+  // cleared first; other types go through the library's conversion.
+  bool straight = !label && !ctx->target && track->mxData && data->Header == file->CurrMtrxH &&
+                  SdifFCurrDataType(file) == Float4 && data->Data &&
+                  (size_t)rows * cols <= data->AllocSize / sizeof(float);
+  bool whole = straight && rows == (SdifUInt4)track->mxRows && cols == (SdifUInt4)track->mxCols;
+  if (rixaTrack_append(track, 1, whole ? 0 : 1, 1) < 1) return 1;
+  ctx->framesKept++;
+  int32_t f = track->size - 1;
+  if (label) {
     const char *text = static_cast<const char *>(SdifFCurrMatrixDataPointer(file));
     size_t length = rows > 0 && text ? strnlen(text, cols) : 0;
     track->nonNumData[f] = gensym(std::string(text ? text : "", length).c_str());
@@ -411,7 +472,15 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
     // Never beyond what the track was made for in the counting pass.
     SdifUInt4 r = std::min(rows, (SdifUInt4)track->mxRows);
     SdifUInt4 c = std::min(cols, (SdifUInt4)track->mxCols);
-    if (!ctx->target) {
+    if (straight) {
+      const float *from = static_cast<const float *>(data->Data);
+      float *frame = rixaTrack_getFrameData(track, f);
+      if (c == (SdifUInt4)track->mxCols && c == cols)
+        std::memcpy(frame, from, (size_t)r * c * sizeof(float));
+      else
+        for (SdifUInt4 i = 0; i < r; i++)
+          std::memcpy(frame + (size_t)i * track->mxCols, from + (size_t)i * cols, c * sizeof(float));
+    } else if (!ctx->target) {
       if (r > 0 && c > 0) {
         ctx->scratch.resize((size_t)rows * cols);
         if (SdifCopyMatrixDataToFloat4(data, ctx->scratch.data())) {
@@ -439,6 +508,181 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
   if (track->timeTags) rixaTrack_setTimeTag(track, f, msFromSeconds(SdifFCurrTime(file)));
   if (track->mxVarRows) track->mxVarRows[f] = (int32_t)std::min(rows, (SdifUInt4)track->mxRows);
   return 1;
+}
+
+// ---- One pass: counting as above while keeping what the filling below would store
+
+using Staged = SdifImport::Staged;
+
+// Counts a kept frame of `values` values; false once the kept frames would take more than the
+// tracks of an import may.
+bool stagingRoom(SdifImport *ctx, size_t values) {
+  ctx->stagedBytes += (double)sizeof(SdifImport::StagedFrame) + (double)values * sizeof(float);
+  if (ctx->stagedBytes > kMaxImportBytes) ctx->stagingFull = true;
+  return !ctx->stagingFull;
+}
+
+Staged *stagedFor(SdifImport *ctx, Ids key) {
+  if (SdifImport::Staged **found = ctx->recentStaged.find(key)) return *found;
+  return *ctx->recentStaged.put(key, &ctx->staged[key]);
+}
+
+// Frames read after the reading failed are counted but not kept, as the filling stops there.
+int readFrame(SdifFileP file, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  countFrame(file, user);
+  SdifFrameHeaderP h = file->CurrFramH;
+  if (ctx->state == IMPORT_FAILED || h->NbMatrix > 0 || !stagingRoom(ctx, 0)) return 1;
+  Staged *staged = stagedFor(ctx, Ids{h->NumID, h->Signature, 0});
+  staged->frames.push_back({h->Time, ctx->serial++, 0, 0, -1});
+  return 1;
+}
+
+int readMatrix(SdifFileP file, int matrixIndex, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  countMatrix(file, matrixIndex, user);
+  return ctx->state == IMPORT_FAILED ? 0 : 1;
+}
+
+int readMatrixData(SdifFileP file, int matrixIndex, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  SdifFrameHeaderP fh = file->CurrFramH;
+  SdifMatrixHeaderP mh = file->CurrMtrxH;
+  if (ctx->state == IMPORT_FAILED || !stagingRoom(ctx, (size_t)mh->NbRow * mh->NbCol)) return 1;
+  // The matrix's entry, counted just now, names the same key while no two keys share an entry.
+  Ids key{fh->NumID, fh->Signature, mh->Signature};
+  SdifQueryTree *tree = ctx->tree;
+  Staged *staged = nullptr;
+  if (!tree->overflowed && tree->current >= 0 && (size_t)tree->current < ctx->lastMatrixEntry.size()) {
+    SdifImport::MatrixEntry &last = ctx->lastMatrixEntry[(size_t)tree->current];
+    if (last.index >= 0 && last.signature == mh->Signature) {
+      if (!last.staged) last.staged = stagedFor(ctx, key);
+      staged = last.staged;
+    }
+  }
+  if (!staged) staged = stagedFor(ctx, key);
+  if (!staged->hasColumnNames) {
+    staged->hasColumnNames = true;
+    SdifMatrixTypeP type = findMatrixType(file, mh->Signature);
+    for (SdifUInt4 c = 1; type; c++) {
+      const char *name = SdifMatrixTypeGetColumnName(type, c);
+      if (!name) break;
+      staged->columnNames.emplace_back(name);
+    }
+  }
+  SdifImport::StagedFrame frame{fh->Time, ctx->serial++, mh->NbRow, mh->NbCol, -1};
+  SdifMatrixDataP data = file->CurrMtrxData;
+  if (mh->Signature == e1LAB) {
+    // A label track takes the text of a text matrix, and no values.
+    t_symbol *label = nullptr;
+    if (mh->DataType == Char) {
+      const char *text = static_cast<const char *>(data->Data);
+      size_t length = mh->NbRow > 0 && text ? strnlen(text, mh->NbCol) : 0;
+      label = gensym(std::string(text ? text : "", length).c_str());
+    }
+    staged->labels.resize(staged->frames.size());
+    staged->labels.push_back(label);
+  } else if (mh->NbRow > 0 && mh->NbCol > 0) {
+    size_t count = (size_t)mh->NbRow * mh->NbCol, at = staged->values.size();
+    if (data->Header == mh && mh->DataType == Float4 && data->Data &&
+        count <= data->AllocSize / sizeof(float)) {
+      const float *from = static_cast<const float *>(data->Data);
+      staged->values.insert(staged->values.end(), from, from + count);
+      frame.values = (int64_t)at;
+    } else {
+      staged->values.resize(at + count);
+      if (SdifCopyMatrixDataToFloat4(data, staged->values.data() + at))
+        frame.values = (int64_t)at;
+      else
+        staged->values.resize(at);
+    }
+  }
+  staged->frames.push_back(frame);
+  return 1;
+}
+
+// Copies `count` floats; a frame's few values are not worth a library call.
+void copyFloats(float *to, const float *from, size_t count) {
+  if (count > 16) {
+    std::memcpy(to, from, count * sizeof(float));
+    return;
+  }
+  for (size_t i = 0; i < count; i++) to[i] = from[i];
+}
+
+// A kept frame into frame f of its track, appended already (values not cleared, no rows, an empty
+// label), as the filling would store it: values it does not write are zero. Its time tag is set as
+// rixaTrack_setTimeTag sets the last frame's.
+void replayFrame(RixaTrackSt *track, int32_t f, const Staged &staged, size_t i, bool matrix) {
+  const SdifImport::StagedFrame &frame = staged.frames[i];
+  float *to = track->mxData ? rixaTrack_getFrameData(track, f) : nullptr;
+  size_t frameValues = (size_t)track->mxRows * (size_t)track->mxCols;
+  bool written = false;
+  if (matrix) {
+    SdifUInt4 r = std::min(frame.rows, (SdifUInt4)track->mxRows);
+    SdifUInt4 c = std::min(frame.cols, (SdifUInt4)track->mxCols);
+    if (i < staged.labels.size() && staged.labels[i] && track->nonNumType == RIXA_NONNUM_LABEL &&
+        track->nonNumData) {
+      track->nonNumData[f] = staged.labels[i];
+    } else if (to && frame.values >= 0 && r > 0 && c > 0) {
+      // Never beyond what the track was made for.
+      const float *from = staged.values.data() + frame.values;
+      if (c == (SdifUInt4)track->mxCols && c == frame.cols) {
+        size_t n = (size_t)r * c;
+        copyFloats(to, from, n);
+        if (n < frameValues) std::memset(to + n, 0, (frameValues - n) * sizeof(float));
+      } else {
+        std::memset(to, 0, frameValues * sizeof(float));
+        for (SdifUInt4 row = 0; row < r; row++)
+          copyFloats(to + (size_t)row * track->mxCols, from + (size_t)row * frame.cols, c);
+      }
+      written = true;
+    }
+    if (track->mxVarRows) track->mxVarRows[f] = (int32_t)std::min(frame.rows, (SdifUInt4)track->mxRows);
+  }
+  if (to && !written) std::memset(to, 0, frameValues * sizeof(float));
+  if (!track->timeTags) return;
+  double previous = f >= 1 ? track->timeTags[f - 1] : 0.0;
+  double ms = msFromSeconds(frame.seconds);
+  track->timeTags[f] = std::isnan(ms) ? previous : (f >= 1 && ms < previous ? previous : ms);
+}
+
+// Every kept frame into the track its key names, in file order: a track takes its matrix key's
+// frames and, when it is the one registered for them, its frame key's frames without matrices
+// (which only a time-tagged track takes). Frames beyond the track's capacity are dropped.
+void replayStaged(SdifImport *ctx) {
+  for (auto &made : ctx->tracks) {
+    RixaTrackSt *track = made.second;
+    const Staged *matrices = nullptr, *bare = nullptr;
+    for (auto &entry : ctx->trackTable) {
+      if (entry.second != track) continue;
+      auto found = ctx->staged.find(entry.first);
+      if (found == ctx->staged.end()) continue;
+      if (entry.first.matrix)
+        matrices = &found->second;
+      else
+        bare = &found->second;
+    }
+    if (matrices && !matrices->frames.empty()) {
+      // Columns are named from the matrix type, as the first frame found it.
+      if (ctx->named.insert(track).second)
+        for (int32_t c = 0; c < track->mxCols && (size_t)c < matrices->columnNames.size(); c++)
+          if (matrices->columnNames[(size_t)c] != "unnamed")
+            rixaTrack_setMxColName(track, c, gensym(matrices->columnNames[(size_t)c].c_str()));
+    }
+    size_t n = matrices ? matrices->frames.size() : 0, m = bare && track->timeTags ? bare->frames.size() : 0;
+    size_t take = std::min(n + m, (size_t)std::max(0, track->capacity - track->size));
+    if (take == 0) continue;
+    int32_t f = track->size;
+    rixaTrack_append(track, (int32_t)take, 0, 1);
+    ctx->framesKept += (int64_t)take;
+    for (size_t i = 0, j = 0; i + j < take; f++) {
+      if (j >= m || (i < n && matrices->frames[i].serial < bare->frames[j].serial))
+        replayFrame(track, f, *matrices, i++, true);
+      else
+        replayFrame(track, f, *bare, j++, false);
+    }
+  }
 }
 
 bool initTables(SdifImport *ctx) {
@@ -494,14 +738,23 @@ int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, co
     return 0;
   }
 
-  // Both passes read as far as the file can be read: what precedes damage is counted, made and
-  // kept; the line saying where reading stopped comes once the import knows what it kept.
-  ctx.state = IMPORT_COUNTING;
-  size_t bytes = SdifReadFile(path, openFileCallback, countFrame, countMatrix, nullptr, nullptr, &ctx);
+  // The file is read as far as it can be: what precedes damage is counted, made and kept; the line
+  // saying where reading stopped comes once the import knows what it kept.
+  ctx.state = IMPORT_FILLING;
+  size_t bytes = SdifReadFile(path, openFileCallback, readFrame, readMatrix, readMatrixData, nullptr, &ctx);
   ctx.open = nullptr;
   bool stopped = bytes == 0 || ctx.state == IMPORT_FAILED;
   bool ok = !ctx.posted && makeTracks(&ctx);
-  if (ok) {
+  if (ok && !ctx.stagingFull) {
+    replayStaged(&ctx);
+    ok = !ctx.posted;
+  } else if (ok) {
+    // Too much to keep: the tracks made from the counts are filled by a second reading, which
+    // makes the name-value tracks again.
+    ctx.staged.clear();
+    for (auto &p : ctx.nvtTracks)
+      if (p.second) rixaTrack_delete(p.second);
+    ctx.nvtTracks.clear();
     rixaHash_clear(&ctx.matrixTable);
     ctx.state = IMPORT_FILLING;
     bytes = SdifReadFile(path, openFileCallback, fillFrame, nullptr, fillMatrix, nullptr, &ctx);

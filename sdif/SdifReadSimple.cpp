@@ -50,11 +50,27 @@ bool headerRefused(SdifFileP file, unsigned int mark) {
 constexpr SdifUInt4 kMaxPlacedMatrices = 8;
 constexpr size_t kMaxPlacedFrameBytes = 64 * 1024;
 
+// The layout of the last frame that passed every check below: a frame of the same signature and
+// size whose matrix count and matrix headers are the same bytes, its types still the ones in the
+// caches, passes them all again (components are only ever added), so only those bytes are compared.
+struct PlacedShape {
+  SdifSignature signature = 0;  // 0: none yet
+  SdifUInt4 size = 0;
+  uint32_t words[2] = {};  // the size and the matrix count as the file holds them
+  SdifUInt4 matrices = 0;
+  SdifFrameTypeP type = nullptr;
+  SdifMatrixTypeP matrixTypes[kMaxPlacedMatrices] = {};
+  unsigned matrixSlots[kMaxPlacedMatrices] = {};
+  SdifUInt4 offsets[kMaxPlacedMatrices] = {};    // of each matrix header, from the frame's size field
+  uint64_t headers[kMaxPlacedMatrices][2] = {};  // each matrix header as the file holds it
+};
+
 struct PlacedFrame {
   const unsigned char *at = nullptr;  // the next bytes to take; null: read the general way
   SdifFrameTypeP type = nullptr;
   SdifMatrixTypeP matrixTypes[kMaxPlacedMatrices];
-  SdifUInt4 next = 0;  // the next matrix
+  SdifUInt4 next = 0;     // the next matrix
+  PlacedShape shapes[8];  // by the slot of their signature in the type caches: interleaved streams
 };
 
 // Matrix signatures found among a frame type's components: components are only ever added, so a
@@ -98,11 +114,87 @@ bool selectsAll(SdifSelectionP s) {
                 s->streamidmask.openend);
 }
 
+uint64_t load8(const unsigned char *b) {
+  uint64_t v;
+  memcpy(&v, b, 8);
+  return v;
+}
+
+uint32_t load4(const unsigned char *b) {
+  uint32_t v;
+  memcpy(&v, b, 4);
+  return v;
+}
+
+bool selectsAll(SdifSelectionP s);
+
+// Whether the frame whose signature was just read has the remembered shape; fills `frame` if so.
+// Its checks are placeFrame's for a frame of that shape.
+bool placeLikeShape(SdifFileP file, PlacedFrame *frame) {
+  unsigned slot = SdifTypeCacheSlot(file->CurrSignature);
+  const PlacedShape &shape = frame->shapes[slot];
+  if (shape.signature != file->CurrSignature || file->LastFramT[slot] != shape.type) return false;
+  if (file->FileSize >= 0 && file->FilePos + 4 + (long long)shape.size > file->FileSize) return false;
+  const unsigned char *p = SdifFPeekBuffered(file, 4 + (size_t)shape.size);
+  if (!p || load4(p) != shape.words[0] || load4(p + 16) != shape.words[1]) return false;
+  for (SdifUInt4 i = 0; i < shape.matrices; i++) {
+    const unsigned char *m = p + shape.offsets[i];
+    if (load8(m) != shape.headers[i][0] || load8(m + 8) != shape.headers[i][1]) return false;
+    SdifMatrixTypeP type = shape.matrixTypes[i];
+    if (file->LastMtrxT[shape.matrixSlots[i]] != type) return false;
+    frame->matrixTypes[i] = type;
+  }
+  if (!selectsAll(file->Selection)) {
+    SdifFrameHeader h;
+    h.Signature = shape.signature;
+    h.Size = shape.size;
+    h.Time = beF8(p + 4);
+    h.NumID = beU4(p + 12);
+    h.NbMatrix = shape.matrices;
+    if (!SdifFrameIsSelected(&h, file->Selection)) return false;
+  }
+  frame->at = p;
+  frame->type = shape.type;
+  frame->next = 0;
+  return true;
+}
+
+void rememberShape(PlacedFrame *frame, SdifSignature signature, SdifUInt4 size, SdifUInt4 matrices) {
+  unsigned slot = SdifTypeCacheSlot(signature);
+  PlacedShape &shape = frame->shapes[slot];
+  const unsigned char *p = frame->at;
+  shape.signature = signature;
+  shape.size = size;
+  shape.words[0] = load4(p);
+  shape.words[1] = load4(p + 16);
+  shape.matrices = matrices;
+  shape.type = frame->type;
+  size_t at = 20;
+  for (SdifUInt4 i = 0; i < matrices; i++) {
+    const unsigned char *m = p + at;
+    shape.matrixTypes[i] = frame->matrixTypes[i];
+    shape.matrixSlots[i] = SdifTypeCacheSlot(beU4(m));
+    shape.offsets[i] = (SdifUInt4)at;
+    shape.headers[i][0] = load8(m);
+    shape.headers[i][1] = load8(m + 8);
+    size_t data = (size_t)beU4(m + 8) * beU4(m + 12) * SdifSizeofDataType(beU4(m + 4));
+    at += 16 + data + SdifPaddingCalculate(data);
+  }
+}
+
+// SdifFCurrMatrixIsSelected, without the call when the selection names no matrix.
+bool matrixSelected(SdifFileP file) {
+  SdifSelectionP s = file->Selection;
+  if (!s || !s->matrix || !s->matrix->Head || !file->CurrMtrxH) return true;
+  return SdifFCurrMatrixIsSelected(file);
+}
+
 // Whether the frame whose signature was just read can be read in place; fills `frame` if so.
 bool placeFrame(SdifFileP file, PlacedFrame *frame, ComponentCache *cache) {
   frame->at = nullptr;
   SdifSignature signature = file->CurrSignature;
   if (signature == 0 || file->FilePosStale || file->Mode != eReadFile) return false;
+  if (placeLikeShape(file, frame)) return true;
   const unsigned char *p = SdifFPeekBuffered(file, 20);
   if (!p) return false;
   SdifUInt4 size = beU4(p);
@@ -143,6 +235,7 @@ bool placeFrame(SdifFileP file, PlacedFrame *frame, ComponentCache *cache) {
   frame->at = p;
   frame->type = type;
   frame->next = 0;
+  rememberShape(frame, signature, size, h.NbMatrix);
   return true;
 }
 
@@ -197,8 +290,15 @@ size_t takeMatrixHeader(SdifFileP file, PlacedFrame *frame) {
   SdifFTakePeeked(file, 16);
   frame->at = m + 16;
   file->CurrMtrxT = frame->matrixTypes[frame->next++];
-  SdifFPutInMtrxUsed(file, h->Signature);
-  SdifReInitOneRow(file->CurrOneRow, h->DataType, h->NbCol);
+  // What SdifFPutInMtrxUsed and SdifReInitOneRow do, without the calls, when the table has room
+  // and the row is of this type and width already.
+  SdifSignatureTabP used = file->MtrxUsed;
+  if (used && used->NbSignature < used->NbSignatureMax)
+    used->Tab[used->NbSignature++] = h->Signature;
+  else
+    SdifFPutInMtrxUsed(file, h->Signature);
+  SdifOneRowP row = file->CurrOneRow;
+  if (row->DataType != h->DataType || row->NbData != h->NbCol) SdifReInitOneRow(row, h->DataType, h->NbCol);
   return SdifFatalSince(mark) ? 0 : 16;
 }
 
@@ -310,8 +410,9 @@ size_t SdifReadFile(const char *name, SdifOpenFileCallback openFile, SdifFrameCa
           bytes += mheader;
           SdifMatrixHeaderP h = file->CurrMtrxH;
           // A data type of known size that is not handled: passed over (reported by the header).
-          bool skipped = !SdifDataTypeKnown(h->DataType);
-          if (skipped || (matrix && !matrix(file, (int)i, userdata)) || !SdifFCurrMatrixIsSelected(file)) {
+          // A matrix taken in place is of a handled type.
+          bool skipped = !placed.at && !SdifDataTypeKnown(h->DataType);
+          if (skipped || (matrix && !matrix(file, (int)i, userdata)) || !matrixSelected(file)) {
             bytes += placed.at ? takeMatrixSkip(file, &placed) : SdifFSkipMatrixData(file);
             if (SdifFatalSince(mark)) failed = true;
             continue;

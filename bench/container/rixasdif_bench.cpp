@@ -210,7 +210,7 @@ void BM_LoadSmallFramesBaseline(benchmark::State &state) {
 BENCHMARK(BM_LoadSmallFramesBaseline)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
-// A plain SDIF file read into a container (two passes, tracks made from the counts), next to the
+// A plain SDIF file read into a container (one reading, tracks made from the counts), next to the
 // same file split and swapped once into reused tracks.
 
 // The small-frames container written as a plain SDIF file, one stream per track.

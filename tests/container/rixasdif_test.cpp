@@ -1434,6 +1434,53 @@ TEST(RixaSdifFile, SmallFilesGetSmallTracks) {
   }
 }
 
+// Streams interleaved, frames without matrices among a stream's matrix frames, matrices of varying
+// rows and of doubles: every track holds its frames in file order, each as the file gives it.
+TEST(RixaSdifFile, InterleavedStreamsKeepTheirFramesInFileOrder) {
+  Containers cs;
+  std::string path = tempPath("interleaved.sdif");
+  Sdif s;
+  s.frame("1FQ0", 16 + 24, 0.0, 1, 1).matrix("1FQ0", Float4, 1, 2).f32(1).f32(2);
+  s.frame("1FQ0", 16 + 32, 0.0, 2, 1).matrix("1FQ0", Float8, 1, 2).f64(10).f64(20);
+  s.frame("1FQ0", 16, 0.1, 1, 0);
+  s.frame("1FQ0", 16 + 48, 0.1, 2, 1).matrix("1FQ0", Float8, 2, 2).f64(30).f64(40).f64(50).f64(60);
+  s.frame("1FQ0", 16 + 32, 0.2, 1, 1).matrix("1FQ0", Float4, 2, 2).f32(3).f32(4).f32(5).f32(6);
+  s.frame("1FQ0", 16, 0.3, 1, 0);
+  writeFile(path, s.b);
+  console();
+  ASSERT_EQ(rixaContainer_importSDIF(cs.b, 0, "p", path.c_str(), "", nullptr), 2) << joined(console());
+  struct Want {
+    const char *name;
+    int32_t capacity;
+    std::vector<double> times;
+    std::vector<int32_t> rows;
+    std::vector<float> values;  // 2 x 2 per frame
+  };
+  const Want wants[] = {
+      {"p-1-1FQ0-1FQ0",
+       6,
+       {0, 100, 200, 300},
+       {1, 0, 2, 0},
+       {1, 2, 0, 0, 0, 0, 0, 0, 3, 4, 5, 6, 0, 0, 0, 0}},
+      {"p-2-1FQ0-1FQ0", 2, {0, 100}, {1, 2}, {10, 20, 0, 0, 30, 40, 50, 60}},
+  };
+  for (const Want &want : wants) {
+    RixaTrackSt *t = rixaContainer_getTrackByName(cs.b, 0, gensym(want.name));
+    ASSERT_TRUE(t) << want.name;
+    EXPECT_EQ(t->capacity, want.capacity) << want.name << ": matrix frames and frames without matrices";
+    ASSERT_EQ(t->size, (int32_t)want.times.size()) << want.name;
+    ASSERT_EQ(t->mxRows, 2) << want.name;
+    ASSERT_EQ(t->mxCols, 2) << want.name;
+    ASSERT_TRUE(t->mxVarRows) << want.name;
+    for (int32_t f = 0; f < t->size; f++) {
+      EXPECT_EQ(t->timeTags[f], want.times[(size_t)f]) << want.name << " frame " << f;
+      EXPECT_EQ(t->mxVarRows[f], want.rows[(size_t)f]) << want.name << " frame " << f;
+    }
+    EXPECT_EQ(std::vector<float>(t->mxData, t->mxData + t->size * 4), want.values) << want.name;
+  }
+  EXPECT_EQ(console(), std::vector<std::string>{});
+}
+
 TEST(RixaSdifFile, RepeatedMatricesAreSkippedWithAWarning) {
   Containers cs;
   sdifTrack(cs.a, "a", 1, 1, 0, 1, 0, "1TRC", "1TRC", 1, 3);

@@ -155,6 +155,54 @@ TEST_F(ReadFileTest, EveryFrameReadsAlikeWhereverItsBytesAre) {
   EXPECT_EQ(reports()[0].tag, eUnInterpretable) << "the size field that disagrees, once";
 }
 
+// Frames of one size whose matrices differ (other components of the frame type, or a matrix the
+// type does not hold): each reads as it would alone, wherever it stands in a run of frames.
+TEST_F(ReadFileTest, FramesOfOneSizeButOtherMatricesReadAsAlone) {
+  auto fob = [](Bytes &b, const char *matrix, double time, float v) {
+    b.frame("1FOB", 16 + 24, time, 1, 1).matrix(matrix, Float4, 1, 2).f32(v).f32(v + 1);
+  };
+  const char *kMatrices[] = {"1FQ0", "1CHA", "1FQ0", "1FQ0", "1CHA", "1CHA"};
+  Bytes run;
+  run.header();
+  for (int i = 0; i < 6; ++i) fob(run, kMatrices[i], 0.1 * i, (float)i);
+  fob(run, "1TRC", 1.0, 9);
+  Bytes alone;
+  alone.header();
+  fob(alone, "1TRC", 1.0, 9);
+  std::string runName = path("run.sdif"), aloneName = path("alone.sdif");
+  writeBytes(runName, run.v);
+  writeBytes(aloneName, alone.v);
+
+  std::vector<Seen> seenRun, seenAlone;
+  SdifReadFile(runName.c_str(), nullptr, nullptr, nullptr, seeData, nullptr, &seenRun);
+  std::vector<SdifErrorTagET> runTags;
+  for (const Report &r : reports()) runTags.push_back(r.tag);
+  reports().clear();
+  SdifReadFile(aloneName.c_str(), nullptr, nullptr, nullptr, seeData, nullptr, &seenAlone);
+  std::vector<SdifErrorTagET> aloneTags;
+  for (const Report &r : reports()) aloneTags.push_back(r.tag);
+
+  ASSERT_GE(seenRun.size(), 6u);
+  const SdifSignature fob1 = SdifStringToSignature("1FOB");
+  for (int i = 0; i < 6; ++i) {
+    Seen want{0.1 * i,
+              1,
+              1,
+              2,
+              Float4,
+              (double)i,
+              (double)i + 1,
+              48,
+              48,
+              fob1,
+              SdifStringToSignature(kMatrices[i])};
+    EXPECT_EQ(seenRun[(size_t)i], want) << "frame " << i;
+  }
+  ASSERT_EQ(seenRun.size() - 6, seenAlone.size()) << "the last frame reaches the callback as it does alone";
+  for (size_t i = 0; i < seenAlone.size(); ++i) EXPECT_EQ(seenRun[6 + i], seenAlone[i]);
+  EXPECT_EQ(runTags, aloneTags) << "and is reported as it is alone";
+}
+
 TEST_F(ReadFileTest, CallbacksThatDecline) {
   std::string name = writeSeveralStreams();
   Log closed;

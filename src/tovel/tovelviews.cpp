@@ -779,9 +779,13 @@ void tovel_change_interface_delayed(tovel_st *x, t_symbol *, long ac, t_atom *av
   EditorContainer *ec = editorOf(x);
   auto *view = static_cast<juce::Component *>(static_cast<void *>(av[0].a_w.w_obj));
   const int p = ec ? ec->getIndexOfView(view) : -1;
-  // An inner editor (a sub-matrix opened in a matrix view) is switched too, through its outer view.
-  if (p < 0 && !x->bridge->outerViewOf(view)) return;
   void *object = atom_getobj(&av[1]), *data = atom_getobj(&av[2]);
+  // An inner editor (a sub-matrix opened in a matrix view) is switched too, through its outer view,
+  // while it still shows the object pressed for: another open since may have taken its place.
+  if (p < 0) {
+    ZenkEditor *inner = x->bridge->outerViewOf(view) ? ZenkEditor::fromComponent(view) : nullptr;
+    if (!inner || inner->object != object) return;
+  }
   t_symbol *asked = av[3].a_w.w_sym, *current = av[4].a_w.w_sym;
   bool possible;
   if (object && object == x->audioBuffer) {

@@ -61,9 +61,13 @@ class TovelEditorContainer : public juce::Component, public ZenkEditorListener, 
   /// Points the audio view (view 0) and its alternatives at the box's audio buffer.
   void replaceBuffer();
   /// Puts an editor of the asked interface in place of the view, keeping its name, settings,
-  /// selection and step; the editors of earlier interfaces are kept for a switch back.
+  /// selection and step; the editors of earlier interfaces are kept for a switch back. An inner
+  /// editor is swapped by the view it is nested in and the one it replaces is deleted.
   void changeEditorInterfaceDelayed(juce::Component *view, void *object, void *data, juce::String asked,
                                     juce::String current);
+  /// The shown view whose open inner editor is this component; null when none is (the component
+  /// is never looked into, so it may be gone).
+  ZenkEditor *outerViewOf(juce::Component *inner) const;
   /// Sets a view property on the view at this index (below 0: every view): 1 handled, -1 bad
   /// arguments, 0 no such property; 1 at once when there are no views.
   int setViewProperty(int view, t_symbol *property, long ac, t_atom *av);

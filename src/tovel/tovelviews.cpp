@@ -603,12 +603,36 @@ void TovelEditorContainer::pruneAlternatives() {
   }
 }
 
+ZenkEditor *TovelEditorContainer::outerViewOf(juce::Component *inner) const {
+  if (!editor || !inner) return nullptr;
+  for (int i = 0; i < editor->getNumViews(); ++i)
+    if (ZenkEditor *v = tovelhelpers::viewAt(editor.get(), i); v && v->getInnerEditor() == inner) return v;
+  return nullptr;
+}
+
 void TovelEditorContainer::changeEditorInterfaceDelayed(juce::Component *view, void *object, void *data,
                                                         juce::String asked, juce::String current) {
+  if (!editor || !view) return;
+  const int p = editor->getIndexOfView(view);
+  // The press was earlier: an inner editor may have closed since, so it is only taken once its
+  // outer view still holds it open.
+  ZenkEditor *outer = p < 0 ? outerViewOf(view) : nullptr;
+  if (p < 0 && !outer) return;
   ZenkEditor *old = ZenkEditor::fromComponent(view);
-  const int p = old && editor ? editor->getIndexOfView(old) : -1;
-  // Inner editors belong to their parent view, which switches them itself.
-  if (p < 0) return;
+  if (!old) return;
+  if (outer) {
+    _zenk_guiInterface *table = tovel_get_gui_interface(getSymbolFromString(asked));
+    std::unique_ptr<ZenkEditor> next(table ? editor->createEditor(object, data, table) : nullptr);
+    if (!next || !next->getComponent()) return;
+    outer->replaceInnerEditor(view, next->getComponent());
+    if (outer->getInnerEditor() != next->getComponent()) return;
+    // The outer view now holds the new editor; the old one, out of every component, goes. Its
+    // object stays lent to the outer view, which gives it back when the new editor closes.
+    next.release();
+    delete old;
+    qelem_set(box->repaintTask);
+    return;
+  }
   const juce::String name = old->getViewName();
   std::vector<Alternative> others;
   if (auto it = alternatives.find(old); it != alternatives.end()) {
@@ -755,8 +779,13 @@ void tovel_change_interface_delayed(tovel_st *x, t_symbol *, long ac, t_atom *av
   EditorContainer *ec = editorOf(x);
   auto *view = static_cast<juce::Component *>(static_cast<void *>(av[0].a_w.w_obj));
   const int p = ec ? ec->getIndexOfView(view) : -1;
-  if (p < 0) return;
   void *object = atom_getobj(&av[1]), *data = atom_getobj(&av[2]);
+  // An inner editor (a sub-matrix opened in a matrix view) is switched too, through its outer view,
+  // while it still shows the object pressed for: another open since may have taken its place.
+  if (p < 0) {
+    ZenkEditor *inner = x->bridge->outerViewOf(view) ? ZenkEditor::fromComponent(view) : nullptr;
+    if (!inner || inner->object != object) return;
+  }
   t_symbol *asked = av[3].a_w.w_sym, *current = av[4].a_w.w_sym;
   bool possible;
   if (object && object == x->audioBuffer) {
@@ -774,7 +803,8 @@ void tovel_change_interface_delayed(tovel_st *x, t_symbol *, long ac, t_atom *av
     const juce::MessageManagerLock lock;
     x->bridge->changeEditorInterfaceDelayed(view, object, data, juce::String::fromUTF8(asked->s_name),
                                             juce::String::fromUTF8(current->s_name));
-    x->bridge->outputProperty(p, "interface");
+    // An inner editor has no view number to report under.
+    if (p >= 0) x->bridge->outputProperty(p, "interface");
   }
   qelem_set(x->repaintTask);
   tovel_init_inspector(x);

@@ -1,9 +1,11 @@
 // The matrix table view inside a real box: a nested view on a frame's matrix borrows the frame,
 // finds it again at each bracket, closes cleanly when the frame goes and gives the borrow back when
-// the box goes with it open; a cell edited through the display is written and reported.
+// the box goes with it open; the toolbar switches the nested view to another interface; a cell
+// edited through the display is written and reported.
 #include "EditorTextField.h"
 #include "MatrixDisplay.h"
 #include "MatrixEditor.h"
+#include "PixelsEditor.h"
 #include "tovelfixture.h"
 
 namespace {
@@ -95,6 +97,70 @@ TEST_F(MatrixViewTest, ANestedViewOpenWhenTheBoxGoesGivesItsBorrowBack) {
     ASSERT_NE(view->getInnerEditor(), nullptr);
   }
   // The fixture frees the box; the leak check sees any borrowed track left behind.
+}
+
+// What the toolbar does on a press of an interface icon while a nested view is current: the box
+// hears it later, from its queue.
+void pressInterfaceIcon(ZenkEditor &current, const char *asked, const char *shown) {
+  current.listener->changeEditorInterface(current.getComponent(), current.object, current.data, asked, shown);
+}
+
+TEST_F(MatrixViewTest, TheToolbarSwitchesANestedViewToPixelsAndBack) {
+  auto [x, view] = matrixBox();
+  ASSERT_NE(view, nullptr);
+  {
+    const juce::MessageManagerLock lock;
+    view->openEditorForObject(1, 1);
+  }
+  ZenkEditor *first = view->inner();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(editor(x).getCurrentEditor(), first) << "the toolbar shows the nested view's interfaces";
+  hosttest::takeConsole();
+  pressInterfaceIcon(*first, "pixels", "matrix");
+  hosttest::runMainQueue();
+  auto *pixels = dynamic_cast<PixelsEditor *>(view->inner());
+  ASSERT_NE(pixels, nullptr) << "the nested view is now a pixels view of the same frame";
+  EXPECT_EQ(pixels->title, "[matrix 2 3] at time 10 (index 1)");
+  EXPECT_EQ(pixels->getParentEditor(), view);
+  EXPECT_NE(view->nested.bar(), nullptr);
+  EXPECT_EQ(editor(x).getCurrentEditor(), pixels);
+  EXPECT_EQ(pixels->depthMin, 11.0f);
+  EXPECT_EQ(pixels->depthMax, 16.0f);
+  paint(*view);
+  EXPECT_EQ(outputs(), std::vector<std::string>{}) << "a nested view has no view number to report";
+  EXPECT_TRUE(hosttest::takeConsole().empty());
+
+  // Back to a table: a new one, over the same borrow.
+  pressInterfaceIcon(*pixels, "matrix", "pixels");
+  hosttest::runMainQueue();
+  auto *table = dynamic_cast<MatrixEditor *>(view->inner());
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(cellOf(*table, 1, 2), 16.0);
+
+  // A press heard after its nested view closed changes nothing.
+  pressInterfaceIcon(*table, "pixels", "matrix");
+  {
+    const juce::MessageManagerLock lock;
+    view->closeInnerEditor();
+  }
+  hosttest::runMainQueue();
+  EXPECT_EQ(view->inner(), nullptr);
+  paint(*view);
+
+  // A nested pixels view closes, as a nested table does, when its frame goes.
+  {
+    const juce::MessageManagerLock lock;
+    view->openEditorForObject(2, 1);
+  }
+  ASSERT_NE(view->inner(), nullptr);
+  pressInterfaceIcon(*view->inner(), "pixels", "matrix");
+  hosttest::runMainQueue();
+  ASSERT_NE(dynamic_cast<PixelsEditor *>(view->inner()), nullptr);
+  send(x, "track m remove 2");
+  refresh();
+  EXPECT_EQ(view->inner(), nullptr);
+  EXPECT_EQ(view->nested.bar(), nullptr);
+  paint(*view);
 }
 
 TEST_F(MatrixViewTest, ACellEditedThroughTheDisplayIsReportedAndTheAnswerServed) {

@@ -7,6 +7,7 @@
 #include "MatrixDisplay.h"
 #include "ViewScrollBar.h"
 #include "ZenkEditorData.h"
+#include "ZenkGuiInterfaceColour.h"
 
 namespace {
 
@@ -208,17 +209,23 @@ bool MatrixEditor::updateScrollbars() {
 // ---- Data changes ------------------------------------------------------------------------------
 
 bool MatrixEditor::innerLostItsFrame() {
-  auto *innerTable = inner() ? static_cast<_zenkGuiInterfaceMatrix *>(inner()->getInterface()) : nullptr;
-  if (!innerTable || !innerTable->get_rows || !innerTable->head.name) return false;
-  // Only a nested table view tells its rows this way.
-  if (!juce::String(innerTable->head.name).contains("matrix")) return false;
+  auto *head = inner() ? static_cast<_zenk_guiInterface *>(inner()->getInterface()) : nullptr;
+  if (!head || !head->name) return false;
+  // A nested table view tells its rows, a nested pixels view (the toolbar's switch) its frames.
+  int (*count)(void *, void *) = nullptr;
+  const juce::String kind(head->name);
+  if (kind.contains("matrix"))
+    count = reinterpret_cast<_zenkGuiInterfaceMatrix *>(head)->get_rows;
+  else if (kind == "pixels")
+    count = reinterpret_cast<_zenk_guiInterfacePixels *>(head)->get_size;
+  if (!count) return false;
   void *innerObject = inner()->object;
   int rows = 0;
   {
     // The bracket finds the borrowed frame again.
-    if (innerTable->head.lock_data) innerTable->head.lock_data(innerObject, data);
-    rows = innerTable->get_rows(innerObject, data);
-    if (innerTable->head.unlock_data) innerTable->head.unlock_data(innerObject, data);
+    if (head->lock_data) head->lock_data(innerObject, data);
+    rows = count(innerObject, data);
+    if (head->unlock_data) head->unlock_data(innerObject, data);
   }
   if (rows > 0) return false;
   closeInnerEditor();

@@ -300,3 +300,23 @@ TEST_F(PixelsFixture, VerticalRangeRulerLinesSitOneRowHigher) {
     EXPECT_EQ(mine->getPixelAt(20, y).getARGB(), theirs->getPixelAt(20, y + 1).getARGB()) << "row " << y;
   EXPECT_NE(mine->getPixelAt(20, h - 2).getARGB(), mine->getPixelAt(20, 0).getARGB()) << "a line is drawn";
 }
+
+// A replaced object comes with its own table (a buffer's in place of a track's): the view reads
+// and brackets through the new one only.
+TEST_F(PixelsFixture, AReplacedTableIsTheOneTheViewReads) {
+  track.fill(2, 2, 2, {0, 1, 1, 0});
+  PixelsEditor &v = makeView(20, 20);
+  _zenk_guiInterfacePixels other = fakePixelsTable;
+  static int sizeCalls;
+  sizeCalls = 0;
+  other.get_size = [](void *o, void *d) {
+    ++sizeCalls;
+    return fakecolour::getSize(o, d);
+  };
+  v.replaceObject(&track, &other);
+  v.objectChanged(ZenkEditor::other);
+  (void)paint();
+  EXPECT_GT(sizeCalls, 0);
+  EXPECT_EQ(v.getInterface(), &other.head);
+  EXPECT_EQ(track.badReads, 0);
+}

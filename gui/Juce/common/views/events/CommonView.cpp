@@ -163,6 +163,19 @@ juce::Image *CommonView::getRangeRulerImage() {
   return rangeRulerImage.get();
 }
 
+void CommonView::lockData() {
+  if (dataInterface && dataInterface->lock_data) dataInterface->lock_data(object, data);
+}
+void CommonView::unlockData() {
+  if (dataInterface && dataInterface->unlock_data) dataInterface->unlock_data(object, data);
+}
+void CommonView::beginEdit() {
+  if (dataInterface && dataInterface->begin_edit) dataInterface->begin_edit(object, data);
+}
+void CommonView::endEdit() {
+  if (dataInterface && dataInterface->end_edit) dataInterface->end_edit(object, data);
+}
+
 juce::Colour CommonView::backgroundAtOpacity() const {
   return backgroundColour.getFloatAlpha() > opacity ? backgroundColour.withAlpha(opacity) : backgroundColour;
 }

@@ -101,6 +101,12 @@ class CommonView : public ZenkEditor {
   void drawBackgroundAndContent(juce::Graphics &g, juce::Image &background, const juce::Image &content);
   /// The frame that marks the foremost view of a juxtaposed container.
   void drawForemostFrame(juce::Graphics &g);
+  /// The table's read bracket and write bracket (the container's exclusive lock) around the view's
+  /// object; nothing when the table offers none.
+  void lockData();
+  void unlockData();
+  void beginEdit();
+  void endEdit();
   /// The view's index in the container, -1 when it is in none.
   int viewIndex();
   /// Whether edits are to be reported (the container's output-changed-values flag).

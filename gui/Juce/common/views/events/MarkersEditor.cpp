@@ -60,20 +60,13 @@ void MarkersEditor::foregroundShadesChanged() {
   selectedOffsetColour = foregroundColour.withAlpha(0.3f);
 }
 
-// ---- Data access -----------------------------------------------------------------------------
+void MarkersEditor::replaceObject(void *newObject, void *table) {
+  // The typed table the view reads through follows the common one.
+  if (table) markersTable = static_cast<_zenkGuiInterfaceMarkers *>(table);
+  CommonView::replaceObject(newObject, table);
+}
 
-void MarkersEditor::lockData() {
-  if (markersTable && markersTable->head.lock_data) markersTable->head.lock_data(object, data);
-}
-void MarkersEditor::unlockData() {
-  if (markersTable && markersTable->head.unlock_data) markersTable->head.unlock_data(object, data);
-}
-void MarkersEditor::beginEdit() {
-  if (markersTable && markersTable->head.begin_edit) markersTable->head.begin_edit(object, data);
-}
-void MarkersEditor::endEdit() {
-  if (markersTable && markersTable->head.end_edit) markersTable->head.end_edit(object, data);
-}
+// ---- Data access -----------------------------------------------------------------------------
 
 int MarkersEditor::dataSize() {
   if (!markersTable || !markersTable->get_size) return 0;

@@ -31,6 +31,8 @@ class MarkersEditor : public juce::Component, public CommonView, public EditorTe
   MarkersEditor(void *object, void *data, _zenkGuiInterfaceMarkers *table, EditorContainer *container,
                 ZenkEditorListener *listener);
   ~MarkersEditor() override;
+  /// Takes the new object and, when one is given, the new table.
+  void replaceObject(void *newObject, void *table) override;
 
   // Component
   void paint(juce::Graphics &g) override;
@@ -144,10 +146,6 @@ class MarkersEditor : public juce::Component, public CommonView, public EditorTe
   };
 
   // Data access (callers hold a bracket).
-  void lockData();
-  void unlockData();
-  void beginEdit();
-  void endEdit();
   int dataSize();
   bool readMarker(int index, Marker &m);
   double timeAt(int index);

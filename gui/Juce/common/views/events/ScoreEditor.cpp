@@ -65,19 +65,6 @@ void ScoreEditor::setOpacity(float value) {
 
 // ---- Data access -----------------------------------------------------------------------------
 
-void ScoreEditor::lockData() {
-  if (scoreTable && scoreTable->head.lock_data) scoreTable->head.lock_data(object, data);
-}
-void ScoreEditor::unlockData() {
-  if (scoreTable && scoreTable->head.unlock_data) scoreTable->head.unlock_data(object, data);
-}
-void ScoreEditor::beginEdit() {
-  if (scoreTable && scoreTable->head.begin_edit) scoreTable->head.begin_edit(object, data);
-}
-void ScoreEditor::endEdit() {
-  if (scoreTable && scoreTable->head.end_edit) scoreTable->head.end_edit(object, data);
-}
-
 int ScoreEditor::dataSize() {
   if (!scoreTable || !scoreTable->get_size) return 0;
   return juce::jmax(0, scoreTable->get_size(object, data));

@@ -158,10 +158,6 @@ class ScoreEditor : public juce::Component, public CommonView {
   };
 
   // Data access (callers hold a bracket).
-  void lockData();
-  void unlockData();
-  void beginEdit();
-  void endEdit();
   int dataSize();
   bool readNote(int index, Note &n);
   double onsetAt(int index);

@@ -82,20 +82,13 @@ juce::StringArray PixelsEditor::changedViewKeys() {
   return {};
 }
 
-// ---- Data access -----------------------------------------------------------------------------
+void PixelsEditor::replaceObject(void *newObject, void *table) {
+  // The typed table the view reads through follows the common one.
+  if (table) pixelsTable = static_cast<_zenk_guiInterfacePixels *>(table);
+  CommonView::replaceObject(newObject, table);
+}
 
-void PixelsEditor::lockData() {
-  if (pixelsTable && pixelsTable->head.lock_data) pixelsTable->head.lock_data(object, data);
-}
-void PixelsEditor::unlockData() {
-  if (pixelsTable && pixelsTable->head.unlock_data) pixelsTable->head.unlock_data(object, data);
-}
-void PixelsEditor::beginEdit() {
-  if (pixelsTable && pixelsTable->head.begin_edit) pixelsTable->head.begin_edit(object, data);
-}
-void PixelsEditor::endEdit() {
-  if (pixelsTable && pixelsTable->head.end_edit) pixelsTable->head.end_edit(object, data);
-}
+// ---- Data access -----------------------------------------------------------------------------
 
 int PixelsEditor::dataSize() {
   return pixelsTable && pixelsTable->get_size ? juce::jmax(0, pixelsTable->get_size(object, data)) : 0;

@@ -19,6 +19,8 @@ class PixelsEditor : public juce::Component, public CommonView {
   PixelsEditor(void *object, void *data, _zenk_guiInterfacePixels *table, EditorContainer *container,
                ZenkEditorListener *listener);
   ~PixelsEditor() override;
+  /// Takes the new object and, when one is given, the new table.
+  void replaceObject(void *newObject, void *table) override;
 
   // Component
   void paint(juce::Graphics &g) override;
@@ -87,10 +89,6 @@ class PixelsEditor : public juce::Component, public CommonView {
   juce::StringArray alwaysListedKeys() override { return {"bounds", "depth"}; }
 
  private:
-  void lockData();
-  void unlockData();
-  void beginEdit();
-  void endEdit();
   /// The track's row count and vector length; the caller holds a bracket.
   int dataSize();
   int dataLength();

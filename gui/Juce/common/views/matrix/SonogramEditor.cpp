@@ -111,14 +111,14 @@ juce::StringArray SonogramEditor::changedViewKeys() {
   return {};
 }
 
+void SonogramEditor::replaceObject(void *newObject, void *table) {
+  // The typed table the view reads through follows the common one.
+  if (table) sonoTable = static_cast<_zenk_guiInterfaceSono *>(table);
+  CommonView::replaceObject(newObject, table);
+}
+
 // ---- Data access -----------------------------------------------------------------------------
 
-void SonogramEditor::lockData() {
-  if (sonoTable && sonoTable->head.lock_data) sonoTable->head.lock_data(object, data);
-}
-void SonogramEditor::unlockData() {
-  if (sonoTable && sonoTable->head.unlock_data) sonoTable->head.unlock_data(object, data);
-}
 int SonogramEditor::nullHandle() {
   return sonoTable && sonoTable->get_null ? sonoTable->get_null(object, data) : 0;
 }

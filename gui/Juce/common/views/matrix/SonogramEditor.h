@@ -20,6 +20,8 @@ class SonogramEditor : public juce::Component, public CommonView {
   SonogramEditor(void *object, void *data, _zenk_guiInterfaceSono *table, EditorContainer *container,
                  ZenkEditorListener *listener);
   ~SonogramEditor() override;
+  /// Takes the new object and, when one is given, the new table.
+  void replaceObject(void *newObject, void *table) override;
 
   // Component
   void paint(juce::Graphics &g) override;
@@ -86,8 +88,6 @@ class SonogramEditor : public juce::Component, public CommonView {
   juce::StringArray alwaysListedKeys() override { return {"bounds", "depth"}; }
 
  private:
-  void lockData();
-  void unlockData();
   int nullHandle();
   /// The frame handles of a time-tagged track that the drawing and the picking walk: from the
   /// frame before the left edge to the frame after the right edge (stop, exclusive).

@@ -42,19 +42,6 @@ TracesEditor::~TracesEditor() {
 
 // ---- Data access -----------------------------------------------------------------------------
 
-void TracesEditor::lockData() {
-  if (tracesTable && tracesTable->head.lock_data) tracesTable->head.lock_data(object, data);
-}
-void TracesEditor::unlockData() {
-  if (tracesTable && tracesTable->head.unlock_data) tracesTable->head.unlock_data(object, data);
-}
-void TracesEditor::beginEdit() {
-  if (tracesTable && tracesTable->head.begin_edit) tracesTable->head.begin_edit(object, data);
-}
-void TracesEditor::endEdit() {
-  if (tracesTable && tracesTable->head.end_edit) tracesTable->head.end_edit(object, data);
-}
-
 bool TracesEditor::timeTagged() {
   if (!tracesTable || !tracesTable->is_time_tagged) return false;
   // Read brackets nest, and a read inside an edit bracket is allowed: callers need not hold one.

@@ -111,10 +111,6 @@ class TracesEditor : public juce::Component, public CommonView {
     double t0 = 0, t1 = 0, u0 = 0, u1 = 0, c0 = 0, c1 = 0, h0 = 0, h1 = 0;
   };
 
-  void lockData();
-  void unlockData();
-  void beginEdit();
-  void endEdit();
   bool timeTagged();
   int frameCount();
   int traceCount();

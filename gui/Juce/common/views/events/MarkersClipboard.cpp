@@ -28,6 +28,16 @@ struct FieldReader {
     step(&field, nullptr, nullptr);
     return juce::String::fromUTF8(field.data(), int(field.size()));
   }
+  // The next field's number, read as a text's number is read (0 for none), without copying an
+  // unquoted field.
+  double nextNumber() {
+    if (pos < text.size() && text[pos] == '"') return next().getDoubleValue();
+    size_t begin = 0, end = 0;
+    step(nullptr, &begin, &end);
+    return begin == end
+               ? 0.0
+               : juce::CharacterFunctions::getDoubleValue(juce::CharPointer_UTF8(text.data() + begin));
+  }
   // Moves past the next field, copying its text into `field` when given; an unquoted field's
   // bytes are [*begin, *end).
   void step(std::string *field, size_t *begin, size_t *end) {
@@ -57,6 +67,14 @@ struct FieldReader {
 // a blank or the string's end, where the number reading stops.
 bool isPlainNumber(const char *p, size_t n) {
   if (n == 0 || std::isspace((unsigned char)p[0])) return false;
+  // Plain decimals, as the writers write most numbers, need no full number reading.
+  size_t i = p[0] == '-' ? 1 : 0, digits = 0;
+  while (i < n && p[i] >= '0' && p[i] <= '9') ++i, ++digits;
+  if (i < n && p[i] == '.' && digits > 0) {
+    ++i;
+    while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
+  }
+  if (i == n && digits > 0) return true;
   char *end = nullptr;
   std::strtod(p, &end);
   return end == p + n;
@@ -144,7 +162,9 @@ bool MarkersClipboard::decodeNotes(const juce::String &text, std::vector<NoteRec
   auto next = [&]() {
     const size_t blank = body.find(' ', pos);
     const size_t end = blank == std::string::npos ? n : blank;
-    const double v = juce::String::fromUTF8(body.data() + pos, int(end - pos)).getDoubleValue();
+    const double v =
+        end == pos ? 0.0
+                   : juce::CharacterFunctions::getDoubleValue(juce::CharPointer_UTF8(body.data() + pos));
     pos = blank == std::string::npos ? n : blank + 1;
     return v;
   };
@@ -200,11 +220,11 @@ bool MarkersClipboard::decode(const juce::String &text, std::vector<MarkerRecord
   FieldReader reader{body, start};
   while (!reader.atEnd()) {
     MarkerRecord m;
-    m.time = reader.next().getDoubleValue();
-    m.cue = reader.atEnd() ? 0.0 : reader.next().getDoubleValue();
+    m.time = reader.nextNumber();
+    m.cue = reader.atEnd() ? 0.0 : reader.nextNumber();
     m.label = reader.atEnd() ? juce::String() : reader.next();
-    m.duration = reader.atEnd() ? 0.0 : reader.next().getDoubleValue();
-    m.offset = reader.atEnd() ? 0.0 : reader.next().getDoubleValue();
+    m.duration = reader.atEnd() ? 0.0 : reader.nextNumber();
+    m.offset = reader.atEnd() ? 0.0 : reader.nextNumber();
     markers.push_back(m);
   }
   return true;

@@ -378,6 +378,25 @@ int32_t insertFrameAt(RixaTrackSt *t, double time, int32_t *position) {
   return at;
 }
 
+int32_t insertFramesAt(RixaTrackSt *t, RixaContainerSt *c, int count, const double *times, const char *what,
+                       int32_t *inserted) {
+  *inserted = 0;
+  if (count < 1 || !times) return -1;
+  for (int k = 0; k < count; ++k)
+    if (!validTime(times[k]) || (k > 0 && times[k] < times[k - 1])) return -1;
+  if (!editable(t, c, what)) return -1;
+  const int32_t at = std::max(rixaTrack_getCurrentIndex(t, times[0], -1) + 1, 0);
+  // The whole run belongs before the frame now at `at`.
+  if (at < t->size && !(times[count - 1] < timeTag(t, at))) return -1;
+  const int32_t n = rixaTrack_insert(t, at, count, 1, 1);
+  if (n < 1) return -1;
+  // Each tag is held between its neighbours' tags: the new frames, all at the earlier one's time,
+  // take theirs from the last one down.
+  for (int32_t k = n - 1; k >= 0; --k) rixaTrack_setTimeTag(t, at + k, times[k]);
+  *inserted = n;
+  return at;
+}
+
 int32_t moveFrame(RixaTrackSt *t, int32_t from, double time) {
   // The frames at or before the time, without the moved one, come first.
   int32_t last = rixaTrack_getCurrentIndex(t, time, -1);

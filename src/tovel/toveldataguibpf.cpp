@@ -87,19 +87,11 @@ int insertRun(RixaTrackSt *t, RixaContainerSt *c, int column, int count, const d
               const double *values, int *inserted, bool allLanes) {
   if (inserted) *inserted = 0;
   const int32_t lanes = laneCount(t);
-  if (count < 1 || !times || !values || column >= lanes || (column < 0 && !allLanes)) return -1;
-  for (int k = 0; k < count; ++k)
-    if (!validTime(times[k]) || (k > 0 && times[k] < times[k - 1])) return -1;
-  if (!editable(t, c, "insert_points")) return -1;
-  const int32_t at = std::max(rixaTrack_getCurrentIndex(t, times[0], -1) + 1, 0);
-  // The whole run belongs before the frame now at `at`.
-  if (at < t->size && !(times[count - 1] < timeTag(t, at))) return -1;
-  const int32_t n = rixaTrack_insert(t, at, count, 1, 1);
-  if (n < 1) return -1;
+  if (!values || column >= lanes || (column < 0 && !allLanes)) return -1;
+  int32_t n = 0;
+  const int32_t at = insertFramesAt(t, c, count, times, "insert_points", &n);
+  if (at < 0) return -1;
   const bool before = at > 0, after = at + n < t->size;
-  // Each tag is held between its neighbours' tags: the new frames, all at the earlier one's time,
-  // take theirs from the last one down.
-  for (int32_t k = n - 1; k >= 0; --k) rixaTrack_setTimeTag(t, at + k, times[k]);
   for (int32_t k = 0; k < n; ++k) {
     const int32_t i = at + k;
     for (int32_t j = 0; j < lanes; ++j) {

@@ -18,6 +18,16 @@ void tovel_gui_markers_remove(void *object, void *data, void *, int index) {
   announceSubject(t, containerOf(data), RIXA_TRACK_DATA, sym().remove);
 }
 
+// A run of frames removed in one move, with one notice.
+void tovel_gui_markers_remove_run(void *object, void *data, int index, int count) {
+  RixaTrackSt *t = trackOf(object);
+  if (count < 1 || !hasFrame(t, index) || int64_t(index) + count > t->size ||
+      !editable(t, containerOf(data), "remove"))
+    return;
+  rixaTrack_remove(t, index, count);
+  announceSubject(t, containerOf(data), RIXA_TRACK_DATA, sym().remove);
+}
+
 // ---- Markers: the values of a marker are row 0 of its columns (none when the column is negative
 // or the frame has no row).
 double markerValue(const RixaTrackSt *t, int32_t frame, int column, double fallback) {
@@ -91,6 +101,29 @@ int tovel_gui_markers_add(void *object, void *data, double time, double cue, con
     if (float *e = element(t, i, 0, column)) *e = float(value);
   announceSubject(t, c, RIXA_TRACK_DATA, sym().add);
   return 0;
+}
+
+int tovel_gui_markers_add_run(void *object, void *data, int count, const double *times, const double *cues,
+                              const char *const *labels, const double *durations, const double *offsets,
+                              int *inserted, int cueColumn, int, int durationColumn, int offsetColumn) {
+  RixaTrackSt *t = trackOf(object);
+  RixaContainerSt *c = containerOf(data);
+  if (inserted) *inserted = 0;
+  if (!cues || !durations || !offsets) return -1;
+  int32_t n = 0;
+  const int32_t at = insertFramesAt(t, c, count, times, "add", &n);
+  if (at < 0) return -1;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t i = at + k;
+    setLabel(t, i, labels ? labels[k] : nullptr);
+    const std::pair<int, double> values[] = {
+        {cueColumn, cues[k]}, {durationColumn, durations[k]}, {offsetColumn, offsets[k]}};
+    for (const auto &[column, value] : values)
+      if (float *e = element(t, i, 0, column)) *e = float(value);
+  }
+  announceSubject(t, c, RIXA_TRACK_DATA, sym().add);
+  if (inserted) *inserted = n;
+  return at;
 }
 
 void tovel_gui_markers_set_label(void *object, void *data, void *, int index, const char *text) {
@@ -179,6 +212,25 @@ int tovel_gui_score_add(void *object, void *data, double onset, double pitch, do
   return 0;
 }
 
+int tovel_gui_score_add_run(void *object, void *data, int count, const double *onsets, const double *pitches,
+                            const double *durations, int *inserted) {
+  RixaTrackSt *t = trackOf(object);
+  RixaContainerSt *c = containerOf(data);
+  if (inserted) *inserted = 0;
+  if (!pitches || !durations) return -1;
+  int32_t n = 0;
+  const int32_t at = insertFramesAt(t, c, count, onsets, "add", &n);
+  if (at < 0) return -1;
+  const int pitch = pitchColumn(t), duration = durationColumn(t);
+  for (int32_t k = 0; k < n; ++k) {
+    if (float *e = element(t, at + k, 0, pitch)) *e = float(pitches[k]);
+    if (float *e = element(t, at + k, 0, duration)) *e = float(durations[k]);
+  }
+  announceSubject(t, c, RIXA_TRACK_DATA, sym().add);
+  if (inserted) *inserted = n;
+  return at;
+}
+
 }  // namespace
 
 namespace {
@@ -187,6 +239,7 @@ namespace {
 constexpr auto &tovel_gui_score_is_vector = tovel_gui_markers_is_vector;
 constexpr auto &tovel_gui_score_get_size = tovel_gui_markers_get_size;
 constexpr auto &tovel_gui_score_remove = tovel_gui_markers_remove;
+constexpr auto &tovel_gui_score_remove_run = tovel_gui_markers_remove_run;
 
 }  // namespace
 
@@ -209,6 +262,8 @@ _zenkGuiInterfaceMarkers tovel_gui_interface_markers = {
     tovel_gui_markers_set_cue,
     tovel_gui_markers_set_duration,
     tovel_gui_markers_set_offset,
+    tovel_gui_markers_remove_run,
+    tovel_gui_markers_add_run,
 };
 
 _zenkGuiInterfaceScore tovel_gui_interface_score = {
@@ -226,4 +281,6 @@ _zenkGuiInterfaceScore tovel_gui_interface_score = {
     tovel_gui_score_get_by_index,
     tovel_gui_score_add,
     tovel_gui_score_set_pitch,
+    tovel_gui_score_remove_run,
+    tovel_gui_score_add_run,
 };

@@ -70,6 +70,13 @@ void announceSubject(RixaTrackSt *track, RixaContainerSt *container, int32_t cod
 // or before it) and gives its tag the time. Its index, or -1 when the track is full (nothing done);
 // *position is the index either way.
 int32_t insertFrameAt(RixaTrackSt *t, double time, int32_t *position);
+// Inserts a run of cleared frames with initialised extras for `count` ascending times that all
+// belong after the same frame (the one before the first time's place), in one move of the frames
+// behind, and gives them their tags. The run's first index with *inserted the number that went in
+// (fewer when the track filled up), or -1 with nothing done for a bad run, a full track or when
+// editable(`what`) refuses.
+int32_t insertFramesAt(RixaTrackSt *t, RixaContainerSt *c, int count, const double *times, const char *what,
+                       int32_t *inserted);
 // Moves frame `from` whole (data, row count, label, tag) to where the new time belongs and gives it
 // that time, held between its new neighbours. The new index.
 int32_t moveFrame(RixaTrackSt *t, int32_t from, double time);

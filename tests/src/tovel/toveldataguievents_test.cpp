@@ -217,4 +217,159 @@ TEST_F(EventsTest, NotesWithoutADurationColumnLastAHundredMilliseconds) {
   EXPECT_EQ(score->get_duration(t, container_), 40) << "the last onset alone";
 }
 
+// Runs remove or add many frames in one move with one announcement; a run that is not wholly
+// inside the track, not ascending or not between the same two frames changes nothing, and a full
+// track takes what fits without overwriting.
+TEST_F(EventsTest, MarkerRuns) {
+  using S = std::vector<std::string>;
+  struct Case {
+    const char *what;
+    int capacity;
+    int (*op)(_zenkGuiInterfaceMarkers *, RixaTrackSt *, RixaContainerSt *, int *);
+    int result, inserted;
+    S after;
+    const char *heard;  // the one announcement, or null for none
+  };
+  static const double times[] = {110, 120, 130}, cues[] = {7, 8, 9}, durations[] = {70, 80, 90},
+                      offsets[] = {0, 0, 0};
+  static const char *const labels[] = {"x", "y", "z"};
+  const S untouched{"0 a 1 10 0", "100 b 2 20 0", "200 c 3 30 0"};
+  const Case cases[] = {
+      {"remove the first two", 8,
+       [](auto *m, auto *t, auto *c, int *) { return m->remove_run(t, c, 0, 2), 0; }, 0, 0, S{"200 c 3 30 0"},
+       "remove"},
+      {"remove all", 8, [](auto *m, auto *t, auto *c, int *) { return m->remove_run(t, c, 0, 3), 0; }, 0, 0,
+       S{}, "remove"},
+      {"remove past the end", 8,
+       [](auto *m, auto *t, auto *c, int *) { return m->remove_run(t, c, 1, 3), 0; }, 0, 0, untouched,
+       nullptr},
+      {"remove from a bad index", 8,
+       [](auto *m, auto *t, auto *c, int *) {
+         m->remove_run(t, c, -1, 2);
+         m->remove_run(t, c, 3, 1);
+         return 0;
+       },
+       0, 0, untouched, nullptr},
+      {"remove nothing", 8, [](auto *m, auto *t, auto *c, int *) { return m->remove_run(t, c, 1, 0), 0; }, 0,
+       0, untouched, nullptr},
+      {"add between two markers", 8,
+       [](auto *m, auto *t, auto *c, int *n) {
+         return m->add_run(t, c, 3, times, cues, labels, durations, offsets, n, 0, 1, 1, -1);
+       },
+       2, 3, S{"0 a 1 10 0", "100 b 2 20 0", "110 x 7 70 0", "120 y 8 80 0", "130 z 9 90 0", "200 c 3 30 0"},
+       "add"},
+      {"add without labels after every marker", 8,
+       [](auto *m, auto *t, auto *c, int *n) {
+         static const double late[] = {300, 300};
+         return m->add_run(t, c, 2, late, cues, nullptr, durations, offsets, n, -1, 1, 1, -1);
+       },
+       3, 2, S{"0 a 1 10 0", "100 b 2 20 0", "200 c 3 30 0", "300  0 70 0", "300  0 80 0"}, "add"},
+      {"add at a marker's time goes after it", 8,
+       [](auto *m, auto *t, auto *c, int *n) {
+         static const double at[] = {0};
+         return m->add_run(t, c, 1, at, cues, labels, durations, offsets, n, 0, 1, 1, -1);
+       },
+       1, 1, S{"0 a 1 10 0", "0 x 7 70 0", "100 b 2 20 0", "200 c 3 30 0"}, "add"},
+      {"a run across a marker", 8,
+       [](auto *m, auto *t, auto *c, int *n) {
+         static const double across[] = {50, 150};
+         return m->add_run(t, c, 2, across, cues, labels, durations, offsets, n, 0, 1, 1, -1);
+       },
+       -1, 0, untouched, nullptr},
+      {"a descending or not-a-number run", 8,
+       [](auto *m, auto *t, auto *c, int *n) {
+         static const double down[] = {120, 110}, nan[] = {110, NAN};
+         m->add_run(t, c, 2, down, cues, labels, durations, offsets, n, 0, 1, 1, -1);
+         return m->add_run(t, c, 2, nan, cues, labels, durations, offsets, n, 0, 1, 1, -1);
+       },
+       -1, 0, untouched, nullptr},
+      {"an empty run or no values", 8,
+       [](auto *m, auto *t, auto *c, int *n) {
+         m->add_run(t, c, 0, times, cues, labels, durations, offsets, n, 0, 1, 1, -1);
+         return m->add_run(t, c, 1, times, nullptr, labels, durations, offsets, n, 0, 1, 1, -1);
+       },
+       -1, 0, untouched, nullptr},
+      {"a track with room for one", 4,
+       [](auto *m, auto *t, auto *c, int *n) {
+         return m->add_run(t, c, 3, times, cues, labels, durations, offsets, n, 0, 1, 1, -1);
+       },
+       2, 1, S{"0 a 1 10 0", "100 b 2 20 0", "110 x 7 70 0", "200 c 3 30 0"}, "add"},
+      {"a full track", 3,
+       [](auto *m, auto *t, auto *c, int *n) {
+         return m->add_run(t, c, 3, times, cues, labels, durations, offsets, n, 0, 1, 1, -1);
+       },
+       -1, 0, untouched, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    RixaTrackSt *t = markerTrack(c.capacity);
+    auto &heard = listen(t);
+    int result, inserted = -7;
+    {
+      Edit edit(&markers->head, t, container_);
+      result = c.op(markers, t, container_, &inserted);
+    }
+    EXPECT_EQ(result, c.result);
+    if (inserted != -7) EXPECT_EQ(inserted, c.inserted);
+    EXPECT_EQ(allMarkers(t), c.after);
+    const std::vector<Heard> once{{1, c.heard ? c.heard : "", true}}, none;
+    EXPECT_EQ(heard, c.heard ? once : none);
+  }
+}
+
+TEST_F(EventsTest, NoteRuns) {
+  // Columns pitch, velocity, duration.
+  RixaTrackSt *t = track(6, 1, 3, true, {{0, {60, 90, 100}}, {500, {62, 80, 200}}, {900, {64, 70, 300}}});
+  for (auto [col, n] : {std::pair{0, "pitch"}, {1, "velocity"}, {2, "duration"}}) name(t, col, n);
+  auto &heard = listen(t);
+  const double onsets[] = {500, 600, 700, 800}, pitches[] = {40, 41, 42, 43}, durations[] = {5, 6, 7, 8};
+  int index, inserted = -1, refused, none = -1;
+  {
+    Edit edit(&score->head, t, container_);
+    refused = score->add_run(t, container_, 2, onsets + 2, pitches, nullptr, &none);
+    // Room for three of four: the first three go in after the note at 500.
+    index = score->add_run(t, container_, 4, onsets, pitches, durations, &inserted);
+    score->remove_run(t, container_, 0, 1);
+    score->remove_run(t, container_, 4, 2);
+  }
+  EXPECT_EQ(refused, -1);
+  EXPECT_EQ(none, 0);
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(inserted, 3);
+  ASSERT_EQ(t->size, 5);
+  const std::vector<std::vector<float>> frames{
+      {62, 80, 200}, {40, 0, 5}, {41, 0, 6}, {42, 0, 7}, {64, 70, 300}};
+  for (int i = 0; i < t->size; ++i) EXPECT_EQ(frameValues(t, i), frames[size_t(i)]) << i;
+  EXPECT_EQ((std::vector<double>(t->timeTags, t->timeTags + 5)),
+            (std::vector<double>{500, 500, 600, 700, 900}));
+  EXPECT_EQ(heard, (std::vector<Heard>{{1, "add", true}, {1, "remove", true}}));
+}
+
+TEST_F(EventsTest, RunsOutsideAnEditBracketChangeNothing) {
+  RixaTrackSt *t = markerTrack();
+  name(t, 0, "pitch");
+  auto &heard = listen(t);
+  const double times[] = {300}, values[] = {1};
+  const char *const labels[] = {"x"};
+  int inserted = -1;
+  markers->remove_run(t, container_, 0, 1);
+  EXPECT_EQ(markers->add_run(t, container_, 1, times, values, labels, values, values, &inserted, 0, 1, 1, -1),
+            -1);
+  {
+    Read read(&markers->head, t, container_);
+    score->remove_run(t, container_, 0, 2);
+    EXPECT_EQ(score->add_run(t, container_, 1, times, values, values, &inserted), -1);
+    score->remove_run(t, container_, 2, 2);  // a bad run says nothing
+  }
+  EXPECT_EQ(inserted, 0);
+  EXPECT_EQ(t->size, 3);
+  EXPECT_TRUE(heard.empty());
+  const std::string line = "error: track data: %s outside an edit bracket of track 't'; not changed";
+  auto says = [&](const char *what) {
+    std::string s = line;
+    return s.replace(s.find("%s"), 2, what);
+  };
+  EXPECT_EQ(console(), (std::vector<std::string>{says("remove"), says("add"), says("remove"), says("add")}));
+}
+
 }  // namespace

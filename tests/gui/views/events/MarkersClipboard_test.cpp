@@ -138,3 +138,27 @@ TEST(MarkersClipboard, MarkersAndNotesTextsAreToldApart) {
   ASSERT_TRUE(MarkersClipboard::decode(MarkersClipboard::encode({{1, -1, "12", 0, 0}}), back));
   EXPECT_EQ(back[0].label, "12") << "a quoted number label reads back as its text";
 }
+
+// A field is a number only when all of it reads as one: plain decimals and every other form the
+// number reader takes, nothing with text after the number or a lone sign.
+TEST(MarkersClipboard, FieldsAreNumbersOnlyWhenWhollyNumbers) {
+  struct Case {
+    const char *fields;
+    bool notes;
+  } cases[] = {
+      {"1 -5 2.25", true},  {"1. -0 007", true}, {"-.5 1e3 +5", true}, {"1 2 12abc", false},
+      {"1 - 2", false},     {"1 2 .", false},    {"1 2 3.5.1", false}, {"1 2 --3", false},
+      {"1 2 \"3\"", false}, {"1 2 3 4", false},  {"", false},
+  };
+  for (const Case &c : cases) {
+    const juce::String text = juce::String("insertpoints ") + c.fields;
+    EXPECT_EQ(MarkersClipboard::isNotesText(text), c.notes) << c.fields;
+  }
+  std::vector<NoteRecord> notes;
+  ASSERT_TRUE(MarkersClipboard::decodeNotes("insertpoints 12.5 -3  7x", notes));
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ((std::vector<double>{notes[0].onset, notes[0].pitch, notes[0].duration}),
+            (std::vector<double>{12.5, -3, 0}))
+      << "an empty field reads 0, not the next field's number";
+  EXPECT_EQ(notes[1].onset, 7.0);
+}

@@ -257,3 +257,95 @@ TEST_F(KeysFixture, InTheVerticalOrientationTheFieldLiesOnTheMarkersRow) {
   press(juce::KeyPress::returnKey);
   EXPECT_FALSE(view->cellEditing);
 }
+
+// A scattered selection leaves in runs: one table call per run of neighbouring markers, the highest
+// first, and the report lists every marker as before. A table without runs gets one call a marker.
+TEST_F(KeysFixture, DeleteTakesTheSelectionInRuns) {
+  struct Case {
+    std::vector<int> selected;
+    std::vector<std::pair<int, int>> runs;
+    const char *report;
+  } cases[] = {
+      {{0}, {{0, 1}}, "delete 0"},
+      {{11, 5}, {{11, 1}, {5, 1}}, "delete 11 5"},
+      {{1, 2, 3, 7, 9, 10, 11}, {{9, 3}, {7, 1}, {1, 3}}, "delete 11 10 9 7 3 2 1"},
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {{0, 12}}, "delete 11 10 9 8 7 6 5 4 3 2 1 0"},
+  };
+  _zenkGuiInterfaceMarkers perMarker = fakeMarkersTable;
+  perMarker.remove_run = nullptr;
+  for (bool runs : {true, false})
+    for (const Case &c : cases) {
+      track.markers.clear();
+      for (int i = 0; i < 12; ++i) track.put(100.0 * i, "m");
+      view->replaceObject(&track, runs ? &fakeMarkersTable : &perMarker);
+      track.removeCalls = track.removeRunCalls = 0;
+      track.removedRuns.clear();
+      clearReports();
+      view->setSelection(juce::Array<int>(c.selected.data(), int(c.selected.size())), false);
+      EXPECT_TRUE(view->keyPressed(key(juce::KeyPress::deleteKey)));
+      std::vector<double> left;
+      for (int i = 0; i < 12; ++i)
+        if (std::find(c.selected.begin(), c.selected.end(), i) == c.selected.end()) left.push_back(100.0 * i);
+      const std::string what = std::string(runs ? "runs: " : "per marker: ") + c.report;
+      EXPECT_EQ(track.times(), left) << what;
+      if (runs) {
+        EXPECT_EQ(track.removedRuns, c.runs) << what;
+        EXPECT_EQ(track.removeCalls, 0) << what;
+      } else {
+        EXPECT_EQ(track.removeRunCalls, 0) << what;
+        EXPECT_EQ(track.removeCalls, int(c.selected.size())) << what;
+      }
+      EXPECT_EQ(listener.reports, std::vector<std::string>{c.report}) << what;
+      EXPECT_TRUE(selection().empty()) << what;
+    }
+  view->replaceObject(&track, &fakeMarkersTable);
+}
+
+// A paste goes in as runs of markers that fall between the same two markers, one table call each,
+// and leaves the track and the selection as one call a marker does; a full track stops it.
+TEST_F(KeysFixture, PasteGoesInAsRunsBetweenTheMarkers) {
+  EditorClipboard::get().copyTextToClipboard(
+      "insertpoints 450 -1 e 0 0 50 -1 a 0 0 250 1 c 5 0 300 -1 d1 0 0 60 -1 b 0 0 260 -1 c2 0 0 "
+      "300 -1 d2 0 0");
+  struct Result {
+    std::vector<double> times;
+    std::vector<std::string> labels;
+    std::vector<int> selection;
+    int addCalls, addRunCalls;
+  };
+  const auto paste = [&](_zenkGuiInterfaceMarkers *table, int capacity) {
+    track.markers.clear();
+    for (double t : {100.0, 200.0, 300.0, 400.0}) track.put(t, "m");
+    track.capacity = capacity;
+    track.addCalls = track.addRunCalls = 0;
+    view->replaceObject(&track, table);
+    view->setSelection({1, 3}, false);
+    EXPECT_TRUE(view->keyPressed(letter('v', command)));
+    Result r{track.times(), {}, selection(), track.addCalls, track.addRunCalls};
+    for (const auto &m : track.markers) r.labels.push_back(m.label);
+    return r;
+  };
+  _zenkGuiInterfaceMarkers perMarker = fakeMarkersTable;
+  perMarker.add_run = nullptr;
+  const Result runs = paste(&fakeMarkersTable, 256), single = paste(&perMarker, 256);
+  EXPECT_EQ(runs.times, (std::vector<double>{50, 60, 100, 200, 250, 260, 300, 300, 300, 400, 450}));
+  EXPECT_EQ(runs.labels, (std::vector<std::string>{"a", "b", "m", "m", "c", "c2", "m", "d1", "d2", "m", "e"}))
+      << "equal times go in after the track's and in the clipboard's order";
+  EXPECT_EQ(runs.selection, (std::vector<int>{0, 1, 3, 4, 5, 7, 8, 9, 10}));
+  EXPECT_EQ(runs.addRunCalls, 4) << "before 100, between 200 and 300, between 300 and 400, after 400";
+  EXPECT_EQ(runs.addCalls, 0);
+  EXPECT_EQ(single.addRunCalls, 0);
+  EXPECT_EQ(single.addCalls, 7);
+  EXPECT_EQ(single.times, runs.times);
+  EXPECT_EQ(single.labels, runs.labels);
+  EXPECT_EQ(single.selection, runs.selection);
+  EXPECT_FLOAT_EQ(track.markers[4].values[0], 1.0f);
+  EXPECT_FLOAT_EQ(track.markers[4].values[1], 5.0f);
+
+  // Room for three: the first run whole, one of the second, then nothing more.
+  const Result full = paste(&fakeMarkersTable, 7);
+  EXPECT_EQ(full.times, (std::vector<double>{50, 60, 100, 200, 250, 300, 400}));
+  EXPECT_EQ(full.selection, (std::vector<int>{0, 1, 3, 4, 6}));
+  EXPECT_EQ(full.addRunCalls, 2);
+  view->replaceObject(&track, &fakeMarkersTable);
+}

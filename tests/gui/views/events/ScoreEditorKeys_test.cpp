@@ -190,3 +190,92 @@ TEST_F(KeysFixture, LettersWithoutCommandAreTakenOthersAreNot) {
   EXPECT_FALSE(view->keyPressed(letter('a')));
   EXPECT_FALSE(view->keyPressed(key(juce::KeyPress::spaceKey)));
 }
+
+// A scattered selection leaves in runs: one table call per run of neighbouring notes, the highest
+// first, and the report lists every note as before. A table without runs gets one call a note.
+TEST_F(KeysFixture, DeleteTakesTheSelectionInRuns) {
+  struct Case {
+    std::vector<int> selected;
+    std::vector<std::pair<int, int>> runs;
+    const char *report;
+  } cases[] = {
+      {{9}, {{9, 1}}, "delete 9"},
+      {{0, 2, 4}, {{4, 1}, {2, 1}, {0, 1}}, "delete 4 2 0"},
+      {{0, 1, 5, 6, 7, 9}, {{9, 1}, {5, 3}, {0, 2}}, "delete 9 7 6 5 1 0"},
+  };
+  make();
+  _zenkGuiInterfaceScore perNote = fakeScoreTable;
+  perNote.remove_run = nullptr;
+  for (bool runs : {true, false})
+    for (const Case &c : cases) {
+      track.notes.clear();
+      for (int i = 0; i < 10; ++i) track.put(10.0 * i, float(50 + i));
+      view->replaceObject(&track, runs ? &fakeScoreTable : &perNote);
+      track.removeCalls = track.removeRunCalls = 0;
+      track.removedRuns.clear();
+      clearReports();
+      select(c.selected);
+      EXPECT_TRUE(view->keyPressed(key(juce::KeyPress::deleteKey)));
+      std::vector<double> left;
+      for (int i = 0; i < 10; ++i)
+        if (std::find(c.selected.begin(), c.selected.end(), i) == c.selected.end()) left.push_back(10.0 * i);
+      const std::string what = std::string(runs ? "runs: " : "per note: ") + c.report;
+      EXPECT_EQ(track.onsets(), left) << what;
+      if (runs) {
+        EXPECT_EQ(track.removedRuns, c.runs) << what;
+        EXPECT_EQ(track.removeCalls, 0) << what;
+      } else {
+        EXPECT_EQ(track.removeRunCalls, 0) << what;
+        EXPECT_EQ(track.removeCalls, int(c.selected.size())) << what;
+      }
+      EXPECT_EQ(listener.reports, std::vector<std::string>{c.report}) << what;
+      EXPECT_TRUE(selection().empty()) << what;
+    }
+  view->replaceObject(&track, &fakeScoreTable);
+}
+
+// A paste goes in as runs of notes that fall between the same two notes, one table call each, and
+// leaves the track and the selection as one call a note does; a full track stops it.
+TEST_F(KeysFixture, PasteGoesInAsRunsBetweenTheNotes) {
+  EditorClipboard::get().copyTextToClipboard(
+      "insertpoints 450 70 10 50 71 10 250 72 20 300 73 10 60 74 10 260 75 10 300 76 10");
+  struct Result {
+    std::vector<double> onsets;
+    std::vector<float> pitches;
+    std::vector<int> selection;
+    int addCalls, addRunCalls;
+  };
+  make();
+  const auto paste = [&](_zenkGuiInterfaceScore *table, int capacity) {
+    track.notes.clear();
+    for (double t : {100.0, 200.0, 300.0, 400.0}) track.put(t, 60);
+    track.capacity = capacity;
+    track.addCalls = track.addRunCalls = 0;
+    view->replaceObject(&track, table);
+    select({1, 3});
+    EXPECT_TRUE(view->keyPressed(letter('v', command)));
+    return Result{track.onsets(), track.pitches(), selection(), track.addCalls, track.addRunCalls};
+  };
+  _zenkGuiInterfaceScore perNote = fakeScoreTable;
+  perNote.add_run = nullptr;
+  const Result runs = paste(&fakeScoreTable, 256), single = paste(&perNote, 256);
+  EXPECT_EQ(runs.onsets, (std::vector<double>{50, 60, 100, 200, 250, 260, 300, 300, 300, 400, 450}));
+  EXPECT_EQ(runs.pitches, (std::vector<float>{71, 74, 60, 60, 72, 75, 60, 73, 76, 60, 70}))
+      << "equal onsets go in after the track's and in the clipboard's order";
+  EXPECT_EQ(runs.selection, (std::vector<int>{0, 1, 3, 4, 5, 7, 8, 9, 10}));
+  EXPECT_EQ(runs.addRunCalls, 4) << "before 100, between 200 and 300, between 300 and 400, after 400";
+  EXPECT_EQ(runs.addCalls, 0);
+  EXPECT_EQ(single.addRunCalls, 0);
+  EXPECT_EQ(single.addCalls, 7);
+  EXPECT_EQ(single.onsets, runs.onsets);
+  EXPECT_EQ(single.pitches, runs.pitches);
+  EXPECT_EQ(single.selection, runs.selection);
+  EXPECT_FLOAT_EQ(track.notes[4].duration, 20.0f);
+
+  // Room for three: the first run whole, one of the second, then nothing more.
+  const Result full = paste(&fakeScoreTable, 7);
+  EXPECT_EQ(full.onsets, (std::vector<double>{50, 60, 100, 200, 250, 300, 400}));
+  EXPECT_EQ(full.selection, (std::vector<int>{0, 1, 3, 4, 6}));
+  EXPECT_EQ(full.addRunCalls, 2);
+  view->replaceObject(&track, &fakeScoreTable);
+}

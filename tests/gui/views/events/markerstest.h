@@ -26,6 +26,9 @@ struct FakeTrack {
   bool hasLabels = true;
   // Bracket depths and misuse: reads outside any bracket, writes outside an edit bracket.
   int readDepth = 0, editDepth = 0, badReads = 0, badWrites = 0, writes = 0;
+  // Table calls that remove or add: one marker each, or a run each (with the runs they named).
+  int removeCalls = 0, addCalls = 0, removeRunCalls = 0, addRunCalls = 0;
+  std::vector<std::pair<int, int>> removedRuns;
 
   int column(const char *name) const {
     for (size_t i = 0; i < columns.size(); ++i)
@@ -106,8 +109,17 @@ inline int move(void *o, void *, void *, int index, double time, int, int, int, 
 }
 inline void remove(void *o, void *, void *, int index) {
   FakeTrack &t = FakeTrack::of(o);
+  ++t.removeCalls;
   if (!t.valid(index) || !t.write()) return;
   t.markers.erase(t.markers.begin() + index);
+}
+// As the track's table: a run not wholly inside the track changes nothing.
+inline void removeRun(void *o, void *, int index, int count) {
+  FakeTrack &t = FakeTrack::of(o);
+  ++t.removeRunCalls;
+  t.removedRuns.push_back({index, count});
+  if (count < 1 || !t.valid(index) || index + count > int(t.markers.size()) || !t.write()) return;
+  t.markers.erase(t.markers.begin() + index, t.markers.begin() + index + count);
 }
 inline int getByIndex(void *o, void *, int index, double *time, double *cue, const char **label,
                       double *duration, double *offset, int c, int, int d, int f) {
@@ -130,6 +142,7 @@ inline double getTimeByIndex(void *o, void *, int index) {
 inline int add(void *o, void *, double time, double cue, const char *label, double duration, double offset,
                int *newIndex, int c, int, int d, int f) {
   FakeTrack &t = FakeTrack::of(o);
+  ++t.addCalls;
   if (!t.write()) return -1;
   const int at = t.placeFor(time);
   *newIndex = at;
@@ -140,6 +153,30 @@ inline int add(void *o, void *, double time, double cue, const char *label, doub
     if (column >= 0 && column < int(t.columns.size())) m.values[size_t(column)] = float(v);
   t.markers.insert(t.markers.begin() + at, m);
   return 0;
+}
+// As the track's table: ascending times that all belong after one marker; a full track takes fewer.
+inline int addRun(void *o, void *, int count, const double *times, const double *cues,
+                  const char *const *labels, const double *durations, const double *offsets, int *inserted,
+                  int c, int, int d, int f) {
+  FakeTrack &t = FakeTrack::of(o);
+  ++t.addRunCalls;
+  *inserted = 0;
+  if (count < 1 || !t.write()) return -1;
+  for (int k = 1; k < count; ++k)
+    if (times[k] < times[k - 1]) return -1;
+  const int at = t.placeFor(times[0]);
+  if (at < int(t.markers.size()) && !(times[count - 1] < t.markers[size_t(at)].time)) return -1;
+  const int n = std::min(count, t.capacity - int(t.markers.size()));
+  for (int k = 0; k < n; ++k) {
+    FakeTrack::Marker m{times[k], t.hasLabels && labels && labels[k] ? labels[k] : "",
+                        std::vector<float>(t.columns.size(), 0.0f)};
+    const std::pair<int, double> values[] = {{c, cues[k]}, {d, durations[k]}, {f, offsets[k]}};
+    for (auto [column, v] : values)
+      if (column >= 0 && column < int(t.columns.size())) m.values[size_t(column)] = float(v);
+    t.markers.insert(t.markers.begin() + at + k, m);
+  }
+  *inserted = std::max(n, 0);
+  return n > 0 ? at : -1;
 }
 inline void setLabel(void *o, void *, void *, int index, const char *text) {
   FakeTrack &t = FakeTrack::of(o);
@@ -176,6 +213,8 @@ inline _zenkGuiInterfaceMarkers fakeMarkersTable = {
     fakemarkers::setCue,
     fakemarkers::setDuration,
     fakemarkers::setOffset,
+    fakemarkers::removeRun,
+    fakemarkers::addRun,
 };
 
 // Records each report as text and whether the track was locked while it was made.

@@ -25,6 +25,9 @@ struct FakeNotes {
   int capacity = 256;
   // Bracket depths and misuse: reads outside any bracket, writes outside an edit bracket.
   int readDepth = 0, editDepth = 0, badReads = 0, badWrites = 0, writes = 0, moves = 0;
+  // Table calls that remove or add: one note each, or a run each (with the runs they named).
+  int removeCalls = 0, addCalls = 0, removeRunCalls = 0, addRunCalls = 0;
+  std::vector<std::pair<int, int>> removedRuns;
 
   bool valid(int index) const { return index >= 0 && index < int(notes.size()); }
   void read() {
@@ -93,8 +96,17 @@ inline void setDuration(void *o, void *, void *, int index, double value) {
 }
 inline void remove(void *o, void *, void *, int index) {
   FakeNotes &t = FakeNotes::of(o);
+  ++t.removeCalls;
   if (!t.valid(index) || !t.write()) return;
   t.notes.erase(t.notes.begin() + index);
+}
+// As the track's table: a run not wholly inside the track changes nothing.
+inline void removeRun(void *o, void *, int index, int count) {
+  FakeNotes &t = FakeNotes::of(o);
+  ++t.removeRunCalls;
+  t.removedRuns.push_back({index, count});
+  if (count < 1 || !t.valid(index) || index + count > int(t.notes.size()) || !t.write()) return;
+  t.notes.erase(t.notes.begin() + index, t.notes.begin() + index + count);
 }
 inline int getByIndex(void *o, void *, int index, double *onset, double *pitch, double *duration) {
   FakeNotes &t = FakeNotes::of(o);
@@ -108,12 +120,31 @@ inline int getByIndex(void *o, void *, int index, double *onset, double *pitch, 
 // As the track's table: a full track inserts nothing but still gives the would-be index.
 inline int add(void *o, void *, double onset, double pitch, double duration, int *newIndex) {
   FakeNotes &t = FakeNotes::of(o);
+  ++t.addCalls;
   if (!t.write()) return -1;
   const int at = t.placeFor(onset);
   *newIndex = at;
   if (int(t.notes.size()) >= t.capacity) return 0;
   t.notes.insert(t.notes.begin() + at, FakeNotes::Note{onset, float(pitch), float(duration)});
   return 0;
+}
+// As the track's table: ascending onsets that all belong after one note; a full track takes fewer.
+inline int addRun(void *o, void *, int count, const double *onsets, const double *pitches,
+                  const double *durations, int *inserted) {
+  FakeNotes &t = FakeNotes::of(o);
+  ++t.addRunCalls;
+  *inserted = 0;
+  if (count < 1 || !t.write()) return -1;
+  for (int k = 1; k < count; ++k)
+    if (onsets[k] < onsets[k - 1]) return -1;
+  const int at = t.placeFor(onsets[0]);
+  if (at < int(t.notes.size()) && !(onsets[count - 1] < t.notes[size_t(at)].onset)) return -1;
+  const int n = std::min(count, t.capacity - int(t.notes.size()));
+  for (int k = 0; k < n; ++k)
+    t.notes.insert(t.notes.begin() + at + k,
+                   FakeNotes::Note{onsets[k], float(pitches[k]), float(durations[k])});
+  *inserted = std::max(n, 0);
+  return n > 0 ? at : -1;
 }
 inline void setPitch(void *o, void *, void *, int index, double value) {
   FakeNotes &t = FakeNotes::of(o);
@@ -138,6 +169,8 @@ inline _zenkGuiInterfaceScore fakeScoreTable = {
     fakescore::getByIndex,
     fakescore::add,
     fakescore::setPitch,
+    fakescore::removeRun,
+    fakescore::addRun,
 };
 
 // Records each report as text and whether the track was locked while it was made.

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "IndexRuns.h"
 #include "ViewReport.h"
 
 // ---- Lane ---------------------------------------------------------------------------------------
@@ -169,14 +170,10 @@ void BpfEditing::move(const BpfLane &lane, const juce::Array<int> &selection, in
 }
 
 void BpfEditing::removeRuns(const BpfLane &lane, const std::vector<int> &ascending, ViewReport *report) {
-  int k = int(ascending.size()) - 1;
-  while (k >= 0) {
-    int start = k;
-    while (start > 0 && ascending[size_t(start - 1)] == ascending[size_t(start)] - 1) --start;
-    lane.remove(ascending[size_t(start)], k - start + 1);
+  for (const IndexRun &run : IndexRuns::highestFirst(ascending)) {
+    lane.remove(run.first, run.count);
     if (report)
-      for (int j = k; j >= start; --j) report->add({EditorAtom::fromInt(ascending[size_t(j)])});
-    k = start - 1;
+      for (int j = run.first + run.count - 1; j >= run.first; --j) report->add({EditorAtom::fromInt(j)});
   }
 }
 
@@ -216,20 +213,7 @@ bool BpfEditing::readClipboard(const juce::String &text, std::vector<double> &nu
 
 juce::Array<int> BpfEditing::afterInserts(const juce::Array<int> &selection, const std::vector<int> &inserted,
                                           bool select) {
-  // Old frame e moves past every inserted frame whose final index lies at or before its new one.
-  juce::Array<int> out;
-  out.ensureStorageAllocated(selection.size() + (select ? int(inserted.size()) : 0));
-  size_t k = 0;
-  for (int e : selection) {
-    while (k < inserted.size() && inserted[k] <= e + int(k)) {
-      if (select) out.add(inserted[k]);
-      ++k;
-    }
-    out.add(e + int(k));
-  }
-  if (select)
-    for (; k < inserted.size(); ++k) out.add(inserted[k]);
-  return out;
+  return IndexRuns::afterInserts(selection, inserted, select);
 }
 
 juce::Array<int> BpfEditing::afterRemoves(const juce::Array<int> &selection,

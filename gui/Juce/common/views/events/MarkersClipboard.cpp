@@ -1,73 +1,118 @@
 // The clipboard codec of the event views.
 #include "MarkersClipboard.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
 
-// The reader's cursor over the text after the keyword.
+// The reader's cursor over the text after the keyword, as UTF-8 bytes: blanks, quotes and
+// backslashes are single bytes never found inside another character, and a byte cursor keeps a
+// long paste linear where character indexes into the text would walk it from the start each time.
 struct FieldReader {
-  const juce::String &text;
-  int pos;
+  const std::string &text;
+  size_t pos;
   // Whether the last field read was written in quotes.
   bool quoted = false;
 
-  bool atEnd() const { return pos >= text.length(); }
+  bool atEnd() const { return pos >= text.size(); }
 
   // A field ends at the next blank, which is consumed; a field that opens with a double quote
   // ends at its closing quote, and a backslash takes the next character as it is.
   juce::String next() {
-    juce::String field;
-    const int n = text.length();
+    std::string field;
+    step(&field, nullptr, nullptr);
+    return juce::String::fromUTF8(field.data(), int(field.size()));
+  }
+  // The next field's number, read as a text's number is read (0 for none), without copying an
+  // unquoted field.
+  double nextNumber() {
+    if (pos < text.size() && text[pos] == '"') return next().getDoubleValue();
+    size_t begin = 0, end = 0;
+    step(nullptr, &begin, &end);
+    return begin == end
+               ? 0.0
+               : juce::CharacterFunctions::getDoubleValue(juce::CharPointer_UTF8(text.data() + begin));
+  }
+  // Moves past the next field, copying its text into `field` when given; an unquoted field's
+  // bytes are [*begin, *end).
+  void step(std::string *field, size_t *begin, size_t *end) {
+    const size_t n = text.size();
     quoted = pos < n && text[pos] == '"';
     if (quoted) {
       ++pos;
       while (pos < n && text[pos] != '"') {
         if (text[pos] == '\\' && pos + 1 < n) ++pos;
-        field += juce::String::charToString(text[pos]);
+        if (field) *field += text[pos];
         ++pos;
       }
       if (pos < n) ++pos;  // the closing quote
       if (pos < n && text[pos] == ' ') ++pos;
-      return field;
+      if (begin && end) *begin = *end = pos;
+      return;
     }
-    const int blank = text.indexOfChar(pos, ' ');
-    const int end = blank < 0 ? n : blank;
-    field = text.substring(pos, end);
-    pos = blank < 0 ? n : blank + 1;
-    return field;
+    const size_t blank = text.find(' ', pos);
+    const size_t stop = blank == std::string::npos ? n : blank;
+    if (field) field->assign(text, pos, stop - pos);
+    if (begin && end) *begin = pos, *end = stop;
+    pos = blank == std::string::npos ? n : blank + 1;
   }
 };
 
-// A field that is a number and nothing else (as the writers write numbers).
-bool isPlainNumber(const juce::String &field) {
-  if (field.isEmpty()) return false;
-  const std::string s = field.toStdString();
+// Bytes that are a number and nothing else (as the writers write numbers); the byte after them is
+// a blank or the string's end, where the number reading stops.
+bool isPlainNumber(const char *p, size_t n) {
+  if (n == 0 || std::isspace((unsigned char)p[0])) return false;
+  // Plain decimals, as the writers write most numbers, need no full number reading.
+  size_t i = p[0] == '-' ? 1 : 0, digits = 0;
+  while (i < n && p[i] >= '0' && p[i] <= '9') ++i, ++digits;
+  if (i < n && p[i] == '.' && digits > 0) {
+    ++i;
+    while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
+  }
+  if (i == n && digits > 0) return true;
   char *end = nullptr;
-  std::strtod(s.c_str(), &end);
-  return end == s.c_str() + s.size() && !std::isspace((unsigned char)s[0]);
+  std::strtod(p, &end);
+  return end == p + n;
 }
 
-struct Field {
-  juce::String text;
-  bool plainNumber;
-};
+// The text after the keyword and the blank that follows it, trimmed at the end; `skipAlways`
+// skips the character after the keyword whatever it is.
+std::string bodyOf(const juce::String &text, bool skipAlways, size_t &start) {
+  const std::string body = text.trimEnd().toStdString();
+  start = std::strlen(MarkersClipboard::keyword);
+  if (start < body.size() && (skipAlways || body[start] == ' ')) ++start;
+  return body;
+}
 
-// The fields after the keyword, read as the markers reader reads them (quotes kept whole).
-std::vector<Field> fieldsOf(const juce::String &text) {
-  std::vector<Field> fields;
-  const juce::String keyword(MarkersClipboard::keyword);
-  if (!text.startsWith(keyword)) return fields;
-  const juce::String body = text.trimEnd();
-  const int start = keyword.length();
-  FieldReader reader{body, start < body.length() && body[start] == ' ' ? start + 1 : start};
+void appendNumber(std::string &out, double value) {
+  char buffer[64];
+  const int n = std::snprintf(buffer, sizeof buffer, " %.9g", value);
+  out.append(buffer, size_t(n > 0 ? std::min(n, int(sizeof buffer) - 1) : 0));
+}
+
+// A field that is a number and nothing else.
+bool isPlainNumber(const juce::String &field) {
+  const std::string s = field.toStdString();
+  return isPlainNumber(s.c_str(), s.size());
+}
+
+// Whether each field after the keyword is a plain number, read as the markers reader reads them
+// (quoted fields never are).
+std::vector<bool> fieldsOf(const juce::String &text) {
+  std::vector<bool> fields;
+  if (!text.startsWith(MarkersClipboard::keyword)) return fields;
+  size_t start = 0;
+  const std::string body = bodyOf(text, false, start);
+  FieldReader reader{body, start};
   while (!reader.atEnd()) {
-    juce::String f = reader.next();
-    const bool plain = !reader.quoted && isPlainNumber(f);
-    fields.push_back({f, plain});
+    size_t begin = 0, end = 0;
+    reader.step(nullptr, &begin, &end);
+    fields.push_back(!reader.quoted && isPlainNumber(body.data() + begin, end - begin));
   }
   return fields;
 }
@@ -75,46 +120,52 @@ std::vector<Field> fieldsOf(const juce::String &text) {
 }  // namespace
 
 bool MarkersClipboard::isMarkersText(const juce::String &text) {
-  const std::vector<Field> fields = fieldsOf(text);
+  const std::vector<bool> fields = fieldsOf(text);
   if (fields.empty() || fields.size() % 5 != 0) return false;
   bool labelText = false;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i % 5 == 2)
-      labelText = labelText || !fields[i].plainNumber;
-    else if (!fields[i].plainNumber)
+      labelText = labelText || !fields[i];
+    else if (!fields[i])
       return false;
   }
   return labelText;
 }
 
 bool MarkersClipboard::isNotesText(const juce::String &text) {
-  const std::vector<Field> fields = fieldsOf(text);
+  const std::vector<bool> fields = fieldsOf(text);
   if (fields.empty() || fields.size() % 3 != 0) return false;
-  for (const Field &f : fields)
-    if (!f.plainNumber) return false;
+  for (bool plain : fields)
+    if (!plain) return false;
   return true;
 }
 
 juce::String MarkersClipboard::encodeNotes(const std::vector<NoteRecord> &notes) {
-  juce::String text(keyword);
-  for (const NoteRecord &n : notes)
-    text << " " << formatNumber(n.onset) << " " << formatNumber(n.pitch) << " " << formatNumber(n.duration);
-  return text;
+  std::string text(keyword);
+  text.reserve(notes.size() * 24 + 16);
+  for (const NoteRecord &n : notes) {
+    appendNumber(text, n.onset);
+    appendNumber(text, n.pitch);
+    appendNumber(text, n.duration);
+  }
+  return juce::String::fromUTF8(text.data(), int(text.size()));
 }
 
 bool MarkersClipboard::decodeNotes(const juce::String &text, std::vector<NoteRecord> &notes) {
   notes.clear();
   if (!text.startsWith(keyword)) return false;
   // Line ends and blanks after the last field are no further note.
-  const juce::String body = text.trimEnd();
-  int pos = juce::String(keyword).length() + 1;
-  const int n = body.length();
+  size_t pos = 0;
+  const std::string body = bodyOf(text, true, pos);
+  const size_t n = body.size();
   // Each field runs to the next blank, which is consumed; two blanks make an empty field.
   auto next = [&]() {
-    const int blank = body.indexOfChar(pos, ' ');
-    const int end = blank < 0 ? n : blank;
-    const double v = body.substring(pos, end).getDoubleValue();
-    pos = blank < 0 ? n : blank + 1;
+    const size_t blank = body.find(' ', pos);
+    const size_t end = blank == std::string::npos ? n : blank;
+    const double v =
+        end == pos ? 0.0
+                   : juce::CharacterFunctions::getDoubleValue(juce::CharPointer_UTF8(body.data() + pos));
+    pos = blank == std::string::npos ? n : blank + 1;
     return v;
   };
   while (pos < n) {
@@ -147,28 +198,33 @@ juce::String MarkersClipboard::quoteLabel(const juce::String &label) {
 }
 
 juce::String MarkersClipboard::encode(const std::vector<MarkerRecord> &markers) {
-  juce::String text(keyword);
+  std::string text(keyword);
+  text.reserve(markers.size() * 40 + 16);
   for (const MarkerRecord &m : markers) {
-    text << " " << formatNumber(m.time) << " " << formatNumber(m.cue) << " " << quoteLabel(m.label) << " "
-         << formatNumber(m.duration) << " " << formatNumber(m.offset);
+    appendNumber(text, m.time);
+    appendNumber(text, m.cue);
+    text += ' ';
+    text += quoteLabel(m.label).toStdString();
+    appendNumber(text, m.duration);
+    appendNumber(text, m.offset);
   }
-  return text;
+  return juce::String::fromUTF8(text.data(), int(text.size()));
 }
 
 bool MarkersClipboard::decode(const juce::String &text, std::vector<MarkerRecord> &markers) {
   markers.clear();
   if (!text.startsWith(keyword)) return false;
   // Line ends and blanks after the last field are no further record.
-  const juce::String body = text.trimEnd();
-  const int start = juce::String(keyword).length();
-  FieldReader reader{body, start < body.length() && body[start] == ' ' ? start + 1 : start};
+  size_t start = 0;
+  const std::string body = bodyOf(text, false, start);
+  FieldReader reader{body, start};
   while (!reader.atEnd()) {
     MarkerRecord m;
-    m.time = reader.next().getDoubleValue();
-    m.cue = reader.atEnd() ? 0.0 : reader.next().getDoubleValue();
+    m.time = reader.nextNumber();
+    m.cue = reader.atEnd() ? 0.0 : reader.nextNumber();
     m.label = reader.atEnd() ? juce::String() : reader.next();
-    m.duration = reader.atEnd() ? 0.0 : reader.next().getDoubleValue();
-    m.offset = reader.atEnd() ? 0.0 : reader.next().getDoubleValue();
+    m.duration = reader.atEnd() ? 0.0 : reader.nextNumber();
+    m.offset = reader.atEnd() ? 0.0 : reader.nextNumber();
     markers.push_back(m);
   }
   return true;

@@ -7,6 +7,7 @@
 
 #include "EditorContainer.h"
 #include "EditorTextField.h"
+#include "IndexRuns.h"
 #include "ViewReport.h"
 #include "ZenkEditorData.h"
 #include "ZenkEditorListener.h"
@@ -97,6 +98,82 @@ int MarkersEditor::addMarker(const MarkerRecord &r) {
   // A full track takes nothing; only a marker that is really there is selected and reported.
   if (status != 0 || dataSize() != before + 1 || index < 0 || index > before) return -1;
   return index;
+}
+
+int MarkersEditor::firstAfter(double time) {
+  int lo = 0, hi = dataSize();
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (timeAt(mid) > time)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+std::vector<int> MarkersEditor::addMarkers(std::vector<MarkerRecord> records) {
+  std::vector<int> added;
+  if (!markersTable || !markersTable->add_run) {
+    // One marker a call: each lands where it belongs; the earlier ones' indexes move behind it.
+    for (const MarkerRecord &r : records) {
+      const int index = addMarker(r);
+      if (index < 0) continue;
+      for (int &i : added)
+        if (i >= index) ++i;
+      added.insert(std::upper_bound(added.begin(), added.end(), index), index);
+    }
+    return added;
+  }
+  records.erase(std::remove_if(records.begin(), records.end(),
+                               [](const MarkerRecord &r) { return !std::isfinite(r.time); }),
+                records.end());
+  // In time order every run lands behind the ones before it, so their indexes stay final; equal
+  // times keep their order, as one call per marker would leave them.
+  std::stable_sort(records.begin(), records.end(),
+                   [](const MarkerRecord &a, const MarkerRecord &b) { return a.time < b.time; });
+  added.reserve(records.size());
+  std::vector<double> times, cues, durations, offsets;
+  std::vector<const char *> labels;
+  size_t k = 0;
+  while (k < records.size()) {
+    const int size = dataSize();
+    const int at = firstAfter(records[k].time);
+    const bool bounded = at < size;
+    const double next = bounded ? timeAt(at) : 0.0;
+    times.clear(), cues.clear(), durations.clear(), offsets.clear(), labels.clear();
+    for (size_t end = k; end < records.size() && (!bounded || records[end].time < next); ++end) {
+      const MarkerRecord &r = records[end];
+      times.push_back(r.time);
+      cues.push_back(r.cue);
+      labels.push_back(r.label.toRawUTF8());
+      durations.push_back(r.duration);
+      offsets.push_back(r.offset);
+    }
+    int n = 0;
+    const int first = markersTable->add_run(object, data, int(times.size()), times.data(), cues.data(),
+                                            labels.data(), durations.data(), offsets.data(), &n, cueColumn,
+                                            labelColumn, durationColumn, offsetColumn);
+    // A full track takes fewer or none; only markers that are really there are selected.
+    if (first < 0 || first > size || n < 1 || dataSize() != size + n) break;
+    for (int j = 0; j < n; ++j) added.push_back(first + j);
+    k += size_t(n);
+    if (size_t(n) < times.size()) break;
+  }
+  return added;
+}
+
+void MarkersEditor::removeMarkers(const juce::Array<int> &ascending) {
+  if (!markersTable) return;
+  for (const IndexRun &run : IndexRuns::highestFirst(ascending)) {
+    if (markersTable->remove_run) {
+      markersTable->remove_run(object, data, run.first, run.count);
+      continue;
+    }
+    if (!markersTable->remove) return;
+    for (int i = run.first + run.count - 1; i >= run.first; --i)
+      markersTable->remove(object, data, nullptr, i);
+  }
 }
 
 void MarkersEditor::limitSelection() { selectedIndexes.limitTo(dataSize()); }

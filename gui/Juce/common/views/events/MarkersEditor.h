@@ -151,6 +151,13 @@ class MarkersEditor : public juce::Component, public CommonView, public EditorTe
   double timeAt(int index);
   /// Adds a marker; the new index, or -1 when the track took none (full, or a bad time).
   int addMarker(const MarkerRecord &record);
+  /// Adds the records in time order, each run that falls between the same two markers in one
+  /// table call where the table takes runs; stops at a full track. The new indexes, ascending.
+  std::vector<int> addMarkers(std::vector<MarkerRecord> records);
+  /// Removes the ascending, unique indexes, one table call per run where the table takes runs.
+  void removeMarkers(const juce::Array<int> &ascending);
+  /// The first marker later than the time (the track's size when none is).
+  int firstAfter(double time);
   void resolveColumns();
   VisibleRange visibleRange();
   /// The hit test; the caller holds the read bracket.

@@ -1,11 +1,13 @@
 // The markers view's keyboard: deleting, cutting, copying and pasting markers, walking and
 // editing the selection by arrow keys, and the in-place field for labels and cues.
+#include <climits>
 #include <cmath>
 
 #include "EditorClipboard.h"
 #include "EditorContainer.h"
 #include "EditorModifiers.h"
 #include "EditorTextField.h"
+#include "IndexRuns.h"
 #include "MarkersEditor.h"
 #include "ViewReport.h"
 #include "ZenkEditorListener.h"
@@ -91,12 +93,10 @@ void MarkersEditor::deleteSelection(bool reportEvenWhenEmpty) {
   ViewReport report({"delete"});
   beginEdit();
   limitSelection();
-  const juce::Array<int> entries = selectedIndexes.indexes();
-  // Ascending and unique: removing from the last entry down removes exactly the selected markers.
-  for (int e = entries.size() - 1; e >= 0; --e) {
-    if (markersTable && markersTable->remove) markersTable->remove(object, data, nullptr, entries[e]);
-    report.add({EditorAtom::fromInt(entries[e])});
-  }
+  const juce::Array<int> &entries = selectedIndexes.indexes();
+  // Ascending and unique: removing from the last run down removes exactly the selected markers.
+  removeMarkers(entries);
+  for (int e = entries.size() - 1; e >= 0; --e) report.add({EditorAtom::fromInt(entries[e])});
   endEdit();
   selectedIndexes.clear();
   refresh();
@@ -163,13 +163,9 @@ void MarkersEditor::pasteToMarkers() {
   if (!MarkersClipboard::decode(text, records)) return;
   if (container) container->cursorChanged(juce::MouseCursor::WaitCursor);
   beginEdit();
-  for (const MarkerRecord &r : records) {
-    const int index = addMarker(r);
-    if (index < 0) continue;
-    // The selection keeps naming its markers and takes the pasted one.
-    selectedIndexes.itemInserted(index);
-    selectedIndexes.add(index);
-  }
+  const std::vector<int> added = addMarkers(std::move(records));
+  // The selection keeps naming its markers and takes the pasted ones.
+  selectedIndexes.setFromList(IndexRuns::afterInserts(selectedIndexes.indexes(), added, true), INT_MAX);
   endEdit();
   if (container) container->cursorChanged(juce::MouseCursor::NormalCursor);
 }

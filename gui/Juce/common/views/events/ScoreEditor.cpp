@@ -2,9 +2,11 @@
 // mapping of time and pitch to pixels, the pitch bounds and the configuration text.
 #include "ScoreEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "EditorContainer.h"
+#include "IndexRuns.h"
 #include "ScoreGlyphs.h"
 #include "ZenkGuiInterfaceScore.h"
 
@@ -137,6 +139,65 @@ int ScoreEditor::addNote(const NoteRecord &r) {
   if (status != 0 || dataSize() != before + 1 || index < 0 || index > before) return -1;
   contentChangedHere();
   return index;
+}
+
+std::vector<int> ScoreEditor::addNotes(std::vector<NoteRecord> records) {
+  std::vector<int> added;
+  if (!scoreTable || !scoreTable->add_run) {
+    // One note a call: each lands where it belongs; the earlier ones' indexes move behind it.
+    for (const NoteRecord &r : records) {
+      const int index = addNote(r);
+      if (index < 0) continue;
+      for (int &i : added)
+        if (i >= index) ++i;
+      added.insert(std::upper_bound(added.begin(), added.end(), index), index);
+    }
+    return added;
+  }
+  records.erase(std::remove_if(records.begin(), records.end(),
+                               [](const NoteRecord &r) { return !std::isfinite(r.onset); }),
+                records.end());
+  // In onset order every run lands behind the ones before it, so their indexes stay final; equal
+  // onsets keep their order, as one call per note would leave them.
+  std::stable_sort(records.begin(), records.end(),
+                   [](const NoteRecord &a, const NoteRecord &b) { return a.onset < b.onset; });
+  added.reserve(records.size());
+  std::vector<double> onsets, pitches, durations;
+  size_t k = 0;
+  while (k < records.size()) {
+    const int size = dataSize();
+    const int at = firstOnsetFrom(records[k].onset, true);
+    const bool bounded = at < size;
+    const double next = bounded ? onsetAt(at) : 0.0;
+    onsets.clear(), pitches.clear(), durations.clear();
+    for (size_t end = k; end < records.size() && (!bounded || records[end].onset < next); ++end) {
+      onsets.push_back(records[end].onset);
+      pitches.push_back(records[end].pitch);
+      durations.push_back(records[end].duration);
+    }
+    int n = 0;
+    const int first = scoreTable->add_run(object, data, int(onsets.size()), onsets.data(), pitches.data(),
+                                          durations.data(), &n);
+    // A full track takes fewer or none; only notes that are really there are selected.
+    if (first < 0 || first > size || n < 1 || dataSize() != size + n) break;
+    contentChangedHere();
+    for (int j = 0; j < n; ++j) added.push_back(first + j);
+    k += size_t(n);
+    if (size_t(n) < onsets.size()) break;
+  }
+  return added;
+}
+
+void ScoreEditor::removeNotes(const juce::Array<int> &ascending) {
+  if (!scoreTable) return;
+  for (const IndexRun &run : IndexRuns::highestFirst(ascending)) {
+    if (scoreTable->remove_run) {
+      scoreTable->remove_run(object, data, run.first, run.count);
+      continue;
+    }
+    if (!scoreTable->remove) return;
+    for (int i = run.first + run.count - 1; i >= run.first; --i) scoreTable->remove(object, data, nullptr, i);
+  }
 }
 
 int ScoreEditor::indexAfterMove(double onset) { return juce::jmax(0, firstOnsetFrom(onset, true) - 1); }

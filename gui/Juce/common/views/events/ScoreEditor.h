@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 #include "CommonView.h"
 #include "IndexSelection.h"
 #include "MarkersClipboard.h"
@@ -171,6 +173,11 @@ class ScoreEditor : public juce::Component, public CommonView {
   IndexRange visibleRange();
   /// Adds a note; its index, or -1 when the track took none.
   int addNote(const NoteRecord &record);
+  /// Adds the records in onset order, each run that falls between the same two notes in one table
+  /// call where the table takes runs; stops at a full track. The new indexes, ascending.
+  std::vector<int> addNotes(std::vector<NoteRecord> records);
+  /// Removes the ascending, unique indexes, one table call per run where the table takes runs.
+  void removeNotes(const juce::Array<int> &ascending);
   /// Where a note moved to `onset` now lies (the last of the notes at or before that onset).
   int indexAfterMove(double onset);
 

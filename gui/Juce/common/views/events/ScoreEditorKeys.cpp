@@ -1,10 +1,12 @@
 // The score view's keyboard: deleting, cutting, copying and pasting notes, walking the selection,
 // and changing time, pitch and duration of the selected notes by arrow keys.
+#include <climits>
 #include <cmath>
 
 #include "EditorClipboard.h"
 #include "EditorContainer.h"
 #include "EditorModifiers.h"
+#include "IndexRuns.h"
 #include "ScoreEditor.h"
 #include "ViewReport.h"
 #include "ZenkGuiInterfaceScore.h"
@@ -136,12 +138,10 @@ void ScoreEditor::deleteSelection(bool reportEvenWhenEmpty) {
   ViewReport report({"delete"});
   beginEdit();
   limitSelection();
-  const juce::Array<int> entries = selectedIndexes.indexes();
-  // Ascending and unique: removing from the last entry down removes exactly the selected notes.
-  for (int e = entries.size() - 1; e >= 0; --e) {
-    if (scoreTable && scoreTable->remove) scoreTable->remove(object, data, nullptr, entries[e]);
-    report.add({EditorAtom::fromInt(entries[e])});
-  }
+  const juce::Array<int> &entries = selectedIndexes.indexes();
+  // Ascending and unique: removing from the last run down removes exactly the selected notes.
+  removeNotes(entries);
+  for (int e = entries.size() - 1; e >= 0; --e) report.add({EditorAtom::fromInt(entries[e])});
   endEdit();
   contentChangedHere();
   selectedIndexes.clear();
@@ -175,13 +175,9 @@ void ScoreEditor::pasteToScore() {
   if (!MarkersClipboard::decodeNotes(text, records)) return;
   if (container) container->cursorChanged(juce::MouseCursor::WaitCursor);
   beginEdit();
-  for (const NoteRecord &r : records) {
-    const int index = addNote(r);
-    if (index < 0) continue;
-    // The selection keeps naming its notes and takes the pasted one.
-    selectedIndexes.itemInserted(index);
-    selectedIndexes.add(index);
-  }
+  const std::vector<int> added = addNotes(std::move(records));
+  // The selection keeps naming its notes and takes the pasted ones.
+  selectedIndexes.setFromList(IndexRuns::afterInserts(selectedIndexes.indexes(), added, true), INT_MAX);
   endEdit();
   if (container) container->cursorChanged(juce::MouseCursor::NormalCursor);
 }

@@ -37,4 +37,14 @@ typedef struct _zenkGuiInterfaceMarkers {
   void (*set_cue)(void *object, void *data, void *handle, int index, double value, int cueColumn);
   void (*set_duration)(void *object, void *data, void *handle, int index, double value, int durationColumn);
   void (*set_offset)(void *object, void *data, void *handle, int index, double value, int offsetColumn);
+  // Runs: many markers in one call, one move of the frames behind them and one notice. Either slot may
+  // be null: the view then removes or adds one marker at a time.
+  // Removes `count` frames from `index` on; a run not wholly inside the track changes nothing.
+  void (*remove_run)(void *object, void *data, int index, int count);
+  // Adds `count` markers whose ascending times all belong after the same existing frame (labels may
+  // be null: empty labels). Answers the run's first index, -1 when nothing went in; *inserted gets
+  // the number that went in (fewer than `count` when the track filled up; nothing is overwritten).
+  int (*add_run)(void *object, void *data, int count, const double *times, const double *cues,
+                 const char *const *labels, const double *durations, const double *offsets, int *inserted,
+                 int cueColumn, int labelColumn, int durationColumn, int offsetColumn);
 } _zenkGuiInterfaceMarkers;

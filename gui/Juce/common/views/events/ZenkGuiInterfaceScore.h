@@ -29,4 +29,13 @@ typedef struct _zenkGuiInterfaceScore {
   // Inserts after every note whose onset is not greater; a full track inserts nothing.
   int (*add)(void *object, void *data, double onset, double pitch, double duration, int *newIndex);
   void (*set_pitch)(void *object, void *data, void *handle, int index, double value);
+  // Runs: many notes in one call, one move of the frames behind them and one notice. Either slot may
+  // be null: the view then removes or adds one note at a time.
+  // Removes `count` frames from `index` on; a run not wholly inside the track changes nothing.
+  void (*remove_run)(void *object, void *data, int index, int count);
+  // Adds `count` notes whose ascending onsets all belong after the same existing frame. Answers the
+  // run's first index, -1 when nothing went in; *inserted gets the number that went in (fewer than
+  // `count` when the track filled up; nothing is overwritten).
+  int (*add_run)(void *object, void *data, int count, const double *onsets, const double *pitches,
+                 const double *durations, int *inserted);
 } _zenkGuiInterfaceScore;

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 /// Indexes first .. first + count - 1.
@@ -28,4 +30,55 @@ inline std::vector<IndexRun> highestFirst(const juce::Array<int> &ascending) {
 /// past the items inserted before it; the inserted items are added when `select`.
 juce::Array<int> afterInserts(const juce::Array<int> &selection, const std::vector<int> &inserted,
                               bool select);
+
+/// Records added one call each (`addOne(record)` answers the index it took, -1 for none): the
+/// final indexes of those added, ascending, the earlier ones moved behind each later insert.
+template <class Record, class AddOne>
+std::vector<int> addOneByOne(const std::vector<Record> &records, AddOne addOne) {
+  std::vector<int> added;
+  for (const Record &r : records) {
+    const int index = addOne(r);
+    if (index < 0) continue;
+    for (int &i : added)
+      if (i >= index) ++i;
+    added.insert(std::upper_bound(added.begin(), added.end(), index), index);
+  }
+  return added;
+}
+
+/// Records added in runs of time-ordered items: non-finite times are dropped and the rest sorted by
+/// time, equal times in their given order (as one call each would leave them). A run is the records
+/// that fall before the same existing item, so every run lands behind the ones before it and their
+/// indexes stay final. `addRun(begin, end, &n)` adds the records [begin, end) and answers the index
+/// of the first and in `n` how many went in; `count()` is the number of items, `firstAfter(t)` the
+/// first item later than t and `timeAt(i)` an item's time. A run a full track cut short ends the
+/// adding. Answers the final indexes of the records added, ascending.
+template <class Record, class TimeOf, class Count, class FirstAfter, class TimeAt, class AddRun>
+std::vector<int> addInRuns(std::vector<Record> records, TimeOf timeOf, Count count, FirstAfter firstAfter,
+                           TimeAt timeAt, AddRun addRun) {
+  records.erase(std::remove_if(records.begin(), records.end(),
+                               [&](const Record &r) { return !std::isfinite(double(timeOf(r))); }),
+                records.end());
+  std::stable_sort(records.begin(), records.end(),
+                   [&](const Record &a, const Record &b) { return timeOf(a) < timeOf(b); });
+  std::vector<int> added;
+  added.reserve(records.size());
+  size_t k = 0;
+  while (k < records.size()) {
+    const int size = count();
+    const int at = firstAfter(timeOf(records[k]));
+    const bool bounded = at < size;
+    const double next = bounded ? double(timeAt(at)) : 0.0;
+    size_t end = k;
+    while (end < records.size() && (!bounded || double(timeOf(records[end])) < next)) ++end;
+    int n = 0;
+    const int first = addRun(records.data() + k, records.data() + end, &n);
+    // A full track takes fewer or none; only items that are really there count.
+    if (first < 0 || first > size || n < 1 || count() != size + n) break;
+    for (int j = 0; j < n; ++j) added.push_back(first + j);
+    if (size_t(n) < end - k) break;
+    k += size_t(n);
+  }
+  return added;
+}
 }  // namespace IndexRuns

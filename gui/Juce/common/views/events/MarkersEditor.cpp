@@ -113,54 +113,26 @@ int MarkersEditor::firstAfter(double time) {
 }
 
 std::vector<int> MarkersEditor::addMarkers(std::vector<MarkerRecord> records) {
-  std::vector<int> added;
-  if (!markersTable || !markersTable->add_run) {
-    // One marker a call: each lands where it belongs; the earlier ones' indexes move behind it.
-    for (const MarkerRecord &r : records) {
-      const int index = addMarker(r);
-      if (index < 0) continue;
-      for (int &i : added)
-        if (i >= index) ++i;
-      added.insert(std::upper_bound(added.begin(), added.end(), index), index);
-    }
-    return added;
-  }
-  records.erase(std::remove_if(records.begin(), records.end(),
-                               [](const MarkerRecord &r) { return !std::isfinite(r.time); }),
-                records.end());
-  // In time order every run lands behind the ones before it, so their indexes stay final; equal
-  // times keep their order, as one call per marker would leave them.
-  std::stable_sort(records.begin(), records.end(),
-                   [](const MarkerRecord &a, const MarkerRecord &b) { return a.time < b.time; });
-  added.reserve(records.size());
+  if (!markersTable || !markersTable->add_run)
+    return IndexRuns::addOneByOne(records, [this](const MarkerRecord &r) { return addMarker(r); });
   std::vector<double> times, cues, durations, offsets;
   std::vector<const char *> labels;
-  size_t k = 0;
-  while (k < records.size()) {
-    const int size = dataSize();
-    const int at = firstAfter(records[k].time);
-    const bool bounded = at < size;
-    const double next = bounded ? timeAt(at) : 0.0;
-    times.clear(), cues.clear(), durations.clear(), offsets.clear(), labels.clear();
-    for (size_t end = k; end < records.size() && (!bounded || records[end].time < next); ++end) {
-      const MarkerRecord &r = records[end];
-      times.push_back(r.time);
-      cues.push_back(r.cue);
-      labels.push_back(r.label.toRawUTF8());
-      durations.push_back(r.duration);
-      offsets.push_back(r.offset);
-    }
-    int n = 0;
-    const int first = markersTable->add_run(object, data, int(times.size()), times.data(), cues.data(),
-                                            labels.data(), durations.data(), offsets.data(), &n, cueColumn,
-                                            labelColumn, durationColumn, offsetColumn);
-    // A full track takes fewer or none; only markers that are really there are selected.
-    if (first < 0 || first > size || n < 1 || dataSize() != size + n) break;
-    for (int j = 0; j < n; ++j) added.push_back(first + j);
-    k += size_t(n);
-    if (size_t(n) < times.size()) break;
-  }
-  return added;
+  return IndexRuns::addInRuns(
+      std::move(records), [](const MarkerRecord &r) { return r.time; }, [this] { return dataSize(); },
+      [this](double t) { return firstAfter(t); }, [this](int i) { return timeAt(i); },
+      [&](const MarkerRecord *begin, const MarkerRecord *end, int *n) {
+        times.clear(), cues.clear(), durations.clear(), offsets.clear(), labels.clear();
+        for (const MarkerRecord *r = begin; r != end; ++r) {
+          times.push_back(r->time);
+          cues.push_back(r->cue);
+          labels.push_back(r->label.toRawUTF8());
+          durations.push_back(r->duration);
+          offsets.push_back(r->offset);
+        }
+        return markersTable->add_run(object, data, int(times.size()), times.data(), cues.data(),
+                                     labels.data(), durations.data(), offsets.data(), n, cueColumn,
+                                     labelColumn, durationColumn, offsetColumn);
+      });
 }
 
 void MarkersEditor::removeMarkers(const juce::Array<int> &ascending) {

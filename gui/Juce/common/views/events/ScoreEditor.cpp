@@ -142,50 +142,24 @@ int ScoreEditor::addNote(const NoteRecord &r) {
 }
 
 std::vector<int> ScoreEditor::addNotes(std::vector<NoteRecord> records) {
-  std::vector<int> added;
-  if (!scoreTable || !scoreTable->add_run) {
-    // One note a call: each lands where it belongs; the earlier ones' indexes move behind it.
-    for (const NoteRecord &r : records) {
-      const int index = addNote(r);
-      if (index < 0) continue;
-      for (int &i : added)
-        if (i >= index) ++i;
-      added.insert(std::upper_bound(added.begin(), added.end(), index), index);
-    }
-    return added;
-  }
-  records.erase(std::remove_if(records.begin(), records.end(),
-                               [](const NoteRecord &r) { return !std::isfinite(r.onset); }),
-                records.end());
-  // In onset order every run lands behind the ones before it, so their indexes stay final; equal
-  // onsets keep their order, as one call per note would leave them.
-  std::stable_sort(records.begin(), records.end(),
-                   [](const NoteRecord &a, const NoteRecord &b) { return a.onset < b.onset; });
-  added.reserve(records.size());
+  if (!scoreTable || !scoreTable->add_run)
+    return IndexRuns::addOneByOne(records, [this](const NoteRecord &r) { return addNote(r); });
   std::vector<double> onsets, pitches, durations;
-  size_t k = 0;
-  while (k < records.size()) {
-    const int size = dataSize();
-    const int at = firstOnsetFrom(records[k].onset, true);
-    const bool bounded = at < size;
-    const double next = bounded ? onsetAt(at) : 0.0;
-    onsets.clear(), pitches.clear(), durations.clear();
-    for (size_t end = k; end < records.size() && (!bounded || records[end].onset < next); ++end) {
-      onsets.push_back(records[end].onset);
-      pitches.push_back(records[end].pitch);
-      durations.push_back(records[end].duration);
-    }
-    int n = 0;
-    const int first = scoreTable->add_run(object, data, int(onsets.size()), onsets.data(), pitches.data(),
-                                          durations.data(), &n);
-    // A full track takes fewer or none; only notes that are really there are selected.
-    if (first < 0 || first > size || n < 1 || dataSize() != size + n) break;
-    contentChangedHere();
-    for (int j = 0; j < n; ++j) added.push_back(first + j);
-    k += size_t(n);
-    if (size_t(n) < onsets.size()) break;
-  }
-  return added;
+  return IndexRuns::addInRuns(
+      std::move(records), [](const NoteRecord &r) { return r.onset; }, [this] { return dataSize(); },
+      [this](double t) { return firstOnsetFrom(t, true); }, [this](int i) { return onsetAt(i); },
+      [&](const NoteRecord *begin, const NoteRecord *end, int *n) {
+        onsets.clear(), pitches.clear(), durations.clear();
+        for (const NoteRecord *r = begin; r != end; ++r) {
+          onsets.push_back(r->onset);
+          pitches.push_back(r->pitch);
+          durations.push_back(r->duration);
+        }
+        const int first = scoreTable->add_run(object, data, int(onsets.size()), onsets.data(), pitches.data(),
+                                              durations.data(), n);
+        contentChangedHere();
+        return first;
+      });
 }
 
 void ScoreEditor::removeNotes(const juce::Array<int> &ascending) {

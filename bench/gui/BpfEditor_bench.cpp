@@ -18,6 +18,7 @@
 #include "EditorModifiers.h"
 #include "MultibpfEditor.h"
 #include "ZenkEditorListener.h"
+#include "nulllistener.h"
 
 namespace {
 
@@ -228,20 +229,6 @@ _zenk_guiInterfaceMultibpf editMultibpfTable = {
     nullptr,
     nullptr,
     editInsertRun};
-
-struct NullListener : ZenkEditorListener {
-  void outputObject(void *) override {}
-  void outputProperty(int, juce::String) override {}
-  void outputEditorSelection(juce::Component *) override {}
-  void outputChangedValues(int, int, EditorAtom *) override {}
-  void outputAtoms(int, EditorAtom *) override {}
-  void outputViewAtoms(int, int, EditorAtom *) override {}
-  void postError(juce::String) override {}
-  void doAction(juce::String) override {}
-  void cursorChanged(juce::MouseCursor::StandardCursorType) override {}
-  void changeEditorInterface(juce::Component *, void *, void *, juce::String, juce::String) override {}
-  void setInnerEditorOpen(void *, bool) override {}
-};
 
 // A container of 1000 x 200 pixels over the track's time span, reporting edits.
 struct EditContainer {

@@ -16,6 +16,7 @@
 #include "ZenkEditorListener.h"
 #include "ZenkGuiInterfaceMarkers.h"
 #include "ZenkGuiInterfaceScore.h"
+#include "nulllistener.h"
 
 namespace {
 
@@ -180,20 +181,6 @@ _zenkGuiInterfaceScore scoreTable = {
     noteSet,
     removeRun,
     noteAddRun,
-};
-
-struct NullListener : ZenkEditorListener {
-  void outputObject(void *) override {}
-  void outputProperty(int, juce::String) override {}
-  void outputEditorSelection(juce::Component *) override {}
-  void outputChangedValues(int, int, EditorAtom *) override {}
-  void outputAtoms(int, EditorAtom *) override {}
-  void outputViewAtoms(int, int, EditorAtom *) override {}
-  void postError(juce::String) override {}
-  void doAction(juce::String) override {}
-  void cursorChanged(juce::MouseCursor::StandardCursorType) override {}
-  void changeEditorInterface(juce::Component *, void *, void *, juce::String, juce::String) override {}
-  void setInnerEditorOpen(void *, bool) override {}
 };
 
 // A container of 1000 x 200 pixels over the track's time span with one view, reporting edits.

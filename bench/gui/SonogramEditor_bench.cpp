@@ -14,6 +14,7 @@
 #include "SonogramEditor.h"
 #include "ZenkEditorListener.h"
 #include "ZenkGuiInterfaceColour.h"
+#include "nulllistener.h"
 
 namespace {
 
@@ -54,20 +55,6 @@ int none(void *, void *) { return -1; }
 _zenk_guiInterfaceSono table = {
     {"sonogram", "sonogram", nullptr, noLock, noLock, nullptr, nullptr, noLock, noLock},
     length, bins, duration, values, release, sampled, nullptr, nullptr, nullptr, nullptr, none,
-};
-
-struct NullListener : ZenkEditorListener {
-  void outputObject(void *) override {}
-  void outputProperty(int, juce::String) override {}
-  void outputEditorSelection(juce::Component *) override {}
-  void outputChangedValues(int, int, EditorAtom *) override {}
-  void outputAtoms(int, EditorAtom *) override {}
-  void outputViewAtoms(int, int, EditorAtom *) override {}
-  void postError(juce::String) override {}
-  void doAction(juce::String) override {}
-  void cursorChanged(juce::MouseCursor::StandardCursorType) override {}
-  void changeEditorInterface(juce::Component *, void *, void *, juce::String, juce::String) override {}
-  void setInnerEditorOpen(void *, bool) override {}
 };
 
 // A container showing the sonogram with a step of 10 ms, zoomed in by `zoom` from the start.

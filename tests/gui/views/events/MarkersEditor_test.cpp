@@ -136,8 +136,16 @@ TEST_F(MarkersFixture, AddAndDeleteViewValues) {
   EXPECT_EQ(track.value(1, 0, 0), -1.0) << "a new marker has cue -1";
   // Each listed marker goes once, whatever the order and repeats; bad atoms are skipped.
   std::vector<EditorAtom> del{I(3), I(1), I(3), I(-1), F(2.0), I(70)};
+  track.removeCalls = track.removeRunCalls = 0;
   v.deleteViewValues(int(del.size()), del.data());
   EXPECT_EQ(track.times(), (std::vector<double>{0, 100, 200, 300, 400}));
+  EXPECT_EQ(track.removeRunCalls, 2) << "one call per run of neighbouring markers";
+  EXPECT_EQ(track.removeCalls, 0);
+  // Neighbours go in one run.
+  std::vector<EditorAtom> pair{I(2), I(1)};
+  v.deleteViewValues(int(pair.size()), pair.data());
+  EXPECT_EQ(track.times(), (std::vector<double>{0, 300, 400}));
+  EXPECT_EQ(track.removeRunCalls, 3);
   EXPECT_EQ(track.badWrites, 0);
 }
 

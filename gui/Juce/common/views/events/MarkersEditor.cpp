@@ -358,10 +358,10 @@ void MarkersEditor::deleteViewValues(int count, EditorAtom *atoms) {
   std::sort(indexes.begin(), indexes.end());
   indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
   beginEdit();
-  const int size = dataSize();
+  indexes.erase(std::lower_bound(indexes.begin(), indexes.end(), dataSize()), indexes.end());
+  if (!markersTable->remove_run && !markersTable->remove) indexes.clear();
+  removeMarkers(juce::Array<int>(indexes.data(), int(indexes.size())));
   for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
-    if (*it >= size || !markersTable->remove) continue;
-    markersTable->remove(object, data, nullptr, *it);
     selectedIndexes.itemRemoved(*it);
     if (editedIndex == *it)
       editedIndex = -1;

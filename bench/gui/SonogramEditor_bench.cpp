@@ -54,7 +54,17 @@ int none(void *, void *) { return -1; }
 
 _zenk_guiInterfaceSono table = {
     {"sonogram", "sonogram", nullptr, noLock, noLock, nullptr, nullptr, noLock, noLock},
-    length, bins, duration, values, release, sampled, nullptr, nullptr, nullptr, nullptr, none,
+    length,
+    bins,
+    duration,
+    values,
+    release,
+    sampled,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    none,
 };
 
 // A container showing the sonogram with a step of 10 ms, zoomed in by `zoom` from the start.

@@ -91,3 +91,23 @@ TEST(IndexSelection, AfterMoveTable) {
     EXPECT_EQ(IndexSelection::afterMove(c.index, c.from, c.to), c.expected)
         << c.index << " " << c.from << " " << c.to;
 }
+
+// A press on an item or on none, with and without extending, from a selection of 2 and 5.
+TEST(IndexSelection, PressTable) {
+  struct Case {
+    int index;
+    bool extend;
+    std::vector<int> after;
+    bool drags;
+  } cases[] = {
+      {-1, false, {}, false}, {-1, true, {2, 5}, false}, {5, false, {2, 5}, true},
+      {3, false, {3}, true},  {5, true, {2}, false},     {3, true, {2, 3, 5}, true},
+  };
+  for (const Case &c : cases) {
+    IndexSelection s;
+    s.add(2);
+    s.add(5);
+    EXPECT_EQ(s.press(c.index, c.extend), c.drags) << c.index << (c.extend ? " extending" : "");
+    EXPECT_EQ(asVector(s), c.after) << c.index << (c.extend ? " extending" : "");
+  }
+}

@@ -71,15 +71,11 @@ void BpfViewBase::startDragging(int x, int y, int w, int h, bool shift, bool alt
     if (found >= 0 && multiColumn()) viewForemost = found;
     const int column = editedColumn();
     selection.limitTo(column >= 0 ? laneFor(column).size() : 0);
+    const bool move = selection.press(i, shift);
     if (i < 0) {
-      if (!shift) selection.clear();
       selecting = true;
       setSelectionRect(x, y, w, h);
-    } else if (shift && selection.contains(i)) {
-      selection.remove(i);
-    } else {
-      if (!shift && !selection.contains(i)) selection.clear();
-      selection.add(i);
+    } else if (move) {
       beginMove(i);
     }
   }

@@ -28,6 +28,20 @@ void IndexSelection::setOnly(int index) {
   add(index);
 }
 
+bool IndexSelection::press(int index, bool extend) {
+  if (index < 0) {
+    if (!extend) clear();
+    return false;
+  }
+  if (extend && contains(index)) {
+    remove(index);
+    return false;
+  }
+  if (!extend && !contains(index)) clear();
+  add(index);
+  return true;
+}
+
 void IndexSelection::setFromList(const juce::Array<int> &list, int size) {
   items.clearQuick();
   for (int i : list)

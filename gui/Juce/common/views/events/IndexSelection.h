@@ -22,6 +22,11 @@ class IndexSelection {
   void remove(int index);
   /// Only `index`.
   void setOnly(int index);
+  /// A press on item `index` (-1: on none). Without `extend`, a press on an unselected item
+  /// selects only it and a press on none clears; with `extend`, a press on a selected item drops
+  /// it and one on another item adds it. Answers whether the pressed item is selected after the
+  /// press, so that the press drags the selection.
+  bool press(int index, bool extend);
   /// The indexes of the list that lie in 0 .. size - 1 (the others are dropped).
   void setFromList(const juce::Array<int> &list, int size);
   /// Pairs (first, last), each added whole after being held to 0 .. size - 1; a pair with

@@ -33,21 +33,14 @@ void MarkersEditor::startDragging(int x, int y, int dx, int dy, bool extend, boo
   closeCellEditor();
   // A drag kind set for an earlier press never outlives it.
   durationDrag = offsetDrag = false;
-  moveActive = false;
   const int i = markersGetIndexAt(isVertical() ? y : x);
+  // Pressing a selected marker drags the whole selection.
+  moveActive = selectedIndexes.press(i, extend);
   if (i < 0) {
-    if (!extend) selectedIndexes.clear();
     rubberBandActive = true;
     setSelectionRect(x, y, dx, dy);
   } else {
     draggedIndex = i;
-    if (extend && selectedIndexes.contains(i)) {
-      selectedIndexes.remove(i);
-    } else {
-      if (!extend && !selectedIndexes.contains(i)) selectedIndexes.clear();
-      selectedIndexes.add(i);
-      moveActive = true;
-    }
   }
   refresh();
 }

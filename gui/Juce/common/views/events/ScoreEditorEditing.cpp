@@ -65,22 +65,15 @@ void ScoreEditor::scoreSelectInRect(juce::Rectangle<int> r) {
 // ---- Gestures --------------------------------------------------------------------------------
 
 void ScoreEditor::startDragging(int x, int y, int dx, int dy, bool extend, bool) {
-  moveActive = false;
   lockData();
   limitSelection();
   const int i = noteAt(x, y);
   unlockData();
+  // Pressing a selected note drags the whole selection.
+  moveActive = selectedIndexes.press(i, extend);
   if (i < 0) {
-    if (!extend) selectedIndexes.clear();
     rubberBandActive = true;
     setSelectionRect(x, y, dx, dy);
-  } else if (extend && selectedIndexes.contains(i)) {
-    selectedIndexes.remove(i);
-  } else {
-    // Pressing a selected note drags the whole selection.
-    if (!extend && !selectedIndexes.contains(i)) selectedIndexes.clear();
-    selectedIndexes.add(i);
-    moveActive = true;
   }
   refresh();
 }

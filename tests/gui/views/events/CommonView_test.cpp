@@ -26,7 +26,6 @@ class TestView : public juce::Component, public CommonView {
   void startDragging(int, int, int, int, bool, bool) override {}
   bool isSelecting() override { return false; }
   bool isMovingSelection() override { return false; }
-  void setSelectionRect(int, int, int, int) override {}
   void dragSelection(int, int, int, int, bool) override {}
   void endSelecting() override {}
   void endMovingSelection() override {}
@@ -209,4 +208,15 @@ TEST_F(CommonViewFixture, HooksAndGestureQueries) {
   view.objectRefresh(true, false);
   EXPECT_TRUE(view.contentDirty);
   EXPECT_FALSE(view.backgroundDirty);
+}
+
+// A rubber band dragged backward from its press covers the same pixels as one dragged forward.
+TEST_F(CommonViewFixture, RubberBandsRunForwardWhateverTheDragDirection) {
+  struct Case {
+    int x, y, dx, dy;
+  } cases[] = {{10, 20, 30, 40}, {40, 60, -30, -40}, {40, 20, -30, 40}, {10, 60, 30, -40}};
+  for (const Case &c : cases) {
+    view.setSelectionRect(c.x, c.y, c.dx, c.dy);
+    EXPECT_EQ(view.selectionBounds, juce::Rectangle<int>(10, 20, 30, 40)) << c.dx << " " << c.dy;
+  }
 }

@@ -1,6 +1,8 @@
 // The behaviour every view shares, written once for the event and matrix families.
 #include "CommonView.h"
 
+#include <cstdlib>
+
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
 #include "ZenkEditorListener.h"
@@ -161,6 +163,11 @@ void CommonView::postError(juce::String text) {
 juce::Image *CommonView::getRangeRulerImage() {
   if (!rangeRulerImage) createAndDrawRangeRulerBackground();
   return rangeRulerImage.get();
+}
+
+void CommonView::setSelectionRect(int x, int y, int dx, int dy) {
+  selectionBounds =
+      juce::Rectangle<int>(dx < 0 ? x + dx : x, dy < 0 ? y + dy : y, std::abs(dx), std::abs(dy));
 }
 
 void CommonView::lockData() {

@@ -107,6 +107,9 @@ class CommonView : public ZenkEditor {
   void unlockData();
   void beginEdit();
   void endEdit();
+  /// The rubber band from the press corner and a size that may run backward: the same pixels
+  /// taken forward.
+  void setSelectionRect(int x, int y, int dx, int dy) override;
   /// The view's index in the container, -1 when it is in none.
   int viewIndex();
   /// Whether edits are to be reported (the container's output-changed-values flag).
@@ -118,6 +121,8 @@ class CommonView : public ZenkEditor {
   bool viewVisible = true;
   bool foremostFlag = false;
   bool regionActive = false;
+  /// The rubber band, in the view's pixels.
+  juce::Rectangle<int> selectionBounds;
   bool contentDirty = true;
   bool backgroundDirty = true;
   float originalLength = 1.0f;

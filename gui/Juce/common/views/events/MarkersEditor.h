@@ -65,7 +65,6 @@ class MarkersEditor : public juce::Component, public CommonView, public EditorTe
   void startDragging(int x, int y, int dx, int dy, bool extend, bool altClick) override;
   bool isSelecting() override { return rubberBandActive; }
   bool isMovingSelection() override { return moveActive; }
-  void setSelectionRect(int x, int y, int width, int height) override;
   void dragSelection(int x, int y, int dx, int dy, bool extend) override;
   void endSelecting() override;
   void endMovingSelection() override;
@@ -116,7 +115,6 @@ class MarkersEditor : public juce::Component, public CommonView, public EditorTe
   juce::String cueColumnName = "cue", labelColumnName = "label", durationColumnName = "duration",
                offsetColumnName = "offset";
   bool rubberBandActive = false, moveActive = false;
-  juce::Rectangle<int> selectionBounds;
   int dragDeltaX = 0, dragDeltaY = 0;
   juce::Font markersFont;
   bool positionChanging = false;

@@ -45,11 +45,6 @@ void MarkersEditor::startDragging(int x, int y, int dx, int dy, bool extend, boo
   refresh();
 }
 
-void MarkersEditor::setSelectionRect(int x, int y, int width, int height) {
-  selectionBounds = juce::Rectangle<int>(width < 0 ? x + width : x, height < 0 ? y + height : y,
-                                         std::abs(width), std::abs(height));
-}
-
 void MarkersEditor::dragSelection(int, int, int dx, int dy, bool) {
   dragDeltaX = dx;
   dragDeltaY = dy;

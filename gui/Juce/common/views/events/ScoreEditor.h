@@ -79,7 +79,6 @@ class ScoreEditor : public juce::Component, public CommonView {
   bool isSelecting() override { return rubberBandActive; }
   bool isMovingSelection() override { return moveActive; }
   bool isChangingPosition() override { return false; }
-  void setSelectionRect(int x, int y, int width, int height) override;
   void dragSelection(int x, int y, int dx, int dy, bool extend) override;
   void endSelecting() override;
   void endMovingSelection() override;
@@ -131,7 +130,6 @@ class ScoreEditor : public juce::Component, public CommonView {
   juce::Colour shadeColour, selectionColour;
   IndexSelection selectedIndexes;
   bool rubberBandActive = false, moveActive = false;
-  juce::Rectangle<int> selectionBounds;
   int dragDeltaX = 0, dragDeltaY = 0;
   bool dragAxisFixed = false;
   int dragAlongX = -1;

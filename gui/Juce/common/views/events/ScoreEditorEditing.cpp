@@ -78,11 +78,6 @@ void ScoreEditor::startDragging(int x, int y, int dx, int dy, bool extend, bool)
   refresh();
 }
 
-void ScoreEditor::setSelectionRect(int x, int y, int width, int height) {
-  selectionBounds = juce::Rectangle<int>(width < 0 ? x + width : x, height < 0 ? y + height : y,
-                                         std::abs(width), std::abs(height));
-}
-
 void ScoreEditor::dragSelection(int, int, int dx, int dy, bool) {
   if (durationDrag) {
     dragAlongX = isVertical() ? 0 : 1;

@@ -426,11 +426,6 @@ void SonogramEditor::paint(juce::Graphics &g) {
 
 // ---- Pointer ---------------------------------------------------------------------------------
 
-void SonogramEditor::setSelectionRect(int x, int y, int dx, int dy) {
-  selectionBounds =
-      juce::Rectangle<int>(dx < 0 ? x + dx : x, dy < 0 ? y + dy : y, std::abs(dx), std::abs(dy));
-}
-
 void SonogramEditor::updateCrosshair(int x, int y, int dx, int dy) {
   crosshairX = juce::jlimit(0, getWidth(), x + dx);
   crosshairY = juce::jlimit(0, getHeight(), y + dy);

@@ -56,7 +56,6 @@ class SonogramEditor : public juce::Component, public CommonView {
   bool isMovingSelection() override { return crosshairActive; }
   bool isChangingPosition() override { return false; }
   void setSelectingRegion(bool) override { regionActive = true; }
-  void setSelectionRect(int x, int y, int dx, int dy) override;
   void dragSelection(int x, int y, int dx, int dy, bool shift) override;
   void endSelecting() override { rubberBandActive = false; }
   void endMovingSelection() override { crosshairActive = false; }
@@ -76,7 +75,6 @@ class SonogramEditor : public juce::Component, public CommonView {
   juce::Colour foregroundShade;
   int colorModeIndex = ColourMapping::rainbow;
   bool crosshairActive = false, rubberBandActive = false;
-  juce::Rectangle<int> selectionBounds;
   int crosshairX = 0, crosshairY = 0;
   juce::Array<int> selectionStarts, selectionEnds;
   juce::Image contentImage, backgroundImage;

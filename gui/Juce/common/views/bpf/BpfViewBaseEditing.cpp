@@ -11,16 +11,11 @@
 #include "BpfViewBase.h"
 #include "EditorClipboard.h"
 #include "EditorContainer.h"
+#include "EditorKeys.h"
 #include "EditorModifiers.h"
 #include "ViewReport.h"
 
 namespace {
-
-bool isLetter(const juce::KeyPress &key, char letter) {
-  const juce::juce_wchar lower = juce::juce_wchar(letter);
-  return juce::CharacterFunctions::toLowerCase(juce::juce_wchar(key.getKeyCode())) == lower ||
-         juce::CharacterFunctions::toLowerCase(key.getTextCharacter()) == lower;
-}
 
 bool isFloat(const EditorAtom &a) { return a.type == EditorAtom::floatType; }
 bool isInt(const EditorAtom &a) { return a.type == EditorAtom::intType; }
@@ -381,15 +376,15 @@ bool BpfViewBase::keyPressed(const juce::KeyPress &key) {
     if (!selection.isEmpty()) deleteSelection(false);
     return true;
   }
-  if (isLetter(key, 'c') || isLetter(key, 'v') || isLetter(key, 'x')) {
+  if (isLetterKey(key, 'c') || isLetterKey(key, 'v') || isLetterKey(key, 'x')) {
     if (!command) return true;
-    if (isLetter(key, 'v')) {
+    if (isLetterKey(key, 'v')) {
       pasteClipboard();
       objectRefresh(true, false);
       return true;
     }
     copySelection();
-    if (isLetter(key, 'x')) deleteSelection(true);
+    if (isLetterKey(key, 'x')) deleteSelection(true);
     return true;
   }
   const bool left = code == juce::KeyPress::leftKey, right = code == juce::KeyPress::rightKey;

@@ -5,6 +5,7 @@
 
 #include "EditorClipboard.h"
 #include "EditorContainer.h"
+#include "EditorKeys.h"
 #include "EditorModifiers.h"
 #include "EditorTextField.h"
 #include "IndexRuns.h"
@@ -12,17 +13,6 @@
 #include "ViewReport.h"
 #include "ZenkEditorListener.h"
 #include "ZenkGuiInterfaceMarkers.h"
-
-namespace {
-
-bool isLetter(const juce::KeyPress &key, char letter) {
-  const int code = key.getKeyCode();
-  const juce::juce_wchar text = key.getTextCharacter();
-  return juce::CharacterFunctions::toLowerCase(juce::juce_wchar(code)) == juce::juce_wchar(letter) ||
-         juce::CharacterFunctions::toLowerCase(text) == juce::juce_wchar(letter);
-}
-
-}  // namespace
 
 bool MarkersEditor::keyPressed(const juce::KeyPress &key) {
   const int code = key.getKeyCode();
@@ -68,18 +58,18 @@ bool MarkersEditor::keyPressed(const juce::KeyPress &key) {
     }
     return true;
   }
-  if (isLetter(key, 'c')) {
+  if (isLetterKey(key, 'c')) {
     if (mods.isCommandDown()) copyMarkersSelection();
     return true;
   }
-  if (isLetter(key, 'x')) {
+  if (isLetterKey(key, 'x')) {
     if (mods.isCommandDown()) {
       copyMarkersSelection();
       deleteSelection(true);
     }
     return true;
   }
-  if (isLetter(key, 'v')) {
+  if (isLetterKey(key, 'v')) {
     if (mods.isCommandDown()) {
       pasteToMarkers();
       refresh();

@@ -5,22 +5,12 @@
 
 #include "EditorClipboard.h"
 #include "EditorContainer.h"
+#include "EditorKeys.h"
 #include "EditorModifiers.h"
 #include "IndexRuns.h"
 #include "ScoreEditor.h"
 #include "ViewReport.h"
 #include "ZenkGuiInterfaceScore.h"
-
-namespace {
-
-bool isLetter(const juce::KeyPress &key, char letter) {
-  const int code = key.getKeyCode();
-  const juce::juce_wchar text = key.getTextCharacter();
-  return juce::CharacterFunctions::toLowerCase(juce::juce_wchar(code)) == juce::juce_wchar(letter) ||
-         juce::CharacterFunctions::toLowerCase(text) == juce::juce_wchar(letter);
-}
-
-}  // namespace
 
 bool ScoreEditor::keyPressed(const juce::KeyPress &key) {
   using K = juce::KeyPress;
@@ -30,18 +20,18 @@ bool ScoreEditor::keyPressed(const juce::KeyPress &key) {
     if (!selectedIndexes.isEmpty()) deleteSelection(false);
     return true;
   }
-  if (isLetter(key, 'c')) {
+  if (isLetterKey(key, 'c')) {
     if (mods.isCommandDown()) copyScoreSelection();
     return true;
   }
-  if (isLetter(key, 'x')) {
+  if (isLetterKey(key, 'x')) {
     if (mods.isCommandDown()) {
       copyScoreSelection();
       deleteSelection(true);
     }
     return true;
   }
-  if (isLetter(key, 'v')) {
+  if (isLetterKey(key, 'v')) {
     if (mods.isCommandDown()) {
       pasteToScore();
       refresh();

@@ -12,7 +12,7 @@ using toveltest::TovelTest;
 
 // The label of a marker, read through the view's own table under its read bracket.
 std::string labelOf(MarkersEditor &view, int index) {
-  _zenkGuiInterfaceMarkers *t = view.markersTable;
+  _zenkGuiInterfaceMarkers *t = view.markersTable();
   double time = 0, cue = 0, duration = 0, offset = 0;
   const char *label = "";
   t->head.lock_data(view.object, view.data);

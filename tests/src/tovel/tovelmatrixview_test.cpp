@@ -40,7 +40,7 @@ double cellOf(MatrixEditor &v, int row, int column) {
   double number = -1;
   int integer = 0;
   MatrixEditor::Read read(v);
-  v.matrixTable->get_value(v.object, v.data, row, column, &number, &integer, &text);
+  v.matrixTable()->get_value(v.object, v.data, row, column, &number, &integer, &text);
   return number;
 }
 

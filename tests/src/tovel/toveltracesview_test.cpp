@@ -38,7 +38,7 @@ class TracesViewTest : public TovelTest {
 
   // Row r of frame f, column c, read through the view's table.
   static float cell(TracesEditor &view, int f, int r, int c) {
-    _zenk_guiInterfaceTraces *t = view.tracesTable;
+    _zenk_guiInterfaceTraces *t = view.tracesTable();
     int stride = 0, columns = 0;
     float *values = nullptr;
     t->head.lock_data(view.object, view.data);

@@ -22,7 +22,6 @@ MarkersEditor::MarkersEditor(void *object, void *data, _zenkGuiInterfaceMarkers 
                              EditorContainer *container, ZenkEditorListener *listener)
     : CommonView(object, data, table ? &table->head : nullptr, container, listener,
                  ViewMapping::Rounding::rounded),
-      markersTable(table),
       markersFont(ZenkEditorData::editorFont(10.0f, true)) {
   backgroundShadesChanged();
   foregroundShadesChanged();
@@ -61,40 +60,35 @@ void MarkersEditor::foregroundShadesChanged() {
   selectedOffsetColour = foregroundColour.withAlpha(0.3f);
 }
 
-void MarkersEditor::replaceObject(void *newObject, void *table) {
-  // The typed table the view reads through follows the common one.
-  if (table) markersTable = static_cast<_zenkGuiInterfaceMarkers *>(table);
-  CommonView::replaceObject(newObject, table);
-}
-
 // ---- Data access -----------------------------------------------------------------------------
 
 int MarkersEditor::dataSize() {
-  if (!markersTable || !markersTable->get_size) return 0;
-  return juce::jmax(0, markersTable->get_size(object, data));
+  if (!markersTable() || !markersTable()->get_size) return 0;
+  return juce::jmax(0, markersTable()->get_size(object, data));
 }
 
 bool MarkersEditor::readMarker(int index, Marker &m) {
-  if (!markersTable || !markersTable->get_by_index || index < 0) return false;
+  if (!markersTable() || !markersTable()->get_by_index || index < 0) return false;
   const char *label = nullptr;
-  if (markersTable->get_by_index(object, data, index, &m.time, &m.cue, &label, &m.duration, &m.offset,
-                                 cueColumn, labelColumn, durationColumn, offsetColumn) != 0)
+  if (markersTable()->get_by_index(object, data, index, &m.time, &m.cue, &label, &m.duration, &m.offset,
+                                   cueColumn, labelColumn, durationColumn, offsetColumn) != 0)
     return false;
   m.label = label ? juce::String::fromUTF8(label) : juce::String();
   return true;
 }
 
 double MarkersEditor::timeAt(int index) {
-  if (!markersTable || !markersTable->get_time_by_index) return 0.0;
-  return markersTable->get_time_by_index(object, data, index);
+  if (!markersTable() || !markersTable()->get_time_by_index) return 0.0;
+  return markersTable()->get_time_by_index(object, data, index);
 }
 
 int MarkersEditor::addMarker(const MarkerRecord &r) {
-  if (!markersTable || !markersTable->add || !std::isfinite(r.time)) return -1;
+  if (!markersTable() || !markersTable()->add || !std::isfinite(r.time)) return -1;
   const int before = dataSize();
   int index = -1;
-  const int status = markersTable->add(object, data, r.time, r.cue, r.label.toRawUTF8(), r.duration, r.offset,
-                                       &index, cueColumn, labelColumn, durationColumn, offsetColumn);
+  const int status =
+      markersTable()->add(object, data, r.time, r.cue, r.label.toRawUTF8(), r.duration, r.offset, &index,
+                          cueColumn, labelColumn, durationColumn, offsetColumn);
   // A full track takes nothing; only a marker that is really there is selected and reported.
   if (status != 0 || dataSize() != before + 1 || index < 0 || index > before) return -1;
   return index;
@@ -113,7 +107,7 @@ int MarkersEditor::firstAfter(double time) {
 }
 
 std::vector<int> MarkersEditor::addMarkers(std::vector<MarkerRecord> records) {
-  if (!markersTable || !markersTable->add_run)
+  if (!markersTable() || !markersTable()->add_run)
     return IndexRuns::addOneByOne(records, [this](const MarkerRecord &r) { return addMarker(r); });
   std::vector<double> times, cues, durations, offsets;
   std::vector<const char *> labels;
@@ -129,22 +123,22 @@ std::vector<int> MarkersEditor::addMarkers(std::vector<MarkerRecord> records) {
           durations.push_back(r->duration);
           offsets.push_back(r->offset);
         }
-        return markersTable->add_run(object, data, int(times.size()), times.data(), cues.data(),
-                                     labels.data(), durations.data(), offsets.data(), n, cueColumn,
-                                     labelColumn, durationColumn, offsetColumn);
+        return markersTable()->add_run(object, data, int(times.size()), times.data(), cues.data(),
+                                       labels.data(), durations.data(), offsets.data(), n, cueColumn,
+                                       labelColumn, durationColumn, offsetColumn);
       });
 }
 
 void MarkersEditor::removeMarkers(const juce::Array<int> &ascending) {
-  if (!markersTable) return;
+  if (!markersTable()) return;
   for (const IndexRun &run : IndexRuns::highestFirst(ascending)) {
-    if (markersTable->remove_run) {
-      markersTable->remove_run(object, data, run.first, run.count);
+    if (markersTable()->remove_run) {
+      markersTable()->remove_run(object, data, run.first, run.count);
       continue;
     }
-    if (!markersTable->remove) return;
+    if (!markersTable()->remove) return;
     for (int i = run.first + run.count - 1; i >= run.first; --i)
-      markersTable->remove(object, data, nullptr, i);
+      markersTable()->remove(object, data, nullptr, i);
   }
 }
 
@@ -153,12 +147,12 @@ void MarkersEditor::limitSelection() { selectedIndexes.limitTo(dataSize()); }
 // ---- Columns ---------------------------------------------------------------------------------
 
 void MarkersEditor::resolveColumns() {
-  if (!markersTable || !markersTable->get_column_indexes) return;
+  if (!markersTable() || !markersTable()->get_column_indexes) return;
   int cue = -1, label = -1, duration = -1, offset = -1;
   lockData();
-  markersTable->get_column_indexes(object, data, cueColumnName.toRawUTF8(), labelColumnName.toRawUTF8(),
-                                   durationColumnName.toRawUTF8(), offsetColumnName.toRawUTF8(), &cue, &label,
-                                   &duration, &offset);
+  markersTable()->get_column_indexes(object, data, cueColumnName.toRawUTF8(), labelColumnName.toRawUTF8(),
+                                     durationColumnName.toRawUTF8(), offsetColumnName.toRawUTF8(), &cue,
+                                     &label, &duration, &offset);
   unlockData();
   if (cueColumnName != "-") cueColumn = cue;
   if (labelColumnName != "-") labelColumn = label;
@@ -246,10 +240,10 @@ void MarkersEditor::setFontSize(int size) {
 }
 
 void MarkersEditor::initOriginalLength() {
-  if (!markersTable) return;
+  if (!markersTable()) return;
   lockData();
-  const double duration = markersTable->get_duration
-                              ? markersTable->get_duration(object, data, durationColumn, offsetColumn)
+  const double duration = markersTable()->get_duration
+                              ? markersTable()->get_duration(object, data, durationColumn, offsetColumn)
                               : 0.0;
   const float length = float(duration);
   originalLength = length > 0.0f && std::isfinite(length) ? length : 1.0f;
@@ -293,7 +287,7 @@ void forPairs(int count, EditorAtom *atoms, int from, int firstType, int secondT
 }  // namespace
 
 void MarkersEditor::setViewValues(int count, EditorAtom *atoms) {
-  if (count <= 0 || !atoms || !markersTable) return;
+  if (count <= 0 || !atoms || !markersTable()) return;
   beginEdit();
   const int size = dataSize();
   auto valid = [&](const EditorAtom &a) { return a.intValue >= 0 && a.intValue < size; };
@@ -304,15 +298,15 @@ void MarkersEditor::setViewValues(int count, EditorAtom *atoms) {
     int column = -1;
     if (key == "label") {
       forPairs(count, atoms, 1, EditorAtom::intType, EditorAtom::stringType, [&](auto &i, auto &v) {
-        if (valid(i) && markersTable->set_label)
-          markersTable->set_label(object, data, nullptr, i.intValue, v.stringValue.toRawUTF8());
+        if (valid(i) && markersTable()->set_label)
+          markersTable()->set_label(object, data, nullptr, i.intValue, v.stringValue.toRawUTF8());
       });
     } else if (key == "cue") {
-      setter = markersTable->set_cue, column = cueColumn;
+      setter = markersTable()->set_cue, column = cueColumn;
     } else if (key == "duration") {
-      setter = markersTable->set_duration, column = durationColumn;
+      setter = markersTable()->set_duration, column = durationColumn;
     } else if (key == "offset") {
-      setter = markersTable->set_offset, column = offsetColumn;
+      setter = markersTable()->set_offset, column = offsetColumn;
     }
     if (setter)
       forPairs(count, atoms, 1, EditorAtom::intType, EditorAtom::floatType, [&](auto &i, auto &v) {
@@ -320,9 +314,9 @@ void MarkersEditor::setViewValues(int count, EditorAtom *atoms) {
       });
   } else {
     forPairs(count, atoms, 0, EditorAtom::intType, EditorAtom::floatType, [&](auto &i, auto &v) {
-      if (!valid(i) || !std::isfinite(v.floatValue) || !markersTable->move) return;
-      const int to = markersTable->move(object, data, nullptr, i.intValue, v.floatValue, cueColumn,
-                                        labelColumn, durationColumn, offsetColumn);
+      if (!valid(i) || !std::isfinite(v.floatValue) || !markersTable()->move) return;
+      const int to = markersTable()->move(object, data, nullptr, i.intValue, v.floatValue, cueColumn,
+                                          labelColumn, durationColumn, offsetColumn);
       if (to < 0) return;
       selectedIndexes.itemMoved(i.intValue, to);
       if (editedIndex >= 0) editedIndex = IndexSelection::afterMove(editedIndex, i.intValue, to);
@@ -333,7 +327,7 @@ void MarkersEditor::setViewValues(int count, EditorAtom *atoms) {
 }
 
 void MarkersEditor::addViewValues(int count, EditorAtom *atoms) {
-  if (count <= 0 || !atoms || !markersTable) return;
+  if (count <= 0 || !atoms || !markersTable()) return;
   beginEdit();
   for (int i = 0; i < count; ++i) {
     if (atoms[i].type != EditorAtom::floatType) continue;
@@ -349,7 +343,7 @@ void MarkersEditor::addViewValues(int count, EditorAtom *atoms) {
 }
 
 void MarkersEditor::deleteViewValues(int count, EditorAtom *atoms) {
-  if (count <= 0 || !atoms || !markersTable) return;
+  if (count <= 0 || !atoms || !markersTable()) return;
   std::vector<int> indexes;
   for (int i = 0; i < count; ++i)
     if (atoms[i].type == EditorAtom::intType && atoms[i].intValue >= 0) indexes.push_back(atoms[i].intValue);
@@ -359,7 +353,7 @@ void MarkersEditor::deleteViewValues(int count, EditorAtom *atoms) {
   indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
   beginEdit();
   indexes.erase(std::lower_bound(indexes.begin(), indexes.end(), dataSize()), indexes.end());
-  if (!markersTable->remove_run && !markersTable->remove) indexes.clear();
+  if (!markersTable()->remove_run && !markersTable()->remove) indexes.clear();
   removeMarkers(juce::Array<int>(indexes.data(), int(indexes.size())));
   for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
     selectedIndexes.itemRemoved(*it);

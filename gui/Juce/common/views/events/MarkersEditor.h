@@ -31,8 +31,6 @@ class MarkersEditor : public juce::Component, public CommonView, public EditorTe
   MarkersEditor(void *object, void *data, _zenkGuiInterfaceMarkers *table, EditorContainer *container,
                 ZenkEditorListener *listener);
   ~MarkersEditor() override;
-  /// Takes the new object and, when one is given, the new table.
-  void replaceObject(void *newObject, void *table) override;
 
   // Component
   void paint(juce::Graphics &g) override;
@@ -108,7 +106,11 @@ class MarkersEditor : public juce::Component, public CommonView, public EditorTe
   /// Draws the visible markers into g; the caller holds the read bracket.
   void drawMarkersAsVector(juce::Graphics &g);
 
-  _zenkGuiInterfaceMarkers *markersTable;
+  /// The view's table, the common one seen with its own slots (a replaced object may bring
+  /// another).
+  _zenkGuiInterfaceMarkers *markersTable() const {
+    return reinterpret_cast<_zenkGuiInterfaceMarkers *>(dataInterface);
+  }
   juce::Colour selectionColour, selectedMarkerColour, durationColour, offsetColour, selectedOffsetColour;
   IndexSelection selectedIndexes;
   int cueColumn = -1, labelColumn = -1, durationColumn = -1, offsetColumn = -1;

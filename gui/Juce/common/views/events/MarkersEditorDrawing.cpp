@@ -30,7 +30,7 @@ void MarkersEditor::renderContentImage() {
     if (container) container->drawDomainRulerGrid(g, this);
     lockData();
     // The markers table is always index-based; a table that is not has no other path here.
-    if (markersTable && (!markersTable->is_vector || markersTable->is_vector(object, data)))
+    if (markersTable() && (!markersTable()->is_vector || markersTable()->is_vector(object, data)))
       drawMarkersAsVector(g);
     unlockData();
   }

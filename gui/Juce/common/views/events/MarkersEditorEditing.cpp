@@ -92,7 +92,7 @@ void MarkersEditor::endMovingSelection() {
 }
 
 void MarkersEditor::markersMoveSelection(int delta, ViewReport &report) {
-  if (delta == 0 || !markersTable || !markersTable->move) return;
+  if (delta == 0 || !markersTable() || !markersTable()->move) return;
   limitSelection();
   // Where each selected marker is now: every move renumbers the others, processed or not, so each
   // marker is moved exactly once and the selection ends naming the moved markers.
@@ -104,8 +104,8 @@ void MarkersEditor::markersMoveSelection(int delta, ViewReport &report) {
     const double time = timeAt(index);
     const double newTime = pixelToTime(float(timeToPixel(time) + delta));
     if (!std::isfinite(newTime)) continue;
-    const int to = markersTable->move(object, data, nullptr, index, newTime, cueColumn, labelColumn,
-                                      durationColumn, offsetColumn);
+    const int to = markersTable()->move(object, data, nullptr, index, newTime, cueColumn, labelColumn,
+                                        durationColumn, offsetColumn);
     if (to < 0) continue;
     for (int &c : current) c = IndexSelection::afterMove(c, index, to);
     if (editedIndex >= 0) editedIndex = IndexSelection::afterMove(editedIndex, index, to);
@@ -117,7 +117,7 @@ void MarkersEditor::markersMoveSelection(int delta, ViewReport &report) {
 
 template <class NewValue, class Write>
 void MarkersEditor::changeEachSelected(int delta, ViewReport &report, NewValue newValue, Write write) {
-  if (delta == 0 || !markersTable) return;
+  if (delta == 0 || !markersTable()) return;
   limitSelection();
   const juce::Array<int> entries = selectedIndexes.indexes();
   for (int e = entries.size() - 1; e >= 0; --e) {
@@ -139,8 +139,8 @@ void MarkersEditor::markersChangeDurationInSelection(int delta, ViewReport &repo
         return juce::jmax(0.0, end - m.time);
       },
       [&](int k, double duration) {
-        if (markersTable->set_duration)
-          markersTable->set_duration(object, data, nullptr, k, duration, durationColumn);
+        if (markersTable()->set_duration)
+          markersTable()->set_duration(object, data, nullptr, k, duration, durationColumn);
       });
 }
 
@@ -151,8 +151,8 @@ void MarkersEditor::markersChangeOffsetInSelection(int delta, ViewReport &report
         return double(pixelToTime(float(timeToPixel(m.time + m.offset) + delta))) - m.time;
       },
       [&](int k, double offset) {
-        if (markersTable->set_offset)
-          markersTable->set_offset(object, data, nullptr, k, offset, offsetColumn);
+        if (markersTable()->set_offset)
+          markersTable()->set_offset(object, data, nullptr, k, offset, offsetColumn);
       });
 }
 

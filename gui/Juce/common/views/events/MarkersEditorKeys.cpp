@@ -202,12 +202,12 @@ void MarkersEditor::setNewText(const juce::String &text) {
   unlockData();
   // The text goes to the marker the field opened on, whatever the selection became meanwhile.
   const int k = editedIndex;
-  if (k < 0 || k >= n || !markersTable) return;
+  if (k < 0 || k >= n || !markersTable()) return;
   ViewReport report =
       editedColumn == labelColumnEdited ? ViewReport({"set", "label"}) : ViewReport({"set", "cue"});
   if (editedColumn == labelColumnEdited) {
     beginEdit();
-    if (markersTable->set_label) markersTable->set_label(object, data, nullptr, k, text.toRawUTF8());
+    if (markersTable()->set_label) markersTable()->set_label(object, data, nullptr, k, text.toRawUTF8());
     endEdit();
     report.add({EditorAtom::fromInt(k), EditorAtom::fromString(text)});
   } else if (editedColumn == cueColumnEdited) {
@@ -217,7 +217,7 @@ void MarkersEditor::setNewText(const juce::String &text) {
       return;
     }
     beginEdit();
-    if (markersTable->set_cue) markersTable->set_cue(object, data, nullptr, k, value, cueColumn);
+    if (markersTable()->set_cue) markersTable()->set_cue(object, data, nullptr, k, value, cueColumn);
     endEdit();
     report.add({EditorAtom::fromInt(k), EditorAtom::fromFloat(value)});
   } else {

@@ -18,8 +18,7 @@ ScoreEditor *createScoreEditor(void *object, void *data, _zenkGuiInterfaceScore 
 ScoreEditor::ScoreEditor(void *object, void *data, _zenkGuiInterfaceScore *table, EditorContainer *container,
                          ZenkEditorListener *listener)
     : CommonView(object, data, table ? &table->head : nullptr, container, listener,
-                 ViewMapping::Rounding::rounded),
-      scoreTable(table) {
+                 ViewMapping::Rounding::rounded) {
   setViewBounds(0.0f, 127.0f);
   backgroundShadesChanged();
   foregroundShadesChanged();
@@ -68,13 +67,13 @@ void ScoreEditor::setOpacity(float value) {
 // ---- Data access -----------------------------------------------------------------------------
 
 int ScoreEditor::dataSize() {
-  if (!scoreTable || !scoreTable->get_size) return 0;
-  return juce::jmax(0, scoreTable->get_size(object, data));
+  if (!scoreTable() || !scoreTable()->get_size) return 0;
+  return juce::jmax(0, scoreTable()->get_size(object, data));
 }
 
 bool ScoreEditor::readNote(int index, Note &n) {
-  if (!scoreTable || !scoreTable->get_by_index || index < 0) return false;
-  return scoreTable->get_by_index(object, data, index, &n.onset, &n.pitch, &n.duration) == 0;
+  if (!scoreTable() || !scoreTable()->get_by_index || index < 0) return false;
+  return scoreTable()->get_by_index(object, data, index, &n.onset, &n.pitch, &n.duration) == 0;
 }
 
 double ScoreEditor::onsetAt(int index) {
@@ -131,10 +130,10 @@ ScoreEditor::IndexRange ScoreEditor::visibleRange() {
 }
 
 int ScoreEditor::addNote(const NoteRecord &r) {
-  if (!scoreTable || !scoreTable->add || !std::isfinite(r.onset)) return -1;
+  if (!scoreTable() || !scoreTable()->add || !std::isfinite(r.onset)) return -1;
   const int before = dataSize();
   int index = -1;
-  const int status = scoreTable->add(object, data, r.onset, r.pitch, r.duration, &index);
+  const int status = scoreTable()->add(object, data, r.onset, r.pitch, r.duration, &index);
   // A full track takes nothing; only a note that is really there is selected and reported.
   if (status != 0 || dataSize() != before + 1 || index < 0 || index > before) return -1;
   contentChangedHere();
@@ -142,7 +141,7 @@ int ScoreEditor::addNote(const NoteRecord &r) {
 }
 
 std::vector<int> ScoreEditor::addNotes(std::vector<NoteRecord> records) {
-  if (!scoreTable || !scoreTable->add_run)
+  if (!scoreTable() || !scoreTable()->add_run)
     return IndexRuns::addOneByOne(records, [this](const NoteRecord &r) { return addNote(r); });
   std::vector<double> onsets, pitches, durations;
   return IndexRuns::addInRuns(
@@ -155,22 +154,23 @@ std::vector<int> ScoreEditor::addNotes(std::vector<NoteRecord> records) {
           pitches.push_back(r->pitch);
           durations.push_back(r->duration);
         }
-        const int first = scoreTable->add_run(object, data, int(onsets.size()), onsets.data(), pitches.data(),
-                                              durations.data(), n);
+        const int first = scoreTable()->add_run(object, data, int(onsets.size()), onsets.data(),
+                                                pitches.data(), durations.data(), n);
         contentChangedHere();
         return first;
       });
 }
 
 void ScoreEditor::removeNotes(const juce::Array<int> &ascending) {
-  if (!scoreTable) return;
+  if (!scoreTable()) return;
   for (const IndexRun &run : IndexRuns::highestFirst(ascending)) {
-    if (scoreTable->remove_run) {
-      scoreTable->remove_run(object, data, run.first, run.count);
+    if (scoreTable()->remove_run) {
+      scoreTable()->remove_run(object, data, run.first, run.count);
       continue;
     }
-    if (!scoreTable->remove) return;
-    for (int i = run.first + run.count - 1; i >= run.first; --i) scoreTable->remove(object, data, nullptr, i);
+    if (!scoreTable()->remove) return;
+    for (int i = run.first + run.count - 1; i >= run.first; --i)
+      scoreTable()->remove(object, data, nullptr, i);
   }
 }
 
@@ -377,9 +377,9 @@ juce::String ScoreEditor::getShape() { return shape == staves ? "staves" : "pian
 
 void ScoreEditor::initOriginalLength() {
   double duration = 0.0;
-  if (scoreTable && scoreTable->get_duration) {
+  if (scoreTable() && scoreTable()->get_duration) {
     lockData();
-    duration = scoreTable->get_duration(object, data);
+    duration = scoreTable()->get_duration(object, data);
     unlockData();
   }
   const float length = float(duration);
@@ -389,9 +389,9 @@ void ScoreEditor::initOriginalLength() {
 
 void ScoreEditor::objectChanged(change_type) {
   double duration = 0.0;
-  if (scoreTable && scoreTable->get_duration) {
+  if (scoreTable() && scoreTable()->get_duration) {
     lockData();
-    duration = scoreTable->get_duration(object, data);
+    duration = scoreTable()->get_duration(object, data);
     unlockData();
   }
   contentChangedHere();
@@ -404,7 +404,6 @@ void ScoreEditor::objectChanged(change_type) {
 }
 
 void ScoreEditor::replaceObject(void *newObject, void *table) {
-  if (table) scoreTable = static_cast<_zenkGuiInterfaceScore *>(table);
   contentChangedHere();
   CommonView::replaceObject(newObject, table);
 }

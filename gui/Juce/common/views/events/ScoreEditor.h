@@ -126,7 +126,11 @@ class ScoreEditor : public juce::Component, public CommonView {
   void scoreDrawSelection(juce::Graphics &g);
   void scoreDrawSelectedDurationChange(juce::Graphics &g);
 
-  _zenkGuiInterfaceScore *scoreTable;
+  /// The view's table, the common one seen with its own slots (a replaced object may bring
+  /// another).
+  _zenkGuiInterfaceScore *scoreTable() const {
+    return reinterpret_cast<_zenkGuiInterfaceScore *>(dataInterface);
+  }
   juce::Colour shadeColour, selectionColour;
   IndexSelection selectedIndexes;
   bool rubberBandActive = false, moveActive = false;

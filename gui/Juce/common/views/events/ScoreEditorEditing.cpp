@@ -116,7 +116,7 @@ void ScoreEditor::endMovingSelection() {
 // ---- Edits -----------------------------------------------------------------------------------
 
 void ScoreEditor::scoreMoveSelection(int dx, int dy, ViewReport &report) {
-  if (!scoreTable) return;
+  if (!scoreTable()) return;
   const bool vertical = isVertical();
   const int alongTime = vertical ? dy : dx, acrossTime = vertical ? dx : dy;
   if (alongTime == 0 && acrossTime == 0) return;
@@ -124,7 +124,7 @@ void ScoreEditor::scoreMoveSelection(int dx, int dy, ViewReport &report) {
   if (selectedIndexes.isEmpty()) return;
   if (alongTime != 0) {
     report = ViewReport({"set"});
-    if (!scoreTable->move) return;
+    if (!scoreTable()->move) return;
     // Where each selected note is now: every move renumbers the others, processed or not, so
     // each note moves exactly once and the selection ends naming the moved notes.
     std::vector<int> current(selectedIndexes.indexes().begin(), selectedIndexes.indexes().end());
@@ -136,7 +136,7 @@ void ScoreEditor::scoreMoveSelection(int dx, int dy, ViewReport &report) {
       if (!readNote(index, note)) continue;
       const double onset = pixelToTime(float(timeToPixel(note.onset) + alongTime));
       if (!std::isfinite(onset)) continue;
-      scoreTable->move(object, data, nullptr, index, onset);
+      scoreTable()->move(object, data, nullptr, index, onset);
       const int to = indexAfterMove(onset);
       for (int &c : current) c = IndexSelection::afterMove(c, index, to);
       report.add({EditorAtom::fromInt(index), EditorAtom::fromFloat(onset)});
@@ -147,7 +147,7 @@ void ScoreEditor::scoreMoveSelection(int dx, int dy, ViewReport &report) {
     return;
   }
   report = ViewReport({"set", "pitch"});
-  if (!scoreTable->set_pitch) return;
+  if (!scoreTable()->set_pitch) return;
   // The first selected note follows the pointer to a whole pitch; every note moves by the same
   // whole number of semitones, so fractions of pitches are kept.
   Note reference;
@@ -159,14 +159,14 @@ void ScoreEditor::scoreMoveSelection(int dx, int dy, ViewReport &report) {
     Note note;
     if (!readNote(k, note)) continue;
     const double pitch = juce::jlimit(0.0, 127.0, note.pitch + shift);
-    scoreTable->set_pitch(object, data, nullptr, k, pitch);
+    scoreTable()->set_pitch(object, data, nullptr, k, pitch);
     report.add({EditorAtom::fromInt(k), EditorAtom::fromFloat(pitch)});
   }
 }
 
 void ScoreEditor::scoreChangeDurationForSelection(int delta, ViewReport &report) {
   report = ViewReport({"set", "duration"});
-  if (delta == 0 || !scoreTable || !scoreTable->set_duration) return;
+  if (delta == 0 || !scoreTable() || !scoreTable()->set_duration) return;
   limitSelection();
   const juce::Array<int> entries = selectedIndexes.indexes();
   for (int e = entries.size() - 1; e >= 0; --e) {
@@ -175,7 +175,7 @@ void ScoreEditor::scoreChangeDurationForSelection(int delta, ViewReport &report)
     const double end = pixelToTime(float(timeToPixel(note.onset + note.duration) + delta));
     if (!std::isfinite(end)) continue;
     const double duration = juce::jmax(1.0, end - note.onset);
-    scoreTable->set_duration(object, data, nullptr, entries[e], duration);
+    scoreTable()->set_duration(object, data, nullptr, entries[e], duration);
     report.add({EditorAtom::fromInt(entries[e]), EditorAtom::fromFloat(duration)});
   }
   contentChangedHere();
@@ -188,7 +188,8 @@ void ScoreEditor::addToLocation(int x, int y, bool keepSelection) {
   const double pitch = pixelToPitch(float(vertical ? x : y));
   if (!keepSelection) selectedIndexes.clear();
   beginEdit();
-  const double before = scoreTable && scoreTable->get_duration ? scoreTable->get_duration(object, data) : 0.0;
+  const double before =
+      scoreTable() && scoreTable()->get_duration ? scoreTable()->get_duration(object, data) : 0.0;
   const int index = addNote({onset, pitch, 100.0});
   endEdit();
   if (index < 0) {

@@ -90,7 +90,7 @@ void ScoreEditor::stepSelection(int direction, bool extend) {
 
 void ScoreEditor::scoreIncrementPitchInSelection(int step, ViewReport &report) {
   report = ViewReport({"set", "pitch"});
-  if (!scoreTable || !scoreTable->set_pitch) return;
+  if (!scoreTable() || !scoreTable()->set_pitch) return;
   limitSelection();
   for (int k : selectedIndexes.indexes()) {
     Note note;
@@ -101,14 +101,14 @@ void ScoreEditor::scoreIncrementPitchInSelection(int step, ViewReport &report) {
     else if (pitch < double(viewMin))
       pitch = double(viewMin);
     if (!std::isfinite(pitch)) continue;
-    scoreTable->set_pitch(object, data, nullptr, k, pitch);
+    scoreTable()->set_pitch(object, data, nullptr, k, pitch);
     report.add({EditorAtom::fromInt(k), EditorAtom::fromFloat(pitch)});
   }
 }
 
 void ScoreEditor::scoreIncrementDurationInSelection(int pixels, ViewReport &report) {
   report = ViewReport({"set", "duration"});
-  if (!scoreTable || !scoreTable->set_duration) return;
+  if (!scoreTable() || !scoreTable()->set_duration) return;
   limitSelection();
   const int origin = timeToPixel(0.0);
   const double zero = pixelToTime(float(origin));
@@ -118,7 +118,7 @@ void ScoreEditor::scoreIncrementDurationInSelection(int pixels, ViewReport &repo
     const double changed = double(pixelToTime(float(timeToPixel(note.duration) + pixels - origin))) - zero;
     if (!std::isfinite(changed)) continue;
     const double duration = juce::jmax(10.0, std::trunc(changed));
-    scoreTable->set_duration(object, data, nullptr, k, duration);
+    scoreTable()->set_duration(object, data, nullptr, k, duration);
     report.add({EditorAtom::fromInt(k), EditorAtom::fromFloat(duration)});
   }
   contentChangedHere();

@@ -94,16 +94,16 @@ juce::String Display::getTextForCell(int row, int column, int width, const juce:
   double number = 0.0;
   int integer = 0;
   kind = 4;
-  if (view.matrixTable && view.matrixTable->get_value)
-    kind = view.matrixTable->get_value(view.object, view.data, row, column, &number, &integer, &text);
+  if (view.matrixTable() && view.matrixTable()->get_value)
+    kind = view.matrixTable()->get_value(view.object, view.data, row, column, &number, &integer, &text);
   buffer[sizeof buffer - 1] = 0;
   const juce::String cell = MatrixCellText::cellText(kind, number, integer, text);
   return fit ? formatString(cell, kind == 0, width, font) : cell;
 }
 
 juce::String Display::columnName(int column) {
-  const char *name = view.matrixTable && view.matrixTable->get_column_name
-                         ? view.matrixTable->get_column_name(view.object, view.data, column)
+  const char *name = view.matrixTable() && view.matrixTable()->get_column_name
+                         ? view.matrixTable()->get_column_name(view.object, view.data, column)
                          : nullptr;
   return name && *name ? juce::String::fromUTF8(name) : juce::String(column);
 }
@@ -124,10 +124,10 @@ void Display::paint(juce::Graphics &g) {
   int columns = 0, rows = 0;
   {
     MatrixEditor::Read read(view);
-    if (view.matrixTable && view.matrixTable->get_cols)
-      columns = juce::jmax(0, view.matrixTable->get_cols(view.object, view.data));
-    if (view.matrixTable && view.matrixTable->get_rows)
-      rows = juce::jmax(0, view.matrixTable->get_rows(view.object, view.data));
+    if (view.matrixTable() && view.matrixTable()->get_cols)
+      columns = juce::jmax(0, view.matrixTable()->get_cols(view.object, view.data));
+    if (view.matrixTable() && view.matrixTable()->get_rows)
+      rows = juce::jmax(0, view.matrixTable()->get_rows(view.object, view.data));
     if (!contentImage || view.contentDirty || contentImage->getWidth() != w ||
         contentImage->getHeight() != h) {
       contentImage = std::make_unique<juce::Image>(juce::Image::ARGB, w, h, true);

@@ -141,7 +141,7 @@ void Display::setNewText(const juce::String &text) {
   const int row = editRow, column = editColumn;
   editRow = editColumn = -1;
   textChanged = false;
-  _zenkGuiInterfaceMatrix *table = view.matrixTable;
+  _zenkGuiInterfaceMatrix *table = view.matrixTable();
   if (!table || row < 0 || column < 0) return;
   EditorAtom value;
   bool written = false, failed = false;

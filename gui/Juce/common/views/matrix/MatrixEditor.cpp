@@ -47,13 +47,13 @@ MatrixEditor *createSummaryEditor(void *object, void *data, _zenkGuiInterfaceSum
 // ---- Read bracket ------------------------------------------------------------------------------
 
 MatrixEditor::Read::Read(MatrixEditor &v) : view(v) {
-  if (view.matrixTable && view.matrixTable->head.lock_data)
-    view.matrixTable->head.lock_data(view.object, view.data);
+  if (view.matrixTable() && view.matrixTable()->head.lock_data)
+    view.matrixTable()->head.lock_data(view.object, view.data);
 }
 
 MatrixEditor::Read::~Read() {
-  if (view.matrixTable && view.matrixTable->head.unlock_data)
-    view.matrixTable->head.unlock_data(view.object, view.data);
+  if (view.matrixTable() && view.matrixTable()->head.unlock_data)
+    view.matrixTable()->head.unlock_data(view.object, view.data);
 }
 
 void MatrixEditor::ScrollbarsCorner::paint(juce::Graphics &g) {
@@ -66,7 +66,6 @@ MatrixEditor::MatrixEditor(void *object, void *data, _zenkGuiInterfaceMatrix *ta
                            EditorContainer *container, ZenkEditorListener *listener)
     : CommonView(object, data, table ? &table->head : nullptr, container, listener,
                  ViewMapping::Rounding::truncated),
-      matrixTable(table),
       cellFont(ZenkEditorData::editorFont(12.0f, false)),
       headerFont(ZenkEditorData::editorFont(11.0f, true)),
       nested(*this, *this) {
@@ -98,22 +97,23 @@ MatrixEditor::MatrixEditor(void *object, void *data, _zenkGuiInterfaceMatrix *ta
 MatrixEditor::~MatrixEditor() {
   // The borrow would otherwise keep the track alive for good.
   if (void *innerObject = nested.close())
-    if (matrixTable && matrixTable->release_object) matrixTable->release_object(object, data, innerObject);
+    if (matrixTable() && matrixTable()->release_object)
+      matrixTable()->release_object(object, data, innerObject);
   display.reset();
 }
 
 // ---- Counts and measures -----------------------------------------------------------------------
 
 int MatrixEditor::readRows() {
-  if (!matrixTable || !matrixTable->get_rows) return 0;
+  if (!matrixTable() || !matrixTable()->get_rows) return 0;
   Read read(*this);
-  return juce::jmax(0, matrixTable->get_rows(object, data));
+  return juce::jmax(0, matrixTable()->get_rows(object, data));
 }
 
 int MatrixEditor::readColumns() {
-  if (!matrixTable || !matrixTable->get_cols) return 0;
+  if (!matrixTable() || !matrixTable()->get_cols) return 0;
   Read read(*this);
-  return juce::jmax(0, matrixTable->get_cols(object, data));
+  return juce::jmax(0, matrixTable()->get_cols(object, data));
 }
 
 int MatrixEditor::textWidth(const juce::Font &font, const juce::String &text) {
@@ -257,10 +257,7 @@ void MatrixEditor::replaceObject(void *newObject, void *table) {
   // A nested view borrows from the object it was opened on: it goes with it.
   if (inner() && newObject != object) closeInnerEditor();
   object = newObject;
-  if (table) {
-    matrixTable = static_cast<_zenkGuiInterfaceMatrix *>(table);
-    dataInterface = &matrixTable->head;
-  }
+  if (table) dataInterface = static_cast<_zenk_guiInterface *>(table);
   objectChanged(other);
 }
 
@@ -449,20 +446,20 @@ void MatrixEditor::setSelection(juce::Array<int> list, bool asRanges) {
 juce::Component *MatrixEditor::getInnerEditor() { return inner() ? inner()->getComponent() : nullptr; }
 
 void MatrixEditor::openEditorForObject(int row, int column) {
-  if (!matrixTable || !matrixTable->get_object || !container) return;
+  if (!matrixTable() || !matrixTable()->get_object || !container) return;
   void *innerObject = nullptr;
   _zenk_guiInterface *innerTable = nullptr;
   char title[1024] = "";
   char *titleText = title;
   {
     Read read(*this);
-    matrixTable->get_object(object, data, row, column, &innerObject, &innerTable, &titleText);
+    matrixTable()->get_object(object, data, row, column, &innerObject, &innerTable, &titleText);
   }
   title[sizeof title - 1] = 0;
   auto giveBack = [&] {
-    if (!innerObject || !matrixTable->release_object) return;
+    if (!innerObject || !matrixTable()->release_object) return;
     Read read(*this);
-    matrixTable->release_object(object, data, innerObject);
+    matrixTable()->release_object(object, data, innerObject);
   };
   if (!innerObject || !innerTable) {
     giveBack();
@@ -486,9 +483,9 @@ void MatrixEditor::openEditorForObject(int row, int column) {
 void MatrixEditor::closeInnerEditor() {
   // The nested view goes before its object is given back, so nothing reads a released borrow.
   if (void *innerObject = nested.close()) {
-    if (matrixTable && matrixTable->release_object) {
+    if (matrixTable() && matrixTable()->release_object) {
       Read read(*this);
-      matrixTable->release_object(object, data, innerObject);
+      matrixTable()->release_object(object, data, innerObject);
     }
     if (container) container->setInnerEditorOpen(innerObject, false);
   }

@@ -129,7 +129,11 @@ class MatrixEditor : public juce::Component, public CommonView {
   /// view it is nested in.
   int reportIndex();
 
-  _zenkGuiInterfaceMatrix *matrixTable;
+  /// The view's table, the common one seen with its own slots (a replaced object may bring
+  /// another).
+  _zenkGuiInterfaceMatrix *matrixTable() const {
+    return reinterpret_cast<_zenkGuiInterfaceMatrix *>(dataInterface);
+  }
   juce::Colour selectionColour, foregroundFaint;
   juce::Font cellFont, headerFont;
   IndexSelection selection;

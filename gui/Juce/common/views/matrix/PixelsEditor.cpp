@@ -28,7 +28,6 @@ PixelsEditor::PixelsEditor(void *object, void *data, _zenk_guiInterfacePixels *t
                            EditorContainer *container, ZenkEditorListener *listener)
     : CommonView(object, data, table ? &table->head : nullptr, container, listener,
                  ViewMapping::Rounding::rounded),
-      pixelsTable(table),
       valueFont(ZenkEditorData::editorFont(12.0f, false)) {
   setOpaque(false);
   setInterceptsMouseClicks(true, true);
@@ -82,40 +81,35 @@ juce::StringArray PixelsEditor::changedViewKeys() {
   return {};
 }
 
-void PixelsEditor::replaceObject(void *newObject, void *table) {
-  // The typed table the view reads through follows the common one.
-  if (table) pixelsTable = static_cast<_zenk_guiInterfacePixels *>(table);
-  CommonView::replaceObject(newObject, table);
-}
-
 // ---- Data access -----------------------------------------------------------------------------
 
 int PixelsEditor::dataSize() {
-  return pixelsTable && pixelsTable->get_size ? juce::jmax(0, pixelsTable->get_size(object, data)) : 0;
+  return pixelsTable() && pixelsTable()->get_size ? juce::jmax(0, pixelsTable()->get_size(object, data)) : 0;
 }
 
 int PixelsEditor::dataLength() {
-  return pixelsTable && pixelsTable->get_length ? juce::jmax(0, pixelsTable->get_length(object, data)) : 0;
+  return pixelsTable() && pixelsTable()->get_length ? juce::jmax(0, pixelsTable()->get_length(object, data))
+                                                    : 0;
 }
 
 bool PixelsEditor::cellInData(int row, int column) {
-  return pixelsTable && pixelsTable->get_value && row >= 0 && column >= 0 && row < dataSize() &&
+  return pixelsTable() && pixelsTable()->get_value && row >= 0 && column >= 0 && row < dataSize() &&
          column < dataLength();
 }
 
 // Each cell is read through the table, which knows how a frame holds its vector: row j shows frame
 // j whatever the frame's matrix shape.
 float PixelsEditor::cellValue(int row, int column) {
-  return float(pixelsTable->get_value(object, data, row, column));
+  return float(pixelsTable()->get_value(object, data, row, column));
 }
 
 void PixelsEditor::depthFromData() {
   float lo = 0.0f, hi = 1.0f;
   lockData();
   // A track without values has no extremes to read.
-  if (pixelsTable && pixelsTable->get_min_value && pixelsTable->get_max_value && dataSize() > 0) {
-    lo = float(pixelsTable->get_min_value(object, data));
-    hi = float(pixelsTable->get_max_value(object, data));
+  if (pixelsTable() && pixelsTable()->get_min_value && pixelsTable()->get_max_value && dataSize() > 0) {
+    lo = float(pixelsTable()->get_min_value(object, data));
+    hi = float(pixelsTable()->get_max_value(object, data));
   }
   unlockData();
   setDepth(lo, hi);
@@ -123,7 +117,7 @@ void PixelsEditor::depthFromData() {
 
 void PixelsEditor::initOriginalLength() {
   originalLength =
-      pixelsTable && pixelsTable->get_length ? float(pixelsTable->get_length(object, data)) : 0.0f;
+      pixelsTable() && pixelsTable()->get_length ? float(pixelsTable()->get_length(object, data)) : 0.0f;
   originalHMin = 0.0f;
 }
 
@@ -204,7 +198,7 @@ juce::Image *PixelsEditor::getRangeRulerImage() {
 void PixelsEditor::paintPixels(juce::Graphics &g) {
   const int length = dataLength();
   const int along = domainExtent();
-  if (length <= 0 || along <= 0 || !pixelsTable || !pixelsTable->get_value) return;
+  if (length <= 0 || along <= 0 || !pixelsTable() || !pixelsTable()->get_value) return;
   const int firstColumn = ColourMapping::wholeIndex(std::floor(pixelToTime(0.0f)));
   int lastColumn = ColourMapping::wholeIndex(pixelToTime(float(along)));
   if (lastColumn >= length) lastColumn = length - 1;
@@ -375,9 +369,9 @@ void PixelsEditor::startDragging(int x, int y, int, int, bool, bool) {
       ColourMapping::wholeIndex(std::floor(vertical ? editorGetInvX(float(x)) : editorGetInvY(float(y))));
   if (colorModeIndex == ColourMapping::binary) {
     beginEdit();
-    if (cellInData(dragRow, dragColumn) && pixelsTable->set_value) {
+    if (cellInData(dragRow, dragColumn) && pixelsTable()->set_value) {
       const bool high = ColourMapping::aboveMiddle(cellValue(dragRow, dragColumn), colourScale());
-      pixelsTable->set_value(object, data, dragRow, dragColumn, high ? depthMin : depthMax);
+      pixelsTable()->set_value(object, data, dragRow, dragColumn, high ? depthMin : depthMax);
       contentDirty = true;
     }
     endEdit();
@@ -403,9 +397,9 @@ void PixelsEditor::dragSelection(int x, int y, int dx, int dy, bool shift) {
     lastDragY = current;
     lastDragX = x;
   }
-  if (known && pixelsTable->set_value) {
+  if (known && pixelsTable()->set_value) {
     v = v < depthMin ? depthMin : juce::jmin(v, depthMax);
-    pixelsTable->set_value(object, data, dragRow, dragColumn, double(v));
+    pixelsTable()->set_value(object, data, dragRow, dragColumn, double(v));
     contentDirty = true;
   }
   endEdit();

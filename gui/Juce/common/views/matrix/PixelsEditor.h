@@ -19,8 +19,6 @@ class PixelsEditor : public juce::Component, public CommonView {
   PixelsEditor(void *object, void *data, _zenk_guiInterfacePixels *table, EditorContainer *container,
                ZenkEditorListener *listener);
   ~PixelsEditor() override;
-  /// Takes the new object and, when one is given, the new table.
-  void replaceObject(void *newObject, void *table) override;
 
   // Component
   void paint(juce::Graphics &g) override;
@@ -73,7 +71,11 @@ class PixelsEditor : public juce::Component, public CommonView {
   /// The first and the end (exclusive) of the rows shown, from the value bounds and the row count.
   void shownRows(int size, int &first, int &last) const;
 
-  _zenk_guiInterfacePixels *pixelsTable;
+  /// The view's table, the common one seen with its own slots (a replaced object may bring
+  /// another).
+  _zenk_guiInterfacePixels *pixelsTable() const {
+    return reinterpret_cast<_zenk_guiInterfacePixels *>(dataInterface);
+  }
   juce::Colour foregroundShade;
   int colorModeIndex = ColourMapping::rainbow;
   bool valueDragActive = false;

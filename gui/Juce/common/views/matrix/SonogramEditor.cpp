@@ -60,8 +60,7 @@ SonogramEditor *createSonogramEditor(void *object, void *data, _zenk_guiInterfac
 SonogramEditor::SonogramEditor(void *object, void *data, _zenk_guiInterfaceSono *table,
                                EditorContainer *container, ZenkEditorListener *listener)
     : CommonView(object, data, table ? &table->head : nullptr, container, listener,
-                 ViewMapping::Rounding::rounded),
-      sonoTable(table) {
+                 ViewMapping::Rounding::rounded) {
   setOpaque(false);
   setInterceptsMouseClicks(true, true);
   setWantsKeyboardFocus(true);
@@ -72,7 +71,8 @@ SonogramEditor::SonogramEditor(void *object, void *data, _zenk_guiInterfaceSono 
   foregroundShadesChanged();
   initOriginalLength();
   lockData();
-  const int bins = sonoTable && sonoTable->get_spectrum_size ? sonoTable->get_spectrum_size(object, data) : 0;
+  const int bins =
+      sonoTable() && sonoTable()->get_spectrum_size ? sonoTable()->get_spectrum_size(object, data) : 0;
   unlockData();
   setViewBounds(0.0f, float(bins));
   if (container)
@@ -111,26 +111,20 @@ juce::StringArray SonogramEditor::changedViewKeys() {
   return {};
 }
 
-void SonogramEditor::replaceObject(void *newObject, void *table) {
-  // The typed table the view reads through follows the common one.
-  if (table) sonoTable = static_cast<_zenk_guiInterfaceSono *>(table);
-  CommonView::replaceObject(newObject, table);
-}
-
 // ---- Data access -----------------------------------------------------------------------------
 
 int SonogramEditor::nullHandle() {
-  return sonoTable && sonoTable->get_null ? sonoTable->get_null(object, data) : 0;
+  return sonoTable() && sonoTable()->get_null ? sonoTable()->get_null(object, data) : 0;
 }
 
 void SonogramEditor::initOriginalLength() {
   originalHMin = 0.0f;
-  if (!sonoTable || !sonoTable->get_duration) {
+  if (!sonoTable() || !sonoTable()->get_duration) {
     originalLength = 0.0f;
     return;
   }
-  const double duration = sonoTable->get_duration(object, data);
-  const bool sampled = !sonoTable->is_vector || sonoTable->is_vector(object, data) != 0;
+  const double duration = sonoTable()->get_duration(object, data);
+  const bool sampled = !sonoTable()->is_vector || sonoTable()->is_vector(object, data) != 0;
   originalLength = sampled ? float((duration + double(offset)) * double(step)) : float(duration);
 }
 
@@ -152,7 +146,7 @@ void SonogramEditor::objectChanged(change_type) {
   if (autoBounds != 0) {
     lockData();
     const int bins =
-        sonoTable && sonoTable->get_spectrum_size ? sonoTable->get_spectrum_size(object, data) : 0;
+        sonoTable() && sonoTable()->get_spectrum_size ? sonoTable()->get_spectrum_size(object, data) : 0;
     unlockData();
     setViewBounds(0.0f, float(bins));
   }
@@ -163,15 +157,15 @@ void SonogramEditor::setViewBoundsToContent() {
   lockData();
   int frames = 0, bins = 0;
   float *values = nullptr;
-  if (sonoTable && sonoTable->get_values) {
-    sonoTable->get_values(object, data, &frames, &bins, &values);
+  if (sonoTable() && sonoTable()->get_values) {
+    sonoTable()->get_values(object, data, &frames, &bins, &values);
     const int64_t n = values && frames > 0 && bins > 0 ? int64_t(frames) * bins : 0;
     for (int64_t i = 0; i < n; ++i) {
       const float v = values[i];
       if (v < lo) lo = v;
       if (v > hi) hi = v;
     }
-    if (sonoTable->release_values) sonoTable->release_values(object, data);
+    if (sonoTable()->release_values) sonoTable()->release_values(object, data);
   }
   unlockData();
   setDepth(lo, hi);
@@ -285,10 +279,10 @@ void SonogramEditor::spectro_draw_monodimensional_fmat(FrameCanvas &canvas, int 
 }
 
 void SonogramEditor::paintSampled(FrameCanvas &canvas, int along) {
-  if (!sonoTable->get_values || !usableStep(step) || !std::isfinite(offset)) return;
+  if (!sonoTable()->get_values || !usableStep(step) || !std::isfinite(offset)) return;
   int frames = 0, bins = 0;
   float *values = nullptr;
-  sonoTable->get_values(object, data, &frames, &bins, &values);
+  sonoTable()->get_values(object, data, &frames, &bins, &values);
   if (values && frames > 0 && bins > 0) {
     const double s = double(step), o = double(offset);
     // The frames about the visible domain, one more on each side, held near the track.
@@ -316,22 +310,22 @@ void SonogramEditor::paintSampled(FrameCanvas &canvas, int along) {
         spectro_draw_monodimensional_fmat(canvas, pixelOf(i), pixelOf(int64_t(i) + 1), 0, bins, frameData(i));
     }
   }
-  if (sonoTable->release_values) sonoTable->release_values(object, data);
+  if (sonoTable()->release_values) sonoTable()->release_values(object, data);
 }
 
 SonogramEditor::Walk SonogramEditor::visibleWalk() {
   Walk w;
   const int none = nullHandle();
   w.start = w.stop = none;
-  if (!sonoTable->get_by_time || !sonoTable->get_next || !sonoTable->get_prev) return w;
+  if (!sonoTable()->get_by_time || !sonoTable()->get_next || !sonoTable()->get_prev) return w;
   const int along = domainExtent();
   int zero = 0, columns = 0;
-  w.start = sonoTable->get_by_time(object, data, double(pixelToTime(0.0f)), &w.startTime, &zero, &w.bins,
-                                   &columns, &w.values);
+  w.start = sonoTable()->get_by_time(object, data, double(pixelToTime(0.0f)), &w.startTime, &zero, &w.bins,
+                                     &columns, &w.values);
   if (w.start == none) return w;
   Walk before = w;
-  before.start = sonoTable->get_prev(object, data, w.start, &before.startTime, &zero, &before.bins, &columns,
-                                     &before.values);
+  before.start = sonoTable()->get_prev(object, data, w.start, &before.startTime, &zero, &before.bins,
+                                       &columns, &before.values);
   if (before.start != none) {
     before.stop = w.stop;
     w = before;
@@ -339,10 +333,10 @@ SonogramEditor::Walk SonogramEditor::visibleWalk() {
   double time = 0.0;
   int bins = 0;
   float *values = nullptr;
-  const int last = sonoTable->get_by_time(object, data, double(pixelToTime(float(along))), &time, &zero,
-                                          &bins, &columns, &values);
+  const int last = sonoTable()->get_by_time(object, data, double(pixelToTime(float(along))), &time, &zero,
+                                            &bins, &columns, &values);
   w.stop =
-      last == none ? none : sonoTable->get_next(object, data, last, &time, &zero, &bins, &columns, &values);
+      last == none ? none : sonoTable()->get_next(object, data, last, &time, &zero, &bins, &columns, &values);
   return w;
 }
 
@@ -356,13 +350,13 @@ void SonogramEditor::paintTagged(FrameCanvas &canvas) {
   int bins = w.bins;
   float *values = w.values;
   // Each frame once, in order; a table that walks in circles is cut off after the track's length.
-  const int length = sonoTable->get_length ? sonoTable->get_length(object, data) : 0;
+  const int length = sonoTable()->get_length ? sonoTable()->get_length(object, data) : 0;
   for (int visited = 0; visited <= length; ++visited) {
     double nextTime = 0.0;
     int zero = 0, nextBins = 0, columns = 0;
     float *nextValues = nullptr;
     const int next =
-        sonoTable->get_next(object, data, current, &nextTime, &zero, &nextBins, &columns, &nextValues);
+        sonoTable()->get_next(object, data, current, &nextTime, &zero, &nextBins, &columns, &nextValues);
     const double end = next == none ? domainEnd : nextTime;
     if (values && bins > 0)
       spectro_draw_monodimensional_fmat(canvas, timeToPixel(time), timeToPixel(end), 0, bins, values);
@@ -377,10 +371,10 @@ void SonogramEditor::paintTagged(FrameCanvas &canvas) {
 void SonogramEditor::paintSonogram(juce::Graphics &g, juce::Image *pixels) {
   g.fillAll(isJuxtaposed() ? backgroundColour : backgroundColour.withAlpha(0.0f));
   const int along = domainExtent();
-  if (sonoTable && along > 0) {
+  if (sonoTable() && along > 0) {
     std::unique_ptr<FrameCanvas> canvas =
         pixels ? std::make_unique<FrameCanvas>(*pixels) : std::make_unique<FrameCanvas>(g);
-    if (!sonoTable->is_vector || sonoTable->is_vector(object, data) != 0)
+    if (!sonoTable()->is_vector || sonoTable()->is_vector(object, data) != 0)
       paintSampled(*canvas, along);
     else
       paintTagged(*canvas);
@@ -445,10 +439,10 @@ void SonogramEditor::startDragging(int x, int y, int dx, int dy, bool shift, boo
 void SonogramEditor::dragSelection(int x, int y, int dx, int dy, bool) { updateCrosshair(x, y, dx, dy); }
 
 void SonogramEditor::pickFrame() {
-  if (!sonoTable) return;
+  if (!sonoTable()) return;
   bool picked = false;
   lockData();
-  const bool tagged = sonoTable->is_vector && sonoTable->is_vector(object, data) == 0;
+  const bool tagged = sonoTable()->is_vector && sonoTable()->is_vector(object, data) == 0;
   if (tagged) {
     const Walk w = visibleWalk();
     const int none = nullHandle();
@@ -456,14 +450,14 @@ void SonogramEditor::pickFrame() {
     const int position = isVertical() ? crosshairY : crosshairX;
     if (w.start != none && position > timeToPixel(w.startTime)) {
       const double domainEnd = container ? double(container->domainLength) : 0.0;
-      const int length = sonoTable->get_length ? sonoTable->get_length(object, data) : 0;
+      const int length = sonoTable()->get_length ? sonoTable()->get_length(object, data) : 0;
       int current = w.start;
       for (int visited = 0; visited <= length; ++visited) {
         double nextTime = 0.0;
         int zero = 0, bins = 0, columns = 0;
         float *values = nullptr;
         const int next =
-            sonoTable->get_next(object, data, current, &nextTime, &zero, &bins, &columns, &values);
+            sonoTable()->get_next(object, data, current, &nextTime, &zero, &bins, &columns, &values);
         if (timeToPixel(next == none ? domainEnd : nextTime) > position) {
           picked = true;
           break;

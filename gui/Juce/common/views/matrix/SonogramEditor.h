@@ -20,8 +20,6 @@ class SonogramEditor : public juce::Component, public CommonView {
   SonogramEditor(void *object, void *data, _zenk_guiInterfaceSono *table, EditorContainer *container,
                  ZenkEditorListener *listener);
   ~SonogramEditor() override;
-  /// Takes the new object and, when one is given, the new table.
-  void replaceObject(void *newObject, void *table) override;
 
   // Component
   void paint(juce::Graphics &g) override;
@@ -71,7 +69,11 @@ class SonogramEditor : public juce::Component, public CommonView {
   /// The colour of a value, held to the depth first.
   juce::Colour colourOf(float value) const;
 
-  _zenk_guiInterfaceSono *sonoTable;
+  /// The view's table, the common one seen with its own slots (a replaced object may bring
+  /// another).
+  _zenk_guiInterfaceSono *sonoTable() const {
+    return reinterpret_cast<_zenk_guiInterfaceSono *>(dataInterface);
+  }
   juce::Colour foregroundShade;
   int colorModeIndex = ColourMapping::rainbow;
   bool crosshairActive = false, rubberBandActive = false;

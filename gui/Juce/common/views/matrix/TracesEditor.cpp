@@ -16,8 +16,7 @@ TracesEditor *createTracesEditor(void *object, void *data, _zenk_guiInterfaceTra
 TracesEditor::TracesEditor(void *object, void *data, _zenk_guiInterfaceTraces *table,
                            EditorContainer *container, ZenkEditorListener *listener)
     : CommonView(object, data, table ? &table->head : nullptr, container, listener,
-                 ViewMapping::Rounding::rounded),
-      tracesTable(table) {
+                 ViewMapping::Rounding::rounded) {
   setOpaque(false);
   setInterceptsMouseClicks(true, true);
   setWantsKeyboardFocus(true);
@@ -34,35 +33,38 @@ TracesEditor::TracesEditor(void *object, void *data, _zenk_guiInterfaceTraces *t
 }
 
 TracesEditor::~TracesEditor() {
-  if (tracesTable && tracesTable->release_hashtable) {
-    if (currentRows) tracesTable->release_hashtable(object, data, currentRows);
-    if (nextRows) tracesTable->release_hashtable(object, data, nextRows);
+  if (tracesTable() && tracesTable()->release_hashtable) {
+    if (currentRows) tracesTable()->release_hashtable(object, data, currentRows);
+    if (nextRows) tracesTable()->release_hashtable(object, data, nextRows);
   }
 }
 
 // ---- Data access -----------------------------------------------------------------------------
 
 bool TracesEditor::timeTagged() {
-  if (!tracesTable || !tracesTable->is_time_tagged) return false;
+  if (!tracesTable() || !tracesTable()->is_time_tagged) return false;
   // Read brackets nest, and a read inside an edit bracket is allowed: callers need not hold one.
   lockData();
-  const bool tagged = tracesTable->is_time_tagged(object, data) != 0;
+  const bool tagged = tracesTable()->is_time_tagged(object, data) != 0;
   unlockData();
   return tagged;
 }
 
 int TracesEditor::frameCount() {
-  return tracesTable && tracesTable->get_length ? juce::jmax(0, tracesTable->get_length(object, data)) : 0;
+  return tracesTable() && tracesTable()->get_length ? juce::jmax(0, tracesTable()->get_length(object, data))
+                                                    : 0;
 }
 
 int TracesEditor::traceCount() {
-  return tracesTable && tracesTable->get_traces_num ? juce::jmax(0, tracesTable->get_traces_num(object, data))
-                                                    : 0;
+  return tracesTable() && tracesTable()->get_traces_num
+             ? juce::jmax(0, tracesTable()->get_traces_num(object, data))
+             : 0;
 }
 
 void TracesEditor::frameTimes(int frame, double *t0, double *t1) {
   *t0 = *t1 = -1.0;
-  if (tracesTable && tracesTable->get_trace_time) tracesTable->get_trace_time(object, data, frame, t0, t1);
+  if (tracesTable() && tracesTable()->get_trace_time)
+    tracesTable()->get_trace_time(object, data, frame, t0, t1);
 }
 
 TracesRules::FrameTimes TracesEditor::timesReader() {
@@ -70,42 +72,42 @@ TracesRules::FrameTimes TracesEditor::timesReader() {
 }
 
 bool TracesEditor::readTrace(int frame, int trace, Segment &s) {
-  if (!tracesTable || !tracesTable->get_trace) return false;
-  return tracesTable->get_trace(object, data, frame, trace, indexColumn, valueColumn, colorColumn,
-                                thicknessColumn, &s.t0, &s.t1, &s.u0, &s.u1, &s.c0, &s.c1, &s.h0, &s.h1,
-                                currentRows, nextRows) != 0;
+  if (!tracesTable() || !tracesTable()->get_trace) return false;
+  return tracesTable()->get_trace(object, data, frame, trace, indexColumn, valueColumn, colorColumn,
+                                  thicknessColumn, &s.t0, &s.t1, &s.u0, &s.u1, &s.c0, &s.c1, &s.h0, &s.h1,
+                                  currentRows, nextRows) != 0;
 }
 
 // ---- Columns and ranges ----------------------------------------------------------------------
 
 void TracesEditor::resolveColumns() {
-  if (!tracesTable || !tracesTable->get_column_indexes) return;
+  if (!tracesTable() || !tracesTable()->get_column_indexes) return;
   int value = 0, colour = -1, thickness = -1, index = -1;
   RixaHashSt *first = nullptr, *second = nullptr;
   lockData();
-  tracesTable->get_column_indexes(object, data, valueColumnName.toRawUTF8(), colorColumnName.toRawUTF8(),
-                                  thicknessColumnName.toRawUTF8(), &value, &colour, &thickness, &index,
-                                  &first, &second);
+  tracesTable()->get_column_indexes(object, data, valueColumnName.toRawUTF8(), colorColumnName.toRawUTF8(),
+                                    thicknessColumnName.toRawUTF8(), &value, &colour, &thickness, &index,
+                                    &first, &second);
   unlockData();
   if (valueColumnName != "-") valueColumn = value;
   if (colorColumnName != "-") colorColumn = colour;
   if (thicknessColumnName != "-") thicknessColumn = thickness;
   indexColumn = index;
-  if (tracesTable->release_hashtable) {
-    if (currentRows) tracesTable->release_hashtable(object, data, currentRows);
-    if (nextRows) tracesTable->release_hashtable(object, data, nextRows);
+  if (tracesTable()->release_hashtable) {
+    if (currentRows) tracesTable()->release_hashtable(object, data, currentRows);
+    if (nextRows) tracesTable()->release_hashtable(object, data, nextRows);
   }
   currentRows = first;
   nextRows = second;
 }
 
 void TracesEditor::measureRanges() {
-  if (!tracesTable) return;
+  if (!tracesTable()) return;
   double min = 0.0, max = 1.0, cmin = 0.0, cmax = 1.0;
   lockData();
-  if (tracesTable->get_value_range)
-    tracesTable->get_value_range(object, data, valueColumn, thicknessColumn, &min, &max);
-  if (tracesTable->get_color_range) tracesTable->get_color_range(object, data, colorColumn, &cmin, &cmax);
+  if (tracesTable()->get_value_range)
+    tracesTable()->get_value_range(object, data, valueColumn, thicknessColumn, &min, &max);
+  if (tracesTable()->get_color_range) tracesTable()->get_color_range(object, data, colorColumn, &cmin, &cmax);
   unlockData();
   // Values that are all equal get a span of one around them, so that they draw across the middle;
   // values that are not numbers give the default span.
@@ -176,19 +178,14 @@ void TracesEditor::setOffset(float value) {
 }
 
 void TracesEditor::initOriginalLength() {
-  if (!tracesTable) return;
+  if (!tracesTable()) return;
   lockData();
   if (timeTagged())
-    originalLength = tracesTable->get_duration ? float(tracesTable->get_duration(object, data)) : 0.0f;
+    originalLength = tracesTable()->get_duration ? float(tracesTable()->get_duration(object, data)) : 0.0f;
   else
     originalLength = (float(frameCount()) + offset) * step;
   unlockData();
   originalHMin = 0.0f;
-}
-
-void TracesEditor::replaceObject(void *newObject, void *table) {
-  if (table) tracesTable = static_cast<_zenk_guiInterfaceTraces *>(table);
-  CommonView::replaceObject(newObject, table);
 }
 
 void TracesEditor::objectChanged(change_type) {

@@ -30,7 +30,6 @@ class TracesEditor : public juce::Component, public CommonView {
   void resized() override;
 
   // ZenkEditor: data and settings
-  void replaceObject(void *newObject, void *table) override;
   void objectChanged(change_type kind) override;
   juce::String getConfigAsString(bool withInterface) override;
   void setColorMode(juce::String mode) override;
@@ -79,7 +78,11 @@ class TracesEditor : public juce::Component, public CommonView {
   /// Draws the traces into g; the caller holds the read bracket.
   void paintTraces(juce::Graphics &g);
 
-  _zenk_guiInterfaceTraces *tracesTable;
+  /// The view's table, the common one seen with its own slots (a replaced object may bring
+  /// another).
+  _zenk_guiInterfaceTraces *tracesTable() const {
+    return reinterpret_cast<_zenk_guiInterfaceTraces *>(dataInterface);
+  }
   juce::Colour selectionColour;
   double valueMin = 0.0, valueMax = 1.0, valueRange = 1.0;
   int traceColourMode = TracesRules::rainbow;

@@ -73,7 +73,7 @@ void TracesEditor::exportAsPostScript(juce::Graphics &g) {
 
 void TracesEditor::paintTraces(juce::Graphics &g) {
   g.fillAll(isJuxtaposed() ? backgroundColour : backgroundColour.withAlpha(0.0f));
-  if (tracesTable) {
+  if (tracesTable()) {
     const int n = traceCount();
     if (timeTagged())
       paintTimeTagged(g, n);
@@ -116,9 +116,9 @@ void TracesEditor::paintTimeTagged(juce::Graphics &g, int n) {
   const int before = juce::jmax(0, lo - 1);
   const int last = juce::jmin(length - 1, before + 1 < length ? before + 2 : before + 1);
 
-  if (indexColumn >= 0 && tracesTable->clear_hashtable) {
-    tracesTable->clear_hashtable(object, data, currentRows);
-    tracesTable->clear_hashtable(object, data, nextRows);
+  if (indexColumn >= 0 && tracesTable()->clear_hashtable) {
+    tracesTable()->clear_hashtable(object, data, currentRows);
+    tracesTable()->clear_hashtable(object, data, nextRows);
   }
   int runStart = -1, runCount = 0;
   for (int i = first; i <= last; ++i) {
@@ -141,7 +141,7 @@ void TracesEditor::paintTimeTagged(juce::Graphics &g, int n) {
     runStart = -1;
     if (indexColumn >= 0) {
       std::swap(currentRows, nextRows);
-      if (tracesTable->clear_hashtable) tracesTable->clear_hashtable(object, data, nextRows);
+      if (tracesTable()->clear_hashtable) tracesTable()->clear_hashtable(object, data, nextRows);
     }
   }
 }
@@ -257,7 +257,7 @@ void TracesEditor::drawTimeTaggedTracesForInterval(juce::Graphics &g, int a, int
 void TracesEditor::paintSampled(juce::Graphics &g, int n) {
   const int size = domainExtent();
   const int length = frameCount();
-  if (size <= 0 || length <= 0 || !tracesTable->get_ptr) return;
+  if (size <= 0 || length <= 0 || !tracesTable()->get_ptr) return;
   const float p0 = framePosition(0.0f), p1 = framePosition(float(size));
   // An unusable scale (no length, zoom or step) places no frame.
   if (!std::isfinite(p0) || !std::isfinite(p1)) return;
@@ -265,7 +265,7 @@ void TracesEditor::paintSampled(juce::Graphics &g, int n) {
   const float framesPerPixel = float(to - from) / float(size);
   int frameSize = 0, columns = 0;
   float *values = nullptr;
-  tracesTable->get_ptr(object, data, &frameSize, &columns, &values);
+  tracesTable()->get_ptr(object, data, &frameSize, &columns, &values);
   if (values && columns > 0 && frameSize >= n * columns) {
     const int first = juce::jmax(from, 0), last = juce::jmin(to, length - 1);
     if (first <= last && TracesRules::sampledReduced(framesPerPixel)) {
@@ -295,7 +295,7 @@ void TracesEditor::paintSampled(juce::Graphics &g, int n) {
         }
     }
   }
-  if (tracesTable->release_ptr) tracesTable->release_ptr(object, data);
+  if (tracesTable()->release_ptr) tracesTable()->release_ptr(object, data);
 }
 
 void TracesEditor::drawTracesIntervalForPixel(juce::Graphics &g, int pixel, float framesPerPixel, int start,

@@ -38,7 +38,7 @@ void TracesEditor::setSelection(juce::Array<int> indexes, bool asRange) {
 // ---- Picking ---------------------------------------------------------------------------------
 
 int TracesEditor::getTraceAt(int x, int y, double *first, double *second) {
-  if (!tracesTable) return -1;
+  if (!tracesTable()) return -1;
   const bool vertical = isVertical();
   const int along = vertical ? y : x, across = vertical ? x : y;
   int found = -1;
@@ -57,12 +57,12 @@ int TracesEditor::getTraceAt(int x, int y, double *first, double *second) {
         break;
       }
     }
-  } else if (tracesTable->get_ptr) {
+  } else if (tracesTable()->get_ptr) {
     const double position = domainAt(along);
     const int frame = position >= 0.0 && position < double(length) ? int(position) : -1;
     int frameSize = 0, columns = 0;
     float *values = nullptr;
-    tracesTable->get_ptr(object, data, &frameSize, &columns, &values);
+    tracesTable()->get_ptr(object, data, &frameSize, &columns, &values);
     const int vc = juce::jmax(valueColumn, 0);
     // Without a thickness column no band can hold the pointer.
     if (frame >= 0 && values && columns > 0 && frameSize >= n * columns && thicknessColumn >= 0 &&
@@ -77,7 +77,7 @@ int TracesEditor::getTraceAt(int x, int y, double *first, double *second) {
         }
       }
     }
-    if (tracesTable->release_ptr) tracesTable->release_ptr(object, data);
+    if (tracesTable()->release_ptr) tracesTable()->release_ptr(object, data);
   }
   unlockData();
   return found;
@@ -137,7 +137,7 @@ void TracesEditor::setSelectionRect(int x, int y, int dx, int dy) {
   lockData();
   if (timeTagged()) {
     limits.endAt = limits.endTo =
-        tracesTable && tracesTable->get_duration ? tracesTable->get_duration(object, data) : 0.0;
+        tracesTable() && tracesTable()->get_duration ? tracesTable()->get_duration(object, data) : 0.0;
   } else {
     limits.endAt = frameCount();
     limits.endTo = frameCount() - 1;
@@ -165,7 +165,7 @@ void TracesEditor::dragSelection(int x, int y, int dx, int dy, bool) {
   const int px = x + dx, py = y + dy;
   const int motion = isVertical() ? px - lastPointerX : py - lastPointerY;
   // A step across the domain axis only changes nothing (and leaves every value exactly as it is).
-  if (motion != 0 && tracesTable) {
+  if (motion != 0 && tracesTable()) {
     beginEdit();
     const int missing = dragSelectedFrames(motion);
     endEdit();
@@ -183,9 +183,9 @@ void TracesEditor::dragSelection(int x, int y, int dx, int dy, bool) {
 
 void TracesEditor::endMovingSelection() {
   // One notice for the whole drag, so that the box and the other views of the track follow.
-  if (dragWrote && tracesTable && tracesTable->announce_edit) {
+  if (dragWrote && tracesTable() && tracesTable()->announce_edit) {
     beginEdit();
-    tracesTable->announce_edit(object, data);
+    tracesTable()->announce_edit(object, data);
     endEdit();
   }
   dragWrote = false;
@@ -196,12 +196,12 @@ void TracesEditor::endMovingSelection() {
 }
 
 int TracesEditor::dragSelectedFrames(int motion) {
-  if (!tracesTable->get_ptr) return -1;
+  if (!tracesTable()->get_ptr) return -1;
   int missing = -1;
   const int n = traceCount(), length = frameCount();
   int frameSize = 0, columns = 0;
   float *values = nullptr;
-  tracesTable->get_ptr(object, data, &frameSize, &columns, &values);
+  tracesTable()->get_ptr(object, data, &frameSize, &columns, &values);
   const int written = colorDrag ? colorColumn : thicknessDrag ? thicknessColumn : juce::jmax(valueColumn, 0);
   const bool usable = values && columns > 0 && frameSize >= n * columns;
   if (usable && (written < 0 || written >= columns)) {
@@ -227,9 +227,9 @@ int TracesEditor::dragSelectedFrames(int motion) {
     if (timeTagged()) {
       const auto [from, to] = TracesRules::dragFrames(edges.start, edges.end, length, timesReader());
       // Rows are found afresh in every frame, not through what an earlier paint paired.
-      if (indexColumn >= 0 && tracesTable->clear_hashtable) {
-        tracesTable->clear_hashtable(object, data, currentRows);
-        tracesTable->clear_hashtable(object, data, nextRows);
+      if (indexColumn >= 0 && tracesTable()->clear_hashtable) {
+        tracesTable()->clear_hashtable(object, data, currentRows);
+        tracesTable()->clear_hashtable(object, data, nextRows);
       }
       for (int f = juce::jmax(from, 0); f <= to && f < length; ++f)
         for (int k = 0; k < n; ++k) {
@@ -261,6 +261,6 @@ int TracesEditor::dragSelectedFrames(int motion) {
         }
     }
   }
-  if (tracesTable->release_ptr) tracesTable->release_ptr(object, data);
+  if (tracesTable()->release_ptr) tracesTable()->release_ptr(object, data);
   return missing;
 }

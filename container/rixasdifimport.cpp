@@ -17,7 +17,6 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "rixasdif.h"
@@ -66,6 +65,37 @@ struct RecentAnswers {
   }
 };
 
+// Memory from sysmem_newptr that grows as items are appended and is never cleared (each item is
+// written as it comes), so that a full one can become a track's storage as it is.
+template <class T>
+struct Growing {
+  T *data = nullptr;
+  size_t size = 0, capacity = 0;
+  Growing() = default;
+  Growing(const Growing &) = delete;
+  Growing &operator=(const Growing &) = delete;
+  ~Growing() { sysmem_freeptr(data); }
+  // Room for `total` items in all (fewer, never below `size`, gives memory back); false when the
+  // memory cannot be had.
+  bool reserve(size_t total) {
+    if (total < size) return false;
+    if (total == capacity) return true;
+    if (total > (size_t)LONG_MAX / sizeof(T)) return false;
+    void *p = sysmem_resizeptr(data, (long)(std::max<size_t>(total, 1) * sizeof(T)));
+    if (!p) return false;
+    data = static_cast<T *>(p);
+    capacity = total;
+    return true;
+  }
+  // Hands the memory over.
+  T *take() {
+    T *p = data;
+    data = nullptr;
+    size = capacity = 0;
+    return p;
+  }
+};
+
 // One plain import. Owns every track it made until they are handed over, and its tables and
 // query tree; lives on the stack of one import on the main thread.
 struct SdifImport : ImportBase {
@@ -78,7 +108,6 @@ struct SdifImport : ImportBase {
   RixaTrackSt *target = nullptr;
   std::unordered_map<Ids, RixaTrackSt *, IdsHash> trackTable;  // (stream, frame, matrix or 0) -> track
   RixaHashSt matrixTable;                                      // counting: key symbol -> matrix kind
-  std::unordered_set<Ids, IdsHash> counted;  // counting: the keys of matrixTable, found per matrix
   bool tablesReady = false;
   std::vector<std::pair<std::string, RixaTrackSt *>> tracks;     // in the order made, by own key
   std::vector<std::pair<std::string, RixaTrackSt *>> nvtTracks;  // name and track
@@ -86,46 +115,70 @@ struct SdifImport : ImportBase {
   std::vector<float> scratch;
   StorageBudget budget;
   int64_t framesKept = 0;  // frames stored in tracks
-  // Per-frame look-ups answered from the last few keys, as streams interleave: query tree entries
-  // (never moved while counting; a frame entry's last matrix entry), keys counted already, and the
-  // filling's tracks (the table is complete before it) with whether their columns were named.
-  struct Staged;
-  struct MatrixEntry {
-    SdifSignature signature = 0;
-    int index = -1;            // -1: none yet
-    Staged *staged = nullptr;  // its key's kept frames, once looked up
-    bool counted = false;      // its key is in `counted`
-  };
+  // The filling's tracks looked up per matrix through the last few keys (the table is complete
+  // before it), with whether their columns were named.
   struct RecentTrack {
     RixaTrackSt *track = nullptr;
     bool named = false;
   };
+  RecentAnswers<Ids, RecentTrack> recentTracks;
+
   // The frames read for each key (stream, frame, matrix or 0), kept as the file gives them until
-  // the counts have made the tracks; replayed into them in file order.
+  // the counts have made the tracks; replayed into them in file order, or made a track as they are.
   struct StagedFrame {
-    double seconds;
-    uint64_t serial;  // place among every frame kept, in file order
+    uint64_t serial;  // place among the records, from 1 in file order; 0 for frames kept packed
     uint32_t rows, cols;
     int64_t values;  // its first value in `values`; -1 when they could not be converted
   };
   struct Staged {
-    std::vector<StagedFrame> frames;
-    std::vector<float> values;
+    // While packed, every frame so far holds rows x cols Float4 values (frame i's at i * rows *
+    // cols) and no frame without matrices of its frame key came before: no per-frame records (nor
+    // sizes kept in the arrays: `count` says), and the times are a track's time tags already. Else one record
+    // per frame in `frames`; the times of the frames kept packed before stay as they were, a prefix of the
+    // track they go to.
+    bool packed = true;
+    uint32_t rows = 0, cols = 0;
+    size_t count = 0;                      // frames kept
+    Growing<double> ms;                    // per frame: its time in ms
+    Growing<float> values;                 // the frames' values, in file order
+    std::vector<StagedFrame> frames;       // per frame once not packed
     std::vector<t_symbol *> labels;        // per frame of a label matrix: its text
     std::vector<std::string> columnNames;  // of the matrix type, as the first frame found them
-    bool hasColumnNames = false;
+    RixaTrackSt *madeInto = nullptr;       // the track made around its memory
   };
   std::unordered_map<Ids, Staged, IdsHash> staged;
-  RecentAnswers<Ids, Staged *> recentStaged;
   uint64_t serial = 0;
-  // What the kept frames take; past the bound of an import's tracks they are no longer kept and
-  // the tracks are filled by a second reading instead.
+  // What the kept frames take; past the bound of an import's tracks (or when memory runs out)
+  // they are no longer kept and the tracks are filled by a second reading instead.
   double stagedBytes = 0;
   bool stagingFull = false;
-  RecentAnswers<Ids, int> recentFrameEntries;
-  std::vector<MatrixEntry> lastMatrixEntry;  // per frame entry: the entry of its last matrix
-  RecentAnswers<Ids, bool> recentCounted;
-  RecentAnswers<Ids, RecentTrack> recentTracks;
+
+  // Per-frame look-ups answered by the frame key read last: each frame key (stream, frame
+  // signature) has its query tree entry (entries never move while counting), its matrix keys'
+  // entries and kept frames, and the frame key that followed it last time, as streams interleave.
+  // Each key counts in its slot, in integers; the counts go to the tree's entries once read.
+  struct MatrixSlot {
+    SdifSignature signature;
+    int entry;
+    Staged *staged = nullptr;  // once its first matrix is kept
+    uint64_t count = 0;
+    uint32_t rowsMin = UINT32_MAX, colsMin = UINT32_MAX;  // of every matrix
+    uint32_t rowsMax = 0, colsMax = 0;                    // of those that carry values
+    bool carried = false;
+  };
+  struct FrameSlot {
+    uint64_t key = 0;  // stream << 32 | frame signature
+    int entry = 0;
+    uint64_t count = 0;
+    uint32_t matricesMin = UINT32_MAX, matricesMax = 0;
+    FrameSlot *next = nullptr;
+    std::vector<MatrixSlot> matrices;  // in the order first counted
+    std::vector<Staged *> staged;      // its matrix keys' kept frames
+    Staged *bare = nullptr;            // its kept frames without matrices
+  };
+  std::unordered_map<uint64_t, FrameSlot> frameSlots;
+  FrameSlot *currentFrame = nullptr;
+  MatrixSlot *currentMatrix = nullptr;  // counted just now, until the next matrix is
 };
 
 std::string key3(unsigned long long stream, SdifSignature frame, SdifSignature matrix) {
@@ -241,69 +294,46 @@ int openFileCallback(SdifFileP file, void *user) {
 
 // ---- Counting pass
 
-// GetSigIndex through the recent entries: the same index for the same key while counting.
-int sigIndex(SdifImport *ctx, SdifSignature signature, int parent, long long stream) {
-  if (parent >= 0) {
-    if ((size_t)parent >= ctx->lastMatrixEntry.size()) ctx->lastMatrixEntry.resize((size_t)parent + 1);
-    SdifImport::MatrixEntry &last = ctx->lastMatrixEntry[(size_t)parent];
-    if (last.index < 0 || last.signature != signature)
-      last = {signature, GetSigIndex(ctx->tree, signature, parent, stream)};
-    return last.index;
+using FrameSlot = SdifImport::FrameSlot;
+using MatrixSlot = SdifImport::MatrixSlot;
+
+// The slot of the frame just read when it is not the one that followed the last frame's key last
+// time: found or made. A query tree entry's index never changes once given (a full tree gives
+// every new key its last entry), so each key asks the tree once. Out of the per-frame path, as
+// are the other uncommon steps below.
+[[gnu::noinline]] FrameSlot *findFrameSlot(SdifImport *ctx, const SdifFrameHeader *h) {
+  uint64_t key = (uint64_t)h->NumID << 32 | h->Signature;
+  FrameSlot *last = ctx->currentFrame;
+  FrameSlot *slot;
+  if (last && last->key == key) {
+    slot = last;
+  } else {
+    auto found = ctx->frameSlots.try_emplace(key);
+    slot = &found.first->second;
+    if (found.second) {
+      slot->key = key;
+      slot->entry = GetSigIndex(ctx->tree, h->Signature, -1, (long long)h->NumID);
+    }
   }
-  Ids key{(uint32_t)stream, (uint32_t)(stream >> 32), signature};
-  if (int *index = ctx->recentFrameEntries.find(key)) return *index;
-  int index = GetSigIndex(ctx->tree, signature, parent, stream);
-  ctx->recentFrameEntries.put(key, index);
-  return index;
+  if (last) last->next = slot;
+  return slot;
 }
 
 // The library hands over selected frames only.
-int countFrame(SdifFileP file, void *user) {
-  SdifImport *ctx = static_cast<SdifImport *>(user);
-  SdifFrameHeaderP h = file->CurrFramH;
-  SdifQueryTree *tree = ctx->tree;
-  int index = sigIndex(ctx, h->Signature, -1, (long long)h->NumID);
-  SdifQueryTreeElem *e = &tree->elems[index];
-  e->count++;
-  tree->tmin = std::min(tree->tmin, h->Time);
-  tree->tmax = std::max(tree->tmax, h->Time);
-  e->tmin = std::min(e->tmin, h->Time);
-  e->tmax = std::max(e->tmax, h->Time);
-  e->matmin = std::min(e->matmin, (double)h->NbMatrix);
-  e->matmax = std::max(e->matmax, (double)h->NbMatrix);
-  tree->current = index;
-  return 1;
+void countFrame(SdifImport *ctx, const SdifFrameHeader *h) {
+  FrameSlot *slot = ctx->currentFrame ? ctx->currentFrame->next : nullptr;
+  if (!slot || slot->key != ((uint64_t)h->NumID << 32 | h->Signature)) slot = findFrameSlot(ctx, h);
+  ctx->currentFrame = slot;
+  ctx->currentMatrix = nullptr;
+  slot->count++;
+  slot->matricesMin = std::min(slot->matricesMin, h->NbMatrix);
+  slot->matricesMax = std::max(slot->matricesMax, h->NbMatrix);
 }
 
-// Matrix kinds: -1 not selected, 0 selected without component name, or the component name.
-int countMatrix(SdifFileP file, int matrixIndex, void *user) {
-  SdifImport *ctx = static_cast<SdifImport *>(user);
+// The first matrix of a key records its kind: -1 not selected, 0 selected without component
+// name, or the component name.
+void noteMatrixKind(SdifImport *ctx, SdifFileP file) {
   SdifMatrixHeaderP h = file->CurrMtrxH;
-  SdifQueryTree *tree = ctx->tree;
-  int index = sigIndex(ctx, h->Signature, tree->current, -1);
-  SdifQueryTreeElem *e = &tree->elems[index];
-  e->count++;
-  // The track is sized by what the matrices carry: an empty matrix widens nothing (its rows still
-  // count as a frame's row count, so the fewest rows may be 0).
-  e->nrmin = std::min(e->nrmin, (double)h->NbRow);
-  e->ncmin = std::min(e->ncmin, (double)h->NbCol);
-  if (h->NbRow > 0 && h->NbCol > 0) {
-    e->nrmax = std::max(e->nrmax, (double)h->NbRow);
-    e->ncmax = std::max(e->ncmax, (double)h->NbCol);
-  }
-  // The entry names the key while no two keys share an entry.
-  SdifImport::MatrixEntry *last = nullptr;
-  if (!tree->overflowed && (size_t)tree->current < ctx->lastMatrixEntry.size()) {
-    last = &ctx->lastMatrixEntry[(size_t)tree->current];
-    if (last->index != index || last->signature != h->Signature) last = nullptr;
-  }
-  if (last && last->counted) return 0;
-  Ids ids{file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature};
-  if (ctx->recentCounted.find(ids)) return 0;
-  bool added = ctx->counted.insert(ids).second;
-  ctx->recentCounted.put(ids, true);
-  if (last) last->counted = true;
-  if (!added) return 0;
   t_atom k = symAtom(key3(file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature)), v;
   atom_setlong(&v, -1);
   if (SdifFCurrMatrixIsSelected(file)) {
@@ -313,7 +343,67 @@ int countMatrix(SdifFileP file, int matrixIndex, void *user) {
         if (c->Name && c->Name[0]) atom_setsym(&v, gensym(c->Name));
   }
   if (rixaHash_insert(&ctx->matrixTable, &k, &v) < 0) failImport(ctx, "out of memory");
-  return 0;
+}
+
+// The matrix's slot in its frame key's when it is not at its place in the frame (the common case
+// of frames alike): searched, else made (its key counted the first time).
+[[gnu::noinline]] MatrixSlot *matrixSlotFor(SdifImport *ctx, SdifFileP file) {
+  FrameSlot *frame = ctx->currentFrame;
+  SdifSignature signature = file->CurrMtrxH->Signature;
+  std::vector<MatrixSlot> &list = frame->matrices;
+  for (MatrixSlot &m : list)
+    if (m.signature == signature) return &m;
+  list.push_back({signature, GetSigIndex(ctx->tree, signature, frame->entry, -1)});
+  noteMatrixKind(ctx, file);
+  return &list.back();
+}
+
+void countMatrix(SdifImport *ctx, SdifFileP file, int position) {
+  SdifMatrixHeaderP h = file->CurrMtrxH;
+  std::vector<MatrixSlot> &list = ctx->currentFrame->matrices;
+  MatrixSlot *slot = (size_t)position < list.size() && list[(size_t)position].signature == h->Signature
+                         ? &list[(size_t)position]
+                         : matrixSlotFor(ctx, file);
+  ctx->currentMatrix = slot;
+  slot->count++;
+  // The track is sized by what the matrices carry: an empty matrix widens nothing (its rows still
+  // count as a frame's row count, so the fewest rows may be 0).
+  slot->rowsMin = std::min(slot->rowsMin, h->NbRow);
+  slot->colsMin = std::min(slot->colsMin, h->NbCol);
+  if (h->NbRow > 0 && h->NbCol > 0) {
+    slot->rowsMax = std::max(slot->rowsMax, h->NbRow);
+    slot->colsMax = std::max(slot->colsMax, h->NbCol);
+    slot->carried = true;
+  }
+}
+
+// The slots' counts into their query tree entries (several keys share the last entry of a full
+// tree): what counting each header into the tree gives.
+void countIntoTree(SdifImport *ctx) {
+  SdifQueryTreeElem *elems = ctx->tree->elems;
+  auto add = [](SdifQueryTreeElem *e, uint64_t count) {
+    e->count = (int)((unsigned)e->count + (unsigned)count);
+  };
+  for (auto &found : ctx->frameSlots) {
+    const FrameSlot &frame = found.second;
+    if (frame.count) {
+      SdifQueryTreeElem *e = &elems[frame.entry];
+      add(e, frame.count);
+      e->matmin = std::min(e->matmin, (double)frame.matricesMin);
+      e->matmax = std::max(e->matmax, (double)frame.matricesMax);
+    }
+    for (const MatrixSlot &m : frame.matrices) {
+      if (!m.count) continue;
+      SdifQueryTreeElem *e = &elems[m.entry];
+      add(e, m.count);
+      e->nrmin = std::min(e->nrmin, (double)m.rowsMin);
+      e->ncmin = std::min(e->ncmin, (double)m.colsMin);
+      if (m.carried) {
+        e->nrmax = std::max(e->nrmax, (double)m.rowsMax);
+        e->ncmax = std::max(e->ncmax, (double)m.colsMax);
+      }
+    }
+  }
 }
 
 // A track made from the file holds no more frames than the file has for it.
@@ -367,6 +457,30 @@ bool forEachTrackToMake(SdifImport *ctx, F fn) {
   return true;
 }
 
+using Staged = SdifImport::Staged;
+
+// A track that the kept frames of its key would fill whole, one after the other, each with all
+// its rows and columns and nothing else (frames packed, as many as its capacity, of its shape, no
+// frames without matrices to merge, no row counts): made around their memory as it is, as the
+// replay would fill it. Null when it is not such a track or the record cannot be had.
+RixaTrackSt *madeAroundKept(SdifImport *ctx, const SdifQueryTreeElem &fe, const SdifQueryTreeElem &me,
+                            int32_t cap, double rows, double cols) {
+  if (ctx->stagingFull || me.nrmin != rows) return nullptr;
+  auto found = ctx->staged.find(Ids{(uint32_t)fe.stream, fe.sig, me.sig});
+  if (found == ctx->staged.end()) return nullptr;
+  Staged &kept = found->second;
+  if (!kept.packed || kept.count != (size_t)cap || kept.rows != rows || kept.cols != cols) return nullptr;
+  if (!kept.ms.reserve(kept.count) || !kept.values.reserve(kept.count * kept.rows * kept.cols))
+    return nullptr;
+  RixaTrackSt *track =
+      rixaTrack_createAround(cap, (int32_t)kept.rows, (int32_t)kept.cols, kept.values.data, kept.ms.data);
+  if (!track) return nullptr;
+  kept.values.take();
+  kept.ms.take();
+  kept.madeInto = track;
+  return track;
+}
+
 bool makeTracks(SdifImport *ctx) {
   // The whole import is checked against the bound before any track is made.
   bool fits =
@@ -387,7 +501,7 @@ bool makeTracks(SdifImport *ctx) {
           track = rixaTrack_createEmpty(cap, 0, 0, 0, 1, 1);
         else if (me->sig == e1LAB)
           track = rixaTrack_createEmpty(cap, 0, 0, RIXA_NONNUM_LABEL, 1, 0);
-        else
+        else if (!(track = madeAroundKept(ctx, fe, *me, cap, rows, cols)))
           track = rixaTrack_createEmpty(cap, (int32_t)rows, (int32_t)cols, 0, 1, me->nrmin != rows);
         if (!track) {
           failImport(ctx, "out of memory");
@@ -512,67 +626,117 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
 
 // ---- One pass: counting as above while keeping what the filling below would store
 
-using Staged = SdifImport::Staged;
+// What a kept frame counts besides its values, against the bound of an import's tracks.
+constexpr double kKeptFrameBytes = 32;
 
 // Counts a kept frame of `values` values; false once the kept frames would take more than the
-// tracks of an import may.
+// tracks of an import may. Packed frames count as their arrays grow (growPacked).
 bool stagingRoom(SdifImport *ctx, size_t values) {
-  ctx->stagedBytes += (double)sizeof(SdifImport::StagedFrame) + (double)values * sizeof(float);
+  ctx->stagedBytes += kKeptFrameBytes + (double)values * sizeof(float);
   if (ctx->stagedBytes > kMaxImportBytes) ctx->stagingFull = true;
   return !ctx->stagingFull;
 }
 
-Staged *stagedFor(SdifImport *ctx, Ids key) {
-  if (SdifImport::Staged **found = ctx->recentStaged.find(key)) return *found;
-  return *ctx->recentStaged.put(key, &ctx->staged[key]);
+// Memory that cannot be had for kept frames: the tracks are filled by a second reading.
+void stagingFails(SdifImport *ctx) { ctx->stagingFull = true; }
+
+// A packed key's frames get records, as a frame of another shape or one without matrices of its
+// frame key came: the frames kept so far precede any frame without matrices.
+void unpack(Staged *kept) {
+  if (!kept->packed) return;
+  kept->packed = false;
+  size_t values = (size_t)kept->rows * kept->cols;
+  kept->ms.size = kept->count;
+  kept->values.size = kept->count * values;
+  kept->frames.reserve(kept->count + 1);
+  for (size_t i = 0; i < kept->count; i++)
+    kept->frames.push_back({0, kept->rows, kept->cols, (int64_t)(i * values)});
 }
 
-// Frames read after the reading failed are counted but not kept, as the filling stops there.
-int readFrame(SdifFileP file, void *user) {
-  SdifImport *ctx = static_cast<SdifImport *>(user);
-  countFrame(file, user);
-  SdifFrameHeaderP h = file->CurrFramH;
-  if (ctx->state == IMPORT_FAILED || h->NbMatrix > 0 || !stagingRoom(ctx, 0)) return 1;
-  Staged *staged = stagedFor(ctx, Ids{h->NumID, h->Signature, 0});
-  staged->frames.push_back({h->Time, ctx->serial++, 0, 0, -1});
-  return 1;
-}
-
-int readMatrix(SdifFileP file, int matrixIndex, void *user) {
-  SdifImport *ctx = static_cast<SdifImport *>(user);
-  countMatrix(file, matrixIndex, user);
-  return ctx->state == IMPORT_FAILED ? 0 : 1;
-}
-
-int readMatrixData(SdifFileP file, int matrixIndex, void *user) {
-  SdifImport *ctx = static_cast<SdifImport *>(user);
-  SdifFrameHeaderP fh = file->CurrFramH;
-  SdifMatrixHeaderP mh = file->CurrMtrxH;
-  if (ctx->state == IMPORT_FAILED || !stagingRoom(ctx, (size_t)mh->NbRow * mh->NbCol)) return 1;
-  // The matrix's entry, counted just now, names the same key while no two keys share an entry.
-  Ids key{fh->NumID, fh->Signature, mh->Signature};
-  SdifQueryTree *tree = ctx->tree;
-  Staged *staged = nullptr;
-  if (!tree->overflowed && tree->current >= 0 && (size_t)tree->current < ctx->lastMatrixEntry.size()) {
-    SdifImport::MatrixEntry &last = ctx->lastMatrixEntry[(size_t)tree->current];
-    if (last.index >= 0 && last.signature == mh->Signature) {
-      if (!last.staged) last.staged = stagedFor(ctx, key);
-      staged = last.staged;
-    }
+// Kept frames of a key seen for the first time, in the slot of the frame just read.
+Staged *newStaged(SdifImport *ctx, SdifFileP file, Ids key, bool bare) {
+  Staged *kept = &ctx->staged[key];
+  FrameSlot *frame = ctx->currentFrame;
+  if (bare) {
+    kept->packed = false;
+    frame->bare = kept;
+    for (Staged *other : frame->staged) unpack(other);
+    return kept;
   }
-  if (!staged) staged = stagedFor(ctx, key);
-  if (!staged->hasColumnNames) {
-    staged->hasColumnNames = true;
-    SdifMatrixTypeP type = findMatrixType(file, mh->Signature);
-    for (SdifUInt4 c = 1; type; c++) {
-      const char *name = SdifMatrixTypeGetColumnName(type, c);
-      if (!name) break;
-      staged->columnNames.emplace_back(name);
-    }
+  kept->packed = !frame->bare && key.matrix != e1LAB;
+  frame->staged.push_back(kept);
+  SdifMatrixTypeP type = findMatrixType(file, key.matrix);
+  for (SdifUInt4 c = 1; type; c++) {
+    const char *name = SdifMatrixTypeGetColumnName(type, c);
+    if (!name) break;
+    kept->columnNames.emplace_back(name);
   }
-  SdifImport::StagedFrame frame{fh->Time, ctx->serial++, mh->NbRow, mh->NbCol, -1};
+  return kept;
+}
+
+// Room for the next packed frame: the arrays grow to as many frames as the file holds at the
+// rate this key's came so far (a steady file grows them once), at least twice as many as now,
+// never beyond what the bound on kept frames still allows; the frames they grow by count against
+// it as they are reserved. False, nothing kept from now on, when the bound or the memory is
+// reached.
+bool growPacked(SdifImport *ctx, SdifFileP file, Staged *kept) {
+  size_t have = kept->count, values = (size_t)kept->rows * kept->cols;
+  double frameBytes = kKeptFrameBytes + 4.0 * (double)values;
+  double want = std::max(2.0 * (double)have, 16.0);
+  if (have >= 16 && !file->FilePosStale && file->FileSize > file->FilePos && file->FilePos > 0)
+    want = std::max(want, (double)have * ((double)file->FileSize / (double)file->FilePos) * 1.0625 + 64);
+  double more = std::floor(std::min(want - (double)have, (kMaxImportBytes - ctx->stagedBytes) / frameBytes));
+  if (more < 1) {
+    ctx->stagingFull = true;
+    return false;
+  }
+  size_t frames = have + (size_t)more;
+  if (!kept->ms.reserve(frames) || !kept->values.reserve(frames * values)) {
+    stagingFails(ctx);
+    return false;
+  }
+  ctx->stagedBytes += more * frameBytes;
+  return true;
+}
+
+// Floats the library holds for the current matrix, as many as its header says.
+bool floatsInPlace(const SdifMatrixData *data, const SdifMatrixHeader *h) {
+  return data->Header == h && h->DataType == Float4 && data->Data &&
+         (size_t)h->NbRow * h->NbCol <= data->AllocSize / sizeof(float);
+}
+
+// Copies `count` floats; a frame's few values are not worth a library call.
+[[gnu::always_inline]] inline void copyFloats(float *to, const float *from, size_t count) {
+  if (count > 16) {
+    std::memcpy(to, from, count * sizeof(float));
+    return;
+  }
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(float));
+  for (; i < count; i++) to[i] = from[i];
+}
+
+// A packed frame, with room for it: its values appended whole, its time as the track's tag of the
+// next frame (converted once, never before the previous one, the previous one when not a number).
+[[gnu::always_inline]] inline void keepPacked(SdifFileP file, Staged *kept, const float *from) {
+  size_t n = kept->count, values = (size_t)kept->rows * kept->cols;
+  copyFloats(kept->values.data + n * values, from, values);
+  double ms = msFromSeconds(file->CurrFramH->Time), previous = n ? kept->ms.data[n - 1] : 0.0;
+  kept->ms.data[n] = std::isnan(ms) ? previous : (n && ms < previous ? previous : ms);
+  kept->count = n + 1;
+}
+
+// Any other frame: a record, its time converted, and the values or label of its matrix `mh`
+// (null for a frame without matrices).
+void keepRecord(SdifImport *ctx, SdifFileP file, Staged *kept, const SdifMatrixHeader *mh) {
+  if (kept->ms.size == kept->ms.capacity && !kept->ms.reserve(std::max<size_t>(2 * kept->ms.size, 16)))
+    return stagingFails(ctx);
+  SdifUInt4 rows = mh ? mh->NbRow : 0, cols = mh ? mh->NbCol : 0;
+  SdifImport::StagedFrame frame{++ctx->serial, rows, cols, -1};
   SdifMatrixDataP data = file->CurrMtrxData;
-  if (mh->Signature == e1LAB) {
+  if (!mh) {
+    // Nothing but its time.
+  } else if (mh->Signature == e1LAB) {
     // A label track takes the text of a text matrix, and no values.
     t_symbol *label = nullptr;
     if (mh->DataType == Char) {
@@ -580,34 +744,85 @@ int readMatrixData(SdifFileP file, int matrixIndex, void *user) {
       size_t length = mh->NbRow > 0 && text ? strnlen(text, mh->NbCol) : 0;
       label = gensym(std::string(text ? text : "", length).c_str());
     }
-    staged->labels.resize(staged->frames.size());
-    staged->labels.push_back(label);
-  } else if (mh->NbRow > 0 && mh->NbCol > 0) {
-    size_t count = (size_t)mh->NbRow * mh->NbCol, at = staged->values.size();
-    if (data->Header == mh && mh->DataType == Float4 && data->Data &&
-        count <= data->AllocSize / sizeof(float)) {
-      const float *from = static_cast<const float *>(data->Data);
-      staged->values.insert(staged->values.end(), from, from + count);
+    kept->labels.resize(kept->frames.size());
+    kept->labels.push_back(label);
+  } else if (rows > 0 && cols > 0) {
+    size_t count = (size_t)rows * cols, at = kept->values.size;
+    if (at + count > kept->values.capacity &&
+        !kept->values.reserve(std::max(at + count, 2 * kept->values.capacity)))
+      return stagingFails(ctx);
+    float *to = kept->values.data + at;
+    if (floatsInPlace(data, mh))
+      copyFloats(to, static_cast<const float *>(data->Data), count), frame.values = (int64_t)at;
+    else if (SdifCopyMatrixDataToFloat4(data, to))
       frame.values = (int64_t)at;
-    } else {
-      staged->values.resize(at + count);
-      if (SdifCopyMatrixDataToFloat4(data, staged->values.data() + at))
-        frame.values = (int64_t)at;
-      else
-        staged->values.resize(at);
-    }
+    if (frame.values >= 0) kept->values.size += count;
   }
-  staged->frames.push_back(frame);
+  kept->frames.push_back(frame);
+  kept->ms.data[kept->ms.size++] = msFromSeconds(file->CurrFramH->Time);
+  kept->count++;
+}
+
+[[gnu::noinline]] void keepBare(SdifImport *ctx, SdifFileP file) {
+  SdifFrameHeaderP h = file->CurrFramH;
+  if (!stagingRoom(ctx, 0)) return;
+  Staged *kept = ctx->currentFrame->bare;
+  if (!kept) kept = newStaged(ctx, file, Ids{h->NumID, h->Signature, 0}, true);
+  keepRecord(ctx, file, kept, nullptr);
+}
+
+// Frames read after the reading failed are counted but not kept, as the filling stops there.
+int readFrame(SdifFileP file, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  SdifFrameHeaderP h = file->CurrFramH;
+  countFrame(ctx, h);
+  if (h->NbMatrix == 0 && ctx->state != IMPORT_FAILED) keepBare(ctx, file);
   return 1;
 }
 
-// Copies `count` floats; a frame's few values are not worth a library call.
-void copyFloats(float *to, const float *from, size_t count) {
-  if (count > 16) {
-    std::memcpy(to, from, count * sizeof(float));
-    return;
+int readMatrix(SdifFileP file, int matrixIndex, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  countMatrix(ctx, file, matrixIndex);
+  return ctx->state == IMPORT_FAILED ? 0 : 1;
+}
+
+// Any matrix kept but the next of a packed key with room for it.
+[[gnu::noinline]] void keepMatrix(SdifImport *ctx, SdifFileP file) {
+  SdifMatrixHeaderP mh = file->CurrMtrxH;
+  MatrixSlot *slot = ctx->currentMatrix;
+  if (!slot || slot->signature != mh->Signature) slot = matrixSlotFor(ctx, file);
+  Staged *kept = slot->staged;
+  if (!kept) {
+    SdifFrameHeaderP fh = file->CurrFramH;
+    kept = slot->staged = newStaged(ctx, file, Ids{fh->NumID, fh->Signature, mh->Signature}, false);
   }
-  for (size_t i = 0; i < count; i++) to[i] = from[i];
+  SdifMatrixDataP data = file->CurrMtrxData;
+  if (kept->packed && mh->NbRow > 0 && mh->NbCol > 0 && floatsInPlace(data, mh)) {
+    if (kept->count == 0) kept->rows = mh->NbRow, kept->cols = mh->NbCol;
+    if (mh->NbRow == kept->rows && mh->NbCol == kept->cols) {
+      if (kept->count < kept->ms.capacity || growPacked(ctx, file, kept))
+        keepPacked(file, kept, static_cast<const float *>(data->Data));
+      return;
+    }
+  }
+  if (!stagingRoom(ctx, (size_t)mh->NbRow * mh->NbCol)) return;
+  unpack(kept);
+  keepRecord(ctx, file, kept, mh);
+}
+
+// The matrix counted just now is kept: packed while its key's frames are alike, else recorded.
+int readMatrixData(SdifFileP file, int, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  if (ctx->state == IMPORT_FAILED || ctx->stagingFull) return 1;
+  SdifMatrixHeaderP mh = file->CurrMtrxH;
+  MatrixSlot *slot = ctx->currentMatrix;
+  Staged *kept = slot && slot->signature == mh->Signature ? slot->staged : nullptr;
+  if (kept && kept->packed && mh->NbRow == kept->rows && mh->NbCol == kept->cols &&
+      kept->count < kept->ms.capacity && floatsInPlace(file->CurrMtrxData, mh))
+    keepPacked(file, kept, static_cast<const float *>(file->CurrMtrxData->Data));
+  else
+    keepMatrix(ctx, file);
+  return 1;
 }
 
 // A kept frame into frame f of its track, appended already (values not cleared, no rows, an empty
@@ -626,7 +841,7 @@ void replayFrame(RixaTrackSt *track, int32_t f, const Staged &staged, size_t i, 
       track->nonNumData[f] = staged.labels[i];
     } else if (to && frame.values >= 0 && r > 0 && c > 0) {
       // Never beyond what the track was made for.
-      const float *from = staged.values.data() + frame.values;
+      const float *from = staged.values.data + frame.values;
       if (c == (SdifUInt4)track->mxCols && c == frame.cols) {
         size_t n = (size_t)r * c;
         copyFloats(to, from, n);
@@ -643,17 +858,18 @@ void replayFrame(RixaTrackSt *track, int32_t f, const Staged &staged, size_t i, 
   if (to && !written) std::memset(to, 0, frameValues * sizeof(float));
   if (!track->timeTags) return;
   double previous = f >= 1 ? track->timeTags[f - 1] : 0.0;
-  double ms = msFromSeconds(frame.seconds);
+  double ms = staged.ms.data[i];
   track->timeTags[f] = std::isnan(ms) ? previous : (f >= 1 && ms < previous ? previous : ms);
 }
 
 // Every kept frame into the track its key names, in file order: a track takes its matrix key's
 // frames and, when it is the one registered for them, its frame key's frames without matrices
-// (which only a time-tagged track takes). Frames beyond the track's capacity are dropped.
+// (which only a time-tagged track takes). Frames beyond the track's capacity are dropped. A track
+// made around its key's frames holds them already.
 void replayStaged(SdifImport *ctx) {
   for (auto &made : ctx->tracks) {
     RixaTrackSt *track = made.second;
-    const Staged *matrices = nullptr, *bare = nullptr;
+    Staged *matrices = nullptr, *bare = nullptr;
     for (auto &entry : ctx->trackTable) {
       if (entry.second != track) continue;
       auto found = ctx->staged.find(entry.first);
@@ -663,16 +879,21 @@ void replayStaged(SdifImport *ctx) {
       else
         bare = &found->second;
     }
-    if (matrices && !matrices->frames.empty()) {
+    if (matrices && matrices->count > 0) {
       // Columns are named from the matrix type, as the first frame found it.
       if (ctx->named.insert(track).second)
         for (int32_t c = 0; c < track->mxCols && (size_t)c < matrices->columnNames.size(); c++)
           if (matrices->columnNames[(size_t)c] != "unnamed")
             rixaTrack_setMxColName(track, c, gensym(matrices->columnNames[(size_t)c].c_str()));
     }
-    size_t n = matrices ? matrices->frames.size() : 0, m = bare && track->timeTags ? bare->frames.size() : 0;
+    if (matrices && matrices->madeInto == track) {
+      ctx->framesKept += track->size;
+      continue;
+    }
+    size_t n = matrices ? matrices->count : 0, m = bare && track->timeTags ? bare->count : 0;
     size_t take = std::min(n + m, (size_t)std::max(0, track->capacity - track->size));
     if (take == 0) continue;
+    if (matrices) unpack(matrices);
     int32_t f = track->size;
     rixaTrack_append(track, (int32_t)take, 0, 1);
     ctx->framesKept += (int64_t)take;
@@ -743,6 +964,7 @@ int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, co
   ctx.state = IMPORT_FILLING;
   size_t bytes = SdifReadFile(path, openFileCallback, readFrame, readMatrix, readMatrixData, nullptr, &ctx);
   ctx.open = nullptr;
+  countIntoTree(&ctx);
   bool stopped = bytes == 0 || ctx.state == IMPORT_FAILED;
   bool ok = !ctx.posted && makeTracks(&ctx);
   if (ok && !ctx.stagingFull) {

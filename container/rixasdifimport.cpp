@@ -138,7 +138,9 @@ struct SdifImport : ImportBase {
     // track they go to.
     bool packed = true;
     uint32_t rows = 0, cols = 0;
+    uint64_t header[2] = {};               // the matrix header of its frames, as the library holds it
     size_t count = 0;                      // frames kept
+    size_t packedCount = 0;                // frames kept packed, once no longer packed
     Growing<double> ms;                    // per frame: its time in ms
     Growing<float> values;                 // the frames' values, in file order
     std::vector<StagedFrame> frames;       // per frame once not packed
@@ -178,7 +180,13 @@ struct SdifImport : ImportBase {
   };
   std::unordered_map<uint64_t, FrameSlot> frameSlots;
   FrameSlot *currentFrame = nullptr;
-  MatrixSlot *currentMatrix = nullptr;  // counted just now, until the next matrix is
+  MatrixSlot *currentMatrix = nullptr;  // read just now, until the next matrix is
+  // The matrix just read, counted when its frame is not kept packed (its key's packed frames
+  // count as so many matrices of their shape) at the next frame or matrix or the end.
+  struct Pending {
+    MatrixSlot *slot = nullptr;
+    uint32_t rows = 0, cols = 0;
+  } pending;
 };
 
 std::string key3(unsigned long long stream, SdifSignature frame, SdifSignature matrix) {
@@ -295,6 +303,7 @@ int openFileCallback(SdifFileP file, void *user) {
 // ---- Counting pass
 
 using FrameSlot = SdifImport::FrameSlot;
+using Staged = SdifImport::Staged;
 using MatrixSlot = SdifImport::MatrixSlot;
 
 // The slot of the frame just read when it is not the one that followed the last frame's key last
@@ -319,8 +328,29 @@ using MatrixSlot = SdifImport::MatrixSlot;
   return slot;
 }
 
+// The track is sized by what the matrices carry: an empty matrix widens nothing (its rows still
+// count as a frame's row count, so the fewest rows may be 0).
+void countShape(MatrixSlot *slot, uint64_t count, uint32_t rows, uint32_t cols) {
+  slot->count += count;
+  slot->rowsMin = std::min(slot->rowsMin, rows);
+  slot->colsMin = std::min(slot->colsMin, cols);
+  if (rows > 0 && cols > 0) {
+    slot->rowsMax = std::max(slot->rowsMax, rows);
+    slot->colsMax = std::max(slot->colsMax, cols);
+    slot->carried = true;
+  }
+}
+
+void countPending(SdifImport *ctx) {
+  SdifImport::Pending &p = ctx->pending;
+  if (!p.slot) return;
+  countShape(p.slot, 1, p.rows, p.cols);
+  p.slot = nullptr;
+}
+
 // The library hands over selected frames only.
 void countFrame(SdifImport *ctx, const SdifFrameHeader *h) {
+  countPending(ctx);
   FrameSlot *slot = ctx->currentFrame ? ctx->currentFrame->next : nullptr;
   if (!slot || slot->key != ((uint64_t)h->NumID << 32 | h->Signature)) slot = findFrameSlot(ctx, h);
   ctx->currentFrame = slot;
@@ -359,40 +389,37 @@ void noteMatrixKind(SdifImport *ctx, SdifFileP file) {
 }
 
 void countMatrix(SdifImport *ctx, SdifFileP file, int position) {
+  countPending(ctx);
   SdifMatrixHeaderP h = file->CurrMtrxH;
   std::vector<MatrixSlot> &list = ctx->currentFrame->matrices;
   MatrixSlot *slot = (size_t)position < list.size() && list[(size_t)position].signature == h->Signature
                          ? &list[(size_t)position]
                          : matrixSlotFor(ctx, file);
   ctx->currentMatrix = slot;
-  slot->count++;
-  // The track is sized by what the matrices carry: an empty matrix widens nothing (its rows still
-  // count as a frame's row count, so the fewest rows may be 0).
-  slot->rowsMin = std::min(slot->rowsMin, h->NbRow);
-  slot->colsMin = std::min(slot->colsMin, h->NbCol);
-  if (h->NbRow > 0 && h->NbCol > 0) {
-    slot->rowsMax = std::max(slot->rowsMax, h->NbRow);
-    slot->colsMax = std::max(slot->colsMax, h->NbCol);
-    slot->carried = true;
-  }
+  ctx->pending = {slot, h->NbRow, h->NbCol};
 }
 
 // The slots' counts into their query tree entries (several keys share the last entry of a full
 // tree): what counting each header into the tree gives.
 void countIntoTree(SdifImport *ctx) {
+  countPending(ctx);
   SdifQueryTreeElem *elems = ctx->tree->elems;
   auto add = [](SdifQueryTreeElem *e, uint64_t count) {
     e->count = (int)((unsigned)e->count + (unsigned)count);
   };
   for (auto &found : ctx->frameSlots) {
-    const FrameSlot &frame = found.second;
+    FrameSlot &frame = found.second;
     if (frame.count) {
       SdifQueryTreeElem *e = &elems[frame.entry];
       add(e, frame.count);
       e->matmin = std::min(e->matmin, (double)frame.matricesMin);
       e->matmax = std::max(e->matmax, (double)frame.matricesMax);
     }
-    for (const MatrixSlot &m : frame.matrices) {
+    for (MatrixSlot &m : frame.matrices) {
+      if (const Staged *kept = m.staged) {
+        size_t packed = kept->packed ? kept->count : kept->packedCount;
+        if (packed) countShape(&m, packed, kept->rows, kept->cols);
+      }
       if (!m.count) continue;
       SdifQueryTreeElem *e = &elems[m.entry];
       add(e, m.count);
@@ -456,8 +483,6 @@ bool forEachTrackToMake(SdifImport *ctx, F fn) {
   }
   return true;
 }
-
-using Staged = SdifImport::Staged;
 
 // A track that the kept frames of its key would fill whole, one after the other, each with all
 // its rows and columns and nothing else (frames packed, as many as its capacity, of its shape, no
@@ -645,6 +670,7 @@ void stagingFails(SdifImport *ctx) { ctx->stagingFull = true; }
 void unpack(Staged *kept) {
   if (!kept->packed) return;
   kept->packed = false;
+  kept->packedCount = kept->count;
   size_t values = (size_t)kept->rows * kept->cols;
   kept->ms.size = kept->count;
   kept->values.size = kept->count * values;
@@ -786,6 +812,8 @@ int readMatrix(SdifFileP file, int matrixIndex, void *user) {
   return ctx->state == IMPORT_FAILED ? 0 : 1;
 }
 
+static_assert(sizeof(SdifMatrixHeader) == 16, "a matrix header is compared as two words");
+
 // Any matrix kept but the next of a packed key with room for it.
 [[gnu::noinline]] void keepMatrix(SdifImport *ctx, SdifFileP file) {
   SdifMatrixHeaderP mh = file->CurrMtrxH;
@@ -798,10 +826,15 @@ int readMatrix(SdifFileP file, int matrixIndex, void *user) {
   }
   SdifMatrixDataP data = file->CurrMtrxData;
   if (kept->packed && mh->NbRow > 0 && mh->NbCol > 0 && floatsInPlace(data, mh)) {
-    if (kept->count == 0) kept->rows = mh->NbRow, kept->cols = mh->NbCol;
+    if (kept->count == 0) {
+      kept->rows = mh->NbRow, kept->cols = mh->NbCol;
+      std::memcpy(kept->header, mh, sizeof kept->header);
+    }
     if (mh->NbRow == kept->rows && mh->NbCol == kept->cols) {
-      if (kept->count < kept->ms.capacity || growPacked(ctx, file, kept))
+      if (kept->count < kept->ms.capacity || growPacked(ctx, file, kept)) {
         keepPacked(file, kept, static_cast<const float *>(data->Data));
+        ctx->pending.slot = nullptr;
+      }
       return;
     }
   }
@@ -816,12 +849,16 @@ int readMatrixData(SdifFileP file, int, void *user) {
   if (ctx->state == IMPORT_FAILED || ctx->stagingFull) return 1;
   SdifMatrixHeaderP mh = file->CurrMtrxH;
   MatrixSlot *slot = ctx->currentMatrix;
-  Staged *kept = slot && slot->signature == mh->Signature ? slot->staged : nullptr;
-  if (kept && kept->packed && mh->NbRow == kept->rows && mh->NbCol == kept->cols &&
-      kept->count < kept->ms.capacity && floatsInPlace(file->CurrMtrxData, mh))
+  Staged *kept = slot ? slot->staged : nullptr;
+  uint64_t header[2];
+  std::memcpy(header, mh, sizeof header);
+  if (kept && kept->packed && header[0] == kept->header[0] && header[1] == kept->header[1] &&
+      kept->count < kept->ms.capacity && floatsInPlace(file->CurrMtrxData, mh)) {
     keepPacked(file, kept, static_cast<const float *>(file->CurrMtrxData->Data));
-  else
+    ctx->pending.slot = nullptr;
+  } else {
     keepMatrix(ctx, file);
+  }
   return 1;
 }
 

@@ -139,6 +139,7 @@ struct SdifImport : ImportBase {
     bool packed = true;
     uint32_t rows = 0, cols = 0;
     uint64_t header[2] = {};               // the matrix header of its frames, as the library holds it
+    size_t frameBytes = 0;                 // of its values
     size_t count = 0;                      // frames kept
     size_t packedCount = 0;                // frames kept packed, once no longer packed
     Growing<double> ms;                    // per frame: its time in ms
@@ -175,6 +176,7 @@ struct SdifImport : ImportBase {
     uint32_t matricesMin = UINT32_MAX, matricesMax = 0;
     FrameSlot *next = nullptr;
     std::vector<MatrixSlot> matrices;  // in the order first counted
+    size_t matrixCount = 0;            // matrices.size(), one compare away
     std::vector<Staged *> staged;      // its matrix keys' kept frames
     Staged *bare = nullptr;            // its kept frames without matrices
   };
@@ -341,11 +343,14 @@ void countShape(MatrixSlot *slot, uint64_t count, uint32_t rows, uint32_t cols) 
   }
 }
 
-void countPending(SdifImport *ctx) {
+[[gnu::noinline]] void countPendingMatrix(SdifImport *ctx) {
   SdifImport::Pending &p = ctx->pending;
-  if (!p.slot) return;
   countShape(p.slot, 1, p.rows, p.cols);
   p.slot = nullptr;
+}
+
+void countPending(SdifImport *ctx) {
+  if (ctx->pending.slot) countPendingMatrix(ctx);
 }
 
 // The library hands over selected frames only.
@@ -384,6 +389,7 @@ void noteMatrixKind(SdifImport *ctx, SdifFileP file) {
   for (MatrixSlot &m : list)
     if (m.signature == signature) return &m;
   list.push_back({signature, GetSigIndex(ctx->tree, signature, frame->entry, -1)});
+  frame->matrixCount = list.size();
   noteMatrixKind(ctx, file);
   return &list.back();
 }
@@ -391,10 +397,11 @@ void noteMatrixKind(SdifImport *ctx, SdifFileP file) {
 void countMatrix(SdifImport *ctx, SdifFileP file, int position) {
   countPending(ctx);
   SdifMatrixHeaderP h = file->CurrMtrxH;
-  std::vector<MatrixSlot> &list = ctx->currentFrame->matrices;
-  MatrixSlot *slot = (size_t)position < list.size() && list[(size_t)position].signature == h->Signature
-                         ? &list[(size_t)position]
-                         : matrixSlotFor(ctx, file);
+  FrameSlot *frame = ctx->currentFrame;
+  MatrixSlot *slot =
+      (size_t)position < frame->matrixCount && frame->matrices[(size_t)position].signature == h->Signature
+          ? &frame->matrices[(size_t)position]
+          : matrixSlotFor(ctx, file);
   ctx->currentMatrix = slot;
   ctx->pending = {slot, h->NbRow, h->NbCol};
 }
@@ -707,11 +714,11 @@ Staged *newStaged(SdifImport *ctx, SdifFileP file, Ids key, bool bare) {
 // reached.
 bool growPacked(SdifImport *ctx, SdifFileP file, Staged *kept) {
   size_t have = kept->count, values = (size_t)kept->rows * kept->cols;
-  double frameBytes = kKeptFrameBytes + 4.0 * (double)values;
+  double keptBytes = kKeptFrameBytes + 4.0 * (double)values;
   double want = std::max(2.0 * (double)have, 16.0);
   if (have >= 16 && !file->FilePosStale && file->FileSize > file->FilePos && file->FilePos > 0)
     want = std::max(want, (double)have * ((double)file->FileSize / (double)file->FilePos) * 1.0625 + 64);
-  double more = std::floor(std::min(want - (double)have, (kMaxImportBytes - ctx->stagedBytes) / frameBytes));
+  double more = std::floor(std::min(want - (double)have, (kMaxImportBytes - ctx->stagedBytes) / keptBytes));
   if (more < 1) {
     ctx->stagingFull = true;
     return false;
@@ -721,7 +728,7 @@ bool growPacked(SdifImport *ctx, SdifFileP file, Staged *kept) {
     stagingFails(ctx);
     return false;
   }
-  ctx->stagedBytes += more * frameBytes;
+  ctx->stagedBytes += more * keptBytes;
   return true;
 }
 
@@ -829,6 +836,7 @@ static_assert(sizeof(SdifMatrixHeader) == 16, "a matrix header is compared as tw
     if (kept->count == 0) {
       kept->rows = mh->NbRow, kept->cols = mh->NbCol;
       std::memcpy(kept->header, mh, sizeof kept->header);
+      kept->frameBytes = (size_t)mh->NbRow * mh->NbCol * sizeof(float);
     }
     if (mh->NbRow == kept->rows && mh->NbCol == kept->cols) {
       if (kept->count < kept->ms.capacity || growPacked(ctx, file, kept)) {
@@ -852,9 +860,12 @@ int readMatrixData(SdifFileP file, int, void *user) {
   Staged *kept = slot ? slot->staged : nullptr;
   uint64_t header[2];
   std::memcpy(header, mh, sizeof header);
+  SdifMatrixDataP data = file->CurrMtrxData;
+  // The header equal to the key's (Float4 values of its shape): floatsInPlace in fewer steps.
   if (kept && kept->packed && header[0] == kept->header[0] && header[1] == kept->header[1] &&
-      kept->count < kept->ms.capacity && floatsInPlace(file->CurrMtrxData, mh)) {
-    keepPacked(file, kept, static_cast<const float *>(file->CurrMtrxData->Data));
+      kept->count < kept->ms.capacity && data->Header == mh && data->Data &&
+      data->AllocSize >= kept->frameBytes) {
+    keepPacked(file, kept, static_cast<const float *>(data->Data));
     ctx->pending.slot = nullptr;
   } else {
     keepMatrix(ctx, file);

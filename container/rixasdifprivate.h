@@ -4,7 +4,6 @@
 
 #include <stdint.h>
 
-#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -174,24 +173,11 @@ int parseDouble(const char *text, double *value);
 // The ms time that writes as `seconds`: the nearest double to seconds × 1000 whose division by
 // 1000 gives `seconds` back, so that times survive a write and a read.
 double msFromSecondsChecked(double seconds);
-// The same, without a division when the product itself comes back (almost every time): readers
-// convert every frame's time. For a normal `seconds` = M × 2^e (M of 53 bits) away from the ends
-// of the range, the product is (1000 M + r) × 2^e exactly, r its rounding, and divided back it
-// rounds to M while |r| < 500 (1000 × half a step), and r > -250 at M = 2^52, where the step below
-// is half as large. Anything else, ties included, takes the checked path.
+// The same, its common case (the product itself comes back) inline: readers convert every
+// frame's time.
 [[gnu::always_inline]] inline double msFromSeconds(double seconds) {
-  constexpr uint64_t kFraction = (1ULL << 52) - 1, kHidden = 1ULL << 52;
   double product = seconds * 1000.0;
-  uint64_t s, p;
-  std::memcpy(&s, &seconds, sizeof s);
-  std::memcpy(&p, &product, sizeof p);
-  unsigned se = (unsigned)(s >> 52) & 0x7FF, pe = (unsigned)(p >> 52) & 0x7FF;
-  if (se >= 2 && se <= 2035) {  // the product then finite and normal, 9 to 11 binades above
-    uint64_t m = (s & kFraction) | kHidden, q = ((p & kFraction) | kHidden) << (pe - se);
-    int64_t r = (int64_t)(q - m * 1000);
-    if (r > -500 && r < 500 && (r > -250 || m != kHidden)) return product;
-  }
-  return msFromSecondsChecked(seconds);
+  return product / 1000.0 == seconds ? product : msFromSecondsChecked(seconds);
 }
 
 // ---- Safe file replacing

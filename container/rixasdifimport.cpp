@@ -133,9 +133,9 @@ struct SdifImport : ImportBase {
   struct Staged {
     // While packed, every frame so far holds rows x cols Float4 values (frame i's at i * rows *
     // cols) and no frame without matrices of its frame key came before: no per-frame records (nor
-    // sizes kept in the arrays: `count` says), and the times are a track's time tags already. Else one record
-    // per frame in `frames`; the times of the frames kept packed before stay as they were, a prefix of the
-    // track they go to.
+    // sizes kept in the arrays: `count` says), and the times are a track's time tags already.
+    // Else one record per frame in `frames`; the times of the frames kept packed before stay as
+    // they were, a prefix of the track they go to.
     bool packed = true;
     uint32_t rows = 0, cols = 0;
     uint64_t header[2] = {};               // the matrix header of its frames, as the library holds it

@@ -2,6 +2,7 @@
 // matrix handed to the caller's callbacks.
 #include "sdif/SdifReadSimple.h"
 
+#include <climits>
 #include <cstring>
 
 #include "SdifPrivate.h"
@@ -50,6 +51,18 @@ bool headerRefused(SdifFileP file, unsigned int mark) {
 constexpr SdifUInt4 kMaxPlacedMatrices = 8;
 constexpr size_t kMaxPlacedFrameBytes = 64 * 1024;
 
+// One matrix of a remembered layout: where its header lies from the frame's size field, the
+// header as the file holds it and as read, and what its values take. Written whole when a layout
+// is remembered, and not before (a run copies a layout's matrices, and only those).
+struct PlacedMatrix {
+  SdifMatrixTypeP type;
+  unsigned slot;     // of its signature in the type caches
+  SdifUInt4 offset;  // of its header, from the frame's size field
+  uint64_t raw[2];   // its header as the file holds it
+  SdifMatrixHeader header;
+  size_t count, element, body;  // values, bytes per value, bytes with the padding
+};
+
 // The layout of the last frame that passed every check below: a frame of the same signature and
 // size whose matrix count and matrix headers are the same bytes, its types still the ones in the
 // caches, passes them all again (components are only ever added), so only those bytes are compared.
@@ -59,17 +72,13 @@ struct PlacedShape {
   uint32_t words[2] = {};  // the size and the matrix count as the file holds them
   SdifUInt4 matrices = 0;
   SdifFrameTypeP type = nullptr;
-  SdifMatrixTypeP matrixTypes[kMaxPlacedMatrices] = {};
-  unsigned matrixSlots[kMaxPlacedMatrices] = {};
-  SdifUInt4 offsets[kMaxPlacedMatrices] = {};    // of each matrix header, from the frame's size field
-  uint64_t headers[kMaxPlacedMatrices][2] = {};  // each matrix header as the file holds it
+  PlacedMatrix matrix[kMaxPlacedMatrices];
 };
 
 struct PlacedFrame {
-  const unsigned char *at = nullptr;  // the next bytes to take; null: read the general way
-  SdifFrameTypeP type = nullptr;
-  SdifMatrixTypeP matrixTypes[kMaxPlacedMatrices];
-  SdifUInt4 next = 0;     // the next matrix
+  const unsigned char *at = nullptr;   // the next bytes to take; null: read the general way
+  const PlacedShape *shape = nullptr;  // its layout, while `at` is set
+  SdifUInt4 next = 0;                  // the next matrix
   PlacedShape shapes[8];  // by the slot of their signature in the type caches: interleaved streams
 };
 
@@ -138,11 +147,10 @@ bool placeLikeShape(SdifFileP file, PlacedFrame *frame) {
   const unsigned char *p = SdifFPeekBuffered(file, 4 + (size_t)shape.size);
   if (!p || load4(p) != shape.words[0] || load4(p + 16) != shape.words[1]) return false;
   for (SdifUInt4 i = 0; i < shape.matrices; i++) {
-    const unsigned char *m = p + shape.offsets[i];
-    if (load8(m) != shape.headers[i][0] || load8(m + 8) != shape.headers[i][1]) return false;
-    SdifMatrixTypeP type = shape.matrixTypes[i];
-    if (file->LastMtrxT[shape.matrixSlots[i]] != type) return false;
-    frame->matrixTypes[i] = type;
+    const PlacedMatrix &pm = shape.matrix[i];
+    const unsigned char *m = p + pm.offset;
+    if (load8(m) != pm.raw[0] || load8(m + 8) != pm.raw[1] || file->LastMtrxT[pm.slot] != pm.type)
+      return false;
   }
   if (!selectsAll(file->Selection)) {
     SdifFrameHeader h;
@@ -154,32 +162,42 @@ bool placeLikeShape(SdifFileP file, PlacedFrame *frame) {
     if (!SdifFrameIsSelected(&h, file->Selection)) return false;
   }
   frame->at = p;
-  frame->type = shape.type;
+  frame->shape = &shape;
   frame->next = 0;
   return true;
 }
 
-void rememberShape(PlacedFrame *frame, SdifSignature signature, SdifUInt4 size, SdifUInt4 matrices) {
-  unsigned slot = SdifTypeCacheSlot(signature);
-  PlacedShape &shape = frame->shapes[slot];
-  const unsigned char *p = frame->at;
+// Remembers the layout of the frame at `p` (its size field), which passed placeFrame's checks.
+const PlacedShape *rememberShape(PlacedFrame *frame, const unsigned char *p, SdifSignature signature,
+                                 SdifUInt4 size, SdifUInt4 matrices, SdifFrameTypeP type,
+                                 const SdifMatrixTypeP *matrixTypes) {
+  PlacedShape &shape = frame->shapes[SdifTypeCacheSlot(signature)];
   shape.signature = signature;
   shape.size = size;
   shape.words[0] = load4(p);
   shape.words[1] = load4(p + 16);
   shape.matrices = matrices;
-  shape.type = frame->type;
+  shape.type = type;
   size_t at = 20;
   for (SdifUInt4 i = 0; i < matrices; i++) {
     const unsigned char *m = p + at;
-    shape.matrixTypes[i] = frame->matrixTypes[i];
-    shape.matrixSlots[i] = SdifTypeCacheSlot(beU4(m));
-    shape.offsets[i] = (SdifUInt4)at;
-    shape.headers[i][0] = load8(m);
-    shape.headers[i][1] = load8(m + 8);
-    size_t data = (size_t)beU4(m + 8) * beU4(m + 12) * SdifSizeofDataType(beU4(m + 4));
-    at += 16 + data + SdifPaddingCalculate(data);
+    PlacedMatrix &pm = shape.matrix[i];
+    pm.type = matrixTypes[i];
+    pm.header.Signature = beU4(m);
+    pm.header.DataType = beU4(m + 4);
+    pm.header.NbRow = beU4(m + 8);
+    pm.header.NbCol = beU4(m + 12);
+    pm.slot = SdifTypeCacheSlot(pm.header.Signature);
+    pm.offset = (SdifUInt4)at;
+    pm.raw[0] = load8(m);
+    pm.raw[1] = load8(m + 8);
+    pm.count = (size_t)pm.header.NbRow * pm.header.NbCol;
+    pm.element = SdifSizeofDataType(pm.header.DataType);
+    size_t data = pm.count * pm.element;
+    pm.body = data + SdifPaddingCalculate(data);
+    at += 16 + pm.body;
   }
+  return &shape;
 }
 
 // SdifFCurrMatrixIsSelected, without the call when the selection names no matrix.
@@ -214,6 +232,7 @@ bool placeFrame(SdifFileP file, PlacedFrame *frame, ComponentCache *cache) {
   if (!selectsAll(file->Selection) && !SdifFrameIsSelected(&h, file->Selection)) return false;
   const unsigned char *m = p + 20, *end = p + 4 + size;
   SdifSignature seen[kMaxPlacedMatrices];
+  SdifMatrixTypeP matrixTypes[kMaxPlacedMatrices];
   for (SdifUInt4 i = 0; i < h.NbMatrix; i++) {
     if (end - m < 16) return false;
     SdifSignature ms = beU4(m);
@@ -225,7 +244,7 @@ bool placeFrame(SdifFileP file, PlacedFrame *frame, ComponentCache *cache) {
       if (seen[j] == ms) return false;
     if (!isComponent(cache, type, ms)) return false;
     seen[i] = ms;
-    frame->matrixTypes[i] = matrixType;
+    matrixTypes[i] = matrixType;
     unsigned long long data = (unsigned long long)rows * cols * SdifSizeofDataType(dataType);
     if (data > (unsigned long long)(end - m - 16)) return false;
     m += 16 + data + SdifPaddingCalculate((size_t)data);
@@ -233,31 +252,39 @@ bool placeFrame(SdifFileP file, PlacedFrame *frame, ComponentCache *cache) {
   }
   if (m != end) return false;
   frame->at = p;
-  frame->type = type;
+  frame->shape = rememberShape(frame, p, signature, size, h.NbMatrix, type, matrixTypes);
   frame->next = 0;
-  rememberShape(frame, signature, size, h.NbMatrix);
   return true;
 }
 
-// Each step below reads what its general counterpart reads, with the same effects; when the stream
-// is not where the frame left it (a callback read from the file), the counterpart does the step.
+// Each step below reads what its general counterpart reads, with the same effects, taking the
+// header values from the frame's layout; when the stream is not where the frame left it (a
+// callback read from the file), the counterpart does the step.
+
+// Consumes `bytes` in place: the stream stands at frame->at with them in its buffer (inStep).
+void takeInPlace(SdifFileP file, PlacedFrame *frame, size_t bytes) {
+  SdifFTakePeeked(file, bytes);
+  frame->at += bytes;
+}
 
 size_t takeFrameHeader(SdifFileP file, PlacedFrame *frame) {
   const unsigned char *p = frame->at;
+  const PlacedShape *shape = frame->shape;
   long long pos = file->FilePos;
   file->StartChunkPos = pos >= 4 ? (long)(pos - 4) : 0;
   file->FrameEnd = -1;
-  SdifFrameHeaderP h = SdifFCreateCurrFramH(file, file->CurrSignature);
+  SdifFrameHeaderP h = file->CurrFramH ? file->CurrFramH : SdifFCreateCurrFramH(file, shape->signature);
   if (!h) {
     frame->at = nullptr;
     return 0;
   }
-  h->Size = beU4(p);
+  h->Signature = shape->signature;
+  h->Size = shape->size;
   h->Time = beF8(p + 4);
   h->NumID = beU4(p + 12);
-  h->NbMatrix = beU4(p + 16);
+  h->NbMatrix = shape->matrices;
   file->FrameEnd = (long long)file->StartChunkPos + 8 + h->Size;
-  file->CurrFramT = frame->type;
+  file->CurrFramT = shape->type;
   // What SdifFReInitMtrxUsed does, without a call, when the table is large enough already.
   SdifSignatureTabP used = file->MtrxUsed;
   if (used && used->NbSignatureMax >= h->NbMatrix) {
@@ -266,8 +293,7 @@ size_t takeFrameHeader(SdifFileP file, PlacedFrame *frame) {
   } else {
     SdifFReInitMtrxUsed(file);
   }
-  SdifFTakePeeked(file, 20);
-  frame->at = p + 20;
+  takeInPlace(file, frame, 20);
   return 20;
 }
 
@@ -279,72 +305,78 @@ bool inStep(SdifFileP file, PlacedFrame *frame, size_t bytes) {
 
 size_t takeMatrixHeader(SdifFileP file, PlacedFrame *frame) {
   if (!inStep(file, frame, 16)) return SdifFReadMatrixHeader(file);
-  unsigned int mark = SdifFatalMark();
-  SdifMatrixHeaderP h = SdifFCreateCurrMtrxH(file);
+  SdifMatrixHeaderP h = file->CurrMtrxH ? file->CurrMtrxH : SdifFCreateCurrMtrxH(file);
   if (!h) return 0;
-  const unsigned char *m = frame->at;
-  h->Signature = beU4(m);
-  h->DataType = beU4(m + 4);
-  h->NbRow = beU4(m + 8);
-  h->NbCol = beU4(m + 12);
-  SdifFTakePeeked(file, 16);
-  frame->at = m + 16;
-  file->CurrMtrxT = frame->matrixTypes[frame->next++];
+  const PlacedMatrix &pm = frame->shape->matrix[frame->next++];
+  *h = pm.header;
+  takeInPlace(file, frame, 16);
+  file->CurrMtrxT = pm.type;
   // What SdifFPutInMtrxUsed and SdifReInitOneRow do, without the calls, when the table has room
   // and the row is of this type and width already.
   SdifSignatureTabP used = file->MtrxUsed;
+  SdifOneRowP row = file->CurrOneRow;
+  if (used && used->NbSignature < used->NbSignatureMax && row->DataType == h->DataType &&
+      row->NbData == h->NbCol) {
+    used->Tab[used->NbSignature++] = h->Signature;
+    return 16;
+  }
+  unsigned int mark = SdifFatalMark();
   if (used && used->NbSignature < used->NbSignatureMax)
     used->Tab[used->NbSignature++] = h->Signature;
   else
     SdifFPutInMtrxUsed(file, h->Signature);
-  SdifOneRowP row = file->CurrOneRow;
   if (row->DataType != h->DataType || row->NbData != h->NbCol) SdifReInitOneRow(row, h->DataType, h->NbCol);
   return SdifFatalSince(mark) ? 0 : 16;
 }
 
-size_t placedBodyBytes(const SdifMatrixHeader *h) {
-  size_t data = (size_t)h->NbRow * h->NbCol * SdifSizeofDataType(h->DataType);
-  return data + SdifPaddingCalculate(data);
-}
+// The layout of the matrix whose header was taken last.
+const PlacedMatrix &placedMatrix(const PlacedFrame *frame) { return frame->shape->matrix[frame->next - 1]; }
 
 size_t takeMatrixSkip(SdifFileP file, PlacedFrame *frame) {
-  size_t body = placedBodyBytes(file->CurrMtrxH);
+  size_t body = placedMatrix(frame).body;
   if (!inStep(file, frame, body)) return SdifFSkipMatrixData(file);
-  SdifFTakePeeked(file, body);
-  frame->at += body;
+  takeInPlace(file, frame, body);
   return body;
 }
 
 size_t takeMatrixData(SdifFileP file, PlacedFrame *frame) {
+  const PlacedMatrix &pm = placedMatrix(frame);
+  if (!inStep(file, frame, pm.body)) return SdifFReadMatrixData(file);
   SdifMatrixHeaderP h = file->CurrMtrxH;
-  size_t body = placedBodyBytes(h);
-  if (!inStep(file, frame, body)) return SdifFReadMatrixData(file);
-  size_t count = (size_t)h->NbRow * h->NbCol, element = SdifSizeofDataType(h->DataType);
+  size_t count = pm.count, element = pm.element;
   SdifMatrixDataP matrix = file->CurrMtrxData;
-  unsigned int mark = SdifFatalMark();
   // The header is the matrix's already and its buffer large enough in the common case: what
   // SdifMatrixDataUpdateHeader would do then is nothing.
   bool ready = matrix->Header == h && matrix->Data && matrix->AllocSize >= count * element;
-  if (!ready && (!SdifMatrixDataUpdateHeader(matrix, h) || SdifFatalSince(mark))) {
-    if (!SdifFatalSince(mark))
-      _SdifFError(file, eAllocFail, "not enough memory for Matrix Data header update");
-    frame->at = nullptr;
-    return 0;
+  if (!ready) {
+    unsigned int mark = SdifFatalMark();
+    if (!SdifMatrixDataUpdateHeader(matrix, h) || SdifFatalSince(mark)) {
+      if (!SdifFatalSince(mark))
+        _SdifFError(file, eAllocFail, "not enough memory for Matrix Data header update");
+      frame->at = nullptr;
+      return 0;
+    }
   }
   void *to = matrix->Data;
-  if (count) {
+  const unsigned char *from = frame->at;
+  if (element == 4 && count <= 8 && SdifSwapNeeded()) {
+    // A few values, as most frames at analysis rates carry: not worth a call.
+    for (size_t i = 0; i < count; i++) {
+      uint32_t v = __builtin_bswap32(load4(from + 4 * i));
+      memcpy(static_cast<unsigned char *>(to) + 4 * i, &v, 4);
+    }
+  } else if (count) {
     if (element == 1 || !SdifSwapNeeded())
-      memcpy(to, frame->at, count * element);
+      memcpy(to, from, count * element);
     else if (element == 2)
-      SdifSwap2Copy(frame->at, to, count);
+      SdifSwap2Copy(from, to, count);
     else if (element == 4)
-      SdifSwap4Copy(frame->at, to, count);
+      SdifSwap4Copy(from, to, count);
     else
-      SdifSwap8Copy(frame->at, to, count);
+      SdifSwap8Copy(from, to, count);
   }
-  SdifFTakePeeked(file, body);
-  frame->at += body;
-  return body;
+  takeInPlace(file, frame, pm.body);
+  return pm.body;
 }
 
 // After a frame read whole in place, its end is where its size field says: the next signature,
@@ -353,11 +385,262 @@ bool takeNextSignature(SdifFileP file, PlacedFrame *frame, size_t *bytes) {
   if (!file->CurrFramH || frame->next != file->CurrFramH->NbMatrix || !inStep(file, frame, 4)) return false;
   SdifSignature signature = beU4(frame->at);
   if (signature == 0) return false;
-  SdifFTakePeeked(file, 4);
-  frame->at += 4;
+  takeInPlace(file, frame, 4);
   file->CurrSignature = signature;
   *bytes += 4;
   return true;
+}
+
+// One reading: the file, the caller's callbacks and what has been read so far.
+struct Reading {
+  SdifFileP file = nullptr;
+  SdifFrameCallback frame = nullptr;
+  SdifMatrixCallback matrix = nullptr;
+  SdifMatrixDataCallback matrixData = nullptr;
+  void *userdata = nullptr;
+  unsigned int mark = 0;
+  size_t bytes = 0;
+  bool failed = false, stop = false, ended = false;
+  PlacedFrame placed;
+  ComponentCache components;
+};
+
+// The matrix whose header was just taken: offered to the callbacks, then its values read or
+// passed over. False when the frame's matrices end here.
+bool readMatrixBody(Reading &r, SdifUInt4 i) {
+  SdifFileP file = r.file;
+  PlacedFrame *placed = &r.placed;
+  SdifMatrixHeaderP h = file->CurrMtrxH;
+  // A data type of known size that is not handled: passed over (reported by the header). A
+  // matrix taken in place is of a handled type.
+  bool skipped = !placed->at && !SdifDataTypeKnown(h->DataType);
+  if (skipped || (r.matrix && !r.matrix(file, (int)i, r.userdata)) || !matrixSelected(file)) {
+    r.bytes += placed->at ? takeMatrixSkip(file, placed) : SdifFSkipMatrixData(file);
+    if (SdifFatalSince(r.mark)) r.failed = true;
+    return true;
+  }
+  size_t data = placed->at ? takeMatrixData(file, placed) : SdifFReadMatrixData(file);
+  if (SdifFatalSince(r.mark) || (data == 0 && h->NbRow && h->NbCol)) {
+    r.failed = true;
+    return false;
+  }
+  r.bytes += data;
+  if (r.matrixData && !r.matrixData(file, (int)i, r.userdata)) r.stop = true;
+  return true;
+}
+
+// The current frame's matrices from `first` on.
+void readMatrices(Reading &r, SdifUInt4 first) {
+  SdifFileP file = r.file;
+  SdifUInt4 count = file->CurrFramH->NbMatrix;
+  for (SdifUInt4 i = first; i < count && !r.stop; ++i) {
+    size_t header = r.placed.at ? takeMatrixHeader(file, &r.placed) : SdifFReadMatrixHeader(file);
+    if (!header && file->FrameCut && !SdifFatalSince(r.mark)) return;  // passed over to the frame's end
+    if (!header) {
+      // A clean end of the file where a matrix was announced ends the reading (reported);
+      // anything else is a matrix that cannot be read.
+      r.ended = !SdifFatalSince(r.mark) && SdifFBytesLeft(file) == 0;
+      r.failed = !r.ended;
+      return;
+    }
+    r.bytes += header;
+    if (!readMatrixBody(r, i)) return;
+  }
+}
+
+// After a frame's matrices: the next frame's signature. False when the reading ends here.
+bool finishFrame(Reading &r) {
+  if (SdifFatalSince(r.mark)) r.failed = true;
+  if (r.failed || r.stop || r.ended) return false;
+  if (r.placed.at && takeNextSignature(r.file, &r.placed, &r.bytes)) return true;
+  r.bytes += SdifFCheckFrameEnd(r.file);
+  if (SdifFGetSignatureChecked(r.file, &r.bytes) == eEof) {
+    r.failed = SdifFatalSince(r.mark);
+    return false;
+  }
+  return true;
+}
+
+// Frames of the layout of the frame just read in place, one after another in the stream's buffer:
+// the steps above fused, with the layout's checks and the steps' effects and nothing else, for as
+// long as the frames keep that layout. Frames at analysis rates come by the million, and their
+// cost was all per step. kNo: the frame (nothing of it taken) is to be read the general way.
+enum class Fused { kNo, kGoOn, kEnd };
+
+Fused readRun(Reading &r) {
+#ifdef __GLIBC__
+  SdifFileP file = r.file;
+  PlacedFrame &placed = r.placed;
+  const unsigned char *at = placed.at;
+  SdifSignature signature = file->CurrSignature;
+  unsigned slot = SdifTypeCacheSlot(signature);
+  const PlacedShape &remembered = placed.shapes[slot];
+  if (!at || remembered.signature != signature) return Fused::kNo;
+  // The layout copied: stores into the file record and calls to the callbacks leave a copy of
+  // one's own untouched, so its fields stay where the compiler put them.
+  PlacedShape shape;
+  shape.signature = remembered.signature;
+  shape.size = remembered.size;
+  shape.words[0] = remembered.words[0];
+  shape.words[1] = remembered.words[1];
+  shape.matrices = remembered.matrices;
+  shape.type = remembered.type;
+  for (SdifUInt4 i = 0; i < remembered.matrices; i++) shape.matrix[i] = remembered.matrix[i];
+  // What no frame of the run changes: the layout, and the file's size.
+  const SdifUInt4 size = shape.size, matrices = shape.matrices;
+  const SdifFrameTypeP type = shape.type;
+  const long long lastStart = file->FileSize >= 0 ? file->FileSize - 4 - (long long)size : LLONG_MAX;
+  const bool swap = SdifSwapNeeded();
+  const SdifFrameCallback frameCallback = r.frame;
+  const SdifMatrixCallback matrixCallback = r.matrix;
+  const SdifMatrixDataCallback matrixDataCallback = r.matrixData;
+  void *const userdata = r.userdata;
+  size_t bytes = r.bytes;
+  bool stop = false;
+  // Hands the frame over to the general steps from matrix `first` on (the header taken).
+  auto general = [&](SdifUInt4 first) {
+    placed.at = at;
+    placed.next = first;
+    r.bytes = bytes;
+    readMatrices(r, first);
+    return finishFrame(r) ? Fused::kGoOn : Fused::kEnd;
+  };
+  for (;;) {
+    FILE *stream = file->Stream;
+    const unsigned char *end = at + 4 + size;
+    if (!stream || file->FilePosStale || file->LastFramT[slot] != type || file->FilePos > lastStart ||
+        reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
+        reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < end || load4(at) != shape.words[0] ||
+        load4(at + 16) != shape.words[1])
+      break;
+    bool like = true;
+    for (SdifUInt4 i = 0; i < matrices && like; i++) {
+      const PlacedMatrix &pm = shape.matrix[i];
+      const unsigned char *m = at + pm.offset;
+      like = load8(m) == pm.raw[0] && load8(m + 8) == pm.raw[1] && file->LastMtrxT[pm.slot] == pm.type;
+    }
+    SdifFrameHeaderP h = file->CurrFramH;
+    SdifSignatureTabP used = file->MtrxUsed;
+    if (!like || !h || !used || used->NbSignatureMax < matrices || !selectsAll(file->Selection)) break;
+    // The selection was seen to keep every matrix; only a callback can change it.
+    bool selectionSeen = true;
+
+    // The frame header, as takeFrameHeader takes it.
+    long long pos = file->FilePos;
+    file->StartChunkPos = pos >= 4 ? (long)(pos - 4) : 0;
+    h->Signature = signature;
+    h->Size = size;
+    h->Time = beF8(at + 4);
+    h->NumID = beU4(at + 12);
+    h->NbMatrix = matrices;
+    file->FrameEnd = (long long)file->StartChunkPos + 8 + size;
+    file->CurrFramT = type;
+    if (matrices == 1)
+      used->Tab[0] = 0;
+    else
+      memset(used->Tab, 0, matrices * sizeof(SdifSignature));
+    used->NbSignature = 0;
+    placed.shape = &remembered;
+    placed.next = 0;
+    at += 20;
+    stream->_IO_read_ptr += 20;
+    file->FilePos = pos + 20;
+    bytes += 20;
+    if (frameCallback) {
+      selectionSeen = false;
+      if (!frameCallback(file, userdata)) {
+        placed.at = at;
+        r.bytes = bytes + SdifFSkipFrameData(file);
+        return finishFrame(r) ? Fused::kGoOn : Fused::kEnd;
+      }
+    }
+
+    for (SdifUInt4 i = 0; i < matrices && !stop; i++) {
+      const PlacedMatrix &pm = shape.matrix[i];
+      stream = file->Stream;
+      used = file->MtrxUsed;
+      SdifMatrixHeaderP mh = file->CurrMtrxH;
+      SdifOneRowP row = file->CurrOneRow;
+      // A callback read from the file, or the header needs more than the common case.
+      if (!stream || reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
+          reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < at + 16 + pm.body || !mh || !used ||
+          used->NbSignature >= used->NbSignatureMax || row->DataType != pm.header.DataType ||
+          row->NbData != pm.header.NbCol)
+        return general(i);
+      // The matrix header, as takeMatrixHeader takes it.
+      *mh = pm.header;
+      at += 16;
+      stream->_IO_read_ptr += 16;
+      file->FilePos += 16;
+      bytes += 16;
+      file->CurrMtrxT = pm.type;
+      used->Tab[used->NbSignature++] = pm.header.Signature;
+
+      // Its values, as takeMatrixData reads them, when nobody else decides on the matrix.
+      SdifMatrixDataP data = file->CurrMtrxData;
+      SdifSelectionP s = file->Selection;
+      if (matrixCallback || (!selectionSeen && s && s->matrix && s->matrix->Head) || pm.element != 4 ||
+          !swap || data->Header != mh || !data->Data || data->AllocSize < pm.count * 4) {
+        placed.at = at;
+        placed.next = i + 1;
+        r.bytes = bytes;
+        r.stop = stop;
+        if (!readMatrixBody(r, i)) return finishFrame(r) ? Fused::kGoOn : Fused::kEnd;
+        at = placed.at;
+        bytes = r.bytes;
+        stop = r.stop;
+        if (!at) {
+          // Read the general way: so is the rest of the frame.
+          SdifUInt4 next = i + 1;
+          r.bytes = bytes;
+          readMatrices(r, next);
+          return finishFrame(r) ? Fused::kGoOn : Fused::kEnd;
+        }
+        continue;
+      }
+      SdifSwap4Copy(at, data->Data, pm.count);
+      at += pm.body;
+      stream->_IO_read_ptr += pm.body;
+      file->FilePos += (long long)pm.body;
+      bytes += pm.body;
+      if (matrixDataCallback) {
+        selectionSeen = false;
+        if (!matrixDataCallback(file, (int)i, userdata)) stop = true;
+      }
+    }
+
+    // The next frame's signature, as takeNextSignature takes it.
+    stream = file->Stream;
+    if (stop || SdifFatalSince(r.mark) || !stream ||
+        reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
+        reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < at + 4 || load4(at) == 0 ||
+        !file->CurrFramH || file->CurrFramH->NbMatrix != matrices) {
+      placed.at = at;
+      placed.next = matrices;
+      r.bytes = bytes;
+      r.stop = stop;
+      return finishFrame(r) ? Fused::kGoOn : Fused::kEnd;
+    }
+    SdifSignature next = beU4(at);
+    at += 4;
+    stream->_IO_read_ptr += 4;
+    file->FilePos += 4;
+    bytes += 4;
+    file->CurrSignature = next;
+    if (next != signature) {
+      // Another stream's frame, maybe of a layout of its own: a run of its own.
+      placed.at = at;
+      r.bytes = bytes;
+      return Fused::kGoOn;
+    }
+  }
+  placed.at = at;
+  r.bytes = bytes;
+  return Fused::kNo;
+#else
+  (void)r;
+  return Fused::kNo;
+#endif
 }
 
 }  // namespace
@@ -379,66 +662,37 @@ size_t SdifReadFile(const char *name, SdifOpenFileCallback openFile, SdifFrameCa
     return 0;
   }
 
-  bool failed = false;
-  PlacedFrame placed;
-  ComponentCache components;
+  Reading r;
+  r.file = file;
+  r.frame = frame;
+  r.matrix = matrix;
+  r.matrixData = matrixData;
+  r.userdata = userdata;
+  r.mark = mark;
+  r.bytes = bytes;
   if (!openFile || openFile(file, userdata)) {
-    while (!failed) {
-      size_t header = placeFrame(file, &placed, &components) ? takeFrameHeader(file, &placed)
-                                                             : SdifFReadNextSelectedFrameHeader(file);
+    for (;;) {
+      Fused fused = readRun(r);
+      if (fused == Fused::kGoOn) continue;
+      if (fused == Fused::kEnd) break;
+      size_t header = placeFrame(file, &r.placed, &r.components) ? takeFrameHeader(file, &r.placed)
+                                                                 : SdifFReadNextSelectedFrameHeader(file);
       if (!header) {
         // The end of the file leaves no signature; anything else is a frame that could not be read.
-        failed = file->CurrSignature != 0 || SdifFatalSince(mark);
+        r.failed = file->CurrSignature != 0 || SdifFatalSince(mark);
         break;
       }
-      bytes += header;
-      bool stop = false, ended = false;
-      if (frame && !frame(file, userdata)) {
-        bytes += SdifFSkipFrameData(file);
-      } else {
-        SdifUInt4 count = file->CurrFramH->NbMatrix;
-        for (SdifUInt4 i = 0; i < count && !stop; ++i) {
-          size_t mheader = placed.at ? takeMatrixHeader(file, &placed) : SdifFReadMatrixHeader(file);
-          if (!mheader && file->FrameCut && !SdifFatalSince(mark)) break;  // passed over to the frame's end
-          if (!mheader) {
-            // A clean end of the file where a matrix was announced ends the reading (reported);
-            // anything else is a matrix that cannot be read.
-            ended = !SdifFatalSince(mark) && SdifFBytesLeft(file) == 0;
-            failed = !ended;
-            break;
-          }
-          bytes += mheader;
-          SdifMatrixHeaderP h = file->CurrMtrxH;
-          // A data type of known size that is not handled: passed over (reported by the header).
-          // A matrix taken in place is of a handled type.
-          bool skipped = !placed.at && !SdifDataTypeKnown(h->DataType);
-          if (skipped || (matrix && !matrix(file, (int)i, userdata)) || !matrixSelected(file)) {
-            bytes += placed.at ? takeMatrixSkip(file, &placed) : SdifFSkipMatrixData(file);
-            if (SdifFatalSince(mark)) failed = true;
-            continue;
-          }
-          size_t data = placed.at ? takeMatrixData(file, &placed) : SdifFReadMatrixData(file);
-          if (SdifFatalSince(mark) || (data == 0 && h->NbRow && h->NbCol)) {
-            failed = true;
-            break;
-          }
-          bytes += data;
-          if (matrixData && !matrixData(file, (int)i, userdata)) stop = true;
-        }
-      }
-      if (SdifFatalSince(mark)) failed = true;
-      if (failed || stop || ended) break;
-      if (placed.at && takeNextSignature(file, &placed, &bytes)) continue;
-      bytes += SdifFCheckFrameEnd(file);
-      if (SdifFGetSignatureChecked(file, &bytes) == eEof) {
-        failed = SdifFatalSince(mark);
-        break;
-      }
+      r.bytes += header;
+      if (frame && !frame(file, userdata))
+        r.bytes += SdifFSkipFrameData(file);
+      else
+        readMatrices(r, 0);
+      if (!finishFrame(r)) break;
     }
   }
   if (closeFile) closeFile(file, userdata);
   SdifFClose(file);
-  return failed ? 0 : bytes;
+  return r.failed ? 0 : r.bytes;
 }
 
 size_t SdifReadSimple(const char *name, SdifMatrixDataCallback matrixData, void *userdata) {

@@ -474,22 +474,20 @@ Fused readRun(Reading &r) {
   const unsigned char *at = placed.at;
   SdifSignature signature = file->CurrSignature;
   unsigned slot = SdifTypeCacheSlot(signature);
-  const PlacedShape &remembered = placed.shapes[slot];
-  if (!at || remembered.signature != signature) return Fused::kNo;
-  // The layout copied: stores into the file record and calls to the callbacks leave a copy of
-  // one's own untouched, so its fields stay where the compiler put them.
-  PlacedShape shape;
-  shape.signature = remembered.signature;
-  shape.size = remembered.size;
-  shape.words[0] = remembered.words[0];
-  shape.words[1] = remembered.words[1];
-  shape.matrices = remembered.matrices;
-  shape.type = remembered.type;
-  for (SdifUInt4 i = 0; i < remembered.matrices; i++) shape.matrix[i] = remembered.matrix[i];
-  // What no frame of the run changes: the layout, and the file's size.
-  const SdifUInt4 size = shape.size, matrices = shape.matrices;
-  const SdifFrameTypeP type = shape.type;
-  const long long lastStart = file->FileSize >= 0 ? file->FileSize - 4 - (long long)size : LLONG_MAX;
+  if (!at || placed.shapes[slot].signature != signature) return Fused::kNo;
+  // The layout of the frames at hand; streams interleave, each with a layout of its own.
+  const PlacedShape *shape = nullptr;
+  SdifUInt4 size = 0, matrices = 0;
+  SdifFrameTypeP type = nullptr;
+  long long lastStart = 0;
+  auto takeLayout = [&] {
+    shape = &placed.shapes[slot];
+    size = shape->size;
+    matrices = shape->matrices;
+    type = shape->type;
+    lastStart = file->FileSize >= 0 ? file->FileSize - 4 - (long long)size : LLONG_MAX;
+  };
+  takeLayout();
   const bool swap = SdifSwapNeeded();
   const SdifFrameCallback frameCallback = r.frame;
   const SdifMatrixCallback matrixCallback = r.matrix;
@@ -510,12 +508,12 @@ Fused readRun(Reading &r) {
     const unsigned char *end = at + 4 + size;
     if (!stream || file->FilePosStale || file->LastFramT[slot] != type || file->FilePos > lastStart ||
         reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
-        reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < end || load4(at) != shape.words[0] ||
-        load4(at + 16) != shape.words[1])
+        reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < end || load4(at) != shape->words[0] ||
+        load4(at + 16) != shape->words[1])
       break;
     bool like = true;
     for (SdifUInt4 i = 0; i < matrices && like; i++) {
-      const PlacedMatrix &pm = shape.matrix[i];
+      const PlacedMatrix &pm = shape->matrix[i];
       const unsigned char *m = at + pm.offset;
       like = load8(m) == pm.raw[0] && load8(m + 8) == pm.raw[1] && file->LastMtrxT[pm.slot] == pm.type;
     }
@@ -540,7 +538,7 @@ Fused readRun(Reading &r) {
     else
       memset(used->Tab, 0, matrices * sizeof(SdifSignature));
     used->NbSignature = 0;
-    placed.shape = &remembered;
+    placed.shape = shape;
     placed.next = 0;
     at += 20;
     stream->_IO_read_ptr += 20;
@@ -556,7 +554,7 @@ Fused readRun(Reading &r) {
     }
 
     for (SdifUInt4 i = 0; i < matrices && !stop; i++) {
-      const PlacedMatrix &pm = shape.matrix[i];
+      const PlacedMatrix &pm = shape->matrix[i];
       stream = file->Stream;
       used = file->MtrxUsed;
       SdifMatrixHeaderP mh = file->CurrMtrxH;
@@ -628,10 +626,11 @@ Fused readRun(Reading &r) {
     bytes += 4;
     file->CurrSignature = next;
     if (next != signature) {
-      // Another stream's frame, maybe of a layout of its own: a run of its own.
-      placed.at = at;
-      r.bytes = bytes;
-      return Fused::kGoOn;
+      // Another stream's frame: read on in the layout remembered for its signature, if any.
+      signature = next;
+      slot = SdifTypeCacheSlot(signature);
+      if (placed.shapes[slot].signature != signature) break;
+      takeLayout();
     }
   }
   placed.at = at;

@@ -155,6 +155,52 @@ TEST_F(ReadFileTest, EveryFrameReadsAlikeWhereverItsBytesAre) {
   EXPECT_EQ(reports()[0].tag, eUnInterpretable) << "the size field that disagrees, once";
 }
 
+// Streams of other signatures and layouts, interleaved frame by frame, with a frame of another
+// layout now and then: each frame reaches the callback as it is, whichever layout came before.
+TEST_F(ReadFileTest, InterleavedLayoutsReadAlike) {
+  Bytes b;
+  b.header();
+  const int kFrames = 9000;
+  for (int i = 0; i < kFrames; ++i) {
+    if (i % 3 == 0)
+      b.frame("1FQ0", 16 + 24, 0.01 * i, 1, 1)
+          .matrix("1FQ0", Float4, 2, 1)
+          .f32((float)i)
+          .f32((float)i + 0.5f);
+    else if (i % 3 == 1)
+      b.frame("1TRC", 16 + 32, 0.01 * i, 2, 1)
+          .matrix("1TRC", Float4, 1, 4)
+          .f32((float)i)
+          .f32(0)
+          .f32(0)
+          .f32(-i);
+    else if (i % 100 == 2)  // two rows in place of one: another layout under the same signature
+      b.frame("1FQ0", 16 + 24, 0.01 * i, 3, 1).matrix("1FQ0", Float4, 1, 1).f32((float)i).zeros(4);
+    else
+      b.frame("1FQ0", 16 + 24, 0.01 * i, 3, 1).matrix("1FQ0", Float4, 1, 2).f32((float)i).f32(1);
+  }
+  std::string name = path("interleaved.sdif");
+  writeBytes(name, b.v);
+
+  std::vector<Seen> seen;
+  EXPECT_EQ(SdifReadFile(name.c_str(), nullptr, nullptr, nullptr, seeData, nullptr, &seen), b.v.size());
+  ASSERT_EQ(seen.size(), (size_t)kFrames);
+  const SdifSignature fq0 = SdifStringToSignature("1FQ0"), trc = SdifStringToSignature("1TRC");
+  for (int i = 0; i < kFrames; ++i) {
+    Seen want;
+    if (i % 3 == 0)
+      want = {0.01 * i, 1, 2, 1, Float4, (double)i, (double)i + 0.5, 48, 48, fq0, fq0};
+    else if (i % 3 == 1)
+      want = {0.01 * i, 2, 1, 4, Float4, (double)i, (double)-i, 56, 56, trc, trc};
+    else if (i % 100 == 2)
+      want = {0.01 * i, 3, 1, 1, Float4, (double)i, (double)i, 48, 48, fq0, fq0};
+    else
+      want = {0.01 * i, 3, 1, 2, Float4, (double)i, 1, 48, 48, fq0, fq0};
+    ASSERT_EQ(seen[(size_t)i], want) << "frame " << i;
+  }
+  EXPECT_TRUE(reports().empty()) << allReports();
+}
+
 // Frames of one size whose matrices differ (other components of the frame type, or a matrix the
 // type does not hold): each reads as it would alone, wherever it stands in a run of frames.
 TEST_F(ReadFileTest, FramesOfOneSizeButOtherMatricesReadAsAlone) {

@@ -405,16 +405,22 @@ struct Reading {
   ComponentCache components;
 };
 
-// The matrix whose header was just taken: offered to the callbacks, then its values read or
-// passed over. False when the frame's matrices end here.
-bool readMatrixBody(Reading &r, SdifUInt4 i) {
+// Whether the matrix whose header was just taken is kept: offered to the matrix callback, then
+// to the selection.
+bool matrixKept(Reading &r, SdifUInt4 i) {
+  // A data type of known size that is not handled: passed over (reported by the header). A
+  // matrix taken in place is of a handled type.
+  if (!r.placed.at && !SdifDataTypeKnown(r.file->CurrMtrxH->DataType)) return false;
+  return (!r.matrix || r.matrix(r.file, (int)i, r.userdata)) && matrixSelected(r.file);
+}
+
+// The matrix whose header was just taken, kept or not (matrixKept), its values read or passed
+// over. False when the frame's matrices end here.
+bool readMatrixBody(Reading &r, SdifUInt4 i, bool kept) {
   SdifFileP file = r.file;
   PlacedFrame *placed = &r.placed;
   SdifMatrixHeaderP h = file->CurrMtrxH;
-  // A data type of known size that is not handled: passed over (reported by the header). A
-  // matrix taken in place is of a handled type.
-  bool skipped = !placed->at && !SdifDataTypeKnown(h->DataType);
-  if (skipped || (r.matrix && !r.matrix(file, (int)i, r.userdata)) || !matrixSelected(file)) {
+  if (!kept) {
     r.bytes += placed->at ? takeMatrixSkip(file, placed) : SdifFSkipMatrixData(file);
     if (SdifFatalSince(r.mark)) r.failed = true;
     return true;
@@ -444,7 +450,7 @@ void readMatrices(Reading &r, SdifUInt4 first) {
       return;
     }
     r.bytes += header;
-    if (!readMatrixBody(r, i)) return;
+    if (!readMatrixBody(r, i, matrixKept(r, i))) return;
   }
 }
 
@@ -574,16 +580,26 @@ Fused readRun(Reading &r) {
       file->CurrMtrxT = pm.type;
       used->Tab[used->NbSignature++] = pm.header.Signature;
 
-      // Its values, as takeMatrixData reads them, when nobody else decides on the matrix.
+      // Offered to the matrix callback and the selection, then its values read as takeMatrixData
+      // reads them, in the common case.
+      bool kept = true;
+      if (matrixCallback) {
+        selectionSeen = false;
+        kept = matrixCallback(file, (int)i, userdata) != 0;
+      }
+      kept = kept && (selectionSeen || matrixSelected(file));
+      stream = file->Stream;
+      mh = file->CurrMtrxH;
       SdifMatrixDataP data = file->CurrMtrxData;
-      SdifSelectionP s = file->Selection;
-      if (matrixCallback || (!selectionSeen && s && s->matrix && s->matrix->Head) || pm.element != 4 ||
-          !swap || data->Header != mh || !data->Data || data->AllocSize < pm.count * 4) {
+      if (!kept || pm.element != 4 || !swap || !stream ||
+          reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
+          reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < at + pm.body || !mh ||
+          data->Header != mh || !data->Data || data->AllocSize < pm.count * 4) {
         placed.at = at;
         placed.next = i + 1;
         r.bytes = bytes;
         r.stop = stop;
-        if (!readMatrixBody(r, i)) return finishFrame(r) ? Fused::kGoOn : Fused::kEnd;
+        if (!readMatrixBody(r, i, kept)) return finishFrame(r) ? Fused::kGoOn : Fused::kEnd;
         at = placed.at;
         bytes = r.bytes;
         stop = r.stop;

@@ -18,6 +18,9 @@ FILE *SdifErrStream(void);
 // be told (pipes, terminals).
 long long SdifStreamBytesLeft(FILE *stream);
 
+// A current row's buffer grows by granules of this many bytes.
+constexpr size_t kSdifRowGranuleBytes = 1024;
+
 // True when multi-byte values must be byte-reversed between memory and file.
 static inline int SdifSwapNeeded(void) { return gSdifMachineType == 2 || gSdifMachineType == 4; }
 

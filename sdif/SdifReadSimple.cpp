@@ -2,8 +2,10 @@
 // matrix handed to the caller's callbacks.
 #include "sdif/SdifReadSimple.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "SdifPrivate.h"
 #include "sdif/SdifFRead.h"
@@ -48,7 +50,7 @@ bool headerRefused(SdifFileP file, unsigned int mark) {
 // a component of the frame type and there once, and its size field equal to what its matrices
 // take. Any other frame is read the general way. Small frames at analysis rates are the common
 // case, and most of their cost was per call.
-constexpr SdifUInt4 kMaxPlacedMatrices = 8;
+constexpr SdifUInt4 kMaxPlacedMatrices = SdifBulkMaxMatrices;
 constexpr size_t kMaxPlacedFrameBytes = 64 * 1024;
 
 // One matrix of a remembered layout: where its header lies from the frame's size field, the
@@ -73,6 +75,11 @@ struct PlacedShape {
   SdifUInt4 matrices = 0;
   SdifFrameTypeP type = nullptr;
   PlacedMatrix matrix[kMaxPlacedMatrices];
+  // For frames taken in bulk: the layout as handed over, whether frames of it may be (their
+  // matrices all Float4), the most bytes one of their matrices' values take and the widest row.
+  SdifFrameLayout layout;
+  bool bulk = false;
+  size_t mostValueBytes = 0, mostRowBytes = 0;
 };
 
 struct PlacedFrame {
@@ -195,7 +202,20 @@ const PlacedShape *rememberShape(PlacedFrame *frame, const unsigned char *p, Sdi
     pm.element = SdifSizeofDataType(pm.header.DataType);
     size_t data = pm.count * pm.element;
     pm.body = data + SdifPaddingCalculate(data);
+    shape.layout.Matrix[i] = pm.header;
+    shape.layout.ValuesAt[i] = (SdifUInt4)(4 + at + 16);
     at += 16 + pm.body;
+  }
+  shape.layout.Signature = signature;
+  shape.layout.Size = size;
+  shape.layout.NbMatrix = matrices;
+  shape.bulk = true;
+  shape.mostValueBytes = shape.mostRowBytes = 0;
+  for (SdifUInt4 i = 0; i < matrices; i++) {
+    const PlacedMatrix &pm = shape.matrix[i];
+    shape.bulk = shape.bulk && pm.header.DataType == Float4;
+    shape.mostValueBytes = std::max(shape.mostValueBytes, pm.count * 4);
+    shape.mostRowBytes = std::max(shape.mostRowBytes, (size_t)pm.header.NbCol * 4);
   }
   return &shape;
 }
@@ -403,7 +423,13 @@ struct Reading {
   bool failed = false, stop = false, ended = false;
   PlacedFrame placed;
   ComponentCache components;
+  SdifFrameBulkCallback bulk = nullptr;
+  std::vector<const unsigned char *> bulkFrames;  // kMaxBulk each, once a bulk callback is given
+  std::vector<const SdifFrameLayout *> bulkLayouts;
 };
+
+// Frames handed over in one bulk at most: a bulk never outlives the buffer it lies in anyway.
+constexpr size_t kMaxBulk = 4096;
 
 // Whether the matrix whose header was just taken is kept: offered to the matrix callback, then
 // to the selection.
@@ -641,6 +667,12 @@ Fused readRun(Reading &r) {
     file->FilePos += 4;
     bytes += 4;
     file->CurrSignature = next;
+    if (r.bulk) {
+      // The next frame may go in bulk.
+      placed.at = at;
+      r.bytes = bytes;
+      return Fused::kGoOn;
+    }
     if (next != signature) {
       // Another stream's frame: read on in the layout remembered for its signature, if any.
       signature = next;
@@ -658,11 +690,131 @@ Fused readRun(Reading &r) {
 #endif
 }
 
+// Frames taken in bulk, from the one whose signature was just taken: as many as follow one
+// another in the buffer, each in a layout remembered for its signature that may go in bulk. The
+// file record is then set as reading them one by one would leave it, before the bulk callback
+// sees them. kNo: not one such frame, nothing taken.
+Fused readBulk(Reading &r) {
+#ifdef __GLIBC__
+  SdifFileP file = r.file;
+  PlacedFrame &placed = r.placed;
+  const unsigned char *at = placed.at;
+  FILE *stream = file->Stream;
+  if (!at || !stream || file->FilePosStale ||
+      reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at || !selectsAll(file->Selection))
+    return Fused::kNo;
+  SdifFrameHeaderP h = file->CurrFramH;
+  SdifSignatureTabP used = file->MtrxUsed;
+  SdifMatrixHeaderP mh = file->CurrMtrxH;
+  SdifOneRowP row = file->CurrOneRow;
+  SdifMatrixDataP data = file->CurrMtrxData;
+  if (!h || !used || !mh || !row || !data || !data->Data || data->Header != mh) return Fused::kNo;
+  // Each matrix header sets the current row to its type and width; a frame whose row would not
+  // fit the row's buffer (it would grow) is read one by one.
+  const size_t rowBytes = (size_t)row->NbGranuleAlloc * kSdifRowGranuleBytes;
+  const unsigned char *readEnd = reinterpret_cast<const unsigned char *>(stream->_IO_read_end);
+  const long long fileSize = file->FileSize;
+  const unsigned char *start = at;
+  long long pos = file->FilePos;  // of `at`
+  SdifSignature signature = file->CurrSignature;
+  const PlacedShape *last = nullptr;
+  const unsigned char *lastAt = nullptr;
+  long long lastPos = 0;
+  size_t n = 0, most = 0;
+  // The checks of readRun, for each frame.
+  for (;;) {
+    unsigned slot = SdifTypeCacheSlot(signature);
+    const PlacedShape &shape = placed.shapes[slot];
+    if (shape.signature != signature || !shape.bulk || file->LastFramT[slot] != shape.type ||
+        used->NbSignatureMax < shape.matrices || rowBytes < shape.mostRowBytes ||
+        data->AllocSize < shape.mostValueBytes)
+      break;
+    const unsigned char *end = at + 4 + shape.size;
+    if ((fileSize >= 0 && pos + 4 + (long long)shape.size > fileSize) || readEnd < end ||
+        load4(at) != shape.words[0] || load4(at + 16) != shape.words[1])
+      break;
+    bool like = true;
+    for (SdifUInt4 i = 0; i < shape.matrices && like; i++) {
+      const PlacedMatrix &pm = shape.matrix[i];
+      const unsigned char *m = at + pm.offset;
+      like = load8(m) == pm.raw[0] && load8(m + 8) == pm.raw[1] && file->LastMtrxT[pm.slot] == pm.type;
+    }
+    if (!like) break;
+    r.bulkFrames[n] = at - 4;
+    r.bulkLayouts[n] = &shape.layout;
+    last = &shape;
+    lastAt = at;
+    lastPos = pos;
+    n++;
+    // The next frame's signature, looked at only: it is taken once the bulk is done.
+    most = std::max(most, shape.mostValueBytes);
+    if (n == kMaxBulk || readEnd < end + 4 || load4(end) == 0) break;
+    signature = beU4(end);
+    at = end + 4;
+    pos += 4 + (long long)shape.size + 4;
+  }
+  if (n == 0) return Fused::kNo;
+
+  // The file record as the last frame leaves it: its header, each of its matrices' header in
+  // turn, and the values buffer as every matrix of the bulk wrote it in turn (the last
+  // matrices' values, and beyond them what longer ones left).
+  const unsigned char *end = lastAt + 4 + last->size;
+  file->StartChunkPos = lastPos >= 4 ? (long)(lastPos - 4) : 0;
+  h->Signature = last->signature;
+  h->Size = last->size;
+  h->Time = beF8(lastAt + 4);
+  h->NumID = beU4(lastAt + 12);
+  h->NbMatrix = last->matrices;
+  file->FrameEnd = (long long)file->StartChunkPos + 8 + last->size;
+  file->CurrFramT = last->type;
+  used->NbSignature = 0;
+  for (SdifUInt4 i = 0; i < last->matrices; i++) {
+    const PlacedMatrix &pm = last->matrix[i];
+    *mh = pm.header;
+    file->CurrMtrxT = pm.type;
+    used->Tab[used->NbSignature++] = pm.header.Signature;
+    row->DataType = Float4;
+    row->NbData = pm.header.NbCol;
+  }
+  size_t written = 0;
+  for (size_t k = n; k-- > 0 && written < most;) {
+    const SdifFrameLayout *layout = r.bulkLayouts[k];
+    for (SdifUInt4 i = layout->NbMatrix; i-- > 0;) {
+      size_t count = (size_t)layout->Matrix[i].NbRow * layout->Matrix[i].NbCol;
+      if (count * 4 <= written) continue;
+      const unsigned char *values = r.bulkFrames[k] + layout->ValuesAt[i];
+      SdifSwap4Copy(values + written, static_cast<unsigned char *>(data->Data) + written,
+                    count - written / 4);
+      written = count * 4;
+    }
+  }
+  stream->_IO_read_ptr = reinterpret_cast<char *>(const_cast<unsigned char *>(end));
+  file->FilePos = lastPos + 4 + (long long)last->size;
+  r.bytes += (size_t)(end - start);
+  placed.at = end;
+  placed.shape = last;
+  placed.next = last->matrices;
+
+  SdifFrameBulk bulk{n, r.bulkFrames.data(), r.bulkLayouts.data()};
+  if (!r.bulk(file, &bulk, r.userdata)) r.stop = true;
+  return finishFrame(r) ? Fused::kGoOn : Fused::kEnd;
+#else
+  (void)r;
+  return Fused::kNo;
+#endif
+}
+
 }  // namespace
 
 size_t SdifReadFile(const char *name, SdifOpenFileCallback openFile, SdifFrameCallback frame,
                     SdifMatrixCallback matrix, SdifMatrixDataCallback matrixData,
                     SdifCloseFileCallback closeFile, void *userdata) {
+  return SdifReadFileBulk(name, openFile, frame, matrix, matrixData, nullptr, closeFile, userdata);
+}
+
+size_t SdifReadFileBulk(const char *name, SdifOpenFileCallback openFile, SdifFrameCallback frame,
+                        SdifMatrixCallback matrix, SdifMatrixDataCallback matrixData,
+                        SdifFrameBulkCallback bulk, SdifCloseFileCallback closeFile, void *userdata) {
   unsigned int mark = SdifFatalMark();
   SdifFileP file = SdifFOpen(name, eReadFile);
   if (!file) return 0;
@@ -685,8 +837,18 @@ size_t SdifReadFile(const char *name, SdifOpenFileCallback openFile, SdifFrameCa
   r.userdata = userdata;
   r.mark = mark;
   r.bytes = bytes;
+  if (bulk) {
+    r.bulk = bulk;
+    r.bulkFrames.resize(kMaxBulk);
+    r.bulkLayouts.resize(kMaxBulk);
+  }
   if (!openFile || openFile(file, userdata)) {
     for (;;) {
+      if (r.bulk) {
+        Fused taken = readBulk(r);
+        if (taken == Fused::kGoOn) continue;
+        if (taken == Fused::kEnd) break;
+      }
       Fused fused = readRun(r);
       if (fused == Fused::kGoOn) continue;
       if (fused == Fused::kEnd) break;
@@ -712,4 +874,13 @@ size_t SdifReadFile(const char *name, SdifOpenFileCallback openFile, SdifFrameCa
 
 size_t SdifReadSimple(const char *name, SdifMatrixDataCallback matrixData, void *userdata) {
   return SdifReadFile(name, nullptr, nullptr, nullptr, matrixData, nullptr, userdata);
+}
+
+SdifFloat8 SdifBulkTime(const unsigned char *frame) { return beF8(frame + 8); }
+
+SdifUInt4 SdifBulkStreamID(const unsigned char *frame) { return beU4(frame + 16); }
+
+void SdifBulkValues(const unsigned char *frame, const SdifFrameLayout *layout, SdifUInt4 matrix, float *to) {
+  const SdifMatrixHeader &h = layout->Matrix[matrix];
+  SdifSwap4Copy(frame + layout->ValuesAt[matrix], to, (size_t)h.NbRow * h.NbCol);
 }

@@ -499,7 +499,7 @@ bool finishFrame(Reading &r) {
 // cost was all per step. kNo: the frame (nothing of it taken) is to be read the general way.
 enum class Fused { kNo, kGoOn, kEnd };
 
-Fused readRun(Reading &r) {
+__attribute__((noinline)) Fused readRun(Reading &r) {
 #ifdef __GLIBC__
   SdifFileP file = r.file;
   PlacedFrame &placed = r.placed;
@@ -535,14 +535,19 @@ Fused readRun(Reading &r) {
     readMatrices(r, first);
     return finishFrame(r) ? Fused::kGoOn : Fused::kEnd;
   };
+  // Whether a callback ran since the stream was last seen standing at `at`: only a callback can
+  // have moved it (or marked its position stale).
+  bool touched = true;
   for (;;) {
     FILE *stream = file->Stream;
     const unsigned char *end = at + 4 + size;
-    if (!stream || file->FilePosStale || file->LastFramT[slot] != type || file->FilePos > lastStart ||
-        reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
+    if ((touched && (!stream || file->FilePosStale ||
+                     reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at)) ||
+        file->LastFramT[slot] != type || file->FilePos > lastStart ||
         reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < end || load4(at) != shape->words[0] ||
         load4(at + 16) != shape->words[1])
       break;
+    touched = false;
     bool like = true;
     for (SdifUInt4 i = 0; i < matrices && like; i++) {
       const PlacedMatrix &pm = shape->matrix[i];
@@ -578,6 +583,7 @@ Fused readRun(Reading &r) {
     bytes += 20;
     if (frameCallback) {
       selectionSeen = false;
+      touched = true;
       if (!frameCallback(file, userdata)) {
         placed.at = at;
         r.bytes = bytes + SdifFSkipFrameData(file);
@@ -592,11 +598,12 @@ Fused readRun(Reading &r) {
       SdifMatrixHeaderP mh = file->CurrMtrxH;
       SdifOneRowP row = file->CurrOneRow;
       // A callback read from the file, or the header needs more than the common case.
-      if (!stream || reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
-          reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < at + 16 + pm.body || !mh || !used ||
-          used->NbSignature >= used->NbSignatureMax || row->DataType != pm.header.DataType ||
+      if ((touched && (!stream || reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
+                       reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < at + 16 + pm.body)) ||
+          !mh || !used || used->NbSignature >= used->NbSignatureMax || row->DataType != pm.header.DataType ||
           row->NbData != pm.header.NbCol)
         return general(i);
+      touched = false;
       // The matrix header, as takeMatrixHeader takes it.
       *mh = pm.header;
       at += 16;
@@ -611,16 +618,17 @@ Fused readRun(Reading &r) {
       bool kept = true;
       if (matrixCallback) {
         selectionSeen = false;
+        touched = true;
         kept = matrixCallback(file, (int)i, userdata) != 0;
+        stream = file->Stream;
+        mh = file->CurrMtrxH;
       }
       kept = kept && (selectionSeen || matrixSelected(file));
-      stream = file->Stream;
-      mh = file->CurrMtrxH;
       SdifMatrixDataP data = file->CurrMtrxData;
-      if (!kept || pm.element != 4 || !swap || !stream ||
-          reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
-          reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < at + pm.body || !mh ||
-          data->Header != mh || !data->Data || data->AllocSize < pm.count * 4) {
+      if (!kept || pm.element != 4 || !swap ||
+          (touched && (!stream || reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
+                       reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < at + pm.body)) ||
+          !mh || data->Header != mh || !data->Data || data->AllocSize < pm.count * 4) {
         placed.at = at;
         placed.next = i + 1;
         r.bytes = bytes;
@@ -629,6 +637,7 @@ Fused readRun(Reading &r) {
         at = placed.at;
         bytes = r.bytes;
         stop = r.stop;
+        touched = true;
         if (!at) {
           // Read the general way: so is the rest of the frame.
           SdifUInt4 next = i + 1;
@@ -638,20 +647,22 @@ Fused readRun(Reading &r) {
         }
         continue;
       }
-      SdifSwap4Copy(at, data->Data, pm.count);
+      SdifSwap4CopyInline(at, data->Data, pm.count);
       at += pm.body;
       stream->_IO_read_ptr += pm.body;
       file->FilePos += (long long)pm.body;
       bytes += pm.body;
+      touched = false;
       if (matrixDataCallback) {
         selectionSeen = false;
+        touched = true;
         if (!matrixDataCallback(file, (int)i, userdata)) stop = true;
       }
     }
 
     // The next frame's signature, as takeNextSignature takes it.
     stream = file->Stream;
-    if (stop || SdifFatalSince(r.mark) || !stream ||
+    if (stop || SdifFatalSince(r.mark) || !stream || file->FilePosStale ||
         reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
         reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < at + 4 || load4(at) == 0 ||
         !file->CurrFramH || file->CurrFramH->NbMatrix != matrices) {
@@ -667,6 +678,7 @@ Fused readRun(Reading &r) {
     file->FilePos += 4;
     bytes += 4;
     file->CurrSignature = next;
+    touched = false;
     if (r.bulk) {
       // The next frame may go in bulk.
       placed.at = at;
@@ -694,7 +706,7 @@ Fused readRun(Reading &r) {
 // another in the buffer, each in a layout remembered for its signature that may go in bulk. The
 // file record is then set as reading them one by one would leave it, before the bulk callback
 // sees them. kNo: not one such frame, nothing taken.
-Fused readBulk(Reading &r) {
+__attribute__((noinline)) Fused readBulk(Reading &r) {
 #ifdef __GLIBC__
   SdifFileP file = r.file;
   PlacedFrame &placed = r.placed;
@@ -882,5 +894,5 @@ SdifUInt4 SdifBulkStreamID(const unsigned char *frame) { return beU4(frame + 16)
 
 void SdifBulkValues(const unsigned char *frame, const SdifFrameLayout *layout, SdifUInt4 matrix, float *to) {
   const SdifMatrixHeader &h = layout->Matrix[matrix];
-  SdifSwap4Copy(frame + layout->ValuesAt[matrix], to, (size_t)h.NbRow * h.NbCol);
+  SdifSwap4CopyInline(frame + layout->ValuesAt[matrix], to, (size_t)h.NbRow * h.NbCol);
 }

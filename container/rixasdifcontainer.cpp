@@ -112,6 +112,7 @@ bool addTrackStream(ExportContext *context, const RixaTrackSt *track, int32_t in
 struct SlotState {
   RixaTrackSt *track = nullptr;
   uint64_t lastSerial = 0;
+  bool uncleared = false;  // the track's storage beyond its frames is cleared when it is kept
   // The shape of a frame of the track's values, rows 0 when it has none; fixed while frames are read.
   SdifUInt4 rows = 0, cols = 0;
   size_t frameValues = 0;
@@ -183,10 +184,11 @@ RixaTrackSt *reference(RixaImport *ctx, int32_t track) {
   return ctx->appending ? ctx->container->buffers[0][track] : ctx->work.buffers[0][track];
 }
 
-void store(RixaImport *ctx, int32_t buffer, int32_t track, RixaTrackSt *t) {
+void store(RixaImport *ctx, int32_t buffer, int32_t track, RixaTrackSt *t, bool uncleared = false) {
   rixaTrack_retain(t);
   RixaTrackSt *old = slot(ctx, buffer, track);
   slot(ctx, buffer, track) = t;
+  ctx->slots[(size_t)buffer * (size_t)ctx->numTracks + (size_t)track].uncleared = uncleared;
   if (old) rixaTrack_release(old);
 }
 
@@ -272,7 +274,11 @@ bool readTrackTable(RixaImport *ctx, SdifFileP file, SdifNameValueTableP table) 
     failImport(ctx, "the tracks need more than the 1 GiB an import may take");
     return false;
   }
-  RixaTrackSt *track = rixaTrack_createEmpty(capacity, rows, cols, nonNum, tags, 0);
+  // A track the file says it fills needs no clearing first: its frames are written as they are
+  // read, and whatever a damaged file leaves unread is cleared when the track is kept.
+  bool full = capacity > 0 && nvLongOr(table, "Rixa.Track.Size", 0) >= capacity;
+  RixaTrackSt *track = full ? rixaTrack_createUncleared(capacity, rows, cols, nonNum, tags, 0)
+                            : rixaTrack_createEmpty(capacity, rows, cols, nonNum, tags, 0);
   if (!track) {
     failImport(ctx, "out of memory");
     return false;
@@ -309,7 +315,7 @@ bool readTrackTable(RixaImport *ctx, SdifFileP file, SdifNameValueTableP table) 
     failImport(ctx, "out of memory");
     return false;
   }
-  store(ctx, buffer, index, track);
+  store(ctx, buffer, index, track, full);
   return true;
 }
 
@@ -388,6 +394,7 @@ int openFileCallback(SdifFileP file, void *user) {
   }
   ctx->work.numBuffers = ctx->fileBuffers;
   ctx->work.numTracks = ctx->numTracks;
+  ctx->slots.resize((size_t)buffers * (size_t)tracks);
 
   for (node = node->Next; node; node = node->Next)
     if (!readTrackTable(ctx, file, static_cast<SdifNameValueTableP>(node->Data))) return 0;
@@ -396,7 +403,6 @@ int openFileCallback(SdifFileP file, void *user) {
     return 0;
   }
   // The tracks stay in their slots while the frames are read: each frame finds its own by index.
-  ctx->slots.resize((size_t)buffers * (size_t)tracks);
   for (int32_t b = 0; b < ctx->fileBuffers; b++)
     for (int32_t t = 0; t < ctx->numTracks; t++) {
       SlotState &s = ctx->slots[(size_t)b * (size_t)ctx->numTracks + (size_t)t];
@@ -624,6 +630,8 @@ bool commit(RixaImport *ctx) {
   if (!ctx->appending) rixaContainer_clear(c);
   for (int32_t b = 0; b < ctx->fileBuffers; b++)
     for (int32_t t = 0; t < ctx->numTracks; t++) {
+      if (ctx->slots[(size_t)b * (size_t)ctx->numTracks + (size_t)t].uncleared)
+        rixaTrack_clearUnused(slot(ctx, b, t));
       c->buffers[offset + b][t] = slot(ctx, b, t);
       slot(ctx, b, t) = nullptr;
     }

@@ -515,12 +515,14 @@ bool copyMatrixFloats(SdifFileP file, float *to) {
 // frameFor (a filled frame), rixaTrack_append and the copy below have, without their calls and
 // repeated checks; false, with nothing done, for any other matrix, which takes the general way.
 bool takeWholeFrame(RixaImport *ctx, SlotState *s, SdifFileP file) {
-  RixaTrackSt *track = s->track;
   const SdifMatrixHeader *mh = file->CurrMtrxH;
-  int32_t f = track->size;
+  // Rows 0: the slot's track has no values (or the slot no track).
   if (mh->NbRow != s->rows || mh->NbCol != s->cols || s->rows == 0 || mh->DataType != Float4 ||
-      s->lastSerial == ctx->frameSerial || f <= 0 || f >= track->capacity || !straightFloats(file))
+      s->lastSerial == ctx->frameSerial)
     return false;
+  RixaTrackSt *track = s->track;
+  int32_t f = track->size;
+  if (f <= 0 || f >= track->capacity || !straightFloats(file)) return false;
   double seconds = file->CurrFramH->Time;
   if (!std::isfinite(seconds)) return false;
   double last =
@@ -607,11 +609,12 @@ __attribute__((noinline)) int takeMatrix(RixaImport *ctx, SlotState *s, int32_t 
 int matrixDataCallback(SdifFileP file, int, void *user) {
   RixaImport *ctx = static_cast<RixaImport *>(user);
   if (ctx->state == IMPORT_FAILED) return 0;
+  // The streams of buffer 0 are the track indices themselves.
+  SdifUInt4 id = file->CurrFramH->NumID;
+  if (id < (SdifUInt4)ctx->numTracks && takeWholeFrame(ctx, &ctx->slots[id], file)) return 1;
   int32_t buffer, index;
-  SlotState *s = streamSlot(ctx, file->CurrFramH->NumID, &buffer, &index);
-  if (!s) return 1;
-  if (takeWholeFrame(ctx, s, file)) return 1;
-  return takeMatrix(ctx, s, buffer, index, file);
+  SlotState *s = streamSlot(ctx, id, &buffer, &index);
+  return s ? takeMatrix(ctx, s, buffer, index, file) : 1;
 }
 
 void releaseWork(RixaImport *ctx) {

@@ -524,12 +524,13 @@ bool takeWholeFrame(RixaImport *ctx, SlotState *s, SdifFileP file) {
   int32_t f = track->size;
   if (f <= 0 || f >= track->capacity || !straightFloats(file)) return false;
   double seconds = file->CurrFramH->Time;
-  if (!std::isfinite(seconds)) return false;
   double last =
       track->timeTags ? track->timeTags[f - 1] : (double)(f - 1) * track->samplePeriod + track->sampleOffset;
   // seconds x 1000 rounding above the last time means seconds lies above last / 1000 however that
-  // rounds, so the frame is not late; anything closer is left to frameFor's exact comparison.
-  if (!(seconds * 1000.0 > last)) return false;
+  // rounds, so the frame is not late; anything closer is left to frameFor's exact comparison, and
+  // so are times that are not finite in ms (NaN fails the comparison).
+  double scaled = seconds * 1000.0;
+  if (!(scaled > last) || scaled > DBL_MAX) return false;
   double ms = msFromSeconds(seconds);
   ctx->state = IMPORT_MATRIX;
   // What rixaTrack_append sets for a new frame, then the frame's own rows and time.
@@ -543,11 +544,12 @@ bool takeWholeFrame(RixaImport *ctx, SlotState *s, SdifFileP file) {
   size_t count = (size_t)h->NbRow * h->NbCol;
   if (count > 16) {
     std::memcpy(to, from, count * sizeof(float));
+  } else if (count >= 4) {
+    // A few values: in steps of four, the last step ending at the last value, not through a call.
+    for (size_t i = 0; i + 4 < count; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(float));
+    std::memcpy(to + count - 4, from + count - 4, 4 * sizeof(float));
   } else {
-    // A few values: in steps of four, not through a call.
-    size_t i = 0;
-    for (; i + 4 <= count; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(float));
-    for (; i < count; i++) to[i] = from[i];
+    for (size_t i = 0; i < count; i++) to[i] = from[i];
   }
   track->size = f + 1;
   s->lastSerial = ctx->frameSerial;

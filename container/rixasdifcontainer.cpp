@@ -107,6 +107,17 @@ bool addTrackStream(ExportContext *context, const RixaTrackSt *track, int32_t in
 // Import
 // ---------------------------------------------------------------------------------------------
 
+// One slot of the file's buffers (buffer b, track t at b * numTracks + t): its track, fixed once the
+// tables are read, and the SDIF frame that made the track's last frame.
+struct SlotState {
+  RixaTrackSt *track = nullptr;
+  uint64_t lastSerial = 0;
+  bool uncleared = false;  // the track's storage beyond its frames is cleared when it is kept
+  // The shape of a frame of the track's values, rows 0 when it has none; fixed while frames are read.
+  SdifUInt4 rows = 0, cols = 0;
+  size_t frameValues = 0;
+};
+
 // One container-file import. Owns the work container that receives the file's buffers until they
 // are moved into the target; lives on the stack of one import on the main thread.
 struct RixaImport : ImportBase {
@@ -123,8 +134,9 @@ struct RixaImport : ImportBase {
   StorageBudget budget;
   int32_t fileBuffers = 0;
   int32_t numTracks = 0;
-  uint64_t frameSerial = 0;          // counts the SDIF frames read
-  std::vector<uint64_t> lastSerial;  // per slot: the SDIF frame that made its last frame
+  uint64_t frameSerial = 0;      // counts the SDIF frames read
+  std::vector<SlotState> slots;  // filled once the tables are read
+  t_symbol *emptyLabel = nullptr;
   std::vector<float> scratch;
   int warnings = 0;
 };
@@ -172,10 +184,11 @@ RixaTrackSt *reference(RixaImport *ctx, int32_t track) {
   return ctx->appending ? ctx->container->buffers[0][track] : ctx->work.buffers[0][track];
 }
 
-void store(RixaImport *ctx, int32_t buffer, int32_t track, RixaTrackSt *t) {
+void store(RixaImport *ctx, int32_t buffer, int32_t track, RixaTrackSt *t, bool uncleared = false) {
   rixaTrack_retain(t);
   RixaTrackSt *old = slot(ctx, buffer, track);
   slot(ctx, buffer, track) = t;
+  ctx->slots[(size_t)buffer * (size_t)ctx->numTracks + (size_t)track].uncleared = uncleared;
   if (old) rixaTrack_release(old);
 }
 
@@ -261,7 +274,11 @@ bool readTrackTable(RixaImport *ctx, SdifFileP file, SdifNameValueTableP table) 
     failImport(ctx, "the tracks need more than the 1 GiB an import may take");
     return false;
   }
-  RixaTrackSt *track = rixaTrack_createEmpty(capacity, rows, cols, nonNum, tags, 0);
+  // A track the file says it fills needs no clearing first: its frames are written as they are
+  // read, and whatever a damaged file leaves unread is cleared when the track is kept.
+  bool full = capacity > 0 && nvLongOr(table, "Rixa.Track.Size", 0) >= capacity;
+  RixaTrackSt *track = full ? rixaTrack_createUncleared(capacity, rows, cols, nonNum, tags, 0)
+                            : rixaTrack_createEmpty(capacity, rows, cols, nonNum, tags, 0);
   if (!track) {
     failImport(ctx, "out of memory");
     return false;
@@ -298,7 +315,7 @@ bool readTrackTable(RixaImport *ctx, SdifFileP file, SdifNameValueTableP table) 
     failImport(ctx, "out of memory");
     return false;
   }
-  store(ctx, buffer, index, track);
+  store(ctx, buffer, index, track, full);
   return true;
 }
 
@@ -377,7 +394,7 @@ int openFileCallback(SdifFileP file, void *user) {
   }
   ctx->work.numBuffers = ctx->fileBuffers;
   ctx->work.numTracks = ctx->numTracks;
-  ctx->lastSerial.assign((size_t)buffers * (size_t)tracks, 0);
+  ctx->slots.resize((size_t)buffers * (size_t)tracks);
 
   for (node = node->Next; node; node = node->Next)
     if (!readTrackTable(ctx, file, static_cast<SdifNameValueTableP>(node->Data))) return 0;
@@ -385,26 +402,38 @@ int openFileCallback(SdifFileP file, void *user) {
     failImport(ctx, "out of memory");
     return 0;
   }
+  // The tracks stay in their slots while the frames are read: each frame finds its own by index.
+  for (int32_t b = 0; b < ctx->fileBuffers; b++)
+    for (int32_t t = 0; t < ctx->numTracks; t++) {
+      SlotState &s = ctx->slots[(size_t)b * (size_t)ctx->numTracks + (size_t)t];
+      s.track = slot(ctx, b, t);
+      if (!s.track || !s.track->mxData) continue;
+      s.rows = (SdifUInt4)s.track->mxRows;
+      s.cols = (SdifUInt4)s.track->mxCols;
+      s.frameValues = (size_t)s.rows * s.cols;
+    }
+  ctx->emptyLabel = gensym("");
   ctx->tablesRead = true;
   return 1;
 }
 
-// The track a stream id addresses, or null.
-RixaTrackSt *streamTrack(RixaImport *ctx, SdifUInt4 id, int32_t *buffer, int32_t *index) {
+// The slot a stream id addresses, or null; `buffer` and `index` are its place.
+SlotState *streamSlot(RixaImport *ctx, SdifUInt4 id, int32_t *buffer, int32_t *index) {
   SdifUInt4 b = id / 10000, t = id % 10000;
   if (b >= (SdifUInt4)ctx->fileBuffers || t >= (SdifUInt4)ctx->numTracks) return nullptr;
   *buffer = (int32_t)b;
   *index = (int32_t)t;
-  return slot(ctx, *buffer, *index);
+  SlotState *s = &ctx->slots[(size_t)b * (size_t)ctx->numTracks + t];
+  return s->track ? s : nullptr;
 }
 
-// The frame that the current SDIF frame fills in the track: the one it already made (a second
-// matrix), or a new one appended at its time, its values cleared unless `filled` (the caller
+// The frame that the current SDIF frame fills in the slot's track: the one it already made (a
+// second matrix), or a new one appended at its time, its values cleared unless `filled` (the caller
 // writes every value of it). -1 when the frame is not taken.
-int32_t frameFor(RixaImport *ctx, RixaTrackSt *track, int32_t buffer, int32_t index, double seconds,
+int32_t frameFor(RixaImport *ctx, SlotState *s, int32_t buffer, int32_t index, double seconds,
                  bool filled = false) {
-  uint64_t &made = ctx->lastSerial[(size_t)buffer * (size_t)ctx->numTracks + (size_t)index];
-  if (made == ctx->frameSerial && track->size > 0) return track->size - 1;
+  RixaTrackSt *track = s->track;
+  if (s->lastSerial == ctx->frameSerial && track->size > 0) return track->size - 1;
   double ms = msFromSeconds(seconds);
   if (!std::isfinite(seconds)) {
     warn(ctx, "Rixa container import warning: time missmatch (%g) for track %d of buffer %d", ms, index,
@@ -432,7 +461,7 @@ int32_t frameFor(RixaImport *ctx, RixaTrackSt *track, int32_t buffer, int32_t in
          buffer);
     return -1;
   }
-  made = ctx->frameSerial;
+  s->lastSerial = ctx->frameSerial;
   ctx->framesKept++;
   int32_t f = track->size - 1;
   if (track->timeTags && !std::isnan(ms)) {
@@ -443,16 +472,19 @@ int32_t frameFor(RixaImport *ctx, RixaTrackSt *track, int32_t buffer, int32_t in
   return f;
 }
 
+// A frame without matrices: a time alone.
+__attribute__((noinline)) void takeTimeOnlyFrame(RixaImport *ctx, const SdifFrameHeader *h) {
+  int32_t buffer, index;
+  if (SlotState *s = streamSlot(ctx, h->NumID, &buffer, &index)) frameFor(ctx, s, buffer, index, h->Time);
+}
+
 int frameCallback(SdifFileP file, void *user) {
   RixaImport *ctx = static_cast<RixaImport *>(user);
   if (ctx->state == IMPORT_FAILED) return 1;
   ctx->state = IMPORT_FRAME;
   ctx->frameSerial++;
   const SdifFrameHeader *h = file->CurrFramH;
-  if (h->NbMatrix > 0) return 1;
-  int32_t buffer, index;
-  if (RixaTrackSt *track = streamTrack(ctx, h->NumID, &buffer, &index))
-    frameFor(ctx, track, buffer, index, h->Time);
+  if (h->NbMatrix == 0) takeTimeOnlyFrame(ctx, h);
   return 1;
 }
 
@@ -478,14 +510,60 @@ bool copyMatrixFloats(SdifFileP file, float *to) {
   return SdifCopyMatrixDataToFloat4(data, to) != 0;
 }
 
-int matrixDataCallback(SdifFileP file, int matrixIndex, void *user) {
-  RixaImport *ctx = static_cast<RixaImport *>(user);
-  if (ctx->state == IMPORT_FAILED) return 0;
+// The common matrix of the container's own files: floats that fill a new frame of their track
+// whole, later than the track's last frame and with room for it. Taken with the very effects that
+// frameFor (a filled frame), rixaTrack_append and the copy below have, without their calls and
+// repeated checks; false, with nothing done, for any other matrix, which takes the general way.
+bool takeWholeFrame(RixaImport *ctx, SlotState *s, SdifFileP file) {
+  const SdifMatrixHeader *mh = file->CurrMtrxH;
+  // Rows 0: the slot's track has no values (or the slot no track).
+  if (mh->NbRow != s->rows || mh->NbCol != s->cols || s->rows == 0 || mh->DataType != Float4 ||
+      s->lastSerial == ctx->frameSerial)
+    return false;
+  RixaTrackSt *track = s->track;
+  int32_t f = track->size;
+  if (f <= 0 || f >= track->capacity || !straightFloats(file)) return false;
+  double seconds = file->CurrFramH->Time;
+  double last =
+      track->timeTags ? track->timeTags[f - 1] : (double)(f - 1) * track->samplePeriod + track->sampleOffset;
+  // seconds x 1000 rounding above the last time means seconds lies above last / 1000 however that
+  // rounds, so the frame is not late; anything closer is left to frameFor's exact comparison, and
+  // so are times that are not finite in ms (NaN fails the comparison).
+  double scaled = seconds * 1000.0;
+  if (!(scaled > last) || scaled > DBL_MAX) return false;
+  double ms = msFromSeconds(seconds);
+  ctx->state = IMPORT_MATRIX;
+  // What rixaTrack_append sets for a new frame, then the frame's own rows and time.
+  if (track->mxVarRows) track->mxVarRows[f] = track->mxRows;
+  if (track->nonNumData)
+    track->nonNumData[f] = track->nonNumType == RIXA_NONNUM_LABEL ? ctx->emptyLabel : nullptr;
+  if (track->timeTags) track->timeTags[f] = std::isnan(ms) || ms < last ? last : ms;
+  const SdifMatrixHeader *h = file->CurrMtrxData->Header;
+  const float *from = static_cast<const float *>(file->CurrMtrxData->Data);
+  float *to = track->mxData + (size_t)f * s->frameValues;
+  size_t count = (size_t)h->NbRow * h->NbCol;
+  if (count > 16) {
+    std::memcpy(to, from, count * sizeof(float));
+  } else if (count >= 4) {
+    // A few values: in steps of four, the last step ending at the last value, not through a call.
+    for (size_t i = 0; i + 4 < count; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(float));
+    std::memcpy(to + count - 4, from + count - 4, 4 * sizeof(float));
+  } else {
+    for (size_t i = 0; i < count; i++) to[i] = from[i];
+  }
+  track->size = f + 1;
+  s->lastSerial = ctx->frameSerial;
+  ctx->framesKept++;
+  return true;
+}
+
+// Any matrix that takeWholeFrame does not take: a label, a frame's further matrix, a matrix of
+// another shape or type, a frame out of time order or beyond the track's capacity.
+__attribute__((noinline)) int takeMatrix(RixaImport *ctx, SlotState *s, int32_t buffer, int32_t index,
+                                         SdifFileP file) {
   const SdifFrameHeader *fh = file->CurrFramH;
   const SdifMatrixHeader *mh = file->CurrMtrxH;
-  int32_t buffer, index;
-  RixaTrackSt *track = streamTrack(ctx, fh->NumID, &buffer, &index);
-  if (!track) return 1;
+  RixaTrackSt *track = s->track;
   bool text = mh->DataType == Char;
   bool label = text && track->nonNumType == RIXA_NONNUM_LABEL && track->nonNumData;
   if (!label && !track->mxData) return 1;
@@ -494,7 +572,7 @@ int matrixDataCallback(SdifFileP file, int matrixIndex, void *user) {
   // A new frame that the matrix fills whole needs no clearing first.
   bool filled = !label && rows == (SdifUInt4)track->mxRows && cols == (SdifUInt4)track->mxCols && rows > 0 &&
                 straightFloats(file);
-  int32_t f = frameFor(ctx, track, buffer, index, fh->Time, filled);
+  int32_t f = frameFor(ctx, s, buffer, index, fh->Time, filled);
   if (f < 0) return 1;
   if (label) {
     // The label is the first row; it never reads past the data the matrix holds.
@@ -530,6 +608,17 @@ int matrixDataCallback(SdifFileP file, int matrixIndex, void *user) {
   return 1;
 }
 
+int matrixDataCallback(SdifFileP file, int, void *user) {
+  RixaImport *ctx = static_cast<RixaImport *>(user);
+  if (ctx->state == IMPORT_FAILED) return 0;
+  // The streams of buffer 0 are the track indices themselves.
+  SdifUInt4 id = file->CurrFramH->NumID;
+  if (id < (SdifUInt4)ctx->numTracks && takeWholeFrame(ctx, &ctx->slots[id], file)) return 1;
+  int32_t buffer, index;
+  SlotState *s = streamSlot(ctx, id, &buffer, &index);
+  return s ? takeMatrix(ctx, s, buffer, index, file) : 1;
+}
+
 void releaseWork(RixaImport *ctx) {
   if (!ctx->workReady) return;
   rixaContainer_deinit(&ctx->work);
@@ -546,6 +635,8 @@ bool commit(RixaImport *ctx) {
   if (!ctx->appending) rixaContainer_clear(c);
   for (int32_t b = 0; b < ctx->fileBuffers; b++)
     for (int32_t t = 0; t < ctx->numTracks; t++) {
+      if (ctx->slots[(size_t)b * (size_t)ctx->numTracks + (size_t)t].uncleared)
+        rixaTrack_clearUnused(slot(ctx, b, t));
       c->buffers[offset + b][t] = slot(ctx, b, t);
       slot(ctx, b, t) = nullptr;
     }

@@ -121,8 +121,13 @@ RixaTrackSt *rixaTrack_create(void) { return newRecord(); }
 
 namespace {
 
+// How a new track's per-frame storage is had: cleared, reserved (cleared as address space) or, but
+// for the row counts, as the allocator gives it (for a caller that writes every frame it appends).
+enum class Storage { Cleared, Reserved, Uncleared };
+
 RixaTrackSt *createTrack(int32_t capacity, int32_t rows, int32_t cols, int32_t nonNumType, int timeTagged,
-                         int varRows, bool reserve) {
+                         int varRows, Storage kind) {
+  bool reserve = kind == Storage::Reserved;
   if (rows <= 0) rows = 1;
   if (cols < 0) cols = 0;
   if (capacity < 0) capacity = 0;
@@ -141,7 +146,9 @@ RixaTrackSt *createTrack(int32_t capacity, int32_t rows, int32_t cols, int32_t n
   t->mxCols = cols;
   t->nonNumType = nonNumType;
   t->capacity = capacity;
-  auto storage = [t, reserve](size_t bytes, uint8_t bit) -> void * {
+  auto storage = [t, reserve, kind](size_t bytes, uint8_t bit) -> void * {
+    // Row counts are kept cleared: a reader fills them whole when it makes them (assureMatrixVarRows).
+    if (kind == Storage::Uncleared && bit != RIXA_RESERVED_VARROWS) return sysmem_newptr((long)bytes);
     if (!reserve) return allocClear(bytes);
     void *p = reserveClear(bytes);
     if (p) t->reservedStorage |= bit;
@@ -172,12 +179,17 @@ RixaTrackSt *createTrack(int32_t capacity, int32_t rows, int32_t cols, int32_t n
 
 RixaTrackSt *rixaTrack_createEmpty(int32_t capacity, int32_t rows, int32_t cols, int32_t nonNumType,
                                    int timeTagged, int varRows) {
-  return createTrack(capacity, rows, cols, nonNumType, timeTagged, varRows, false);
+  return createTrack(capacity, rows, cols, nonNumType, timeTagged, varRows, Storage::Cleared);
+}
+
+RixaTrackSt *rixaTrack_createUncleared(int32_t capacity, int32_t rows, int32_t cols, int32_t nonNumType,
+                                       int timeTagged, int varRows) {
+  return createTrack(capacity, rows, cols, nonNumType, timeTagged, varRows, Storage::Uncleared);
 }
 
 RixaTrackSt *rixaTrack_createReserved(int32_t capacity, int32_t rows, int32_t cols, int32_t nonNumType,
                                       int timeTagged, int varRows) {
-  return createTrack(capacity, rows, cols, nonNumType, timeTagged, varRows, true);
+  return createTrack(capacity, rows, cols, nonNumType, timeTagged, varRows, Storage::Reserved);
 }
 
 RixaTrackSt *rixaTrack_createAround(int32_t size, int32_t rows, int32_t cols, float *data, double *timeTags) {
@@ -185,7 +197,7 @@ RixaTrackSt *rixaTrack_createAround(int32_t size, int32_t rows, int32_t cols, fl
   if (size <= 0 || rows <= 0 || cols <= 0 || !data || !timeTags ||
       !bytesFor(size, rows, cols, sizeof(float), &bytes))
     return nullptr;
-  RixaTrackSt *t = createTrack(0, rows, cols, 0, 1, 0, false);
+  RixaTrackSt *t = createTrack(0, rows, cols, 0, 1, 0, Storage::Cleared);
   if (!t) return nullptr;
   t->capacity = t->size = size;
   t->mxData = data;
@@ -196,7 +208,7 @@ RixaTrackSt *rixaTrack_createAround(int32_t size, int32_t rows, int32_t cols, fl
 RixaTrackSt *rixaTrack_clone(const RixaTrackSt *src) {
   RixaTrackSt *t =
       createTrack(src->capacity, src->mxRows, src->mxCols, src->nonNumType, src->timeTags != nullptr,
-                  src->mxVarRows != nullptr, src->reservedStorage != 0);
+                  src->mxVarRows != nullptr, src->reservedStorage ? Storage::Reserved : Storage::Cleared);
   if (!t) return nullptr;
   if (rixaHash_copy(&src->info, &t->info) < 0) {
     rixaTrack_delete(t);
@@ -219,7 +231,7 @@ RixaTrackSt *rixaTrack_clone(const RixaTrackSt *src) {
 RixaTrackSt *rixaTrack_cloneEmpty(const RixaTrackSt *src) {
   RixaTrackSt *t =
       createTrack(src->capacity, src->mxRows, src->mxCols, src->nonNumType, src->timeTags != nullptr,
-                  src->mxVarRows != nullptr, src->reservedStorage != 0);
+                  src->mxVarRows != nullptr, src->reservedStorage ? Storage::Reserved : Storage::Cleared);
   if (!t) return nullptr;
   t->sampleRate = src->sampleRate;
   t->samplePeriod = src->samplePeriod;
@@ -229,8 +241,8 @@ RixaTrackSt *rixaTrack_cloneEmpty(const RixaTrackSt *src) {
 
 RixaTrackSt *rixaTrack_cloneModified(const RixaTrackSt *src, int32_t capacity, int32_t rows, int32_t cols,
                                      int32_t nonNumType, int timeTagged, int varRows) {
-  RixaTrackSt *t =
-      createTrack(capacity, rows, cols, nonNumType, timeTagged, varRows, src->reservedStorage != 0);
+  RixaTrackSt *t = createTrack(capacity, rows, cols, nonNumType, timeTagged, varRows,
+                               src->reservedStorage ? Storage::Reserved : Storage::Cleared);
   if (!t) return nullptr;
   if (rixaHash_copy(&src->info, &t->info) < 0) {
     rixaTrack_delete(t);
@@ -345,6 +357,14 @@ void rixaTrack_assureMatrixRows(RixaTrackSt *track, int32_t frame, int32_t rows,
 }
 
 void rixaTrack_clear(RixaTrackSt *track) { track->size = 0; }
+
+void rixaTrack_clearUnused(RixaTrackSt *t) {
+  int32_t n = t->capacity - t->size;
+  if (n <= 0) return;
+  clearFrames(t, t->size, n);
+  if (t->nonNumData) std::memset(t->nonNumData + t->size, 0, (size_t)n * sizeof(void *));
+  if (t->timeTags) std::memset(t->timeTags + t->size, 0, (size_t)n * sizeof(double));
+}
 
 int32_t rixaTrack_append(RixaTrackSt *t, int32_t n, int clearData, int initVectors) {
   int32_t room = t->capacity - t->size;

@@ -96,6 +96,12 @@ RixaTrackSt *rixaTrack_createEmpty(int32_t capacity, int32_t rows, int32_t cols,
 // such a track are made the same way.
 RixaTrackSt *rixaTrack_createReserved(int32_t capacity, int32_t rows, int32_t cols, int32_t nonNumType,
                                       int timeTagged, int varRows);
+// The same with its values, extra items and time tags as the allocator gives them (row counts are
+// cleared), for a reader that writes every frame it appends (rixaTrack_append with initVectors,
+// and clearData unless it writes every value): rixaTrack_clearUnused then makes the track what
+// rixaTrack_createEmpty would have made.
+RixaTrackSt *rixaTrack_createUncleared(int32_t capacity, int32_t rows, int32_t cols, int32_t nonNumType,
+                                       int timeTagged, int varRows);
 // A full time-tagged track of `size` frames of rows x cols values made around storage allocated
 // with sysmem_newptr: `data` (size * rows * cols values) and `timeTags` (size tags in ms), which
 // it takes over, so that a reader that gathered whole frames hands them over without a copy. Null,
@@ -124,6 +130,8 @@ void rixaTrack_assureMatrixRows(RixaTrackSt *track, int32_t frame, int32_t rows,
 
 // ---- Frames
 void rixaTrack_clear(RixaTrackSt *track);
+// Clears the values, extra items and time tags of the frames beyond the size (not the row counts).
+void rixaTrack_clearUnused(RixaTrackSt *track);
 int32_t rixaTrack_append(RixaTrackSt *track, int32_t n, int clearData, int initVectors);
 int32_t rixaTrack_insert(RixaTrackSt *track, int32_t index, int32_t n, int clearData, int initVectors);
 // A negative index is taken as 0.

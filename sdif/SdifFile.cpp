@@ -279,20 +279,7 @@ SdifMatrixHeaderP SdifFSetCurrMatrixHeader(SdifFileP file, SdifSignature signatu
   return h;
 }
 
-SdifSignature SdifFCurrSignature(SdifFileP file) { return file->CurrSignature; }
 SdifSignature SdifFCleanCurrSignature(SdifFileP file) { return file->CurrSignature = 0; }
-SdifSignature SdifFCurrFrameSignature(SdifFileP file) { return file->CurrFramH->Signature; }
-SdifUInt4 SdifFCurrNbMatrix(SdifFileP file) { return file->CurrFramH->NbMatrix; }
-SdifUInt4 SdifFCurrID(SdifFileP file) { return file->CurrFramH->NumID; }
-SdifFloat8 SdifFCurrTime(SdifFileP file) { return file->CurrFramH->Time; }
-SdifSignature SdifFCurrMatrixSignature(SdifFileP file) { return file->CurrMtrxH->Signature; }
-SdifUInt4 SdifFCurrDataType(SdifFileP file) { return file->CurrMtrxH->DataType; }
-SdifUInt4 SdifFCurrNbRow(SdifFileP file) { return file->CurrMtrxH->NbRow; }
-SdifUInt4 SdifFCurrNbCol(SdifFileP file) { return file->CurrMtrxH->NbCol; }
-SdifOneRowP SdifFCurrOneRow(SdifFileP file) { return file->CurrOneRow; }
-void *SdifFCurrOneRowData(SdifFileP file) { return file->CurrOneRow->Data; }
-SdifMatrixDataP SdifFCurrMatrixData(SdifFileP file) { return file->CurrMtrxData; }
-void *SdifFCurrMatrixDataPointer(SdifFileP file) { return file->CurrMtrxData->Data; }
 
 SdifOneRowP SdifFSetCurrOneRow(SdifFileP file, const void *values) {
   SdifOneRowP row = file->CurrOneRow;

@@ -153,25 +153,9 @@ void swapCopy(const void *source, void *destination, size_t count) {
   }
 }
 #ifdef __SSE2__
-// Four-byte words four at a time: the compiler does not vectorise a byte swap without SSSE3.
 template <>
 void swapCopy<4>(const void *source, void *destination, size_t count) {
-  const unsigned char *s = static_cast<const unsigned char *>(source);
-  unsigned char *d = static_cast<unsigned char *>(destination);
-  size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i * 4));
-    // Halves of each word exchanged, then the bytes of each half.
-    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
-    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i * 4), v);
-  }
-  for (; i < count; i++) {
-    uint32_t v;
-    std::memcpy(&v, s + i * 4, 4);
-    v = __builtin_bswap32(v);
-    std::memcpy(d + i * 4, &v, 4);
-  }
+  SdifSwap4CopyInline(source, destination, count);
 }
 #endif
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr size_t kGranuleBytes = 1024;
+constexpr size_t kGranuleBytes = kSdifRowGranuleBytes;
 
 // a * b, or SIZE_MAX when it does not fit.
 size_t mulSat(size_t a, size_t b) {

@@ -1,6 +1,12 @@
 // Helpers shared by the SDIF library's units and never seen by its users.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "sdif/sdif.h"
 
 // Formats the message with printf rules, then reports it through SdifFError.
@@ -17,6 +23,34 @@ FILE *SdifErrStream(void);
 // Bytes between the stream's position and its end when it reads a regular file; -1 when that cannot
 // be told (pipes, terminals).
 long long SdifStreamBytesLeft(FILE *stream);
+
+// A current row's buffer grows by granules of this many bytes.
+constexpr size_t kSdifRowGranuleBytes = 1024;
+
+// Four-byte words byte-reversed from `source` into `destination`, inline where a few values are
+// not worth a call. Four at a time where SSE2 is: the compiler does not vectorise a byte swap
+// without SSSE3.
+__attribute__((always_inline)) inline void SdifSwap4CopyInline(const void *source, void *destination,
+                                                               size_t count) {
+  const unsigned char *s = static_cast<const unsigned char *>(source);
+  unsigned char *d = static_cast<unsigned char *>(destination);
+  size_t i = 0;
+#ifdef __SSE2__
+  for (; i + 4 <= count; i += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i * 4));
+    // Halves of each word exchanged, then the bytes of each half.
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i * 4), v);
+  }
+#endif
+  for (; i < count; i++) {
+    uint32_t v;
+    std::memcpy(&v, s + i * 4, 4);
+    v = __builtin_bswap32(v);
+    std::memcpy(d + i * 4, &v, 4);
+  }
+}
 
 // True when multi-byte values must be byte-reversed between memory and file.
 static inline int SdifSwapNeeded(void) { return gSdifMachineType == 2 || gSdifMachineType == 4; }

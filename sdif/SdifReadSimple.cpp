@@ -2,7 +2,10 @@
 // matrix handed to the caller's callbacks.
 #include "sdif/SdifReadSimple.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "SdifPrivate.h"
 #include "sdif/SdifFRead.h"
@@ -47,8 +50,20 @@ bool headerRefused(SdifFileP file, unsigned int mark) {
 // a component of the frame type and there once, and its size field equal to what its matrices
 // take. Any other frame is read the general way. Small frames at analysis rates are the common
 // case, and most of their cost was per call.
-constexpr SdifUInt4 kMaxPlacedMatrices = 8;
+constexpr SdifUInt4 kMaxPlacedMatrices = SdifBulkMaxMatrices;
 constexpr size_t kMaxPlacedFrameBytes = 64 * 1024;
+
+// One matrix of a remembered layout: where its header lies from the frame's size field, the
+// header as the file holds it and as read, and what its values take. Written whole when a layout
+// is remembered, and not before (a run copies a layout's matrices, and only those).
+struct PlacedMatrix {
+  SdifMatrixTypeP type;
+  unsigned slot;     // of its signature in the type caches
+  SdifUInt4 offset;  // of its header, from the frame's size field
+  uint64_t raw[2];   // its header as the file holds it
+  SdifMatrixHeader header;
+  size_t count, element, body;  // values, bytes per value, bytes with the padding
+};
 
 // The layout of the last frame that passed every check below: a frame of the same signature and
 // size whose matrix count and matrix headers are the same bytes, its types still the ones in the
@@ -59,17 +74,18 @@ struct PlacedShape {
   uint32_t words[2] = {};  // the size and the matrix count as the file holds them
   SdifUInt4 matrices = 0;
   SdifFrameTypeP type = nullptr;
-  SdifMatrixTypeP matrixTypes[kMaxPlacedMatrices] = {};
-  unsigned matrixSlots[kMaxPlacedMatrices] = {};
-  SdifUInt4 offsets[kMaxPlacedMatrices] = {};    // of each matrix header, from the frame's size field
-  uint64_t headers[kMaxPlacedMatrices][2] = {};  // each matrix header as the file holds it
+  PlacedMatrix matrix[kMaxPlacedMatrices];
+  // For frames taken in bulk: the layout as handed over, whether frames of it may be (their
+  // matrices all Float4), the most bytes one of their matrices' values take and the widest row.
+  SdifFrameLayout layout;
+  bool bulk = false;
+  size_t mostValueBytes = 0, mostRowBytes = 0;
 };
 
 struct PlacedFrame {
-  const unsigned char *at = nullptr;  // the next bytes to take; null: read the general way
-  SdifFrameTypeP type = nullptr;
-  SdifMatrixTypeP matrixTypes[kMaxPlacedMatrices];
-  SdifUInt4 next = 0;     // the next matrix
+  const unsigned char *at = nullptr;   // the next bytes to take; null: read the general way
+  const PlacedShape *shape = nullptr;  // its layout, while `at` is set
+  SdifUInt4 next = 0;                  // the next matrix
   PlacedShape shapes[8];  // by the slot of their signature in the type caches: interleaved streams
 };
 
@@ -138,11 +154,10 @@ bool placeLikeShape(SdifFileP file, PlacedFrame *frame) {
   const unsigned char *p = SdifFPeekBuffered(file, 4 + (size_t)shape.size);
   if (!p || load4(p) != shape.words[0] || load4(p + 16) != shape.words[1]) return false;
   for (SdifUInt4 i = 0; i < shape.matrices; i++) {
-    const unsigned char *m = p + shape.offsets[i];
-    if (load8(m) != shape.headers[i][0] || load8(m + 8) != shape.headers[i][1]) return false;
-    SdifMatrixTypeP type = shape.matrixTypes[i];
-    if (file->LastMtrxT[shape.matrixSlots[i]] != type) return false;
-    frame->matrixTypes[i] = type;
+    const PlacedMatrix &pm = shape.matrix[i];
+    const unsigned char *m = p + pm.offset;
+    if (load8(m) != pm.raw[0] || load8(m + 8) != pm.raw[1] || file->LastMtrxT[pm.slot] != pm.type)
+      return false;
   }
   if (!selectsAll(file->Selection)) {
     SdifFrameHeader h;
@@ -154,32 +169,55 @@ bool placeLikeShape(SdifFileP file, PlacedFrame *frame) {
     if (!SdifFrameIsSelected(&h, file->Selection)) return false;
   }
   frame->at = p;
-  frame->type = shape.type;
+  frame->shape = &shape;
   frame->next = 0;
   return true;
 }
 
-void rememberShape(PlacedFrame *frame, SdifSignature signature, SdifUInt4 size, SdifUInt4 matrices) {
-  unsigned slot = SdifTypeCacheSlot(signature);
-  PlacedShape &shape = frame->shapes[slot];
-  const unsigned char *p = frame->at;
+// Remembers the layout of the frame at `p` (its size field), which passed placeFrame's checks.
+const PlacedShape *rememberShape(PlacedFrame *frame, const unsigned char *p, SdifSignature signature,
+                                 SdifUInt4 size, SdifUInt4 matrices, SdifFrameTypeP type,
+                                 const SdifMatrixTypeP *matrixTypes) {
+  PlacedShape &shape = frame->shapes[SdifTypeCacheSlot(signature)];
   shape.signature = signature;
   shape.size = size;
   shape.words[0] = load4(p);
   shape.words[1] = load4(p + 16);
   shape.matrices = matrices;
-  shape.type = frame->type;
+  shape.type = type;
   size_t at = 20;
   for (SdifUInt4 i = 0; i < matrices; i++) {
     const unsigned char *m = p + at;
-    shape.matrixTypes[i] = frame->matrixTypes[i];
-    shape.matrixSlots[i] = SdifTypeCacheSlot(beU4(m));
-    shape.offsets[i] = (SdifUInt4)at;
-    shape.headers[i][0] = load8(m);
-    shape.headers[i][1] = load8(m + 8);
-    size_t data = (size_t)beU4(m + 8) * beU4(m + 12) * SdifSizeofDataType(beU4(m + 4));
-    at += 16 + data + SdifPaddingCalculate(data);
+    PlacedMatrix &pm = shape.matrix[i];
+    pm.type = matrixTypes[i];
+    pm.header.Signature = beU4(m);
+    pm.header.DataType = beU4(m + 4);
+    pm.header.NbRow = beU4(m + 8);
+    pm.header.NbCol = beU4(m + 12);
+    pm.slot = SdifTypeCacheSlot(pm.header.Signature);
+    pm.offset = (SdifUInt4)at;
+    pm.raw[0] = load8(m);
+    pm.raw[1] = load8(m + 8);
+    pm.count = (size_t)pm.header.NbRow * pm.header.NbCol;
+    pm.element = SdifSizeofDataType(pm.header.DataType);
+    size_t data = pm.count * pm.element;
+    pm.body = data + SdifPaddingCalculate(data);
+    shape.layout.Matrix[i] = pm.header;
+    shape.layout.ValuesAt[i] = (SdifUInt4)(4 + at + 16);
+    at += 16 + pm.body;
   }
+  shape.layout.Signature = signature;
+  shape.layout.Size = size;
+  shape.layout.NbMatrix = matrices;
+  shape.bulk = true;
+  shape.mostValueBytes = shape.mostRowBytes = 0;
+  for (SdifUInt4 i = 0; i < matrices; i++) {
+    const PlacedMatrix &pm = shape.matrix[i];
+    shape.bulk = shape.bulk && pm.header.DataType == Float4;
+    shape.mostValueBytes = std::max(shape.mostValueBytes, pm.count * 4);
+    shape.mostRowBytes = std::max(shape.mostRowBytes, (size_t)pm.header.NbCol * 4);
+  }
+  return &shape;
 }
 
 // SdifFCurrMatrixIsSelected, without the call when the selection names no matrix.
@@ -214,6 +252,7 @@ bool placeFrame(SdifFileP file, PlacedFrame *frame, ComponentCache *cache) {
   if (!selectsAll(file->Selection) && !SdifFrameIsSelected(&h, file->Selection)) return false;
   const unsigned char *m = p + 20, *end = p + 4 + size;
   SdifSignature seen[kMaxPlacedMatrices];
+  SdifMatrixTypeP matrixTypes[kMaxPlacedMatrices];
   for (SdifUInt4 i = 0; i < h.NbMatrix; i++) {
     if (end - m < 16) return false;
     SdifSignature ms = beU4(m);
@@ -225,7 +264,7 @@ bool placeFrame(SdifFileP file, PlacedFrame *frame, ComponentCache *cache) {
       if (seen[j] == ms) return false;
     if (!isComponent(cache, type, ms)) return false;
     seen[i] = ms;
-    frame->matrixTypes[i] = matrixType;
+    matrixTypes[i] = matrixType;
     unsigned long long data = (unsigned long long)rows * cols * SdifSizeofDataType(dataType);
     if (data > (unsigned long long)(end - m - 16)) return false;
     m += 16 + data + SdifPaddingCalculate((size_t)data);
@@ -233,31 +272,39 @@ bool placeFrame(SdifFileP file, PlacedFrame *frame, ComponentCache *cache) {
   }
   if (m != end) return false;
   frame->at = p;
-  frame->type = type;
+  frame->shape = rememberShape(frame, p, signature, size, h.NbMatrix, type, matrixTypes);
   frame->next = 0;
-  rememberShape(frame, signature, size, h.NbMatrix);
   return true;
 }
 
-// Each step below reads what its general counterpart reads, with the same effects; when the stream
-// is not where the frame left it (a callback read from the file), the counterpart does the step.
+// Each step below reads what its general counterpart reads, with the same effects, taking the
+// header values from the frame's layout; when the stream is not where the frame left it (a
+// callback read from the file), the counterpart does the step.
+
+// Consumes `bytes` in place: the stream stands at frame->at with them in its buffer (inStep).
+void takeInPlace(SdifFileP file, PlacedFrame *frame, size_t bytes) {
+  SdifFTakePeeked(file, bytes);
+  frame->at += bytes;
+}
 
 size_t takeFrameHeader(SdifFileP file, PlacedFrame *frame) {
   const unsigned char *p = frame->at;
+  const PlacedShape *shape = frame->shape;
   long long pos = file->FilePos;
   file->StartChunkPos = pos >= 4 ? (long)(pos - 4) : 0;
   file->FrameEnd = -1;
-  SdifFrameHeaderP h = SdifFCreateCurrFramH(file, file->CurrSignature);
+  SdifFrameHeaderP h = file->CurrFramH ? file->CurrFramH : SdifFCreateCurrFramH(file, shape->signature);
   if (!h) {
     frame->at = nullptr;
     return 0;
   }
-  h->Size = beU4(p);
+  h->Signature = shape->signature;
+  h->Size = shape->size;
   h->Time = beF8(p + 4);
   h->NumID = beU4(p + 12);
-  h->NbMatrix = beU4(p + 16);
+  h->NbMatrix = shape->matrices;
   file->FrameEnd = (long long)file->StartChunkPos + 8 + h->Size;
-  file->CurrFramT = frame->type;
+  file->CurrFramT = shape->type;
   // What SdifFReInitMtrxUsed does, without a call, when the table is large enough already.
   SdifSignatureTabP used = file->MtrxUsed;
   if (used && used->NbSignatureMax >= h->NbMatrix) {
@@ -266,8 +313,7 @@ size_t takeFrameHeader(SdifFileP file, PlacedFrame *frame) {
   } else {
     SdifFReInitMtrxUsed(file);
   }
-  SdifFTakePeeked(file, 20);
-  frame->at = p + 20;
+  takeInPlace(file, frame, 20);
   return 20;
 }
 
@@ -279,72 +325,78 @@ bool inStep(SdifFileP file, PlacedFrame *frame, size_t bytes) {
 
 size_t takeMatrixHeader(SdifFileP file, PlacedFrame *frame) {
   if (!inStep(file, frame, 16)) return SdifFReadMatrixHeader(file);
-  unsigned int mark = SdifFatalMark();
-  SdifMatrixHeaderP h = SdifFCreateCurrMtrxH(file);
+  SdifMatrixHeaderP h = file->CurrMtrxH ? file->CurrMtrxH : SdifFCreateCurrMtrxH(file);
   if (!h) return 0;
-  const unsigned char *m = frame->at;
-  h->Signature = beU4(m);
-  h->DataType = beU4(m + 4);
-  h->NbRow = beU4(m + 8);
-  h->NbCol = beU4(m + 12);
-  SdifFTakePeeked(file, 16);
-  frame->at = m + 16;
-  file->CurrMtrxT = frame->matrixTypes[frame->next++];
+  const PlacedMatrix &pm = frame->shape->matrix[frame->next++];
+  *h = pm.header;
+  takeInPlace(file, frame, 16);
+  file->CurrMtrxT = pm.type;
   // What SdifFPutInMtrxUsed and SdifReInitOneRow do, without the calls, when the table has room
   // and the row is of this type and width already.
   SdifSignatureTabP used = file->MtrxUsed;
+  SdifOneRowP row = file->CurrOneRow;
+  if (used && used->NbSignature < used->NbSignatureMax && row->DataType == h->DataType &&
+      row->NbData == h->NbCol) {
+    used->Tab[used->NbSignature++] = h->Signature;
+    return 16;
+  }
+  unsigned int mark = SdifFatalMark();
   if (used && used->NbSignature < used->NbSignatureMax)
     used->Tab[used->NbSignature++] = h->Signature;
   else
     SdifFPutInMtrxUsed(file, h->Signature);
-  SdifOneRowP row = file->CurrOneRow;
   if (row->DataType != h->DataType || row->NbData != h->NbCol) SdifReInitOneRow(row, h->DataType, h->NbCol);
   return SdifFatalSince(mark) ? 0 : 16;
 }
 
-size_t placedBodyBytes(const SdifMatrixHeader *h) {
-  size_t data = (size_t)h->NbRow * h->NbCol * SdifSizeofDataType(h->DataType);
-  return data + SdifPaddingCalculate(data);
-}
+// The layout of the matrix whose header was taken last.
+const PlacedMatrix &placedMatrix(const PlacedFrame *frame) { return frame->shape->matrix[frame->next - 1]; }
 
 size_t takeMatrixSkip(SdifFileP file, PlacedFrame *frame) {
-  size_t body = placedBodyBytes(file->CurrMtrxH);
+  size_t body = placedMatrix(frame).body;
   if (!inStep(file, frame, body)) return SdifFSkipMatrixData(file);
-  SdifFTakePeeked(file, body);
-  frame->at += body;
+  takeInPlace(file, frame, body);
   return body;
 }
 
 size_t takeMatrixData(SdifFileP file, PlacedFrame *frame) {
+  const PlacedMatrix &pm = placedMatrix(frame);
+  if (!inStep(file, frame, pm.body)) return SdifFReadMatrixData(file);
   SdifMatrixHeaderP h = file->CurrMtrxH;
-  size_t body = placedBodyBytes(h);
-  if (!inStep(file, frame, body)) return SdifFReadMatrixData(file);
-  size_t count = (size_t)h->NbRow * h->NbCol, element = SdifSizeofDataType(h->DataType);
+  size_t count = pm.count, element = pm.element;
   SdifMatrixDataP matrix = file->CurrMtrxData;
-  unsigned int mark = SdifFatalMark();
   // The header is the matrix's already and its buffer large enough in the common case: what
   // SdifMatrixDataUpdateHeader would do then is nothing.
   bool ready = matrix->Header == h && matrix->Data && matrix->AllocSize >= count * element;
-  if (!ready && (!SdifMatrixDataUpdateHeader(matrix, h) || SdifFatalSince(mark))) {
-    if (!SdifFatalSince(mark))
-      _SdifFError(file, eAllocFail, "not enough memory for Matrix Data header update");
-    frame->at = nullptr;
-    return 0;
+  if (!ready) {
+    unsigned int mark = SdifFatalMark();
+    if (!SdifMatrixDataUpdateHeader(matrix, h) || SdifFatalSince(mark)) {
+      if (!SdifFatalSince(mark))
+        _SdifFError(file, eAllocFail, "not enough memory for Matrix Data header update");
+      frame->at = nullptr;
+      return 0;
+    }
   }
   void *to = matrix->Data;
-  if (count) {
+  const unsigned char *from = frame->at;
+  if (element == 4 && count <= 8 && SdifSwapNeeded()) {
+    // A few values, as most frames at analysis rates carry: not worth a call.
+    for (size_t i = 0; i < count; i++) {
+      uint32_t v = __builtin_bswap32(load4(from + 4 * i));
+      memcpy(static_cast<unsigned char *>(to) + 4 * i, &v, 4);
+    }
+  } else if (count) {
     if (element == 1 || !SdifSwapNeeded())
-      memcpy(to, frame->at, count * element);
+      memcpy(to, from, count * element);
     else if (element == 2)
-      SdifSwap2Copy(frame->at, to, count);
+      SdifSwap2Copy(from, to, count);
     else if (element == 4)
-      SdifSwap4Copy(frame->at, to, count);
+      SdifSwap4Copy(from, to, count);
     else
-      SdifSwap8Copy(frame->at, to, count);
+      SdifSwap8Copy(from, to, count);
   }
-  SdifFTakePeeked(file, body);
-  frame->at += body;
-  return body;
+  takeInPlace(file, frame, pm.body);
+  return pm.body;
 }
 
 // After a frame read whole in place, its end is where its size field says: the next signature,
@@ -353,11 +405,415 @@ bool takeNextSignature(SdifFileP file, PlacedFrame *frame, size_t *bytes) {
   if (!file->CurrFramH || frame->next != file->CurrFramH->NbMatrix || !inStep(file, frame, 4)) return false;
   SdifSignature signature = beU4(frame->at);
   if (signature == 0) return false;
-  SdifFTakePeeked(file, 4);
-  frame->at += 4;
+  takeInPlace(file, frame, 4);
   file->CurrSignature = signature;
   *bytes += 4;
   return true;
+}
+
+// One reading: the file, the caller's callbacks and what has been read so far.
+struct Reading {
+  SdifFileP file = nullptr;
+  SdifFrameCallback frame = nullptr;
+  SdifMatrixCallback matrix = nullptr;
+  SdifMatrixDataCallback matrixData = nullptr;
+  void *userdata = nullptr;
+  unsigned int mark = 0;
+  size_t bytes = 0;
+  bool failed = false, stop = false, ended = false;
+  PlacedFrame placed;
+  ComponentCache components;
+  SdifFrameBulkCallback bulk = nullptr;
+  std::vector<const unsigned char *> bulkFrames;  // kMaxBulk each, once a bulk callback is given
+  std::vector<const SdifFrameLayout *> bulkLayouts;
+};
+
+// Frames handed over in one bulk at most: a bulk never outlives the buffer it lies in anyway.
+constexpr size_t kMaxBulk = 4096;
+
+// Whether the matrix whose header was just taken is kept: offered to the matrix callback, then
+// to the selection.
+bool matrixKept(Reading &r, SdifUInt4 i) {
+  // A data type of known size that is not handled: passed over (reported by the header). A
+  // matrix taken in place is of a handled type.
+  if (!r.placed.at && !SdifDataTypeKnown(r.file->CurrMtrxH->DataType)) return false;
+  return (!r.matrix || r.matrix(r.file, (int)i, r.userdata)) && matrixSelected(r.file);
+}
+
+// The matrix whose header was just taken, kept or not (matrixKept), its values read or passed
+// over. False when the frame's matrices end here.
+bool readMatrixBody(Reading &r, SdifUInt4 i, bool kept) {
+  SdifFileP file = r.file;
+  PlacedFrame *placed = &r.placed;
+  SdifMatrixHeaderP h = file->CurrMtrxH;
+  if (!kept) {
+    r.bytes += placed->at ? takeMatrixSkip(file, placed) : SdifFSkipMatrixData(file);
+    if (SdifFatalSince(r.mark)) r.failed = true;
+    return true;
+  }
+  size_t data = placed->at ? takeMatrixData(file, placed) : SdifFReadMatrixData(file);
+  if (SdifFatalSince(r.mark) || (data == 0 && h->NbRow && h->NbCol)) {
+    r.failed = true;
+    return false;
+  }
+  r.bytes += data;
+  if (r.matrixData && !r.matrixData(file, (int)i, r.userdata)) r.stop = true;
+  return true;
+}
+
+// The current frame's matrices from `first` on.
+void readMatrices(Reading &r, SdifUInt4 first) {
+  SdifFileP file = r.file;
+  SdifUInt4 count = file->CurrFramH->NbMatrix;
+  for (SdifUInt4 i = first; i < count && !r.stop; ++i) {
+    size_t header = r.placed.at ? takeMatrixHeader(file, &r.placed) : SdifFReadMatrixHeader(file);
+    if (!header && file->FrameCut && !SdifFatalSince(r.mark)) return;  // passed over to the frame's end
+    if (!header) {
+      // A clean end of the file where a matrix was announced ends the reading (reported);
+      // anything else is a matrix that cannot be read.
+      r.ended = !SdifFatalSince(r.mark) && SdifFBytesLeft(file) == 0;
+      r.failed = !r.ended;
+      return;
+    }
+    r.bytes += header;
+    if (!readMatrixBody(r, i, matrixKept(r, i))) return;
+  }
+}
+
+// After a frame's matrices: the next frame's signature. False when the reading ends here.
+bool finishFrame(Reading &r) {
+  if (SdifFatalSince(r.mark)) r.failed = true;
+  if (r.failed || r.stop || r.ended) return false;
+  if (r.placed.at && takeNextSignature(r.file, &r.placed, &r.bytes)) return true;
+  r.bytes += SdifFCheckFrameEnd(r.file);
+  if (SdifFGetSignatureChecked(r.file, &r.bytes) == eEof) {
+    r.failed = SdifFatalSince(r.mark);
+    return false;
+  }
+  return true;
+}
+
+// Frames of the layout of the frame just read in place, one after another in the stream's buffer:
+// the steps above fused, with the layout's checks and the steps' effects and nothing else, for as
+// long as the frames keep that layout. Frames at analysis rates come by the million, and their
+// cost was all per step. kNo: the frame (nothing of it taken) is to be read the general way.
+enum class Fused { kNo, kGoOn, kEnd };
+
+__attribute__((noinline)) Fused readRun(Reading &r) {
+#ifdef __GLIBC__
+  SdifFileP file = r.file;
+  PlacedFrame &placed = r.placed;
+  const unsigned char *at = placed.at;
+  SdifSignature signature = file->CurrSignature;
+  unsigned slot = SdifTypeCacheSlot(signature);
+  if (!at || placed.shapes[slot].signature != signature) return Fused::kNo;
+  // The layout of the frames at hand; streams interleave, each with a layout of its own.
+  const PlacedShape *shape = nullptr;
+  SdifUInt4 size = 0, matrices = 0;
+  SdifFrameTypeP type = nullptr;
+  long long lastStart = 0;
+  auto takeLayout = [&] {
+    shape = &placed.shapes[slot];
+    size = shape->size;
+    matrices = shape->matrices;
+    type = shape->type;
+    lastStart = file->FileSize >= 0 ? file->FileSize - 4 - (long long)size : LLONG_MAX;
+  };
+  takeLayout();
+  const bool swap = SdifSwapNeeded();
+  const SdifFrameCallback frameCallback = r.frame;
+  const SdifMatrixCallback matrixCallback = r.matrix;
+  const SdifMatrixDataCallback matrixDataCallback = r.matrixData;
+  void *const userdata = r.userdata;
+  size_t bytes = r.bytes;
+  bool stop = false;
+  // Hands the frame over to the general steps from matrix `first` on (the header taken).
+  auto general = [&](SdifUInt4 first) {
+    placed.at = at;
+    placed.next = first;
+    r.bytes = bytes;
+    readMatrices(r, first);
+    return finishFrame(r) ? Fused::kGoOn : Fused::kEnd;
+  };
+  // Whether a callback ran since the stream was last seen standing at `at`: only a callback can
+  // have moved it (or marked its position stale).
+  bool touched = true;
+  for (;;) {
+    FILE *stream = file->Stream;
+    const unsigned char *end = at + 4 + size;
+    if ((touched && (!stream || file->FilePosStale ||
+                     reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at)) ||
+        file->LastFramT[slot] != type || file->FilePos > lastStart ||
+        reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < end || load4(at) != shape->words[0] ||
+        load4(at + 16) != shape->words[1])
+      break;
+    touched = false;
+    bool like = true;
+    for (SdifUInt4 i = 0; i < matrices && like; i++) {
+      const PlacedMatrix &pm = shape->matrix[i];
+      const unsigned char *m = at + pm.offset;
+      like = load8(m) == pm.raw[0] && load8(m + 8) == pm.raw[1] && file->LastMtrxT[pm.slot] == pm.type;
+    }
+    SdifFrameHeaderP h = file->CurrFramH;
+    SdifSignatureTabP used = file->MtrxUsed;
+    if (!like || !h || !used || used->NbSignatureMax < matrices || !selectsAll(file->Selection)) break;
+    // The selection was seen to keep every matrix; only a callback can change it.
+    bool selectionSeen = true;
+
+    // The frame header, as takeFrameHeader takes it.
+    long long pos = file->FilePos;
+    file->StartChunkPos = pos >= 4 ? (long)(pos - 4) : 0;
+    h->Signature = signature;
+    h->Size = size;
+    h->Time = beF8(at + 4);
+    h->NumID = beU4(at + 12);
+    h->NbMatrix = matrices;
+    file->FrameEnd = (long long)file->StartChunkPos + 8 + size;
+    file->CurrFramT = type;
+    if (matrices == 1)
+      used->Tab[0] = 0;
+    else
+      memset(used->Tab, 0, matrices * sizeof(SdifSignature));
+    used->NbSignature = 0;
+    placed.shape = shape;
+    placed.next = 0;
+    at += 20;
+    stream->_IO_read_ptr += 20;
+    file->FilePos = pos + 20;
+    bytes += 20;
+    if (frameCallback) {
+      selectionSeen = false;
+      touched = true;
+      if (!frameCallback(file, userdata)) {
+        placed.at = at;
+        r.bytes = bytes + SdifFSkipFrameData(file);
+        return finishFrame(r) ? Fused::kGoOn : Fused::kEnd;
+      }
+    }
+
+    for (SdifUInt4 i = 0; i < matrices && !stop; i++) {
+      const PlacedMatrix &pm = shape->matrix[i];
+      stream = file->Stream;
+      used = file->MtrxUsed;
+      SdifMatrixHeaderP mh = file->CurrMtrxH;
+      SdifOneRowP row = file->CurrOneRow;
+      // A callback read from the file, or the header needs more than the common case.
+      if ((touched && (!stream || reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
+                       reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < at + 16 + pm.body)) ||
+          !mh || !used || used->NbSignature >= used->NbSignatureMax || row->DataType != pm.header.DataType ||
+          row->NbData != pm.header.NbCol)
+        return general(i);
+      touched = false;
+      // The matrix header, as takeMatrixHeader takes it.
+      *mh = pm.header;
+      at += 16;
+      stream->_IO_read_ptr += 16;
+      file->FilePos += 16;
+      bytes += 16;
+      file->CurrMtrxT = pm.type;
+      used->Tab[used->NbSignature++] = pm.header.Signature;
+
+      // Offered to the matrix callback and the selection, then its values read as takeMatrixData
+      // reads them, in the common case.
+      bool kept = true;
+      if (matrixCallback) {
+        selectionSeen = false;
+        touched = true;
+        kept = matrixCallback(file, (int)i, userdata) != 0;
+        stream = file->Stream;
+        mh = file->CurrMtrxH;
+      }
+      kept = kept && (selectionSeen || matrixSelected(file));
+      SdifMatrixDataP data = file->CurrMtrxData;
+      if (!kept || pm.element != 4 || !swap ||
+          (touched && (!stream || reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
+                       reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < at + pm.body)) ||
+          !mh || data->Header != mh || !data->Data || data->AllocSize < pm.count * 4) {
+        placed.at = at;
+        placed.next = i + 1;
+        r.bytes = bytes;
+        r.stop = stop;
+        if (!readMatrixBody(r, i, kept)) return finishFrame(r) ? Fused::kGoOn : Fused::kEnd;
+        at = placed.at;
+        bytes = r.bytes;
+        stop = r.stop;
+        touched = true;
+        if (!at) {
+          // Read the general way: so is the rest of the frame.
+          SdifUInt4 next = i + 1;
+          r.bytes = bytes;
+          readMatrices(r, next);
+          return finishFrame(r) ? Fused::kGoOn : Fused::kEnd;
+        }
+        continue;
+      }
+      SdifSwap4CopyInline(at, data->Data, pm.count);
+      at += pm.body;
+      stream->_IO_read_ptr += pm.body;
+      file->FilePos += (long long)pm.body;
+      bytes += pm.body;
+      touched = false;
+      if (matrixDataCallback) {
+        selectionSeen = false;
+        touched = true;
+        if (!matrixDataCallback(file, (int)i, userdata)) stop = true;
+      }
+    }
+
+    // The next frame's signature, as takeNextSignature takes it.
+    stream = file->Stream;
+    if (stop || SdifFatalSince(r.mark) || !stream || file->FilePosStale ||
+        reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
+        reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < at + 4 || load4(at) == 0 ||
+        !file->CurrFramH || file->CurrFramH->NbMatrix != matrices) {
+      placed.at = at;
+      placed.next = matrices;
+      r.bytes = bytes;
+      r.stop = stop;
+      return finishFrame(r) ? Fused::kGoOn : Fused::kEnd;
+    }
+    SdifSignature next = beU4(at);
+    at += 4;
+    stream->_IO_read_ptr += 4;
+    file->FilePos += 4;
+    bytes += 4;
+    file->CurrSignature = next;
+    touched = false;
+    if (r.bulk) {
+      // The next frame may go in bulk.
+      placed.at = at;
+      r.bytes = bytes;
+      return Fused::kGoOn;
+    }
+    if (next != signature) {
+      // Another stream's frame: read on in the layout remembered for its signature, if any.
+      signature = next;
+      slot = SdifTypeCacheSlot(signature);
+      if (placed.shapes[slot].signature != signature) break;
+      takeLayout();
+    }
+  }
+  placed.at = at;
+  r.bytes = bytes;
+  return Fused::kNo;
+#else
+  (void)r;
+  return Fused::kNo;
+#endif
+}
+
+// Frames taken in bulk, from the one whose signature was just taken: as many as follow one
+// another in the buffer, each in a layout remembered for its signature that may go in bulk. The
+// file record is then set as reading them one by one would leave it, before the bulk callback
+// sees them. kNo: not one such frame, nothing taken.
+__attribute__((noinline)) Fused readBulk(Reading &r) {
+#ifdef __GLIBC__
+  SdifFileP file = r.file;
+  PlacedFrame &placed = r.placed;
+  const unsigned char *at = placed.at;
+  FILE *stream = file->Stream;
+  if (!at || !stream || file->FilePosStale ||
+      reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at || !selectsAll(file->Selection))
+    return Fused::kNo;
+  SdifFrameHeaderP h = file->CurrFramH;
+  SdifSignatureTabP used = file->MtrxUsed;
+  SdifMatrixHeaderP mh = file->CurrMtrxH;
+  SdifOneRowP row = file->CurrOneRow;
+  SdifMatrixDataP data = file->CurrMtrxData;
+  if (!h || !used || !mh || !row || !data || !data->Data || data->Header != mh) return Fused::kNo;
+  // Each matrix header sets the current row to its type and width; a frame whose row would not
+  // fit the row's buffer (it would grow) is read one by one.
+  const size_t rowBytes = (size_t)row->NbGranuleAlloc * kSdifRowGranuleBytes;
+  const unsigned char *readEnd = reinterpret_cast<const unsigned char *>(stream->_IO_read_end);
+  const long long fileSize = file->FileSize;
+  const unsigned char *start = at;
+  long long pos = file->FilePos;  // of `at`
+  SdifSignature signature = file->CurrSignature;
+  const PlacedShape *last = nullptr;
+  const unsigned char *lastAt = nullptr;
+  long long lastPos = 0;
+  size_t n = 0, most = 0;
+  // The checks of readRun, for each frame.
+  for (;;) {
+    unsigned slot = SdifTypeCacheSlot(signature);
+    const PlacedShape &shape = placed.shapes[slot];
+    if (shape.signature != signature || !shape.bulk || file->LastFramT[slot] != shape.type ||
+        used->NbSignatureMax < shape.matrices || rowBytes < shape.mostRowBytes ||
+        data->AllocSize < shape.mostValueBytes)
+      break;
+    const unsigned char *end = at + 4 + shape.size;
+    if ((fileSize >= 0 && pos + 4 + (long long)shape.size > fileSize) || readEnd < end ||
+        load4(at) != shape.words[0] || load4(at + 16) != shape.words[1])
+      break;
+    bool like = true;
+    for (SdifUInt4 i = 0; i < shape.matrices && like; i++) {
+      const PlacedMatrix &pm = shape.matrix[i];
+      const unsigned char *m = at + pm.offset;
+      like = load8(m) == pm.raw[0] && load8(m + 8) == pm.raw[1] && file->LastMtrxT[pm.slot] == pm.type;
+    }
+    if (!like) break;
+    r.bulkFrames[n] = at - 4;
+    r.bulkLayouts[n] = &shape.layout;
+    last = &shape;
+    lastAt = at;
+    lastPos = pos;
+    n++;
+    // The next frame's signature, looked at only: it is taken once the bulk is done.
+    most = std::max(most, shape.mostValueBytes);
+    if (n == kMaxBulk || readEnd < end + 4 || load4(end) == 0) break;
+    signature = beU4(end);
+    at = end + 4;
+    pos += 4 + (long long)shape.size + 4;
+  }
+  if (n == 0) return Fused::kNo;
+
+  // The file record as the last frame leaves it: its header, each of its matrices' header in
+  // turn, and the values buffer as every matrix of the bulk wrote it in turn (the last
+  // matrices' values, and beyond them what longer ones left).
+  const unsigned char *end = lastAt + 4 + last->size;
+  file->StartChunkPos = lastPos >= 4 ? (long)(lastPos - 4) : 0;
+  h->Signature = last->signature;
+  h->Size = last->size;
+  h->Time = beF8(lastAt + 4);
+  h->NumID = beU4(lastAt + 12);
+  h->NbMatrix = last->matrices;
+  file->FrameEnd = (long long)file->StartChunkPos + 8 + last->size;
+  file->CurrFramT = last->type;
+  used->NbSignature = 0;
+  for (SdifUInt4 i = 0; i < last->matrices; i++) {
+    const PlacedMatrix &pm = last->matrix[i];
+    *mh = pm.header;
+    file->CurrMtrxT = pm.type;
+    used->Tab[used->NbSignature++] = pm.header.Signature;
+    row->DataType = Float4;
+    row->NbData = pm.header.NbCol;
+  }
+  size_t written = 0;
+  for (size_t k = n; k-- > 0 && written < most;) {
+    const SdifFrameLayout *layout = r.bulkLayouts[k];
+    for (SdifUInt4 i = layout->NbMatrix; i-- > 0;) {
+      size_t count = (size_t)layout->Matrix[i].NbRow * layout->Matrix[i].NbCol;
+      if (count * 4 <= written) continue;
+      const unsigned char *values = r.bulkFrames[k] + layout->ValuesAt[i];
+      SdifSwap4Copy(values + written, static_cast<unsigned char *>(data->Data) + written,
+                    count - written / 4);
+      written = count * 4;
+    }
+  }
+  stream->_IO_read_ptr = reinterpret_cast<char *>(const_cast<unsigned char *>(end));
+  file->FilePos = lastPos + 4 + (long long)last->size;
+  r.bytes += (size_t)(end - start);
+  placed.at = end;
+  placed.shape = last;
+  placed.next = last->matrices;
+
+  SdifFrameBulk bulk{n, r.bulkFrames.data(), r.bulkLayouts.data()};
+  if (!r.bulk(file, &bulk, r.userdata)) r.stop = true;
+  return finishFrame(r) ? Fused::kGoOn : Fused::kEnd;
+#else
+  (void)r;
+  return Fused::kNo;
+#endif
 }
 
 }  // namespace
@@ -365,6 +821,12 @@ bool takeNextSignature(SdifFileP file, PlacedFrame *frame, size_t *bytes) {
 size_t SdifReadFile(const char *name, SdifOpenFileCallback openFile, SdifFrameCallback frame,
                     SdifMatrixCallback matrix, SdifMatrixDataCallback matrixData,
                     SdifCloseFileCallback closeFile, void *userdata) {
+  return SdifReadFileBulk(name, openFile, frame, matrix, matrixData, nullptr, closeFile, userdata);
+}
+
+size_t SdifReadFileBulk(const char *name, SdifOpenFileCallback openFile, SdifFrameCallback frame,
+                        SdifMatrixCallback matrix, SdifMatrixDataCallback matrixData,
+                        SdifFrameBulkCallback bulk, SdifCloseFileCallback closeFile, void *userdata) {
   unsigned int mark = SdifFatalMark();
   SdifFileP file = SdifFOpen(name, eReadFile);
   if (!file) return 0;
@@ -379,68 +841,58 @@ size_t SdifReadFile(const char *name, SdifOpenFileCallback openFile, SdifFrameCa
     return 0;
   }
 
-  bool failed = false;
-  PlacedFrame placed;
-  ComponentCache components;
+  Reading r;
+  r.file = file;
+  r.frame = frame;
+  r.matrix = matrix;
+  r.matrixData = matrixData;
+  r.userdata = userdata;
+  r.mark = mark;
+  r.bytes = bytes;
+  if (bulk) {
+    r.bulk = bulk;
+    r.bulkFrames.resize(kMaxBulk);
+    r.bulkLayouts.resize(kMaxBulk);
+  }
   if (!openFile || openFile(file, userdata)) {
-    while (!failed) {
-      size_t header = placeFrame(file, &placed, &components) ? takeFrameHeader(file, &placed)
-                                                             : SdifFReadNextSelectedFrameHeader(file);
+    for (;;) {
+      if (r.bulk) {
+        Fused taken = readBulk(r);
+        if (taken == Fused::kGoOn) continue;
+        if (taken == Fused::kEnd) break;
+      }
+      Fused fused = readRun(r);
+      if (fused == Fused::kGoOn) continue;
+      if (fused == Fused::kEnd) break;
+      size_t header = placeFrame(file, &r.placed, &r.components) ? takeFrameHeader(file, &r.placed)
+                                                                 : SdifFReadNextSelectedFrameHeader(file);
       if (!header) {
         // The end of the file leaves no signature; anything else is a frame that could not be read.
-        failed = file->CurrSignature != 0 || SdifFatalSince(mark);
+        r.failed = file->CurrSignature != 0 || SdifFatalSince(mark);
         break;
       }
-      bytes += header;
-      bool stop = false, ended = false;
-      if (frame && !frame(file, userdata)) {
-        bytes += SdifFSkipFrameData(file);
-      } else {
-        SdifUInt4 count = file->CurrFramH->NbMatrix;
-        for (SdifUInt4 i = 0; i < count && !stop; ++i) {
-          size_t mheader = placed.at ? takeMatrixHeader(file, &placed) : SdifFReadMatrixHeader(file);
-          if (!mheader && file->FrameCut && !SdifFatalSince(mark)) break;  // passed over to the frame's end
-          if (!mheader) {
-            // A clean end of the file where a matrix was announced ends the reading (reported);
-            // anything else is a matrix that cannot be read.
-            ended = !SdifFatalSince(mark) && SdifFBytesLeft(file) == 0;
-            failed = !ended;
-            break;
-          }
-          bytes += mheader;
-          SdifMatrixHeaderP h = file->CurrMtrxH;
-          // A data type of known size that is not handled: passed over (reported by the header).
-          // A matrix taken in place is of a handled type.
-          bool skipped = !placed.at && !SdifDataTypeKnown(h->DataType);
-          if (skipped || (matrix && !matrix(file, (int)i, userdata)) || !matrixSelected(file)) {
-            bytes += placed.at ? takeMatrixSkip(file, &placed) : SdifFSkipMatrixData(file);
-            if (SdifFatalSince(mark)) failed = true;
-            continue;
-          }
-          size_t data = placed.at ? takeMatrixData(file, &placed) : SdifFReadMatrixData(file);
-          if (SdifFatalSince(mark) || (data == 0 && h->NbRow && h->NbCol)) {
-            failed = true;
-            break;
-          }
-          bytes += data;
-          if (matrixData && !matrixData(file, (int)i, userdata)) stop = true;
-        }
-      }
-      if (SdifFatalSince(mark)) failed = true;
-      if (failed || stop || ended) break;
-      if (placed.at && takeNextSignature(file, &placed, &bytes)) continue;
-      bytes += SdifFCheckFrameEnd(file);
-      if (SdifFGetSignatureChecked(file, &bytes) == eEof) {
-        failed = SdifFatalSince(mark);
-        break;
-      }
+      r.bytes += header;
+      if (frame && !frame(file, userdata))
+        r.bytes += SdifFSkipFrameData(file);
+      else
+        readMatrices(r, 0);
+      if (!finishFrame(r)) break;
     }
   }
   if (closeFile) closeFile(file, userdata);
   SdifFClose(file);
-  return failed ? 0 : bytes;
+  return r.failed ? 0 : r.bytes;
 }
 
 size_t SdifReadSimple(const char *name, SdifMatrixDataCallback matrixData, void *userdata) {
   return SdifReadFile(name, nullptr, nullptr, nullptr, matrixData, nullptr, userdata);
+}
+
+SdifFloat8 SdifBulkTime(const unsigned char *frame) { return beF8(frame + 8); }
+
+SdifUInt4 SdifBulkStreamID(const unsigned char *frame) { return beU4(frame + 16); }
+
+void SdifBulkValues(const unsigned char *frame, const SdifFrameLayout *layout, SdifUInt4 matrix, float *to) {
+  const SdifMatrixHeader &h = layout->Matrix[matrix];
+  SdifSwap4CopyInline(frame + layout->ValuesAt[matrix], to, (size_t)h.NbRow * h.NbCol);
 }

@@ -801,6 +801,65 @@ TEST(RixaContainerFile, DamagedFilesKeepWhatPrecedesTheDamage) {
   }
 }
 
+// Tracks saved full are read into storage that is not cleared first: whatever a damaged file leaves
+// unread must still be as a new track's (zero values and times, no items), and every frame read
+// exactly what was saved, the frames that take the short way (a new frame filled whole, later than
+// the last) and those that do not (equal and out-of-order times, labels, rows of another count).
+TEST(RixaContainerFile, FullTracksCutShortKeepCleanStorageBeyondTheirFrames) {
+  Containers cs;
+  RixaTrackSt *values = rixaTrack_createEmpty(24, 1, 3, 0, 1, 0);
+  fill(values, 24, 2.0);  // pairs of equal times
+  rixaContainer_addTrack(cs.a, 0, values, gensym("values"));
+  RixaTrackSt *rows = rixaTrack_createEmpty(20, 3, 2, RIXA_NONNUM_LABEL, 1, 1);
+  fill(rows, 20, -1.0);
+  rixaContainer_addTrack(cs.a, 0, rows, gensym("rows"));
+  RixaTrackSt *sampled = rixaTrack_createEmpty(16, 2, 2, 0, 0, 0);
+  fill(sampled, 16, 5.0);
+  rixaContainer_addTrack(cs.a, 0, sampled, gensym("sampled"));
+  std::string path = tempPath("full.rixa");
+  ASSERT_GT(rixaContainer_export(cs.a, -1, path.c_str()), 0);
+  const std::string good = readFile(path);
+
+  for (size_t cut : {good.size(), good.size() - 8, good.size() * 3 / 4, good.size() * 2 / 3}) {
+    SCOPED_TRACE(cut);
+    writeFile(path, good.substr(0, cut));
+    Containers load;
+    console();
+    ASSERT_EQ(rixaContainer_import(load.b, 0, path.c_str()), 3);
+    std::vector<std::string> lines = console();
+    int64_t frames = 0;
+    expectPrefixOf(cs.a, load.b, &frames);
+    if (cut == good.size()) {
+      expectSameContainer(cs.a, load.b);
+    } else {
+      EXPECT_LT(frames, 60);
+    }
+    for (int32_t t = 0; t < 3; t++) {
+      const RixaTrackSt *k = load.b->buffers[0][t];
+      const RixaTrackSt *w = cs.a->buffers[0][t];
+      ASSERT_EQ(k->capacity, w->capacity);
+      for (int32_t f = 0; f < k->size; f++) {
+        if (k->timeTags) {
+          EXPECT_EQ(k->timeTags[f], w->timeTags[f]) << t << " frame " << f;
+        }
+        if (k->nonNumData) {
+          EXPECT_EQ(k->nonNumData[f], w->nonNumData[f]) << t << " frame " << f;
+        }
+      }
+      size_t values = (size_t)k->mxRows * k->mxCols;
+      for (int32_t f = k->size; f < k->capacity; f++) {
+        for (size_t i = 0; i < values; i++) EXPECT_EQ(k->mxData[f * values + i], 0.0f) << t << " frame " << f;
+        if (k->timeTags) {
+          EXPECT_EQ(k->timeTags[f], 0.0) << t << " frame " << f;
+        }
+        if (k->nonNumData) {
+          EXPECT_EQ(k->nonNumData[f], nullptr) << t << " frame " << f;
+        }
+      }
+    }
+  }
+}
+
 using Table = std::vector<std::pair<std::string, std::string>>;
 
 // Writes a container-like file from name-value tables and float frames of matrix and frame M000.

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "host/testing.h"
 
 // Oversized allocations must come back as null, not abort the sanitizer run.
-extern "C" __attribute__((visibility("default"))) const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" __attribute__((visibility("default"))) const char *__asan_default_options() {
+  return "allocator_may_return_null=1";
+}
 
 namespace {
 
@@ -37,7 +40,8 @@ int32_t idOf(const RixaTrackSt *t, int32_t i) {
   const float *d = rixaTrack_getFrameData(t, i);
   int32_t id = (int32_t)d[0] / 10;
   bool consistent = d[3] == (float)(id * 10 + 3) && t->mxVarRows[i] == id % 3 &&
-                    t->nonNumData[i] == gensym(("f" + std::to_string(id)).c_str()) && t->timeTags[i] == id * 100.0;
+                    t->nonNumData[i] == gensym(("f" + std::to_string(id)).c_str()) &&
+                    t->timeTags[i] == id * 100.0;
   return consistent ? id : -2;
 }
 
@@ -108,6 +112,34 @@ TEST(RixaTrack, CreateAroundTakesTheStorageOver) {
   EXPECT_EQ(rixaTrack_getTimeTag(t, 2), 20.0);
   EXPECT_EQ(rixaTrack_append(t, 1, 1, 1), 0) << "full";
   rixaTrack_delete(t);  // frees the storage: the leak checker would say otherwise
+// A track made uncleared, its frames appended and written, then cleared beyond them, is byte for
+// byte the track made cleared with the same frames.
+TEST(RixaTrack, UnclearedTrackEndsAsAClearedOne) {
+  RixaTrackSt *cleared = markedTrack(9, 5);
+  RixaTrackSt *t = rixaTrack_createUncleared(9, 2, 2, RIXA_NONNUM_LABEL, 1, 1);
+  ASSERT_NE(t, nullptr);
+  for (int32_t i = 0; i < 9; i++) EXPECT_EQ(t->mxVarRows[i], 0) << "row counts start cleared";
+  ASSERT_EQ(rixaTrack_append(t, 2, 1, 1), 2);
+  ASSERT_EQ(rixaTrack_append(t, 3, 0, 1), 3);
+  for (int32_t i = 0; i < 5; i++) {
+    for (int s = 0; s < 4; s++) rixaTrack_getFrameData(t, i)[s] = (float)(i * 10 + s);
+    t->mxVarRows[i] = i % 3;
+    t->nonNumData[i] = gensym(("f" + std::to_string(i)).c_str());
+    t->timeTags[i] = i * 100.0;
+  }
+  rixaTrack_clearUnused(t);
+  EXPECT_EQ(std::memcmp(t->mxData, cleared->mxData, 9 * 4 * sizeof(float)), 0);
+  EXPECT_EQ(std::memcmp(t->mxVarRows, cleared->mxVarRows, 9 * sizeof(int32_t)), 0);
+  EXPECT_EQ(std::memcmp(t->nonNumData, cleared->nonNumData, 9 * sizeof(void *)), 0);
+  EXPECT_EQ(std::memcmp(t->timeTags, cleared->timeTags, 9 * sizeof(double)), 0);
+  rixaTrack_delete(t);
+  rixaTrack_delete(cleared);
+
+  RixaTrackSt *none = rixaTrack_createUncleared(0, 2, 2, 0, 1, 0);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->mxData, nullptr) << "no storage without capacity";
+  rixaTrack_clearUnused(none);
+  rixaTrack_delete(none);
 }
 
 TEST(RixaTrack, AppendInsertRemoveMoveEveryVectorTogether) {
@@ -140,7 +172,7 @@ TEST(RixaTrack, AppendInsertRemoveMoveEveryVectorTogether) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     RixaTrackSt *t = markedTrack(c.capacity, c.size);
-    int32_t r = c.op == 'a' ? rixaTrack_append(t, c.n, 1, 1)
+    int32_t r = c.op == 'a'   ? rixaTrack_append(t, c.n, 1, 1)
                 : c.op == 'i' ? rixaTrack_insert(t, c.index, c.n, 1, 1)
                               : rixaTrack_remove(t, c.index, c.n);
     EXPECT_EQ(r, c.result) << "count done";
@@ -316,7 +348,8 @@ TEST(RixaTrack, CloneModifiedKeepsLabelsSymbols) {
     RixaTrackSt *src = rixaTrack_createEmpty(4, 1, 1, c.srcType, 0, 0);
     rixaTrack_append(src, 2, 1, 1);
     for (int i = 0; i < 2 && src->nonNumData; i++)
-      src->nonNumData[i] = c.srcType == RIXA_NONNUM_LABEL ? (void *)gensym(i ? "q" : "p") : (void *)&opaque[i];
+      src->nonNumData[i] =
+          c.srcType == RIXA_NONNUM_LABEL ? (void *)gensym(i ? "q" : "p") : (void *)&opaque[i];
     RixaTrackSt *t = rixaTrack_cloneModified(src, 4, 1, 1, c.dstType, 0, 0);
     ASSERT_NE(t, nullptr);
     for (int i = 0; i < 2; i++) EXPECT_EQ(t->nonNumData[i], c.want[i]) << "item " << i;
@@ -396,8 +429,12 @@ TEST(RixaTrack, InfoTable) {
 struct Calls {
   std::vector<std::string> log;
 };
-void listenerA(void *u, RixaTrackSt *, int32_t code, t_atom *) { ((Calls *)u)->log.push_back("A" + std::to_string(code)); }
-void listenerB(void *u, RixaTrackSt *, int32_t code, t_atom *) { ((Calls *)u)->log.push_back("B" + std::to_string(code)); }
+void listenerA(void *u, RixaTrackSt *, int32_t code, t_atom *) {
+  ((Calls *)u)->log.push_back("A" + std::to_string(code));
+}
+void listenerB(void *u, RixaTrackSt *, int32_t code, t_atom *) {
+  ((Calls *)u)->log.push_back("B" + std::to_string(code));
+}
 
 TEST(RixaTrack, ListenersOrderRemovalAndSilence) {
   RixaTrackSt *t = rixaTrack_createEmpty(1, 1, 1, 0, 0, 0);

@@ -155,6 +155,161 @@ TEST_F(ReadFileTest, EveryFrameReadsAlikeWhereverItsBytesAre) {
   EXPECT_EQ(reports()[0].tag, eUnInterpretable) << "the size field that disagrees, once";
 }
 
+// Streams of other signatures and layouts, interleaved frame by frame, with a frame of another
+// layout now and then: each frame reaches the callback as it is, whichever layout came before.
+TEST_F(ReadFileTest, InterleavedLayoutsReadAlike) {
+  Bytes b;
+  b.header();
+  const int kFrames = 9000;
+  for (int i = 0; i < kFrames; ++i) {
+    if (i % 3 == 0)
+      b.frame("1FQ0", 16 + 24, 0.01 * i, 1, 1)
+          .matrix("1FQ0", Float4, 2, 1)
+          .f32((float)i)
+          .f32((float)i + 0.5f);
+    else if (i % 3 == 1)
+      b.frame("1TRC", 16 + 32, 0.01 * i, 2, 1)
+          .matrix("1TRC", Float4, 1, 4)
+          .f32((float)i)
+          .f32(0)
+          .f32(0)
+          .f32(-i);
+    else if (i % 100 == 2)  // two rows in place of one: another layout under the same signature
+      b.frame("1FQ0", 16 + 24, 0.01 * i, 3, 1).matrix("1FQ0", Float4, 1, 1).f32((float)i).zeros(4);
+    else
+      b.frame("1FQ0", 16 + 24, 0.01 * i, 3, 1).matrix("1FQ0", Float4, 1, 2).f32((float)i).f32(1);
+  }
+  std::string name = path("interleaved.sdif");
+  writeBytes(name, b.v);
+
+  std::vector<Seen> seen;
+  EXPECT_EQ(SdifReadFile(name.c_str(), nullptr, nullptr, nullptr, seeData, nullptr, &seen), b.v.size());
+  ASSERT_EQ(seen.size(), (size_t)kFrames);
+  const SdifSignature fq0 = SdifStringToSignature("1FQ0"), trc = SdifStringToSignature("1TRC");
+  for (int i = 0; i < kFrames; ++i) {
+    Seen want;
+    if (i % 3 == 0)
+      want = {0.01 * i, 1, 2, 1, Float4, (double)i, (double)i + 0.5, 48, 48, fq0, fq0};
+    else if (i % 3 == 1)
+      want = {0.01 * i, 2, 1, 4, Float4, (double)i, (double)-i, 56, 56, trc, trc};
+    else if (i % 100 == 2)
+      want = {0.01 * i, 3, 1, 1, Float4, (double)i, (double)i, 48, 48, fq0, fq0};
+    else
+      want = {0.01 * i, 3, 1, 2, Float4, (double)i, 1, 48, 48, fq0, fq0};
+    ASSERT_EQ(seen[(size_t)i], want) << "frame " << i;
+  }
+  EXPECT_TRUE(reports().empty()) << allReports();
+}
+
+// What a reading hands over, frame by frame, whether through the callbacks or in bulk.
+struct Handed {
+  std::vector<std::string> frames;  // "signature id time: matrix rows x cols = values..."
+  size_t inBulk = 0, bulks = 0;
+  int stopAfterBulks = -1;  // the bulk callback ends the reading after this many bulks
+  // The file record at the close callback.
+  long long position = -1, frameEnd = -1;
+  SdifUInt4 id = 0, rows = 0, cols = 0;
+};
+
+std::string matrixText(SdifSignature signature, SdifUInt4 rows, SdifUInt4 cols, const float *values) {
+  std::string text = std::string(" ") + SdifSignatureToString(signature) + " " + std::to_string(rows) + "x" +
+                     std::to_string(cols) + " =";
+  for (size_t i = 0; values && i < (size_t)rows * cols; i++) text += " " + std::to_string(values[i]);
+  return text;
+}
+
+int handFrame(SdifFileP f, void *u) {
+  static_cast<Handed *>(u)->frames.push_back(std::string(SdifSignatureToString(SdifFCurrFrameSignature(f))) +
+                                             " " + std::to_string(SdifFCurrID(f)) + " " +
+                                             std::to_string(SdifFCurrTime(f)) + ":");
+  return 1;
+}
+int handData(SdifFileP f, int, void *u) {
+  const float *values =
+      SdifFCurrDataType(f) == Float4 ? static_cast<const float *>(SdifFCurrMatrixDataPointer(f)) : nullptr;
+  static_cast<Handed *>(u)->frames.back() +=
+      matrixText(SdifFCurrMatrixSignature(f), SdifFCurrNbRow(f), SdifFCurrNbCol(f), values);
+  return 1;
+}
+int handBulk(SdifFileP, const SdifFrameBulk *bulk, void *u) {
+  Handed *h = static_cast<Handed *>(u);
+  for (size_t k = 0; k < bulk->NbFrame; k++) {
+    const SdifFrameLayout *layout = bulk->Layout[k];
+    std::string text = std::string(SdifSignatureToString(layout->Signature)) + " " +
+                       std::to_string(SdifBulkStreamID(bulk->Frame[k])) + " " +
+                       std::to_string(SdifBulkTime(bulk->Frame[k])) + ":";
+    for (SdifUInt4 i = 0; i < layout->NbMatrix; i++) {
+      std::vector<float> values((size_t)layout->Matrix[i].NbRow * layout->Matrix[i].NbCol);
+      SdifBulkValues(bulk->Frame[k], layout, i, values.data());
+      text += matrixText(layout->Matrix[i].Signature, layout->Matrix[i].NbRow, layout->Matrix[i].NbCol,
+                         values.data());
+    }
+    h->frames.push_back(text);
+  }
+  h->inBulk += bulk->NbFrame;
+  return ++h->bulks != h->stopAfterBulks;
+}
+void handClose(SdifFileP f, void *u) {
+  Handed *h = static_cast<Handed *>(u);
+  h->position = SdifFTell(f);
+  h->frameEnd = f->FrameEnd;
+  h->id = SdifFCurrID(f);
+  h->rows = SdifFCurrNbRow(f);
+  h->cols = SdifFCurrNbCol(f);
+}
+
+// Frames of several layouts and streams, interleaved, among frames that cannot go in bulk
+// (Float8 values, no matrices, a frame of another size): in bulk or through the callbacks, the
+// same frames with the same values, and the file record left as it was.
+TEST_F(ReadFileTest, FramesInBulkAreTheFramesTheCallbacksGet) {
+  Bytes b;
+  b.header();
+  for (int i = 0; i < 30000; ++i) {
+    if (i % 1000 == 500)
+      b.frame("1FQ0", 16 + 24, 0.01 * i, 4, 1).matrix("1FQ0", Float8, 1, 1).f64(i);
+    else if (i % 1000 == 600)
+      b.frame("1FQ0", 16, 0.01 * i, 5, 0);
+    else if (i % 3 == 0)
+      b.frame("1FQ0", 16 + 24, 0.01 * i, 1, 1)
+          .matrix("1FQ0", Float4, 2, 1)
+          .f32((float)i)
+          .f32((float)i + 0.5f);
+    else
+      b.frame("1TRC", 16 + 32, 0.01 * i, 2 + i % 2, 1)
+          .matrix("1TRC", Float4, 1, 4)
+          .f32(i)
+          .f32(1)
+          .f32(2)
+          .f32(-i);
+  }
+  std::string name = path("bulk.sdif");
+  writeBytes(name, b.v);
+
+  Handed one, bulk;
+  EXPECT_EQ(SdifReadFile(name.c_str(), nullptr, handFrame, nullptr, handData, handClose, &one), b.v.size());
+  EXPECT_EQ(SdifReadFileBulk(name.c_str(), nullptr, handFrame, nullptr, handData, handBulk, handClose, &bulk),
+            b.v.size());
+  EXPECT_GT(bulk.inBulk, 25000u) << "most frames go in bulk";
+  EXPECT_GT(bulk.bulks, 1u) << "over several buffers";
+  ASSERT_EQ(bulk.frames.size(), one.frames.size());
+  for (size_t i = 0; i < one.frames.size(); ++i) ASSERT_EQ(bulk.frames[i], one.frames[i]) << "frame " << i;
+  EXPECT_EQ(std::make_tuple(bulk.position, bulk.frameEnd, bulk.id, bulk.rows, bulk.cols),
+            std::make_tuple(one.position, one.frameEnd, one.id, one.rows, one.cols));
+  EXPECT_TRUE(reports().empty()) << allReports();
+
+  // A bulk callback that ends the reading: the bytes read are those of the frames handed over,
+  // as when the data callback ends it at the same frame (every frame up to there has a matrix).
+  Handed stopped;
+  stopped.stopAfterBulks = 1;
+  size_t bytes =
+      SdifReadFileBulk(name.c_str(), nullptr, handFrame, nullptr, handData, handBulk, nullptr, &stopped);
+  ASSERT_GT(stopped.inBulk, 0u);
+  ASSERT_LT(stopped.frames.size(), 500u);
+  Log log;
+  log.stopAtData = (int)stopped.frames.size() - 1;
+  EXPECT_EQ(bytes, SdifReadFile(name.c_str(), nullptr, nullptr, nullptr, logData, nullptr, &log));
+}
+
 // Frames of one size whose matrices differ (other components of the frame type, or a matrix the
 // type does not hold): each reads as it would alone, wherever it stands in a run of frames.
 TEST_F(ReadFileTest, FramesOfOneSizeButOtherMatricesReadAsAlone) {

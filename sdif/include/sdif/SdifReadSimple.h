@@ -25,6 +25,45 @@ size_t SdifReadFile(const char *name, SdifOpenFileCallback openFile, SdifFrameCa
                     SdifCloseFileCallback closeFile, void *userdata);
 size_t SdifReadSimple(const char *name, SdifMatrixDataCallback matrixData, void *userdata);
 
+// Frames taken in bulk. A frame laid out as one read before it (the same signature, size and
+// matrix headers, its types unchanged), whose matrices all hold Float4 values and which lies
+// whole in the stream's buffer, needs no steps of its own: where the file keeps every frame and
+// matrix (no selection), a reader that takes frames in bulk is handed runs of such frames as
+// they lie in the buffer, in file order, in place of the frame, matrix and data callbacks.
+enum { SdifBulkMaxMatrices = 8 };
+
+// A frame's layout. ValuesAt[i]: where matrix i's values begin, counted from the frame's
+// signature; the values are big-endian, as the file holds them (SdifBulkValues).
+typedef struct SdifFrameLayoutS {
+  SdifSignature Signature;
+  SdifUInt4 Size;
+  SdifUInt4 NbMatrix;
+  SdifMatrixHeader Matrix[SdifBulkMaxMatrices];
+  SdifUInt4 ValuesAt[SdifBulkMaxMatrices];
+} SdifFrameLayout;
+
+// Frames k = 0 .. NbFrame-1: Frame[k] points at frame k's signature in the buffer, Layout[k] is
+// its layout. Valid during the callback only.
+typedef struct SdifFrameBulkS {
+  size_t NbFrame;
+  const unsigned char *const *Frame;
+  const SdifFrameLayout *const *Layout;
+} SdifFrameBulk;
+
+// Returns 0 to end the reading there, as a data callback may.
+typedef int (*SdifFrameBulkCallback)(SdifFileP file, const SdifFrameBulk *bulk, void *userdata);
+
+// A frame's time and stream id, and matrix i's `count` values as floats into `to`.
+SdifFloat8 SdifBulkTime(const unsigned char *frame);
+SdifUInt4 SdifBulkStreamID(const unsigned char *frame);
+void SdifBulkValues(const unsigned char *frame, const SdifFrameLayout *layout, SdifUInt4 matrix, float *to);
+
+// SdifReadFile, with frames taken in bulk by `bulk` where they can be. After a bulk the file
+// record is as the callbacks would have found it after the bulk's last frame.
+size_t SdifReadFileBulk(const char *name, SdifOpenFileCallback openFile, SdifFrameCallback frame,
+                        SdifMatrixCallback matrix, SdifMatrixDataCallback matrixData,
+                        SdifFrameBulkCallback bulk, SdifCloseFileCallback closeFile, void *userdata);
+
 // From the signature in CurrSignature, reads frame headers and skips the frames the file's
 // selection does not want, up to a selected frame; its bytes, 0 at the end or on a fault.
 size_t SdifFReadNextSelectedFrameHeader(SdifFileP file);

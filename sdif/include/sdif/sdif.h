@@ -675,20 +675,21 @@ SdifFrameHeaderP SdifFSetCurrFrameHeader(SdifFileP file, SdifSignature signature
                                          SdifUInt4 matrixCount, SdifUInt4 streamId, SdifFloat8 time);
 SdifMatrixHeaderP SdifFSetCurrMatrixHeader(SdifFileP file, SdifSignature signature, SdifUInt4 dataType,
                                            SdifUInt4 rows, SdifUInt4 columns);
-SdifSignature SdifFCurrSignature(SdifFileP file);
+// The current headers' and buffers' fields, read in every callback of a reading: inline.
+inline SdifSignature SdifFCurrSignature(SdifFileP file) { return file->CurrSignature; }
 SdifSignature SdifFCleanCurrSignature(SdifFileP file);
-SdifSignature SdifFCurrFrameSignature(SdifFileP file);
-SdifUInt4 SdifFCurrNbMatrix(SdifFileP file);
-SdifUInt4 SdifFCurrID(SdifFileP file);
-SdifFloat8 SdifFCurrTime(SdifFileP file);
-SdifSignature SdifFCurrMatrixSignature(SdifFileP file);
-SdifUInt4 SdifFCurrDataType(SdifFileP file);
-SdifUInt4 SdifFCurrNbRow(SdifFileP file);
-SdifUInt4 SdifFCurrNbCol(SdifFileP file);
-SdifOneRowP SdifFCurrOneRow(SdifFileP file);
-void *SdifFCurrOneRowData(SdifFileP file);
-SdifMatrixDataP SdifFCurrMatrixData(SdifFileP file);
-void *SdifFCurrMatrixDataPointer(SdifFileP file);
+inline SdifSignature SdifFCurrFrameSignature(SdifFileP file) { return file->CurrFramH->Signature; }
+inline SdifUInt4 SdifFCurrNbMatrix(SdifFileP file) { return file->CurrFramH->NbMatrix; }
+inline SdifUInt4 SdifFCurrID(SdifFileP file) { return file->CurrFramH->NumID; }
+inline SdifFloat8 SdifFCurrTime(SdifFileP file) { return file->CurrFramH->Time; }
+inline SdifSignature SdifFCurrMatrixSignature(SdifFileP file) { return file->CurrMtrxH->Signature; }
+inline SdifUInt4 SdifFCurrDataType(SdifFileP file) { return file->CurrMtrxH->DataType; }
+inline SdifUInt4 SdifFCurrNbRow(SdifFileP file) { return file->CurrMtrxH->NbRow; }
+inline SdifUInt4 SdifFCurrNbCol(SdifFileP file) { return file->CurrMtrxH->NbCol; }
+inline SdifOneRowP SdifFCurrOneRow(SdifFileP file) { return file->CurrOneRow; }
+inline void *SdifFCurrOneRowData(SdifFileP file) { return file->CurrOneRow->Data; }
+inline SdifMatrixDataP SdifFCurrMatrixData(SdifFileP file) { return file->CurrMtrxData; }
+inline void *SdifFCurrMatrixDataPointer(SdifFileP file) { return file->CurrMtrxData->Data; }
 SdifOneRowP SdifFSetCurrOneRow(SdifFileP file, const void *values);
 SdifOneRowP SdifFSetCurrOneRowCol(SdifFileP file, SdifUInt4 column, SdifFloat8 value);
 SdifFloat8 SdifFCurrOneRowCol(SdifFileP file, SdifUInt4 column);

@@ -367,13 +367,12 @@ void countFrame(SdifImport *ctx, const SdifFrameHeader *h) {
 
 // The first matrix of a key records its kind: -1 not selected, 0 selected without component
 // name, or the component name.
-void noteMatrixKind(SdifImport *ctx, SdifFileP file) {
-  SdifMatrixHeaderP h = file->CurrMtrxH;
-  t_atom k = symAtom(key3(file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature)), v;
+void noteMatrixKind(SdifImport *ctx, SdifFileP file, const SdifFrameHeader *fh, const SdifMatrixHeader *h) {
+  t_atom k = symAtom(key3(fh->NumID, fh->Signature, h->Signature)), v;
   atom_setlong(&v, -1);
-  if (SdifFCurrMatrixIsSelected(file)) {
+  if (SdifMatrixIsSelected(const_cast<SdifMatrixHeader *>(h), file->Selection)) {
     atom_setlong(&v, 0);
-    if (SdifFrameTypeP ft = findFrameType(file, file->CurrFramH->Signature))
+    if (SdifFrameTypeP ft = findFrameType(file, fh->Signature))
       if (SdifComponentP c = SdifFrameTypeGetComponent_MtrxS(ft, h->Signature))
         if (c->Name && c->Name[0]) atom_setsym(&v, gensym(c->Name));
   }
@@ -382,26 +381,28 @@ void noteMatrixKind(SdifImport *ctx, SdifFileP file) {
 
 // The matrix's slot in its frame key's when it is not at its place in the frame (the common case
 // of frames alike): searched, else made (its key counted the first time).
-[[gnu::noinline]] MatrixSlot *matrixSlotFor(SdifImport *ctx, SdifFileP file) {
+[[gnu::noinline]] MatrixSlot *matrixSlotFor(SdifImport *ctx, SdifFileP file, const SdifFrameHeader *fh,
+                                            const SdifMatrixHeader *mh) {
   FrameSlot *frame = ctx->currentFrame;
-  SdifSignature signature = file->CurrMtrxH->Signature;
+  SdifSignature signature = mh->Signature;
   std::vector<MatrixSlot> &list = frame->matrices;
   for (MatrixSlot &m : list)
     if (m.signature == signature) return &m;
   list.push_back({signature, GetSigIndex(ctx->tree, signature, frame->entry, -1)});
   frame->matrixCount = list.size();
-  noteMatrixKind(ctx, file);
+  noteMatrixKind(ctx, file, fh, mh);
   return &list.back();
 }
 
-void countMatrix(SdifImport *ctx, SdifFileP file, int position) {
+// The matrix `h` at `position` in the frame `fh` just counted.
+void countMatrix(SdifImport *ctx, SdifFileP file, int position, const SdifFrameHeader *fh,
+                 const SdifMatrixHeader *h) {
   countPending(ctx);
-  SdifMatrixHeaderP h = file->CurrMtrxH;
   FrameSlot *frame = ctx->currentFrame;
   MatrixSlot *slot =
       (size_t)position < frame->matrixCount && frame->matrices[(size_t)position].signature == h->Signature
           ? &frame->matrices[(size_t)position]
-          : matrixSlotFor(ctx, file);
+          : matrixSlotFor(ctx, file, fh, h);
   ctx->currentMatrix = slot;
   ctx->pending = {slot, h->NbRow, h->NbCol};
 }
@@ -749,19 +750,25 @@ bool floatsInPlace(const SdifMatrixData *data, const SdifMatrixHeader *h) {
   for (; i < count; i++) to[i] = from[i];
 }
 
-// A packed frame, with room for it: its values appended whole, its time as the track's tag of the
-// next frame (converted once, never before the previous one, the previous one when not a number).
-[[gnu::always_inline]] inline void keepPacked(SdifFileP file, Staged *kept, const float *from) {
-  size_t n = kept->count, values = (size_t)kept->rows * kept->cols;
-  copyFloats(kept->values.data + n * values, from, values);
-  double ms = msFromSeconds(file->CurrFramH->Time), previous = n ? kept->ms.data[n - 1] : 0.0;
+// A packed frame, with room for it: its values go to packedValues(kept), written whole, then
+// keepPacked takes its time as the track's tag of the next frame (converted once, never before
+// the previous one, the previous one when not a number).
+[[gnu::always_inline]] inline float *packedValues(Staged *kept) {
+  return kept->values.data + kept->count * ((size_t)kept->rows * kept->cols);
+}
+
+[[gnu::always_inline]] inline void keepPacked(Staged *kept, double seconds) {
+  size_t n = kept->count;
+  double ms = msFromSeconds(seconds), previous = n ? kept->ms.data[n - 1] : 0.0;
   kept->ms.data[n] = std::isnan(ms) ? previous : (n && ms < previous ? previous : ms);
   kept->count = n + 1;
 }
 
 // Any other frame: a record, its time converted, and the values or label of its matrix `mh`
-// (null for a frame without matrices).
-void keepRecord(SdifImport *ctx, SdifFileP file, Staged *kept, const SdifMatrixHeader *mh) {
+// (null for a frame without matrices): `floats` when its Float4 values are at hand, else the
+// library's values converted.
+void keepRecord(SdifImport *ctx, SdifFileP file, Staged *kept, double seconds, const SdifMatrixHeader *mh,
+                const float *floats) {
   if (kept->ms.size == kept->ms.capacity && !kept->ms.reserve(std::max<size_t>(2 * kept->ms.size, 16)))
     return stagingFails(ctx);
   SdifUInt4 rows = mh ? mh->NbRow : 0, cols = mh ? mh->NbCol : 0;
@@ -785,23 +792,22 @@ void keepRecord(SdifImport *ctx, SdifFileP file, Staged *kept, const SdifMatrixH
         !kept->values.reserve(std::max(at + count, 2 * kept->values.capacity)))
       return stagingFails(ctx);
     float *to = kept->values.data + at;
-    if (floatsInPlace(data, mh))
-      copyFloats(to, static_cast<const float *>(data->Data), count), frame.values = (int64_t)at;
+    if (floats)
+      copyFloats(to, floats, count), frame.values = (int64_t)at;
     else if (SdifCopyMatrixDataToFloat4(data, to))
       frame.values = (int64_t)at;
     if (frame.values >= 0) kept->values.size += count;
   }
   kept->frames.push_back(frame);
-  kept->ms.data[kept->ms.size++] = msFromSeconds(file->CurrFramH->Time);
+  kept->ms.data[kept->ms.size++] = msFromSeconds(seconds);
   kept->count++;
 }
 
-[[gnu::noinline]] void keepBare(SdifImport *ctx, SdifFileP file) {
-  SdifFrameHeaderP h = file->CurrFramH;
+[[gnu::noinline]] void keepBare(SdifImport *ctx, SdifFileP file, const SdifFrameHeader *h) {
   if (!stagingRoom(ctx, 0)) return;
   Staged *kept = ctx->currentFrame->bare;
   if (!kept) kept = newStaged(ctx, file, Ids{h->NumID, h->Signature, 0}, true);
-  keepRecord(ctx, file, kept, nullptr);
+  keepRecord(ctx, file, kept, h->Time, nullptr, nullptr);
 }
 
 // Frames read after the reading failed are counted but not kept, as the filling stops there.
@@ -809,30 +815,27 @@ int readFrame(SdifFileP file, void *user) {
   SdifImport *ctx = static_cast<SdifImport *>(user);
   SdifFrameHeaderP h = file->CurrFramH;
   countFrame(ctx, h);
-  if (h->NbMatrix == 0 && ctx->state != IMPORT_FAILED) keepBare(ctx, file);
+  if (h->NbMatrix == 0 && ctx->state != IMPORT_FAILED) keepBare(ctx, file, h);
   return 1;
 }
 
 int readMatrix(SdifFileP file, int matrixIndex, void *user) {
   SdifImport *ctx = static_cast<SdifImport *>(user);
-  countMatrix(ctx, file, matrixIndex);
+  countMatrix(ctx, file, matrixIndex, file->CurrFramH, file->CurrMtrxH);
   return ctx->state == IMPORT_FAILED ? 0 : 1;
 }
 
 static_assert(sizeof(SdifMatrixHeader) == 16, "a matrix header is compared as two words");
 
-// Any matrix kept but the next of a packed key with room for it.
-[[gnu::noinline]] void keepMatrix(SdifImport *ctx, SdifFileP file) {
-  SdifMatrixHeaderP mh = file->CurrMtrxH;
+// Any matrix `mh` of the frame `fh` kept but the next of a packed key with room for it; `floats`
+// when its Float4 values are at hand.
+[[gnu::noinline]] void keepMatrix(SdifImport *ctx, SdifFileP file, const SdifFrameHeader *fh,
+                                  const SdifMatrixHeader *mh, const float *floats) {
   MatrixSlot *slot = ctx->currentMatrix;
-  if (!slot || slot->signature != mh->Signature) slot = matrixSlotFor(ctx, file);
+  if (!slot || slot->signature != mh->Signature) slot = matrixSlotFor(ctx, file, fh, mh);
   Staged *kept = slot->staged;
-  if (!kept) {
-    SdifFrameHeaderP fh = file->CurrFramH;
-    kept = slot->staged = newStaged(ctx, file, Ids{fh->NumID, fh->Signature, mh->Signature}, false);
-  }
-  SdifMatrixDataP data = file->CurrMtrxData;
-  if (kept->packed && mh->NbRow > 0 && mh->NbCol > 0 && floatsInPlace(data, mh)) {
+  if (!kept) kept = slot->staged = newStaged(ctx, file, Ids{fh->NumID, fh->Signature, mh->Signature}, false);
+  if (kept->packed && mh->NbRow > 0 && mh->NbCol > 0 && floats) {
     if (kept->count == 0) {
       kept->rows = mh->NbRow, kept->cols = mh->NbCol;
       std::memcpy(kept->header, mh, sizeof kept->header);
@@ -840,7 +843,8 @@ static_assert(sizeof(SdifMatrixHeader) == 16, "a matrix header is compared as tw
     }
     if (mh->NbRow == kept->rows && mh->NbCol == kept->cols) {
       if (kept->count < kept->ms.capacity || growPacked(ctx, file, kept)) {
-        keepPacked(file, kept, static_cast<const float *>(data->Data));
+        copyFloats(packedValues(kept), floats, (size_t)kept->rows * kept->cols);
+        keepPacked(kept, fh->Time);
         ctx->pending.slot = nullptr;
       }
       return;
@@ -848,7 +852,7 @@ static_assert(sizeof(SdifMatrixHeader) == 16, "a matrix header is compared as tw
   }
   if (!stagingRoom(ctx, (size_t)mh->NbRow * mh->NbCol)) return;
   unpack(kept);
-  keepRecord(ctx, file, kept, mh);
+  keepRecord(ctx, file, kept, fh->Time, mh, floats);
 }
 
 // The matrix counted just now is kept: packed while its key's frames are alike, else recorded.
@@ -865,10 +869,62 @@ int readMatrixData(SdifFileP file, int, void *user) {
   if (kept && kept->packed && header[0] == kept->header[0] && header[1] == kept->header[1] &&
       kept->count < kept->ms.capacity && data->Header == mh && data->Data &&
       data->AllocSize >= kept->frameBytes) {
-    keepPacked(file, kept, static_cast<const float *>(data->Data));
+    copyFloats(packedValues(kept), static_cast<const float *>(data->Data), (size_t)kept->rows * kept->cols);
+    keepPacked(kept, file->CurrFramH->Time);
     ctx->pending.slot = nullptr;
   } else {
-    keepMatrix(ctx, file);
+    keepMatrix(ctx, file, file->CurrFramH, mh,
+               floatsInPlace(data, mh) ? static_cast<const float *>(data->Data) : nullptr);
+  }
+  return 1;
+}
+
+// Matrix i's values of a frame in bulk, as SdifBulkValues gives them (byte-reversed from the
+// file's order); a frame's few values without a call.
+[[gnu::always_inline]] inline void bulkValues(const unsigned char *frame, const SdifFrameLayout *layout,
+                                              SdifUInt4 i, float *to) {
+  size_t count = (size_t)layout->Matrix[i].NbRow * layout->Matrix[i].NbCol;
+  if (count > 16) return SdifBulkValues(frame, layout, i, to);
+  const unsigned char *from = frame + layout->ValuesAt[i];
+  for (size_t k = 0; k < count; k++) {
+    uint32_t word;
+    std::memcpy(&word, from + 4 * k, sizeof word);
+    word = __builtin_bswap32(word);
+    std::memcpy(to + k, &word, sizeof word);
+  }
+}
+
+// Frames the library hands over in bulk (no selection, Float4 matrices only, each laid out as one
+// read before it): each counted and kept as the callbacks above count and keep it, the values of
+// a packed key's frame swapped straight into its array.
+int readBulk(SdifFileP file, const SdifFrameBulk *bulk, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  for (size_t k = 0; k < bulk->NbFrame; k++) {
+    const unsigned char *at = bulk->Frame[k];
+    const SdifFrameLayout *layout = bulk->Layout[k];
+    SdifFrameHeader fh{layout->Signature, layout->Size, layout->NbMatrix, SdifBulkStreamID(at),
+                       SdifBulkTime(at)};
+    countFrame(ctx, &fh);
+    if (fh.NbMatrix == 0 && ctx->state != IMPORT_FAILED) keepBare(ctx, file, &fh);
+    for (SdifUInt4 i = 0; i < fh.NbMatrix; i++) {
+      const SdifMatrixHeader *mh = &layout->Matrix[i];
+      countMatrix(ctx, file, (int)i, &fh, mh);
+      // A matrix the matrix callback would refuse gets no data callback.
+      if (ctx->state == IMPORT_FAILED || ctx->stagingFull) continue;
+      Staged *kept = ctx->currentMatrix->staged;
+      uint64_t header[2];
+      std::memcpy(header, mh, sizeof header);
+      if (kept && kept->packed && header[0] == kept->header[0] && header[1] == kept->header[1] &&
+          kept->count < kept->ms.capacity) {
+        bulkValues(at, layout, i, packedValues(kept));
+        keepPacked(kept, fh.Time);
+        ctx->pending.slot = nullptr;
+      } else {
+        ctx->scratch.resize((size_t)mh->NbRow * mh->NbCol);
+        SdifBulkValues(at, layout, i, ctx->scratch.data());
+        keepMatrix(ctx, file, &fh, mh, ctx->scratch.data());
+      }
+    }
   }
   return 1;
 }
@@ -1010,7 +1066,8 @@ int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, co
   // The file is read as far as it can be: what precedes damage is counted, made and kept; the line
   // saying where reading stopped comes once the import knows what it kept.
   ctx.state = IMPORT_FILLING;
-  size_t bytes = SdifReadFile(path, openFileCallback, readFrame, readMatrix, readMatrixData, nullptr, &ctx);
+  size_t bytes = SdifReadFileBulk(path, openFileCallback, readFrame, readMatrix, readMatrixData, readBulk,
+                                  nullptr, &ctx);
   ctx.open = nullptr;
   countIntoTree(&ctx);
   bool stopped = bytes == 0 || ctx.state == IMPORT_FAILED;

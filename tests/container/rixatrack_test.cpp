@@ -112,6 +112,8 @@ TEST(RixaTrack, CreateAroundTakesTheStorageOver) {
   EXPECT_EQ(rixaTrack_getTimeTag(t, 2), 20.0);
   EXPECT_EQ(rixaTrack_append(t, 1, 1, 1), 0) << "full";
   rixaTrack_delete(t);  // frees the storage: the leak checker would say otherwise
+}
+
 // A track made uncleared, its frames appended and written, then cleared beyond them, is byte for
 // byte the track made cleared with the same frames.
 TEST(RixaTrack, UnclearedTrackEndsAsAClearedOne) {

@@ -890,8 +890,27 @@ int readMatrixData(SdifFileP file, int, void *user) {
     uint32_t word;
     std::memcpy(&word, from + 4 * k, sizeof word);
     word = __builtin_bswap32(word);
-    std::memcpy(to + k, &word, sizeof word);
+    float value;  // stored as a float: the store is then known not to touch the import's records
+    std::memcpy(&value, &word, sizeof value);
+    to[k] = value;
   }
+}
+
+// A frame's stream id and time in bulk, as SdifBulkStreamID and SdifBulkTime give them (after
+// its signature and size, the time and the stream id, big-endian), without a call.
+[[gnu::always_inline]] inline SdifUInt4 bulkStreamID(const unsigned char *frame) {
+  uint32_t word;
+  std::memcpy(&word, frame + 16, sizeof word);
+  return __builtin_bswap32(word);
+}
+
+[[gnu::always_inline]] inline SdifFloat8 bulkTime(const unsigned char *frame) {
+  uint64_t word;
+  std::memcpy(&word, frame + 8, sizeof word);
+  word = __builtin_bswap64(word);
+  SdifFloat8 time;
+  std::memcpy(&time, &word, sizeof time);
+  return time;
 }
 
 // Frames the library hands over in bulk (no selection, Float4 matrices only, each laid out as one
@@ -902,28 +921,34 @@ int readBulk(SdifFileP file, const SdifFrameBulk *bulk, void *user) {
   for (size_t k = 0; k < bulk->NbFrame; k++) {
     const unsigned char *at = bulk->Frame[k];
     const SdifFrameLayout *layout = bulk->Layout[k];
-    SdifFrameHeader fh{layout->Signature, layout->Size, layout->NbMatrix, SdifBulkStreamID(at),
-                       SdifBulkTime(at)};
+    SdifFrameHeader fh{layout->Signature, layout->Size, layout->NbMatrix, bulkStreamID(at), bulkTime(at)};
     countFrame(ctx, &fh);
     if (fh.NbMatrix == 0 && ctx->state != IMPORT_FAILED) keepBare(ctx, file, &fh);
+    FrameSlot *frame = ctx->currentFrame;
     for (SdifUInt4 i = 0; i < fh.NbMatrix; i++) {
       const SdifMatrixHeader *mh = &layout->Matrix[i];
-      countMatrix(ctx, file, (int)i, &fh, mh);
-      // A matrix the matrix callback would refuse gets no data callback.
-      if (ctx->state == IMPORT_FAILED || ctx->stagingFull) continue;
-      Staged *kept = ctx->currentMatrix->staged;
+      // countMatrix, but for the pending count: a frame kept packed counts by its key.
+      countPending(ctx);
+      MatrixSlot *slot = i < frame->matrixCount && frame->matrices[i].signature == mh->Signature
+                             ? &frame->matrices[i]
+                             : matrixSlotFor(ctx, file, &fh, mh);
+      ctx->currentMatrix = slot;
+      Staged *kept = slot->staged;
       uint64_t header[2];
       std::memcpy(header, mh, sizeof header);
-      if (kept && kept->packed && header[0] == kept->header[0] && header[1] == kept->header[1] &&
+      bool keeping = ctx->state != IMPORT_FAILED && !ctx->stagingFull;
+      if (keeping && kept && kept->packed && header[0] == kept->header[0] && header[1] == kept->header[1] &&
           kept->count < kept->ms.capacity) {
         bulkValues(at, layout, i, packedValues(kept));
         keepPacked(kept, fh.Time);
-        ctx->pending.slot = nullptr;
-      } else {
-        ctx->scratch.resize((size_t)mh->NbRow * mh->NbCol);
-        SdifBulkValues(at, layout, i, ctx->scratch.data());
-        keepMatrix(ctx, file, &fh, mh, ctx->scratch.data());
+        continue;
       }
+      ctx->pending = {slot, mh->NbRow, mh->NbCol};
+      // A matrix the matrix callback would refuse gets no data callback.
+      if (!keeping) continue;
+      ctx->scratch.resize((size_t)mh->NbRow * mh->NbCol);
+      bulkValues(at, layout, i, ctx->scratch.data());
+      keepMatrix(ctx, file, &fh, mh, ctx->scratch.data());
     }
   }
   return 1;

@@ -183,6 +183,7 @@ struct SdifImport : ImportBase {
   std::unordered_map<uint64_t, FrameSlot> frameSlots;
   FrameSlot *currentFrame = nullptr;
   MatrixSlot *currentMatrix = nullptr;  // read just now, until the next matrix is
+  long long readAhead = 0;              // bytes the file's position is past the frame read just now
   // The matrix just read, counted when its frame is not kept packed (its key's packed frames
   // count as so many matrices of their shape) at the next frame or matrix or the end.
   struct Pending {
@@ -717,8 +718,9 @@ bool growPacked(SdifImport *ctx, SdifFileP file, Staged *kept) {
   size_t have = kept->count, values = (size_t)kept->rows * kept->cols;
   double keptBytes = kKeptFrameBytes + 4.0 * (double)values;
   double want = std::max(2.0 * (double)have, 16.0);
-  if (have >= 16 && !file->FilePosStale && file->FileSize > file->FilePos && file->FilePos > 0)
-    want = std::max(want, (double)have * ((double)file->FileSize / (double)file->FilePos) * 1.0625 + 64);
+  long long at = file->FilePos - ctx->readAhead;
+  if (have >= 16 && !file->FilePosStale && file->FileSize > at && at > 0)
+    want = std::max(want, (double)have * ((double)file->FileSize / (double)at) * 1.0625 + 64);
   double more = std::floor(std::min(want - (double)have, (kMaxImportBytes - ctx->stagedBytes) / keptBytes));
   if (more < 1) {
     ctx->stagingFull = true;
@@ -918,9 +920,14 @@ int readMatrixData(SdifFileP file, int, void *user) {
 // a packed key's frame swapped straight into its array.
 int readBulk(SdifFileP file, const SdifFrameBulk *bulk, void *user) {
   SdifImport *ctx = static_cast<SdifImport *>(user);
+  if (bulk->NbFrame == 0) return 1;
+  // The file's position is at the end of the last frame: how far each frame lies behind it
+  // guides the growth of the kept frames' arrays.
+  const unsigned char *end = bulk->Frame[bulk->NbFrame - 1] + 8 + bulk->Layout[bulk->NbFrame - 1]->Size;
   for (size_t k = 0; k < bulk->NbFrame; k++) {
     const unsigned char *at = bulk->Frame[k];
     const SdifFrameLayout *layout = bulk->Layout[k];
+    ctx->readAhead = end - at;
     SdifFrameHeader fh{layout->Signature, layout->Size, layout->NbMatrix, bulkStreamID(at), bulkTime(at)};
     countFrame(ctx, &fh);
     if (fh.NbMatrix == 0 && ctx->state != IMPORT_FAILED) keepBare(ctx, file, &fh);
@@ -951,6 +958,7 @@ int readBulk(SdifFileP file, const SdifFrameBulk *bulk, void *user) {
       keepMatrix(ctx, file, &fh, mh, ctx->scratch.data());
     }
   }
+  ctx->readAhead = 0;
   return 1;
 }
 

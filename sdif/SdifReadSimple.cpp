@@ -888,10 +888,6 @@ size_t SdifReadSimple(const char *name, SdifMatrixDataCallback matrixData, void 
   return SdifReadFile(name, nullptr, nullptr, nullptr, matrixData, nullptr, userdata);
 }
 
-SdifFloat8 SdifBulkTime(const unsigned char *frame) { return beF8(frame + 8); }
-
-SdifUInt4 SdifBulkStreamID(const unsigned char *frame) { return beU4(frame + 16); }
-
 void SdifBulkValues(const unsigned char *frame, const SdifFrameLayout *layout, SdifUInt4 matrix, float *to) {
   const SdifMatrixHeader &h = layout->Matrix[matrix];
   SdifSwap4CopyInline(frame + layout->ValuesAt[matrix], to, (size_t)h.NbRow * h.NbCol);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "musicxml/notevisitor.h"
@@ -100,17 +102,22 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
     }
     currentTrack_ = nullptr;
   }
-  // What a note element says, as the note visitor gathers it.
+  // What a note element says, as the note visitor gathers it; small, a scan keeps one per note.
   struct NoteFacts {
-    notevisitor::Kind kind;
-    bool grace, cue, chord;
-    int tie;
     int duration;  // divisions
     float midiPitch;
+    notevisitor::Kind kind;
+    bool grace, cue, chord;
+    uint8_t tie;  // notevisitor::Tie bits
   };
   static NoteFacts factsOf(const notevisitor &note) {
-    return {note.kind(), note.isGrace(),  note.isCue(),    note.isChord(),
-            note.tie(),  note.duration(), note.midiPitch()};
+    return {note.duration(),
+            note.midiPitch(),
+            note.kind(),
+            note.isGrace(),
+            note.isCue(),
+            note.isChord(),
+            static_cast<uint8_t>(note.tie())};
   }
   void handleNote(const NoteFacts &note);
   void initilaize();
@@ -398,7 +405,11 @@ void rixavisitor::addTracks(int32_t buffer) {
 // in a measure, ...): such a score is read through the element table.
 class ScoreScan : public musicxml::xmlscanner {
  public:
-  explicit ScoreScan(rixavisitor &visitor) : visitor_(visitor) {}
+  // textSize: of the score, for a first guess of its number of steps (a note takes some 40 bytes
+  // or more); what is reserved and never reached is never touched.
+  ScoreScan(rixavisitor &visitor, size_t textSize) : visitor_(visitor) {
+    steps_.reserve(std::min<size_t>(textSize / 64, size_t{1} << 24));
+  }
 
   bool usable() const { return usable_; }
   void replay();
@@ -441,9 +452,11 @@ class ScoreScan : public musicxml::xmlscanner {
   static Code codeOf(const char *name);
 
   struct Record {
+    union {
+      double value;                 // divisions, tempo, duration or semitones
+      rixavisitor::NoteFacts note;  // of a Note
+    };
     enum Type : uint8_t { Divisions, Tempo, Backup, Forward, Transpose, Note } type;
-    double value;  // divisions, tempo, duration or semitones
-    rixavisitor::NoteFacts note;
   };
   struct PartRecord {
     std::string id;
@@ -454,10 +467,23 @@ class ScoreScan : public musicxml::xmlscanner {
     std::vector<Measure> measures;
   };
 
+  static bool wantsEnd(Code code) {
+    static_assert(Ending < 32, "the codes fit a mask");
+    constexpr uint32_t kEnds = 1u << Part | 1u << Measure | 1u << ScorePart | 1u << Note | 1u << Pitch |
+                               1u << Backup | 1u << Forward | 1u << Transpose;
+    return (kEnds >> code) & 1u;
+  }
   void giveUp() { usable_ = false; }
   // Out of line: the start of most elements is then a short call.
   [[gnu::noinline]] void startInMeasure(const musicxml::xmlnode &e, int depth, Code code);
-  void push(Record::Type type, double value) { steps_.push_back(Record{type, value, {}}); }
+  // Every other start: the part list, parts, measures, and a measure's deepest element yet.
+  [[gnu::noinline]] bool startElement(const musicxml::xmlnode &e, int depth, Code code);
+  void push(Record::Type type, double value) {
+    Record r;
+    r.value = value;
+    r.type = type;
+    steps_.push_back(r);
+  }
 
   rixavisitor &visitor_;
   bool usable_ = true;
@@ -484,56 +510,82 @@ class ScoreScan : public musicxml::xmlscanner {
   int chromatic_ = 0, octaveChange_ = 0;
 };
 
-// The names are told apart by their first four letters (octave and octave-change share them),
-// hashed into a table without collisions: one look-up and one comparison for every element.
+// The names are told apart by their first four bytes, read as one number: every name looked for
+// has three letters or more, so a name whose first three are not its end has a fourth byte (a
+// letter or its end). The number is hashed into a table without collisions; the rest of the name
+// is compared only where the first four bytes agree.
+namespace scancodes {
+
+constexpr uint32_t headOf(const char *s) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(s[0])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[3])) << 24;
+}
+
+constexpr unsigned slotOf(uint32_t head) { return (head * 0x8c89u) >> 26; }  // 64 slots
+
+struct Entry {
+  uint32_t head;  // 0: empty (a name's first byte is never 0)
+  uint32_t length;
+  const char *name;
+  int code;
+};
+
+template <size_t N>
+constexpr std::array<Entry, 64> tableOf(const std::pair<const char *, int> (&names)[N]) {
+  std::array<Entry, 64> t{};
+  for (const auto &[name, code] : names) {
+    uint32_t length = 0;
+    while (name[length]) ++length;
+    Entry &e = t[slotOf(headOf(name))];
+    if (e.head != 0) return {};  // a collision: no table
+    e = Entry{headOf(name), length, name, code};
+  }
+  return t;
+}
+
+}  // namespace scancodes
+
 ScoreScan::Code ScoreScan::codeOf(const char *n) {
-  struct Entry {
-    const char *name;
-    Code code;
-  };
-  static const auto hash = [](const char *s) {
-    return (static_cast<unsigned>(static_cast<unsigned char>(s[0])) + 3u * static_cast<unsigned char>(s[1]) +
-            13u * static_cast<unsigned char>(s[2]) + 4u * static_cast<unsigned char>(s[3])) &
-           63u;
-  };
-  static const std::array<Entry, 64> table = [] {
-    const Entry names[] = {{"alter", Alter},
-                           {"backup", Backup},
-                           {"barline", Barline},
-                           {"chord", Chord},
-                           {"cue", Cue},
-                           {"chromatic", Chromatic},
-                           {"duration", Duration},
-                           {"divisions", Divisions},
-                           {"direction", Direction},
-                           {"ending", Ending},
-                           {"forward", Forward},
-                           {"grace", Grace},
-                           {"instrument-name", InstrumentName},
-                           {"measure", Measure},
-                           {"note", Note},
-                           {"octave", Octave},
-                           {"pitch", Pitch},
-                           {"part", Part},
-                           {"rest", Rest},
-                           {"repeat", Repeat},
-                           {"step", Step},
-                           {"sound", Sound},
-                           {"score-part", ScorePart},
-                           {"tie", Tie},
-                           {"tied", Tied},
-                           {"transpose", Transpose},
-                           {"unpitched", Unpitched}};
-    std::array<Entry, 64> t{};
-    for (const Entry &e : names) t[hash(e.name)] = e;
-    return t;
-  }();
-  // Every name looked for has three letters or more: a shorter one is never read past its end.
+  static constexpr std::pair<const char *, int> names[] = {{"alter", Alter},
+                                                           {"backup", Backup},
+                                                           {"barline", Barline},
+                                                           {"chord", Chord},
+                                                           {"cue", Cue},
+                                                           {"chromatic", Chromatic},
+                                                           {"duration", Duration},
+                                                           {"divisions", Divisions},
+                                                           {"direction", Direction},
+                                                           {"ending", Ending},
+                                                           {"forward", Forward},
+                                                           {"grace", Grace},
+                                                           {"instrument-name", InstrumentName},
+                                                           {"measure", Measure},
+                                                           {"note", Note},
+                                                           {"octave", Octave},
+                                                           {"pitch", Pitch},
+                                                           {"part", Part},
+                                                           {"rest", Rest},
+                                                           {"repeat", Repeat},
+                                                           {"step", Step},
+                                                           {"sound", Sound},
+                                                           {"score-part", ScorePart},
+                                                           {"tie", Tie},
+                                                           {"tied", Tied},
+                                                           {"transpose", Transpose},
+                                                           {"unpitched", Unpitched}};
+  static constexpr std::array<scancodes::Entry, 64> table = scancodes::tableOf(names);
+  static_assert(table[scancodes::slotOf(scancodes::headOf("note"))].head != 0, "the names share a slot");
   if (!n[0] || !n[1] || !n[2]) return Other;
-  const Entry &e = table[hash(n)];
-  if (!e.name) return Other;
-  if (musicxml::sameName(n, e.name)) return e.code;
-  if (e.code == Octave && musicxml::sameName(n, "octave-change")) return OctaveChange;
+  const uint32_t head = scancodes::headOf(n);
+  const scancodes::Entry &e = table[scancodes::slotOf(head)];
+  if (e.head != head) return Other;
+  // Each byte read follows one that matched a letter, so none lies past the name's end.
+  for (uint32_t i = 4; i < e.length; ++i)
+    if (n[i] != e.name[i]) return Other;
+  if (e.length < 4 || !n[e.length]) return static_cast<Code>(e.code);
+  if (e.code == Octave && musicxml::sameName(n + e.length, "-change")) return OctaveChange;
   return Other;
 }
 
@@ -547,14 +599,22 @@ int tieBits(std::string_view type) {
 bool ScoreScan::scanStart(const musicxml::xmlnode &e, int depth) {
   if (!usable_ || skipDepth_ >= 0) return false;
   const Code code = codeOf(e.name());
+  // Inside a measure, no deeper than an element before: the road nearly every element takes.
+  if (measureDepth_ >= 0 && static_cast<size_t>(depth) < codes_.size()) {
+    codes_[static_cast<size_t>(depth)] = code;
+    if (code != Other) startInMeasure(e, depth, code);
+    return wantsEnd(code);
+  }
+  return startElement(e, depth, code);
+}
+
+bool ScoreScan::startElement(const musicxml::xmlnode &e, int depth, Code code) {
   if (codes_.size() <= static_cast<size_t>(depth)) codes_.resize(static_cast<size_t>(depth) + 1);
   codes_[static_cast<size_t>(depth)] = code;
-  const bool wantsEnd = code == Part || code == Measure || code == ScorePart || code == Note ||
-                        code == Pitch || code == Backup || code == Forward || code == Transpose;
   if (depth == 0) return false;
   if (measureDepth_ >= 0) {
     if (code != Other) startInMeasure(e, depth, code);
-    return wantsEnd;
+    return wantsEnd(code);
   }
   if (partDepth_ >= 0) {
     // Of a part, only its measures are visited.
@@ -567,7 +627,7 @@ bool ScoreScan::scanStart(const musicxml::xmlnode &e, int depth) {
       skipDepth_ = depth;
       return true;
     }
-    return wantsEnd;
+    return wantsEnd(code);
   }
   // Above the parts: their names; what a measure holds has no place here.
   if (depth == 1 && code == Part) {
@@ -579,7 +639,7 @@ bool ScoreScan::scanStart(const musicxml::xmlnode &e, int depth) {
              code != Ending) {
     giveUp();
   }
-  return wantsEnd;
+  return wantsEnd(code);
 }
 
 // As the note visitor, the transposition visitor and the importer's own handlers take them.
@@ -593,8 +653,8 @@ void ScoreScan::startInMeasure(const musicxml::xmlnode &e, int depth, Code code)
       giveUp();
       break;
     case Note:
-      note_ = rixavisitor::NoteFacts{notevisitor::Kind::None, false, false, false,
-                                     notevisitor::TieNone,    0,     -1.0f};
+      note_ = rixavisitor::NoteFacts{0,     -1.0f, notevisitor::Kind::None, false,
+                                     false, false, notevisitor::TieNone};
       inPitch_ = false;
       step_ = 0;
       alter_ = 0.0f;
@@ -728,7 +788,12 @@ void ScoreScan::scanEnd(const musicxml::xmlnode &e, int depth, bool open) {
       } else {
         note_.midiPitch = -1.0f;
       }
-      steps_.push_back(Record{Record::Note, 0, note_});
+      {
+        Record r;
+        r.note = note_;
+        r.type = Record::Note;
+        steps_.push_back(r);
+      }
       ++parts_.back().measures.back().notes;
       break;
     case Pitch:
@@ -836,7 +901,7 @@ int importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefi
   if (tree->damaged()) damage = tree->damage() + " at byte " + std::to_string(tree->damageOffset());
   bool scanned = false;
   if (!rixaMusicXML_readThroughElementTable) {
-    ScoreScan scan(*visitor);
+    ScoreScan scan(*visitor, tree->textSize());
     tree->scan(scan);
     if (scan.usable()) {
       scan.replay();

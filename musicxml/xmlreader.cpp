@@ -31,6 +31,15 @@ std::string_view trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// The same for text the parser ended with a zero, in one pass without measuring it first.
+std::string_view trim(const char *s) {
+  while (isBlank(*s)) ++s;
+  const char *end = s;
+  for (const char *p = s; *p; ++p)
+    if (!isBlank(*p)) end = p + 1;
+  return {s, static_cast<size_t>(end - s)};
+}
+
 // A score file starts with '<' after blanks and an optional byte-order mark; anything else is
 // turned away before the whole file is loaded (the readers after us get binary files too).
 bool looksLikeXml(const char *path) {
@@ -286,14 +295,16 @@ void *handleOf(const pugi::xml_node &node) {
 }
 
 // pugixml's own walk, one call per node, turned into starts and ends: an element at some depth
-// closes every open element at that depth or deeper.
+// closes every open element at that depth or deeper. Only the open elements whose ends are wanted
+// are kept, most elements of a score have none.
 class ScanWalker : public pugi::xml_tree_walker {
  public:
   explicit ScanWalker(xmlscanner &scanner) : scanner_(scanner) {}
 
   void run(pugi::xml_node top, bool damaged) {
     const xmlnode e(top.internal_object(), top.name());
-    open_.assign(1, Open{e, scanner_.scanStart(e, 0)});
+    ends_.clear();
+    if (scanner_.scanStart(e, 0)) ends_.push_back(End{e, 0});
     top.traverse(*this);
     close(0, damaged);
   }
@@ -301,28 +312,28 @@ class ScanWalker : public pugi::xml_tree_walker {
   bool for_each(pugi::xml_node &node) override {
     const char *name = node.name();
     if (!*name) return true;  // text: read through its element
-    const size_t d = static_cast<size_t>(depth()) + 1;
+    const int d = depth() + 1;
     close(d, false);
     const xmlnode e(handleOf(node), name);
-    open_.push_back(Open{e, scanner_.scanStart(e, static_cast<int>(d))});
+    if (scanner_.scanStart(e, d)) ends_.push_back(End{e, d});
     return true;
   }
 
  private:
-  void close(size_t depth, bool open) {
-    while (open_.size() > depth) {
-      const Open o = open_.back();
-      open_.pop_back();
-      if (o.wantsEnd) scanner_.scanEnd(o.element, static_cast<int>(open_.size()), open);
+  void close(int depth, bool open) {
+    while (!ends_.empty() && ends_.back().depth >= depth) {
+      const End o = ends_.back();
+      ends_.pop_back();
+      scanner_.scanEnd(o.element, o.depth, open);
     }
   }
 
-  struct Open {
+  struct End {
     xmlnode element;
-    bool wantsEnd;
+    int depth;
   };
   xmlscanner &scanner_;
-  std::vector<Open> open_;  // open elements, the document element first
+  std::vector<End> ends_;  // open elements whose ends are wanted, outermost first
 };
 
 }  // namespace

@@ -126,6 +126,8 @@ class xmltree {
   /// element table: for a reader that needs a single pass in document order.
   void scan(xmlscanner &scanner) const;
 
+  /// Size of the text read, in bytes: for a first guess of how much a reader will collect.
+  size_t textSize() const { return bytes_; }
   /// How many different element names the tree holds.
   uint32_t nameCount() const { return static_cast<uint32_t>(names_.size()); }
   /// Number that tells this tree from every other one made in the process, never 0.

@@ -97,10 +97,8 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
     initilaize();
     for (auto &part : partNotes_) {
       auto it = partTracks_.find(part.first);
-      currentTrack_ = it == partTracks_.end() ? nullptr : it->second.track;
-      for (const NoteRec &n : part.second) insertNote(n.onset, n.pitch, n.length);
+      if (it != partTracks_.end() && it->second.track) fillTrack(it->second.track, part.second);
     }
-    currentTrack_ = nullptr;
   }
   // What a note element says, as the note visitor gathers it; small, a scan keeps one per note.
   struct NoteFacts {
@@ -170,6 +168,8 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   };
 
   void resetPart();
+  // Puts the part's notes into its track, in time order, timed by the tempo map.
+  void fillTrack(RixaTrackSt *t, const std::vector<NoteRec> &notes);
   void advance(double quarters);
   double quarters(int divisionsCount) const { return static_cast<double>(divisionsCount) / divisions_; }
 
@@ -182,7 +182,6 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   std::map<std::string, int64_t> noteCounts_;
   std::map<std::string, std::string> partNames_;
   std::string nameText_;
-  RixaTrackSt *currentTrack_ = nullptr;
   int64_t noteCount_ = 0;
   bool inBackup_ = false;
   bool inForward_ = false;
@@ -262,7 +261,6 @@ void rixavisitor::initilaize() {
 
 // The state each part starts from; the tempo is not part of it.
 void rixavisitor::resetPart() {
-  currentTrack_ = nullptr;
   noteCount_ = 0;
   position_ = previousPosition_ = furthestPosition_ = measureStart_ = 0.0;
   ties_.clear();
@@ -339,19 +337,25 @@ void rixavisitor::handleNote(const NoteFacts &note) {
 
 void rixavisitor::insertNote(double onsetQuarters, float pitch, double lengthQuarters) {
   ++noteCount_;
-  if (!filling_) {
-    if (notes_) notes_->push_back({onsetQuarters, pitch, lengthQuarters});
-    return;
+  if (!filling_ && notes_) notes_->push_back({onsetQuarters, pitch, lengthQuarters});
+}
+
+void rixavisitor::fillTrack(RixaTrackSt *t, const std::vector<NoteRec> &notes) {
+  for (const NoteRec &n : notes) {
+    const double onset = tempoMap_.ms(n.onset);
+    const double duration = n.length > 0.0 ? tempoMap_.ms(n.onset + n.length) - onset : 0.0;
+    // After the last frame, as nearly every note comes; else after the last frame not later.
+    const int32_t size = t->size;
+    const int32_t i = size == 0 || onset >= rixaTrack_getTimeTag(t, size - 1)
+                          ? size
+                          : rixaTrack_getCurrentIndex(t, onset, -1) + 1;
+    if (rixaTrack_insert(t, i, 1, 0, 0) != 1) continue;
+    if (float *frame = rixaTrack_getFrameData(t, i)) {  // one row: pitch, duration
+      frame[0] = n.pitch;
+      frame[1] = static_cast<float>(duration);
+    }
+    rixaTrack_setTimeTag(t, i, onset);
   }
-  RixaTrackSt *t = currentTrack_;
-  if (!t) return;
-  const double onset = tempoMap_.ms(onsetQuarters);
-  const double duration = lengthQuarters > 0.0 ? tempoMap_.ms(onsetQuarters + lengthQuarters) - onset : 0.0;
-  int32_t i = rixaTrack_getCurrentIndex(t, onset, -1) + 1;
-  if (rixaTrack_insert(t, i, 1, 0, 0) != 1) return;
-  rixaTrack_setMatrixElement(t, i, 0, 0, pitch);
-  rixaTrack_setMatrixElement(t, i, 0, 1, static_cast<float>(duration));
-  rixaTrack_setTimeTag(t, i, onset);
 }
 
 int rixavisitor::createTracks(int32_t buffer) {
@@ -476,12 +480,18 @@ class ScoreScan : public musicxml::xmlscanner {
   void giveUp() { usable_ = false; }
   // Out of line: the start of most elements is then a short call.
   [[gnu::noinline]] void startInMeasure(const musicxml::xmlnode &e, int depth, Code code);
+  [[gnu::noinline]] void startOtherInMeasure(const musicxml::xmlnode &e, int depth, Code code);
   // Every other start: the part list, parts, measures, and a measure's deepest element yet.
   [[gnu::noinline]] bool startElement(const musicxml::xmlnode &e, int depth, Code code);
   void push(Record::Type type, double value) {
     Record r;
     r.value = value;
     r.type = type;
+    add(r);
+  }
+  void add(const Record &r) {
+    // The steps go to memory the parse has long pushed out of the cache: asked for ahead.
+    if (steps_.capacity() - steps_.size() > 64) __builtin_prefetch(steps_.data() + steps_.size() + 64, 1);
     steps_.push_back(r);
   }
 
@@ -642,8 +652,46 @@ bool ScoreScan::startElement(const musicxml::xmlnode &e, int depth, Code code) {
   return wantsEnd(code);
 }
 
-// As the note visitor, the transposition visitor and the importer's own handlers take them.
+// As the note visitor, the transposition visitor and the importer's own handlers take them. What
+// every note holds is taken here, with little to keep across the calls; the rest out of line.
 void ScoreScan::startInMeasure(const musicxml::xmlnode &e, int depth, Code code) {
+  switch (code) {
+    case Note:
+      note_ = rixavisitor::NoteFacts{0,     -1.0f, notevisitor::Kind::None, false,
+                                     false, false, notevisitor::TieNone};
+      inPitch_ = false;
+      step_ = 0;
+      alter_ = 0.0f;
+      octave_ = 4;
+      inNote_ = true;
+      return;
+    case Pitch:
+      if (inNote_ && codes_[static_cast<size_t>(depth) - 1] == Note) {
+        note_.kind = notevisitor::Kind::Pitched;
+        inPitch_ = true;
+      }
+      return;
+    case Step:
+      if (inPitch_) {
+        std::string_view t = e.text();
+        step_ = (t.size() == 1 && t[0] >= 'A' && t[0] <= 'G') ? t[0] : 0;
+      }
+      return;
+    case Octave:
+      if (inPitch_) octave_ = std::clamp(e.intValue(4), 0, 9);
+      return;
+    case Duration:
+      if (inBackup_ || inForward_) break;
+      if (inNote_ && codes_[static_cast<size_t>(depth) - 1] == Note)
+        note_.duration = std::max(0, e.intValue(0));
+      return;
+    default:
+      break;
+  }
+  startOtherInMeasure(e, depth, code);
+}
+
+void ScoreScan::startOtherInMeasure(const musicxml::xmlnode &e, int depth, Code code) {
   const bool childOfNote = codes_[static_cast<size_t>(depth) - 1] == Note;
   switch (code) {
     case Part:
@@ -792,7 +840,7 @@ void ScoreScan::scanEnd(const musicxml::xmlnode &e, int depth, bool open) {
         Record r;
         r.note = note_;
         r.type = Record::Note;
-        steps_.push_back(r);
+        add(r);
       }
       ++parts_.back().measures.back().notes;
       break;

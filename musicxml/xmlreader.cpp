@@ -254,6 +254,18 @@ std::string_view xmlnode::text() const {
 // parseInt reads it.
 int xmlnode::intValue(int fallback) const {
   const char *t = nodeOf(node_).value();
+  // Digits alone, the most common of all.
+  unsigned v = static_cast<unsigned>(static_cast<unsigned char>(*t)) - '0';
+  if (v < 10) {
+    const char *d = t + 1;
+    for (unsigned c; (c = static_cast<unsigned>(static_cast<unsigned char>(*d)) - '0') < 10 && d - t < 9; ++d)
+      v = v * 10 + c;
+    if (!*d) return static_cast<int>(v);
+  }
+  return readInt(t, fallback);
+}
+
+int xmlnode::readInt(const char *t, int fallback) const {
   while (isBlank(*t)) ++t;
   const bool negative = *t == '-';
   const char *digits = t + (*t == '-' || *t == '+');

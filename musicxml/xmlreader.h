@@ -30,6 +30,8 @@ class xmlnode {
   int intAttribute(std::string_view attributeName, int fallback = 0) const;
 
  private:
+  int readInt(const char *text, int fallback) const;
+
   void *node_;
   const char *name_;
 };

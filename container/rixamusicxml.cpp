@@ -25,6 +25,7 @@
 #include "musicxml/transposevisitor.h"
 #include "musicxml/xmlbrowser.h"
 #include "musicxml/xmlreader.h"
+#include "musicxml/xmlscan.h"
 #include "rixatrack.h"
 
 namespace {
@@ -51,11 +52,18 @@ class TempoMap {
   }
 
   double ms(double quarters) const {
-    auto it = std::upper_bound(marks_.begin(), marks_.end(), quarters,
-                               [](double q, const Mark &m) { return q < m.at; });
-    if (it == marks_.begin()) return quarters * 60000.0 / kDefaultTempo;
-    --it;
-    return it->ms + (quarters - it->at) * 60000.0 / it->tempo;
+    // The mark in force: the last one not after the position. Notes come mostly in time order,
+    // so the one found last is tried first.
+    size_t i = last_;
+    if (!(i < marks_.size() && marks_[i].at <= quarters &&
+          (i + 1 == marks_.size() || quarters < marks_[i + 1].at))) {
+      auto it = std::upper_bound(marks_.begin(), marks_.end(), quarters,
+                                 [](double q, const Mark &m) { return q < m.at; });
+      if (it == marks_.begin()) return quarters * 60000.0 / kDefaultTempo;
+      i = last_ = static_cast<size_t>(it - marks_.begin()) - 1;
+    }
+    const Mark &m = marks_[i];
+    return m.ms + (quarters - m.at) * 60000.0 / m.tempo;
   }
 
  private:
@@ -66,6 +74,7 @@ class TempoMap {
     double ms;
   };
   std::vector<Mark> marks_;
+  mutable size_t last_ = 0;  // the mark ms() found last
 };
 
 // A tie in progress on one pitch: where it began and how long it has lasted so far (quarters).
@@ -349,7 +358,7 @@ void rixavisitor::fillTrack(RixaTrackSt *t, const std::vector<NoteRec> &notes) {
     const int32_t i = size == 0 || onset >= rixaTrack_getTimeTag(t, size - 1)
                           ? size
                           : rixaTrack_getCurrentIndex(t, onset, -1) + 1;
-    if (rixaTrack_insert(t, i, 1, 0, 0) != 1) continue;
+    if ((i == size ? rixaTrack_append(t, 1, 0, 0) : rixaTrack_insert(t, i, 1, 0, 0)) != 1) continue;
     if (float *frame = rixaTrack_getFrameData(t, i)) {  // one row: pitch, duration
       frame[0] = n.pitch;
       frame[1] = static_cast<float>(duration);
@@ -407,7 +416,7 @@ void rixavisitor::addTracks(int32_t buffer) {
 // through the visitor's own handling. It gives up (usable() false) on a score whose elements stand
 // where their steps would depend on more than their measure (a note outside any measure, a measure
 // in a measure, ...): such a score is read through the element table.
-class ScoreScan : public musicxml::xmlscanner {
+class ScoreScan final : public musicxml::xmlscanner {
  public:
   // textSize: of the score, for a first guess of its number of steps (a note takes some 40 bytes
   // or more); what is reserved and never reached is never touched.
@@ -950,7 +959,7 @@ int importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefi
   bool scanned = false;
   if (!rixaMusicXML_readThroughElementTable) {
     ScoreScan scan(*visitor, tree->textSize());
-    tree->scan(scan);
+    musicxml::scanInLine(*tree, scan);
     if (scan.usable()) {
       scan.replay();
       scanned = true;

@@ -16,6 +16,8 @@
 #include <string>
 #include <type_traits>
 
+#include "musicxml/xmlscan.h"
+
 namespace musicxml {
 
 namespace {
@@ -296,64 +298,9 @@ int xmlnode::intAttribute(std::string_view attributeName, int fallback) const {
   return parseInt(attribute(attributeName), fallback);
 }
 
-namespace {
+void *xmltree::documentElement() const { return document_->doc.document_element().internal_object(); }
 
-// The parser's node behind a handle, copied out rather than asked for: one call less per element.
-void *handleOf(const pugi::xml_node &node) {
-  static_assert(sizeof(pugi::xml_node) == sizeof(void *) && std::is_trivially_copyable_v<pugi::xml_node>);
-  void *p;
-  std::memcpy(&p, &node, sizeof p);
-  return p;
-}
-
-// pugixml's own walk, one call per node, turned into starts and ends: an element at some depth
-// closes every open element at that depth or deeper. Only the open elements whose ends are wanted
-// are kept, most elements of a score have none.
-class ScanWalker : public pugi::xml_tree_walker {
- public:
-  explicit ScanWalker(xmlscanner &scanner) : scanner_(scanner) {}
-
-  void run(pugi::xml_node top, bool damaged) {
-    const xmlnode e(top.internal_object(), top.name());
-    ends_.clear();
-    if (scanner_.scanStart(e, 0)) ends_.push_back(End{e, 0});
-    top.traverse(*this);
-    close(0, damaged);
-  }
-
-  bool for_each(pugi::xml_node &node) override {
-    const char *name = node.name();
-    if (!*name) return true;  // text: read through its element
-    const int d = depth() + 1;
-    close(d, false);
-    const xmlnode e(handleOf(node), name);
-    if (scanner_.scanStart(e, d)) ends_.push_back(End{e, d});
-    return true;
-  }
-
- private:
-  void close(int depth, bool open) {
-    while (!ends_.empty() && ends_.back().depth >= depth) {
-      const End o = ends_.back();
-      ends_.pop_back();
-      scanner_.scanEnd(o.element, o.depth, open);
-    }
-  }
-
-  struct End {
-    xmlnode element;
-    int depth;
-  };
-  xmlscanner &scanner_;
-  std::vector<End> ends_;  // open elements whose ends are wanted, outermost first
-};
-
-}  // namespace
-
-void xmltree::scan(xmlscanner &scanner) const {
-  const pugi::xml_node top = document_->doc.document_element();
-  if (top) ScanWalker(scanner).run(top, damaged());
-}
+void xmltree::scan(xmlscanner &scanner) const { scanInLine(*this, scanner); }
 
 // A tree of the parse, when its document element was read; a parse that stopped part way keeps
 // what it built before (pugixml leaves it in place) and says why.

@@ -125,7 +125,8 @@ class xmltree {
   /// with elementTable false).
   void buildElementTable();
   /// Passes every element to the scanner in one pass over the parsed document, without the
-  /// element table: for a reader that needs a single pass in document order.
+  /// element table: for a reader that needs a single pass in document order (see also
+  /// scanInLine).
   void scan(xmlscanner &scanner) const;
 
   /// Size of the text read, in bytes: for a first guess of how much a reader will collect.
@@ -152,6 +153,10 @@ class xmltree {
   };
   struct Document;
   class Builder;
+  template <class Scanner>
+  friend void scanInLine(const xmltree &tree, Scanner &scanner);
+  // The parser's document element (a pugi::xml_node_struct), null when none.
+  void *documentElement() const;
   explicit xmltree(std::unique_ptr<Document> document);
 
   std::unique_ptr<Document> document_;

@@ -464,13 +464,36 @@ class ScoreScan final : public musicxml::xmlscanner {
   };
   static Code codeOf(const char *name);
 
+  // 16 bytes: a score holds one for every note.
   struct Record {
     union {
-      double value;                 // divisions, tempo, duration or semitones
-      rixavisitor::NoteFacts note;  // of a Note
+      double value;  // divisions, tempo, duration or semitones
+      struct {
+        int duration;
+        float midiPitch;
+      } note;  // of a Note, with the facts below
     };
     enum Type : uint8_t { Divisions, Tempo, Backup, Forward, Transpose, Note } type;
+    notevisitor::Kind kind;
+    bool grace, cue, chord;
+    uint8_t tie;
+
+    static Record of(const rixavisitor::NoteFacts &n) {
+      Record r;
+      r.note = {n.duration, n.midiPitch};
+      r.type = Note;
+      r.kind = n.kind;
+      r.grace = n.grace;
+      r.cue = n.cue;
+      r.chord = n.chord;
+      r.tie = n.tie;
+      return r;
+    }
+    rixavisitor::NoteFacts facts() const {
+      return {note.duration, note.midiPitch, kind, grace, cue, chord, tie};
+    }
   };
+  static_assert(sizeof(Record) == 16);
   struct PartRecord {
     std::string id;
     struct Measure {
@@ -498,11 +521,7 @@ class ScoreScan final : public musicxml::xmlscanner {
     r.type = type;
     add(r);
   }
-  void add(const Record &r) {
-    // The steps go to memory the parse has long pushed out of the cache: asked for ahead.
-    if (steps_.capacity() - steps_.size() > 64) __builtin_prefetch(steps_.data() + steps_.size() + 64, 1);
-    steps_.push_back(r);
-  }
+  void add(const Record &r) { steps_.push_back(r); }
 
   rixavisitor &visitor_;
   bool usable_ = true;
@@ -845,12 +864,7 @@ void ScoreScan::scanEnd(const musicxml::xmlnode &e, int depth, bool open) {
       } else {
         note_.midiPitch = -1.0f;
       }
-      {
-        Record r;
-        r.note = note_;
-        r.type = Record::Note;
-        add(r);
-      }
+      add(Record::of(note_));
       ++parts_.back().measures.back().notes;
       break;
     case Pitch:
@@ -900,7 +914,7 @@ void ScoreScan::replay() {
             visitor_.setTransposition(int(s.value));
             break;
           case Record::Note:
-            visitor_.handleNote(s.note);
+            visitor_.handleNote(s.facts());
             break;
         }
       }

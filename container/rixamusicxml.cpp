@@ -353,13 +353,22 @@ void rixavisitor::fillTrack(RixaTrackSt *t, const std::vector<NoteRec> &notes) {
   for (const NoteRec &n : notes) {
     const double onset = tempoMap_.ms(n.onset);
     const double duration = n.length > 0.0 ? tempoMap_.ms(n.onset + n.length) - onset : 0.0;
-    // After the last frame, as nearly every note comes; else after the last frame not later.
     const int32_t size = t->size;
-    const int32_t i = size == 0 || onset >= rixaTrack_getTimeTag(t, size - 1)
-                          ? size
-                          : rixaTrack_getCurrentIndex(t, onset, -1) + 1;
-    if ((i == size ? rixaTrack_append(t, 1, 0, 0) : rixaTrack_insert(t, i, 1, 0, 0)) != 1) continue;
-    if (float *frame = rixaTrack_getFrameData(t, i)) {  // one row: pitch, duration
+    // Nearly every note comes after the last frame: written there in place, as appending a frame
+    // and setting its values and time tag would leave it.
+    if (size < t->capacity && t->mxData && t->timeTags &&
+        (size == 0 ? !std::isnan(onset) : onset >= t->timeTags[size - 1])) {
+      float *frame = rixaTrack_getFrameData(t, size);  // one row: pitch, duration
+      frame[0] = n.pitch;
+      frame[1] = static_cast<float>(duration);
+      t->timeTags[size] = onset;
+      t->size = size + 1;
+      continue;
+    }
+    // Else after the last frame not later.
+    const int32_t i = rixaTrack_getCurrentIndex(t, onset, -1) + 1;
+    if (rixaTrack_insert(t, i, 1, 0, 0) != 1) continue;
+    if (float *frame = rixaTrack_getFrameData(t, i)) {
       frame[0] = n.pitch;
       frame[1] = static_cast<float>(duration);
     }

@@ -436,7 +436,8 @@ class ScoreScan final : public musicxml::xmlscanner {
   bool usable() const { return usable_; }
   void replay();
 
-  bool scanStart(const musicxml::xmlnode &e, int depth) override;
+  // In line in the walk (see musicxml::scanInLine): it runs for every element of the score.
+  [[gnu::always_inline]] bool scanStart(const musicxml::xmlnode &e, int depth) override;
   void scanEnd(const musicxml::xmlnode &e, int depth, bool open) override;
 
  private:
@@ -519,8 +520,8 @@ class ScoreScan final : public musicxml::xmlscanner {
     return (kEnds >> code) & 1u;
   }
   void giveUp() { usable_ = false; }
-  // Out of line: the start of most elements is then a short call.
-  [[gnu::noinline]] void startInMeasure(const musicxml::xmlnode &e, int depth, Code code);
+  // What every note holds in line, the rest out of line: the walk stays small.
+  [[gnu::always_inline]] void startInMeasure(const musicxml::xmlnode &e, int depth, Code code);
   [[gnu::noinline]] void startOtherInMeasure(const musicxml::xmlnode &e, int depth, Code code);
   // Every other start: the part list, parts, measures, and a measure's deepest element yet.
   [[gnu::noinline]] bool startElement(const musicxml::xmlnode &e, int depth, Code code);
@@ -690,7 +691,7 @@ bool ScoreScan::startElement(const musicxml::xmlnode &e, int depth, Code code) {
 }
 
 // As the note visitor, the transposition visitor and the importer's own handlers take them. What
-// every note holds is taken here, with little to keep across the calls; the rest out of line.
+// every note holds is taken here; the rest out of line.
 void ScoreScan::startInMeasure(const musicxml::xmlnode &e, int depth, Code code) {
   switch (code) {
     case Note:

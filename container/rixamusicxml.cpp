@@ -317,7 +317,7 @@ void rixavisitor::handleNote(const NoteFacts &note) {
     return;
   }
   const int tie = note.tie;
-  auto it = ties_.find(pitch);
+  auto it = tie == notevisitor::TieNone ? ties_.end() : ties_.find(pitch);  // untied: not looked at
   if (tie != notevisitor::TieNone && it != ties_.end() && !reaches(it->second, onset)) {
     // A tie that does not end where this note starts was never stopped in playing order (an
     // orphan, a repeat's last note tied into the ending not taken, a tie before a jump): it

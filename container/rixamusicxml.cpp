@@ -472,7 +472,7 @@ class ScoreScan final : public musicxml::xmlscanner {
     Repeat,
     Ending
   };
-  static Code codeOf(const char *name);
+  [[gnu::always_inline]] static Code codeOf(const char *name);
 
   // 16 bytes: a score holds one for every note.
   struct Record {
@@ -545,6 +545,7 @@ class ScoreScan final : public musicxml::xmlscanner {
   }
   std::vector<musicxml::MeasureMarks> marks_;  // by measure, all parts merged
   musicxml::MeasureMarks measureMarks_;        // of the measure being read
+  bool measureMarked_ = false;                 // measureMarks_ was read into: most measures have none
   std::vector<Code> codes_;                    // of the open elements, by depth
   int partDepth_ = -1, measureDepth_ = -1;     // -1: not in one
   int skipDepth_ = -1;                         // an element whose content is never visited
@@ -670,7 +671,8 @@ bool ScoreScan::startElement(const musicxml::xmlnode &e, int depth, Code code) {
       measureDepth_ = depth;
       const uint32_t at = static_cast<uint32_t>(steps_.size());
       parts_.back().measures.push_back({at, at, 0});
-      measureMarks_ = musicxml::MeasureMarks();
+      if (measureMarked_) measureMarks_ = musicxml::MeasureMarks();
+      measureMarked_ = false;
     } else {
       skipDepth_ = depth;
       return true;
@@ -820,17 +822,23 @@ void ScoreScan::startOtherInMeasure(const musicxml::xmlnode &e, int depth, Code 
       if (e.hasAttribute("tempo")) push(Record::Tempo, rixavisitor::tempoOf(e));
       const Code parent = codes_[static_cast<size_t>(depth) - 1];
       if (depth == measureDepth_ + 1 ||
-          (depth == measureDepth_ + 2 && (parent == Barline || parent == Direction)))
+          (depth == measureDepth_ + 2 && (parent == Barline || parent == Direction))) {
         musicxml::readSoundMarks(e, measureMarks_);
+        measureMarked_ = true;
+      }
       break;
     }
     case Repeat:
-      if (depth == measureDepth_ + 2 && codes_[static_cast<size_t>(depth) - 1] == Barline)
+      if (depth == measureDepth_ + 2 && codes_[static_cast<size_t>(depth) - 1] == Barline) {
         musicxml::readRepeatMarks(e, measureMarks_);
+        measureMarked_ = true;
+      }
       break;
     case Ending:
-      if (depth == measureDepth_ + 2 && codes_[static_cast<size_t>(depth) - 1] == Barline)
+      if (depth == measureDepth_ + 2 && codes_[static_cast<size_t>(depth) - 1] == Barline) {
         musicxml::readEndingMarks(e, measureMarks_);
+        measureMarked_ = true;
+      }
       break;
     default:
       break;
@@ -856,7 +864,7 @@ void ScoreScan::scanEnd(const musicxml::xmlnode &e, int depth, bool open) {
     part.measures.back().end = static_cast<uint32_t>(steps_.size());
     const size_t i = part.measures.size() - 1;
     if (i == marks_.size()) marks_.emplace_back();
-    musicxml::mergeMarks(marks_[i], measureMarks_);
+    if (measureMarked_) musicxml::mergeMarks(marks_[i], measureMarks_);
     measureDepth_ = -1;
     return;
   }

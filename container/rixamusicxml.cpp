@@ -126,7 +126,8 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
             note.isChord(),
             static_cast<uint8_t>(note.tie())};
   }
-  void handleNote(const NoteFacts &note);
+  // In line where the notes a scan collected are played: it runs for every note played.
+  [[gnu::always_inline]] void handleNote(const NoteFacts &note);
   void initilaize();
   // A note element cut short by damage to the file: it is not played.
   void skipNote(const xmlelement &note) { skippedNote_ = note; }
@@ -134,7 +135,7 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   void handleTempoChange(double tempo);
   // The first divisions value that was not above 0 (and so not used), "" when none.
   const std::string &badDivisions() const { return badDivisions_; }
-  void insertNote(double onsetQuarters, float pitch, double lengthQuarters);
+  [[gnu::always_inline]] void insertNote(double onsetQuarters, float pitch, double lengthQuarters);
 
   // The effects of the score's elements, shared by the visit of the element table and the replay
   // of a scan (see ScoreScan).

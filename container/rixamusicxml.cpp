@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -17,12 +18,14 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "musicxml/notevisitor.h"
 #include "musicxml/transposevisitor.h"
 #include "musicxml/xmlbrowser.h"
 #include "musicxml/xmlreader.h"
+#include "musicxml/xmlscan.h"
 #include "rixatrack.h"
 
 namespace {
@@ -49,11 +52,18 @@ class TempoMap {
   }
 
   double ms(double quarters) const {
-    auto it = std::upper_bound(marks_.begin(), marks_.end(), quarters,
-                               [](double q, const Mark &m) { return q < m.at; });
-    if (it == marks_.begin()) return quarters * 60000.0 / kDefaultTempo;
-    --it;
-    return it->ms + (quarters - it->at) * 60000.0 / it->tempo;
+    // The mark in force: the last one not after the position. Notes come mostly in time order,
+    // so the one found last is tried first.
+    size_t i = last_;
+    if (!(i < marks_.size() && marks_[i].at <= quarters &&
+          (i + 1 == marks_.size() || quarters < marks_[i + 1].at))) {
+      auto it = std::upper_bound(marks_.begin(), marks_.end(), quarters,
+                                 [](double q, const Mark &m) { return q < m.at; });
+      if (it == marks_.begin()) return quarters * 60000.0 / kDefaultTempo;
+      i = last_ = static_cast<size_t>(it - marks_.begin()) - 1;
+    }
+    const Mark &m = marks_[i];
+    return m.ms + (quarters - m.at) * 60000.0 / m.tempo;
   }
 
  private:
@@ -64,6 +74,7 @@ class TempoMap {
     double ms;
   };
   std::vector<Mark> marks_;
+  mutable size_t last_ = 0;  // the mark ms() found last
 };
 
 // A tie in progress on one pitch: where it began and how long it has lasted so far (quarters).
@@ -95,24 +106,28 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
     initilaize();
     for (auto &part : partNotes_) {
       auto it = partTracks_.find(part.first);
-      currentTrack_ = it == partTracks_.end() ? nullptr : it->second.track;
-      for (const NoteRec &n : part.second) insertNote(n.onset, n.pitch, n.length);
+      if (it != partTracks_.end() && it->second.track) fillTrack(it->second.track, part.second);
     }
-    currentTrack_ = nullptr;
   }
-  // What a note element says, as the note visitor gathers it.
+  // What a note element says, as the note visitor gathers it; small, a scan keeps one per note.
   struct NoteFacts {
-    notevisitor::Kind kind;
-    bool grace, cue, chord;
-    int tie;
     int duration;  // divisions
     float midiPitch;
+    notevisitor::Kind kind;
+    bool grace, cue, chord;
+    uint8_t tie;  // notevisitor::Tie bits
   };
   static NoteFacts factsOf(const notevisitor &note) {
-    return {note.kind(), note.isGrace(),  note.isCue(),    note.isChord(),
-            note.tie(),  note.duration(), note.midiPitch()};
+    return {note.duration(),
+            note.midiPitch(),
+            note.kind(),
+            note.isGrace(),
+            note.isCue(),
+            note.isChord(),
+            static_cast<uint8_t>(note.tie())};
   }
-  void handleNote(const NoteFacts &note);
+  // In line where the notes a scan collected are played: it runs for every note played.
+  [[gnu::always_inline]] void handleNote(const NoteFacts &note);
   void initilaize();
   // A note element cut short by damage to the file: it is not played.
   void skipNote(const xmlelement &note) { skippedNote_ = note; }
@@ -120,7 +135,7 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   void handleTempoChange(double tempo);
   // The first divisions value that was not above 0 (and so not used), "" when none.
   const std::string &badDivisions() const { return badDivisions_; }
-  void insertNote(double onsetQuarters, float pitch, double lengthQuarters);
+  [[gnu::always_inline]] void insertNote(double onsetQuarters, float pitch, double lengthQuarters);
 
   // The effects of the score's elements, shared by the visit of the element table and the replay
   // of a scan (see ScoreScan).
@@ -163,6 +178,8 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   };
 
   void resetPart();
+  // Puts the part's notes into its track, in time order, timed by the tempo map.
+  void fillTrack(RixaTrackSt *t, const std::vector<NoteRec> &notes);
   void advance(double quarters);
   double quarters(int divisionsCount) const { return static_cast<double>(divisionsCount) / divisions_; }
 
@@ -175,7 +192,6 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   std::map<std::string, int64_t> noteCounts_;
   std::map<std::string, std::string> partNames_;
   std::string nameText_;
-  RixaTrackSt *currentTrack_ = nullptr;
   int64_t noteCount_ = 0;
   bool inBackup_ = false;
   bool inForward_ = false;
@@ -255,7 +271,6 @@ void rixavisitor::initilaize() {
 
 // The state each part starts from; the tempo is not part of it.
 void rixavisitor::resetPart() {
-  currentTrack_ = nullptr;
   noteCount_ = 0;
   position_ = previousPosition_ = furthestPosition_ = measureStart_ = 0.0;
   ties_.clear();
@@ -303,7 +318,7 @@ void rixavisitor::handleNote(const NoteFacts &note) {
     return;
   }
   const int tie = note.tie;
-  auto it = ties_.find(pitch);
+  auto it = tie == notevisitor::TieNone ? ties_.end() : ties_.find(pitch);  // untied: not looked at
   if (tie != notevisitor::TieNone && it != ties_.end() && !reaches(it->second, onset)) {
     // A tie that does not end where this note starts was never stopped in playing order (an
     // orphan, a repeat's last note tied into the ending not taken, a tie before a jump): it
@@ -332,19 +347,34 @@ void rixavisitor::handleNote(const NoteFacts &note) {
 
 void rixavisitor::insertNote(double onsetQuarters, float pitch, double lengthQuarters) {
   ++noteCount_;
-  if (!filling_) {
-    if (notes_) notes_->push_back({onsetQuarters, pitch, lengthQuarters});
-    return;
+  if (!filling_ && notes_) notes_->push_back({onsetQuarters, pitch, lengthQuarters});
+}
+
+void rixavisitor::fillTrack(RixaTrackSt *t, const std::vector<NoteRec> &notes) {
+  for (const NoteRec &n : notes) {
+    const double onset = tempoMap_.ms(n.onset);
+    const double duration = n.length > 0.0 ? tempoMap_.ms(n.onset + n.length) - onset : 0.0;
+    const int32_t size = t->size;
+    // Nearly every note comes after the last frame: written there in place, as appending a frame
+    // and setting its values and time tag would leave it.
+    if (size < t->capacity && t->mxData && t->timeTags &&
+        (size == 0 ? !std::isnan(onset) : onset >= t->timeTags[size - 1])) {
+      float *frame = rixaTrack_getFrameData(t, size);  // one row: pitch, duration
+      frame[0] = n.pitch;
+      frame[1] = static_cast<float>(duration);
+      t->timeTags[size] = onset;
+      t->size = size + 1;
+      continue;
+    }
+    // Else after the last frame not later.
+    const int32_t i = rixaTrack_getCurrentIndex(t, onset, -1) + 1;
+    if (rixaTrack_insert(t, i, 1, 0, 0) != 1) continue;
+    if (float *frame = rixaTrack_getFrameData(t, i)) {
+      frame[0] = n.pitch;
+      frame[1] = static_cast<float>(duration);
+    }
+    rixaTrack_setTimeTag(t, i, onset);
   }
-  RixaTrackSt *t = currentTrack_;
-  if (!t) return;
-  const double onset = tempoMap_.ms(onsetQuarters);
-  const double duration = lengthQuarters > 0.0 ? tempoMap_.ms(onsetQuarters + lengthQuarters) - onset : 0.0;
-  int32_t i = rixaTrack_getCurrentIndex(t, onset, -1) + 1;
-  if (rixaTrack_insert(t, i, 1, 0, 0) != 1) return;
-  rixaTrack_setMatrixElement(t, i, 0, 0, pitch);
-  rixaTrack_setMatrixElement(t, i, 0, 1, static_cast<float>(duration));
-  rixaTrack_setTimeTag(t, i, onset);
 }
 
 int rixavisitor::createTracks(int32_t buffer) {
@@ -396,14 +426,19 @@ void rixavisitor::addTracks(int32_t buffer) {
 // through the visitor's own handling. It gives up (usable() false) on a score whose elements stand
 // where their steps would depend on more than their measure (a note outside any measure, a measure
 // in a measure, ...): such a score is read through the element table.
-class ScoreScan : public musicxml::xmlscanner {
+class ScoreScan final : public musicxml::xmlscanner {
  public:
-  explicit ScoreScan(rixavisitor &visitor) : visitor_(visitor) {}
+  // textSize: of the score, for a first guess of its number of steps (a note takes some 40 bytes
+  // or more); what is reserved and never reached is never touched.
+  ScoreScan(rixavisitor &visitor, size_t textSize) : visitor_(visitor) {
+    steps_.reserve(std::min<size_t>(textSize / 64, size_t{1} << 24));
+  }
 
   bool usable() const { return usable_; }
   void replay();
 
-  bool scanStart(const musicxml::xmlnode &e, int depth) override;
+  // In line in the walk (see musicxml::scanInLine): it runs for every element of the score.
+  [[gnu::always_inline]] bool scanStart(const musicxml::xmlnode &e, int depth) override;
   void scanEnd(const musicxml::xmlnode &e, int depth, bool open) override;
 
  private:
@@ -438,13 +473,38 @@ class ScoreScan : public musicxml::xmlscanner {
     Repeat,
     Ending
   };
-  static Code codeOf(const char *name);
+  [[gnu::always_inline]] static Code codeOf(const char *name);
 
+  // 16 bytes: a score holds one for every note.
   struct Record {
+    union {
+      double value;  // divisions, tempo, duration or semitones
+      struct {
+        int duration;
+        float midiPitch;
+      } note;  // of a Note, with the facts below
+    };
     enum Type : uint8_t { Divisions, Tempo, Backup, Forward, Transpose, Note } type;
-    double value;  // divisions, tempo, duration or semitones
-    rixavisitor::NoteFacts note;
+    notevisitor::Kind kind;
+    bool grace, cue, chord;
+    uint8_t tie;
+
+    static Record of(const rixavisitor::NoteFacts &n) {
+      Record r;
+      r.note = {n.duration, n.midiPitch};
+      r.type = Note;
+      r.kind = n.kind;
+      r.grace = n.grace;
+      r.cue = n.cue;
+      r.chord = n.chord;
+      r.tie = n.tie;
+      return r;
+    }
+    rixavisitor::NoteFacts facts() const {
+      return {note.duration, note.midiPitch, kind, grace, cue, chord, tie};
+    }
   };
+  static_assert(sizeof(Record) == 16);
   struct PartRecord {
     std::string id;
     struct Measure {
@@ -454,10 +514,25 @@ class ScoreScan : public musicxml::xmlscanner {
     std::vector<Measure> measures;
   };
 
+  static bool wantsEnd(Code code) {
+    static_assert(Ending < 32, "the codes fit a mask");
+    constexpr uint32_t kEnds = 1u << Part | 1u << Measure | 1u << ScorePart | 1u << Note | 1u << Pitch |
+                               1u << Backup | 1u << Forward | 1u << Transpose;
+    return (kEnds >> code) & 1u;
+  }
   void giveUp() { usable_ = false; }
-  // Out of line: the start of most elements is then a short call.
-  [[gnu::noinline]] void startInMeasure(const musicxml::xmlnode &e, int depth, Code code);
-  void push(Record::Type type, double value) { steps_.push_back(Record{type, value, {}}); }
+  // What every note holds in line, the rest out of line: the walk stays small.
+  [[gnu::always_inline]] void startInMeasure(const musicxml::xmlnode &e, int depth, Code code);
+  [[gnu::noinline]] void startOtherInMeasure(const musicxml::xmlnode &e, int depth, Code code);
+  // Every other start: the part list, parts, measures, and a measure's deepest element yet.
+  [[gnu::noinline]] bool startElement(const musicxml::xmlnode &e, int depth, Code code);
+  void push(Record::Type type, double value) {
+    Record r;
+    r.value = value;
+    r.type = type;
+    add(r);
+  }
+  void add(const Record &r) { steps_.push_back(r); }
 
   rixavisitor &visitor_;
   bool usable_ = true;
@@ -471,6 +546,7 @@ class ScoreScan : public musicxml::xmlscanner {
   }
   std::vector<musicxml::MeasureMarks> marks_;  // by measure, all parts merged
   musicxml::MeasureMarks measureMarks_;        // of the measure being read
+  bool measureMarked_ = false;                 // measureMarks_ was read into: most measures have none
   std::vector<Code> codes_;                    // of the open elements, by depth
   int partDepth_ = -1, measureDepth_ = -1;     // -1: not in one
   int skipDepth_ = -1;                         // an element whose content is never visited
@@ -484,56 +560,82 @@ class ScoreScan : public musicxml::xmlscanner {
   int chromatic_ = 0, octaveChange_ = 0;
 };
 
-// The names are told apart by their first four letters (octave and octave-change share them),
-// hashed into a table without collisions: one look-up and one comparison for every element.
+// The names are told apart by their first four bytes, read as one number: every name looked for
+// has three letters or more, so a name whose first three are not its end has a fourth byte (a
+// letter or its end). The number is hashed into a table without collisions; the rest of the name
+// is compared only where the first four bytes agree.
+namespace scancodes {
+
+constexpr uint32_t headOf(const char *s) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(s[0])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[3])) << 24;
+}
+
+constexpr unsigned slotOf(uint32_t head) { return (head * 0x8c89u) >> 26; }  // 64 slots
+
+struct Entry {
+  uint32_t head;  // 0: empty (a name's first byte is never 0)
+  uint32_t length;
+  const char *name;
+  int code;
+};
+
+template <size_t N>
+constexpr std::array<Entry, 64> tableOf(const std::pair<const char *, int> (&names)[N]) {
+  std::array<Entry, 64> t{};
+  for (const auto &[name, code] : names) {
+    uint32_t length = 0;
+    while (name[length]) ++length;
+    Entry &e = t[slotOf(headOf(name))];
+    if (e.head != 0) return {};  // a collision: no table
+    e = Entry{headOf(name), length, name, code};
+  }
+  return t;
+}
+
+}  // namespace scancodes
+
 ScoreScan::Code ScoreScan::codeOf(const char *n) {
-  struct Entry {
-    const char *name;
-    Code code;
-  };
-  static const auto hash = [](const char *s) {
-    return (static_cast<unsigned>(static_cast<unsigned char>(s[0])) + 3u * static_cast<unsigned char>(s[1]) +
-            13u * static_cast<unsigned char>(s[2]) + 4u * static_cast<unsigned char>(s[3])) &
-           63u;
-  };
-  static const std::array<Entry, 64> table = [] {
-    const Entry names[] = {{"alter", Alter},
-                           {"backup", Backup},
-                           {"barline", Barline},
-                           {"chord", Chord},
-                           {"cue", Cue},
-                           {"chromatic", Chromatic},
-                           {"duration", Duration},
-                           {"divisions", Divisions},
-                           {"direction", Direction},
-                           {"ending", Ending},
-                           {"forward", Forward},
-                           {"grace", Grace},
-                           {"instrument-name", InstrumentName},
-                           {"measure", Measure},
-                           {"note", Note},
-                           {"octave", Octave},
-                           {"pitch", Pitch},
-                           {"part", Part},
-                           {"rest", Rest},
-                           {"repeat", Repeat},
-                           {"step", Step},
-                           {"sound", Sound},
-                           {"score-part", ScorePart},
-                           {"tie", Tie},
-                           {"tied", Tied},
-                           {"transpose", Transpose},
-                           {"unpitched", Unpitched}};
-    std::array<Entry, 64> t{};
-    for (const Entry &e : names) t[hash(e.name)] = e;
-    return t;
-  }();
-  // Every name looked for has three letters or more: a shorter one is never read past its end.
+  static constexpr std::pair<const char *, int> names[] = {{"alter", Alter},
+                                                           {"backup", Backup},
+                                                           {"barline", Barline},
+                                                           {"chord", Chord},
+                                                           {"cue", Cue},
+                                                           {"chromatic", Chromatic},
+                                                           {"duration", Duration},
+                                                           {"divisions", Divisions},
+                                                           {"direction", Direction},
+                                                           {"ending", Ending},
+                                                           {"forward", Forward},
+                                                           {"grace", Grace},
+                                                           {"instrument-name", InstrumentName},
+                                                           {"measure", Measure},
+                                                           {"note", Note},
+                                                           {"octave", Octave},
+                                                           {"pitch", Pitch},
+                                                           {"part", Part},
+                                                           {"rest", Rest},
+                                                           {"repeat", Repeat},
+                                                           {"step", Step},
+                                                           {"sound", Sound},
+                                                           {"score-part", ScorePart},
+                                                           {"tie", Tie},
+                                                           {"tied", Tied},
+                                                           {"transpose", Transpose},
+                                                           {"unpitched", Unpitched}};
+  static constexpr std::array<scancodes::Entry, 64> table = scancodes::tableOf(names);
+  static_assert(table[scancodes::slotOf(scancodes::headOf("note"))].head != 0, "the names share a slot");
   if (!n[0] || !n[1] || !n[2]) return Other;
-  const Entry &e = table[hash(n)];
-  if (!e.name) return Other;
-  if (musicxml::sameName(n, e.name)) return e.code;
-  if (e.code == Octave && musicxml::sameName(n, "octave-change")) return OctaveChange;
+  const uint32_t head = scancodes::headOf(n);
+  const scancodes::Entry &e = table[scancodes::slotOf(head)];
+  if (e.head != head) return Other;
+  // Each byte read follows one that matched a letter, so none lies past the name's end.
+  for (uint32_t i = 4; i < e.length; ++i)
+    if (n[i] != e.name[i]) return Other;
+  if (e.length < 4 || !n[e.length]) return static_cast<Code>(e.code);
+  if (e.code == Octave && musicxml::sameName(n + e.length, "-change")) return OctaveChange;
   return Other;
 }
 
@@ -547,14 +649,22 @@ int tieBits(std::string_view type) {
 bool ScoreScan::scanStart(const musicxml::xmlnode &e, int depth) {
   if (!usable_ || skipDepth_ >= 0) return false;
   const Code code = codeOf(e.name());
+  // Inside a measure, no deeper than an element before: the road nearly every element takes.
+  if (measureDepth_ >= 0 && static_cast<size_t>(depth) < codes_.size()) {
+    codes_[static_cast<size_t>(depth)] = code;
+    if (code != Other) startInMeasure(e, depth, code);
+    return wantsEnd(code);
+  }
+  return startElement(e, depth, code);
+}
+
+bool ScoreScan::startElement(const musicxml::xmlnode &e, int depth, Code code) {
   if (codes_.size() <= static_cast<size_t>(depth)) codes_.resize(static_cast<size_t>(depth) + 1);
   codes_[static_cast<size_t>(depth)] = code;
-  const bool wantsEnd = code == Part || code == Measure || code == ScorePart || code == Note ||
-                        code == Pitch || code == Backup || code == Forward || code == Transpose;
   if (depth == 0) return false;
   if (measureDepth_ >= 0) {
     if (code != Other) startInMeasure(e, depth, code);
-    return wantsEnd;
+    return wantsEnd(code);
   }
   if (partDepth_ >= 0) {
     // Of a part, only its measures are visited.
@@ -562,12 +672,13 @@ bool ScoreScan::scanStart(const musicxml::xmlnode &e, int depth) {
       measureDepth_ = depth;
       const uint32_t at = static_cast<uint32_t>(steps_.size());
       parts_.back().measures.push_back({at, at, 0});
-      measureMarks_ = musicxml::MeasureMarks();
+      if (measureMarked_) measureMarks_ = musicxml::MeasureMarks();
+      measureMarked_ = false;
     } else {
       skipDepth_ = depth;
       return true;
     }
-    return wantsEnd;
+    return wantsEnd(code);
   }
   // Above the parts: their names; what a measure holds has no place here.
   if (depth == 1 && code == Part) {
@@ -579,11 +690,49 @@ bool ScoreScan::scanStart(const musicxml::xmlnode &e, int depth) {
              code != Ending) {
     giveUp();
   }
-  return wantsEnd;
+  return wantsEnd(code);
 }
 
-// As the note visitor, the transposition visitor and the importer's own handlers take them.
+// As the note visitor, the transposition visitor and the importer's own handlers take them. What
+// every note holds is taken here; the rest out of line.
 void ScoreScan::startInMeasure(const musicxml::xmlnode &e, int depth, Code code) {
+  switch (code) {
+    case Note:
+      note_ = rixavisitor::NoteFacts{0,     -1.0f, notevisitor::Kind::None, false,
+                                     false, false, notevisitor::TieNone};
+      inPitch_ = false;
+      step_ = 0;
+      alter_ = 0.0f;
+      octave_ = 4;
+      inNote_ = true;
+      return;
+    case Pitch:
+      if (inNote_ && codes_[static_cast<size_t>(depth) - 1] == Note) {
+        note_.kind = notevisitor::Kind::Pitched;
+        inPitch_ = true;
+      }
+      return;
+    case Step:
+      if (inPitch_) {
+        std::string_view t = e.text();
+        step_ = (t.size() == 1 && t[0] >= 'A' && t[0] <= 'G') ? t[0] : 0;
+      }
+      return;
+    case Octave:
+      if (inPitch_) octave_ = std::clamp(e.intValue(4), 0, 9);
+      return;
+    case Duration:
+      if (inBackup_ || inForward_) break;
+      if (inNote_ && codes_[static_cast<size_t>(depth) - 1] == Note)
+        note_.duration = std::max(0, e.intValue(0));
+      return;
+    default:
+      break;
+  }
+  startOtherInMeasure(e, depth, code);
+}
+
+void ScoreScan::startOtherInMeasure(const musicxml::xmlnode &e, int depth, Code code) {
   const bool childOfNote = codes_[static_cast<size_t>(depth) - 1] == Note;
   switch (code) {
     case Part:
@@ -593,8 +742,8 @@ void ScoreScan::startInMeasure(const musicxml::xmlnode &e, int depth, Code code)
       giveUp();
       break;
     case Note:
-      note_ = rixavisitor::NoteFacts{notevisitor::Kind::None, false, false, false,
-                                     notevisitor::TieNone,    0,     -1.0f};
+      note_ = rixavisitor::NoteFacts{0,     -1.0f, notevisitor::Kind::None, false,
+                                     false, false, notevisitor::TieNone};
       inPitch_ = false;
       step_ = 0;
       alter_ = 0.0f;
@@ -674,17 +823,23 @@ void ScoreScan::startInMeasure(const musicxml::xmlnode &e, int depth, Code code)
       if (e.hasAttribute("tempo")) push(Record::Tempo, rixavisitor::tempoOf(e));
       const Code parent = codes_[static_cast<size_t>(depth) - 1];
       if (depth == measureDepth_ + 1 ||
-          (depth == measureDepth_ + 2 && (parent == Barline || parent == Direction)))
+          (depth == measureDepth_ + 2 && (parent == Barline || parent == Direction))) {
         musicxml::readSoundMarks(e, measureMarks_);
+        measureMarked_ = true;
+      }
       break;
     }
     case Repeat:
-      if (depth == measureDepth_ + 2 && codes_[static_cast<size_t>(depth) - 1] == Barline)
+      if (depth == measureDepth_ + 2 && codes_[static_cast<size_t>(depth) - 1] == Barline) {
         musicxml::readRepeatMarks(e, measureMarks_);
+        measureMarked_ = true;
+      }
       break;
     case Ending:
-      if (depth == measureDepth_ + 2 && codes_[static_cast<size_t>(depth) - 1] == Barline)
+      if (depth == measureDepth_ + 2 && codes_[static_cast<size_t>(depth) - 1] == Barline) {
         musicxml::readEndingMarks(e, measureMarks_);
+        measureMarked_ = true;
+      }
       break;
     default:
       break;
@@ -710,7 +865,7 @@ void ScoreScan::scanEnd(const musicxml::xmlnode &e, int depth, bool open) {
     part.measures.back().end = static_cast<uint32_t>(steps_.size());
     const size_t i = part.measures.size() - 1;
     if (i == marks_.size()) marks_.emplace_back();
-    musicxml::mergeMarks(marks_[i], measureMarks_);
+    if (measureMarked_) musicxml::mergeMarks(marks_[i], measureMarks_);
     measureDepth_ = -1;
     return;
   }
@@ -728,7 +883,7 @@ void ScoreScan::scanEnd(const musicxml::xmlnode &e, int depth, bool open) {
       } else {
         note_.midiPitch = -1.0f;
       }
-      steps_.push_back(Record{Record::Note, 0, note_});
+      add(Record::of(note_));
       ++parts_.back().measures.back().notes;
       break;
     case Pitch:
@@ -778,7 +933,7 @@ void ScoreScan::replay() {
             visitor_.setTransposition(int(s.value));
             break;
           case Record::Note:
-            visitor_.handleNote(s.note);
+            visitor_.handleNote(s.facts());
             break;
         }
       }
@@ -836,8 +991,8 @@ int importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefi
   if (tree->damaged()) damage = tree->damage() + " at byte " + std::to_string(tree->damageOffset());
   bool scanned = false;
   if (!rixaMusicXML_readThroughElementTable) {
-    ScoreScan scan(*visitor);
-    tree->scan(scan);
+    ScoreScan scan(*visitor, tree->textSize());
+    musicxml::scanInLine(*tree, scan);
     if (scan.usable()) {
       scan.replay();
       scanned = true;

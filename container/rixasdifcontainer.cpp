@@ -138,6 +138,7 @@ struct RixaImport : ImportBase {
   std::vector<SlotState> slots;  // filled once the tables are read
   t_symbol *emptyLabel = nullptr;
   std::vector<float> scratch;
+  std::vector<float> bulkValues;  // a matrix of frames taken in bulk, in machine order
   int warnings = 0;
 };
 
@@ -488,42 +489,56 @@ int frameCallback(SdifFileP file, void *user) {
   return 1;
 }
 
-// Whether the current matrix's values are floats that copy straight (the container's own files:
-// a frame's few values are not worth a library call).
-bool straightFloats(SdifFileP file) {
+// A matrix as the import takes it: its header, its frame's time and, when they are floats, its
+// values in machine order; else the file record, whose buffer holds them (text, other types).
+struct MatrixAt {
+  const SdifMatrixHeader *header;
+  double seconds;
+  const float *floats;  // rows x cols values, or null
+  SdifFileP file;       // null when the values are floats
+  // A matrix of a frame taken in bulk, values still as the file holds them: matrix `index` of
+  // the frame at `frame` (floats and file then null).
+  const unsigned char *frame = nullptr;
+  const SdifFrameLayout *layout = nullptr;
+  SdifUInt4 index = 0;
+};
+
+// The current matrix of a reading (the container's own files hold floats, which copy straight: a
+// frame's few values are not worth a library call).
+MatrixAt currentMatrix(SdifFileP file) {
   SdifMatrixDataP data = file->CurrMtrxData;
   const SdifMatrixHeader *h = data->Header;
-  return h->DataType == Float4 && data->Data &&
-         (size_t)h->NbRow * h->NbCol <= data->AllocSize / sizeof(float);
+  bool straight =
+      h->DataType == Float4 && data->Data && (size_t)h->NbRow * h->NbCol <= data->AllocSize / sizeof(float);
+  return MatrixAt{file->CurrMtrxH, file->CurrFramH->Time,
+                  straight ? static_cast<const float *>(data->Data) : nullptr, straight ? nullptr : file};
 }
 
-// The current matrix's values as floats into `to`: copied straight when they are floats already,
-// else through the library's conversion. False when the library cannot convert them.
-bool copyMatrixFloats(SdifFileP file, float *to) {
-  SdifMatrixDataP data = file->CurrMtrxData;
-  if (straightFloats(file)) {
-    const float *from = static_cast<const float *>(data->Data);
-    size_t count = (size_t)data->Header->NbRow * data->Header->NbCol;
-    for (size_t i = 0; i < count; i++) to[i] = from[i];
+// The matrix's values as floats into `to`: copied straight when they are floats already, else
+// through the library's conversion. False when the library cannot convert them.
+bool copyMatrixFloats(const MatrixAt &m, float *to) {
+  if (m.floats) {
+    size_t count = (size_t)m.header->NbRow * m.header->NbCol;
+    for (size_t i = 0; i < count; i++) to[i] = m.floats[i];
     return true;
   }
-  return SdifCopyMatrixDataToFloat4(data, to) != 0;
+  return SdifCopyMatrixDataToFloat4(m.file->CurrMtrxData, to) != 0;
 }
 
 // The common matrix of the container's own files: floats that fill a new frame of their track
 // whole, later than the track's last frame and with room for it. Taken with the very effects that
 // frameFor (a filled frame), rixaTrack_append and the copy below have, without their calls and
 // repeated checks; false, with nothing done, for any other matrix, which takes the general way.
-bool takeWholeFrame(RixaImport *ctx, SlotState *s, SdifFileP file) {
-  const SdifMatrixHeader *mh = file->CurrMtrxH;
+bool takeWholeFrame(RixaImport *ctx, SlotState *s, const MatrixAt &m) {
+  const SdifMatrixHeader *mh = m.header;
   // Rows 0: the slot's track has no values (or the slot no track).
   if (mh->NbRow != s->rows || mh->NbCol != s->cols || s->rows == 0 || mh->DataType != Float4 ||
       s->lastSerial == ctx->frameSerial)
     return false;
   RixaTrackSt *track = s->track;
   int32_t f = track->size;
-  if (f <= 0 || f >= track->capacity || !straightFloats(file)) return false;
-  double seconds = file->CurrFramH->Time;
+  if (f <= 0 || f >= track->capacity || (!m.floats && !m.frame)) return false;
+  double seconds = m.seconds;
   double last =
       track->timeTags ? track->timeTags[f - 1] : (double)(f - 1) * track->samplePeriod + track->sampleOffset;
   // seconds x 1000 rounding above the last time means seconds lies above last / 1000 however that
@@ -538,11 +553,12 @@ bool takeWholeFrame(RixaImport *ctx, SlotState *s, SdifFileP file) {
   if (track->nonNumData)
     track->nonNumData[f] = track->nonNumType == RIXA_NONNUM_LABEL ? ctx->emptyLabel : nullptr;
   if (track->timeTags) track->timeTags[f] = std::isnan(ms) || ms < last ? last : ms;
-  const SdifMatrixHeader *h = file->CurrMtrxData->Header;
-  const float *from = static_cast<const float *>(file->CurrMtrxData->Data);
+  const float *from = m.floats;
   float *to = track->mxData + (size_t)f * s->frameValues;
-  size_t count = (size_t)h->NbRow * h->NbCol;
-  if (count > 16) {
+  size_t count = (size_t)mh->NbRow * mh->NbCol;
+  if (!from) {
+    SdifBulkValues(m.frame, m.layout, m.index, to);
+  } else if (count > 16) {
     std::memcpy(to, from, count * sizeof(float));
   } else if (count >= 4) {
     // A few values: in steps of four, the last step ending at the last value, not through a call.
@@ -560,9 +576,8 @@ bool takeWholeFrame(RixaImport *ctx, SlotState *s, SdifFileP file) {
 // Any matrix that takeWholeFrame does not take: a label, a frame's further matrix, a matrix of
 // another shape or type, a frame out of time order or beyond the track's capacity.
 __attribute__((noinline)) int takeMatrix(RixaImport *ctx, SlotState *s, int32_t buffer, int32_t index,
-                                         SdifFileP file) {
-  const SdifFrameHeader *fh = file->CurrFramH;
-  const SdifMatrixHeader *mh = file->CurrMtrxH;
+                                         const MatrixAt &m) {
+  const SdifMatrixHeader *mh = m.header;
   RixaTrackSt *track = s->track;
   bool text = mh->DataType == Char;
   bool label = text && track->nonNumType == RIXA_NONNUM_LABEL && track->nonNumData;
@@ -570,13 +585,14 @@ __attribute__((noinline)) int takeMatrix(RixaImport *ctx, SlotState *s, int32_t 
   ctx->state = IMPORT_MATRIX;
   SdifUInt4 rows = mh->NbRow, cols = mh->NbCol;
   // A new frame that the matrix fills whole needs no clearing first.
-  bool filled = !label && rows == (SdifUInt4)track->mxRows && cols == (SdifUInt4)track->mxCols && rows > 0 &&
-                straightFloats(file);
-  int32_t f = frameFor(ctx, s, buffer, index, fh->Time, filled);
+  bool filled =
+      !label && rows == (SdifUInt4)track->mxRows && cols == (SdifUInt4)track->mxCols && rows > 0 && m.floats;
+  int32_t f = frameFor(ctx, s, buffer, index, m.seconds, filled);
   if (f < 0) return 1;
   if (label) {
-    // The label is the first row; it never reads past the data the matrix holds.
-    const char *data = static_cast<const char *>(SdifFCurrMatrixDataPointer(file));
+    // The label is the first row; it never reads past the data the matrix holds. Text comes
+    // through the file record only.
+    const char *data = m.file ? static_cast<const char *>(SdifFCurrMatrixDataPointer(m.file)) : nullptr;
     size_t length = rows > 0 && data ? strnlen(data, cols) : 0;
     track->nonNumData[f] = gensym(std::string(data ? data : "", length).c_str());
     return 1;
@@ -591,10 +607,10 @@ __attribute__((noinline)) int takeMatrix(RixaImport *ctx, SlotState *s, int32_t 
   float *frame = rixaTrack_getFrameData(track, f);
   if (rows > 0 && cols > 0) {
     if (cols == (SdifUInt4)track->mxCols) {
-      copyMatrixFloats(file, frame);
+      copyMatrixFloats(m, frame);
     } else {
       ctx->scratch.resize((size_t)rows * cols);
-      if (copyMatrixFloats(file, ctx->scratch.data()))
+      if (copyMatrixFloats(m, ctx->scratch.data()))
         for (SdifUInt4 r = 0; r < rows; r++)
           std::memcpy(frame + (size_t)r * track->mxCols, ctx->scratch.data() + (size_t)r * cols,
                       cols * sizeof(float));
@@ -608,15 +624,48 @@ __attribute__((noinline)) int takeMatrix(RixaImport *ctx, SlotState *s, int32_t 
   return 1;
 }
 
+// A matrix of the frame of stream `id`; 0 ends the reading.
+int takeMatrixOf(RixaImport *ctx, SdifUInt4 id, const MatrixAt &m) {
+  // The streams of buffer 0 are the track indices themselves.
+  if (id < (SdifUInt4)ctx->numTracks && takeWholeFrame(ctx, &ctx->slots[id], m)) return 1;
+  int32_t buffer, index;
+  SlotState *s = streamSlot(ctx, id, &buffer, &index);
+  return s ? takeMatrix(ctx, s, buffer, index, m) : 1;
+}
+
 int matrixDataCallback(SdifFileP file, int, void *user) {
   RixaImport *ctx = static_cast<RixaImport *>(user);
   if (ctx->state == IMPORT_FAILED) return 0;
-  // The streams of buffer 0 are the track indices themselves.
-  SdifUInt4 id = file->CurrFramH->NumID;
-  if (id < (SdifUInt4)ctx->numTracks && takeWholeFrame(ctx, &ctx->slots[id], file)) return 1;
-  int32_t buffer, index;
-  SlotState *s = streamSlot(ctx, id, &buffer, &index);
-  return s ? takeMatrix(ctx, s, buffer, index, file) : 1;
+  return takeMatrixOf(ctx, file->CurrFramH->NumID, currentMatrix(file));
+}
+
+// Frames in bulk (their matrices all floats), each taken as the two callbacks above take it.
+int bulkCallback(SdifFileP, const SdifFrameBulk *bulk, void *user) {
+  RixaImport *ctx = static_cast<RixaImport *>(user);
+  for (size_t k = 0; k < bulk->NbFrame; k++) {
+    const SdifFrameLayout *layout = bulk->Layout[k];
+    SdifFrameHeader h{layout->Signature, layout->Size, layout->NbMatrix, SdifBulkStreamID(bulk->Frame[k]),
+                      SdifBulkTime(bulk->Frame[k])};
+    if (ctx->state != IMPORT_FAILED) {
+      ctx->state = IMPORT_FRAME;
+      ctx->frameSerial++;
+      if (h.NbMatrix == 0) takeTimeOnlyFrame(ctx, &h);
+    }
+    for (SdifUInt4 i = 0; i < h.NbMatrix; i++) {
+      if (ctx->state == IMPORT_FAILED) return 0;
+      const SdifMatrixHeader *mh = &layout->Matrix[i];
+      // Swapped straight into a new frame of its track, in the common case.
+      if (h.NumID < (SdifUInt4)ctx->numTracks &&
+          takeWholeFrame(ctx, &ctx->slots[h.NumID],
+                         MatrixAt{mh, h.Time, nullptr, nullptr, bulk->Frame[k], layout, i}))
+        continue;
+      size_t count = (size_t)mh->NbRow * mh->NbCol;
+      if (ctx->bulkValues.size() < count) ctx->bulkValues.resize(count);
+      SdifBulkValues(bulk->Frame[k], layout, i, ctx->bulkValues.data());
+      if (!takeMatrixOf(ctx, h.NumID, MatrixAt{mh, h.Time, ctx->bulkValues.data(), nullptr})) return 0;
+    }
+  }
+  return 1;
 }
 
 void releaseWork(RixaImport *ctx) {
@@ -738,8 +787,8 @@ int rixaContainer_import(RixaContainerSt *container, int append, const char *pat
   ctx.workReady = true;
   ctx.appending = append && container->numTracks > 0;
   ctx.state = IMPORT_FILLING;
-  size_t bytes =
-      SdifReadFile(path, openFileCallback, frameCallback, nullptr, matrixDataCallback, nullptr, &ctx);
+  size_t bytes = SdifReadFileBulk(path, openFileCallback, frameCallback, nullptr, matrixDataCallback,
+                                  bulkCallback, nullptr, &ctx);
   ctx.open = nullptr;
   // Whatever stops the reading part-way, the frames read before it are kept (the container takes
   // them); a file of which nothing could be kept leaves the container as it was.

@@ -10,7 +10,7 @@ namespace musicxml {
 // and stay valid through the note's end handlers. Owns nothing beyond its fields.
 class notevisitor : public virtual xmlvisitor {
  public:
-  enum class Kind { None, Pitched, Unpitched, Rest };
+  enum class Kind : unsigned char { None, Pitched, Unpitched, Rest };
   enum Tie { TieNone = 0, TieStart = 1, TieStop = 2 };
 
   /// True between a note's start and end.

@@ -16,6 +16,8 @@
 #include <string>
 #include <type_traits>
 
+#include "musicxml/xmlscan.h"
+
 namespace musicxml {
 
 namespace {
@@ -29,6 +31,15 @@ std::string_view trim(std::string_view s) {
   while (b < e && isBlank(s[b])) ++b;
   while (e > b && isBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
+}
+
+// The same for text the parser ended with a zero, in one pass without measuring it first.
+std::string_view trim(const char *s) {
+  while (isBlank(*s)) ++s;
+  const char *end = s;
+  for (const char *p = s; *p; ++p)
+    if (!isBlank(*p)) end = p + 1;
+  return {s, static_cast<size_t>(end - s)};
 }
 
 // A score file starts with '<' after blanks and an optional byte-order mark; anything else is
@@ -245,6 +256,18 @@ std::string_view xmlnode::text() const {
 // parseInt reads it.
 int xmlnode::intValue(int fallback) const {
   const char *t = nodeOf(node_).value();
+  // Digits alone, the most common of all.
+  unsigned v = static_cast<unsigned>(static_cast<unsigned char>(*t)) - '0';
+  if (v < 10) {
+    const char *d = t + 1;
+    for (unsigned c; (c = static_cast<unsigned>(static_cast<unsigned char>(*d)) - '0') < 10 && d - t < 9; ++d)
+      v = v * 10 + c;
+    if (!*d) return static_cast<int>(v);
+  }
+  return readInt(t, fallback);
+}
+
+int xmlnode::readInt(const char *t, int fallback) const {
   while (isBlank(*t)) ++t;
   const bool negative = *t == '-';
   const char *digits = t + (*t == '-' || *t == '+');
@@ -275,62 +298,9 @@ int xmlnode::intAttribute(std::string_view attributeName, int fallback) const {
   return parseInt(attribute(attributeName), fallback);
 }
 
-namespace {
+void *xmltree::documentElement() const { return document_->doc.document_element().internal_object(); }
 
-// The parser's node behind a handle, copied out rather than asked for: one call less per element.
-void *handleOf(const pugi::xml_node &node) {
-  static_assert(sizeof(pugi::xml_node) == sizeof(void *) && std::is_trivially_copyable_v<pugi::xml_node>);
-  void *p;
-  std::memcpy(&p, &node, sizeof p);
-  return p;
-}
-
-// pugixml's own walk, one call per node, turned into starts and ends: an element at some depth
-// closes every open element at that depth or deeper.
-class ScanWalker : public pugi::xml_tree_walker {
- public:
-  explicit ScanWalker(xmlscanner &scanner) : scanner_(scanner) {}
-
-  void run(pugi::xml_node top, bool damaged) {
-    const xmlnode e(top.internal_object(), top.name());
-    open_.assign(1, Open{e, scanner_.scanStart(e, 0)});
-    top.traverse(*this);
-    close(0, damaged);
-  }
-
-  bool for_each(pugi::xml_node &node) override {
-    const char *name = node.name();
-    if (!*name) return true;  // text: read through its element
-    const size_t d = static_cast<size_t>(depth()) + 1;
-    close(d, false);
-    const xmlnode e(handleOf(node), name);
-    open_.push_back(Open{e, scanner_.scanStart(e, static_cast<int>(d))});
-    return true;
-  }
-
- private:
-  void close(size_t depth, bool open) {
-    while (open_.size() > depth) {
-      const Open o = open_.back();
-      open_.pop_back();
-      if (o.wantsEnd) scanner_.scanEnd(o.element, static_cast<int>(open_.size()), open);
-    }
-  }
-
-  struct Open {
-    xmlnode element;
-    bool wantsEnd;
-  };
-  xmlscanner &scanner_;
-  std::vector<Open> open_;  // open elements, the document element first
-};
-
-}  // namespace
-
-void xmltree::scan(xmlscanner &scanner) const {
-  const pugi::xml_node top = document_->doc.document_element();
-  if (top) ScanWalker(scanner).run(top, damaged());
-}
+void xmltree::scan(xmlscanner &scanner) const { scanInLine(*this, scanner); }
 
 // A tree of the parse, when its document element was read; a parse that stopped part way keeps
 // what it built before (pugixml leaves it in place) and says why.

@@ -30,6 +30,8 @@ class xmlnode {
   int intAttribute(std::string_view attributeName, int fallback = 0) const;
 
  private:
+  int readInt(const char *text, int fallback) const;
+
   void *node_;
   const char *name_;
 };
@@ -123,9 +125,12 @@ class xmltree {
   /// with elementTable false).
   void buildElementTable();
   /// Passes every element to the scanner in one pass over the parsed document, without the
-  /// element table: for a reader that needs a single pass in document order.
+  /// element table: for a reader that needs a single pass in document order (see also
+  /// scanInLine).
   void scan(xmlscanner &scanner) const;
 
+  /// Size of the text read, in bytes: for a first guess of how much a reader will collect.
+  size_t textSize() const { return bytes_; }
   /// How many different element names the tree holds.
   uint32_t nameCount() const { return static_cast<uint32_t>(names_.size()); }
   /// Number that tells this tree from every other one made in the process, never 0.
@@ -148,6 +153,10 @@ class xmltree {
   };
   struct Document;
   class Builder;
+  template <class Scanner>
+  friend void scanInLine(const xmltree &tree, Scanner &scanner);
+  // The parser's document element (a pugi::xml_node_struct), null when none.
+  void *documentElement() const;
   explicit xmltree(std::unique_ptr<Document> document);
 
   std::unique_ptr<Document> document_;

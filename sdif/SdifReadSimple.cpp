@@ -287,6 +287,20 @@ void takeInPlace(SdifFileP file, PlacedFrame *frame, size_t bytes) {
   frame->at += bytes;
 }
 
+// The frame header of a frame of a remembered layout, its size field at `p`, `pos` in the file:
+// what reading it sets of the file record.
+void setFrameHeader(SdifFileP file, SdifFrameHeaderP h, const PlacedShape &shape, const unsigned char *p,
+                    long long pos) {
+  file->StartChunkPos = pos >= 4 ? (long)(pos - 4) : 0;
+  h->Signature = shape.signature;
+  h->Size = shape.size;
+  h->Time = beF8(p + 4);
+  h->NumID = beU4(p + 12);
+  h->NbMatrix = shape.matrices;
+  file->FrameEnd = (long long)file->StartChunkPos + 8 + shape.size;
+  file->CurrFramT = shape.type;
+}
+
 size_t takeFrameHeader(SdifFileP file, PlacedFrame *frame) {
   const unsigned char *p = frame->at;
   const PlacedShape *shape = frame->shape;
@@ -298,13 +312,7 @@ size_t takeFrameHeader(SdifFileP file, PlacedFrame *frame) {
     frame->at = nullptr;
     return 0;
   }
-  h->Signature = shape->signature;
-  h->Size = shape->size;
-  h->Time = beF8(p + 4);
-  h->NumID = beU4(p + 12);
-  h->NbMatrix = shape->matrices;
-  file->FrameEnd = (long long)file->StartChunkPos + 8 + h->Size;
-  file->CurrFramT = shape->type;
+  setFrameHeader(file, h, *shape, p, pos);
   // What SdifFReInitMtrxUsed does, without a call, when the table is large enough already.
   SdifSignatureTabP used = file->MtrxUsed;
   if (used && used->NbSignatureMax >= h->NbMatrix) {
@@ -562,14 +570,7 @@ __attribute__((noinline)) Fused readRun(Reading &r) {
 
     // The frame header, as takeFrameHeader takes it.
     long long pos = file->FilePos;
-    file->StartChunkPos = pos >= 4 ? (long)(pos - 4) : 0;
-    h->Signature = signature;
-    h->Size = size;
-    h->Time = beF8(at + 4);
-    h->NumID = beU4(at + 12);
-    h->NbMatrix = matrices;
-    file->FrameEnd = (long long)file->StartChunkPos + 8 + size;
-    file->CurrFramT = type;
+    setFrameHeader(file, h, *shape, at, pos);
     if (matrices == 1)
       used->Tab[0] = 0;
     else
@@ -771,14 +772,7 @@ __attribute__((noinline)) Fused readBulk(Reading &r) {
   // turn, and the values buffer as every matrix of the bulk wrote it in turn (the last
   // matrices' values, and beyond them what longer ones left).
   const unsigned char *end = lastAt + 4 + last->size;
-  file->StartChunkPos = lastPos >= 4 ? (long)(lastPos - 4) : 0;
-  h->Signature = last->signature;
-  h->Size = last->size;
-  h->Time = beF8(lastAt + 4);
-  h->NumID = beU4(lastAt + 12);
-  h->NbMatrix = last->matrices;
-  file->FrameEnd = (long long)file->StartChunkPos + 8 + last->size;
-  file->CurrFramT = last->type;
+  setFrameHeader(file, h, *last, lastAt, lastPos);
   used->NbSignature = 0;
   for (SdifUInt4 i = 0; i < last->matrices; i++) {
     const PlacedMatrix &pm = last->matrix[i];
@@ -887,10 +881,6 @@ size_t SdifReadFileBulk(const char *name, SdifOpenFileCallback openFile, SdifFra
 size_t SdifReadSimple(const char *name, SdifMatrixDataCallback matrixData, void *userdata) {
   return SdifReadFile(name, nullptr, nullptr, nullptr, matrixData, nullptr, userdata);
 }
-
-SdifFloat8 SdifBulkTime(const unsigned char *frame) { return beF8(frame + 8); }
-
-SdifUInt4 SdifBulkStreamID(const unsigned char *frame) { return beU4(frame + 16); }
 
 void SdifBulkValues(const unsigned char *frame, const SdifFrameLayout *layout, SdifUInt4 matrix, float *to) {
   const SdifMatrixHeader &h = layout->Matrix[matrix];

@@ -599,6 +599,21 @@ TEST_F(MusicXmlOnePass, ScoresReadTheSameAsThroughTheElementTable) {
                "",
                {q + "<note><pitch><step>C</step><octave>4</octave></pitch><duration>4</duration>" +
                 n("D4", 2) + "<tie type=\"start\"/></note>" + n("C4", 4, kTieStop)}}})},
+      {"names that begin or end like the ones read",
+       score({{"P1",
+               "",
+               {q +
+                "<note><pitch><step>C</step><octaves>7</octaves><octave>4</octave><octave->2</octave->"
+                "<octave-changes>1</octave-changes></pitch><durations>9</durations><dur>2</dur>"
+                "<duration>4</duration><ti type=\"start\"/><ties type=\"start\"/></note>" +
+                "<notes><pitch><step>D</step></pitch><duration>4</duration></notes>" +
+                "<note><rests/><pitches><step>E</step></pitches><pitch><step>F</step><alters>1</alters>"
+                "</pitch><cues/><chords/><graces/><durationx>3</durationx><duration>2</duration></note>" +
+                "<backups><duration>2</duration></backups><forwarding><duration>2</duration></forwarding>" +
+                n("G4", 4) +
+                "<attributes><transposes><chromatic>3</chromatic></transposes>"
+                "<divisionsx>8</divisionsx></attributes>" +
+                n("A4", 4)}}})},
   };
   for (const Case &cs : cases) expectSameBothWays(cs.text, cs.what);
 

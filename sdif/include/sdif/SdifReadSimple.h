@@ -1,6 +1,9 @@
 // Reading a whole SDIF file in one call through callbacks.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "sdif/sdif.h"
 
 // Callbacks get the open file and the caller's user data; integer results are truth values and
@@ -53,9 +56,21 @@ typedef struct SdifFrameBulkS {
 // Returns 0 to end the reading there, as a data callback may.
 typedef int (*SdifFrameBulkCallback)(SdifFileP file, const SdifFrameBulk *bulk, void *userdata);
 
-// A frame's time and stream id, and matrix i's `count` values as floats into `to`.
-SdifFloat8 SdifBulkTime(const unsigned char *frame);
-SdifUInt4 SdifBulkStreamID(const unsigned char *frame);
+// A frame's time and stream id (inline: read for every frame), and matrix i's values as floats,
+// in machine order, into `to` (rows x columns of them).
+inline SdifFloat8 SdifBulkTime(const unsigned char *frame) {
+  uint64_t v;
+  memcpy(&v, frame + 8, 8);
+  v = __builtin_bswap64(v);
+  SdifFloat8 time;
+  memcpy(&time, &v, 8);
+  return time;
+}
+inline SdifUInt4 SdifBulkStreamID(const unsigned char *frame) {
+  uint32_t v;
+  memcpy(&v, frame + 16, 4);
+  return __builtin_bswap32(v);
+}
 void SdifBulkValues(const unsigned char *frame, const SdifFrameLayout *layout, SdifUInt4 matrix, float *to);
 
 // SdifReadFile, with frames taken in bulk by `bulk` where they can be. After a bulk the file

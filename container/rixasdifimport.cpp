@@ -898,23 +898,6 @@ int readMatrixData(SdifFileP file, int, void *user) {
   }
 }
 
-// A frame's stream id and time in bulk, as SdifBulkStreamID and SdifBulkTime give them (after
-// its signature and size, the time and the stream id, big-endian), without a call.
-[[gnu::always_inline]] inline SdifUInt4 bulkStreamID(const unsigned char *frame) {
-  uint32_t word;
-  std::memcpy(&word, frame + 16, sizeof word);
-  return __builtin_bswap32(word);
-}
-
-[[gnu::always_inline]] inline SdifFloat8 bulkTime(const unsigned char *frame) {
-  uint64_t word;
-  std::memcpy(&word, frame + 8, sizeof word);
-  word = __builtin_bswap64(word);
-  SdifFloat8 time;
-  std::memcpy(&time, &word, sizeof time);
-  return time;
-}
-
 // Frames the library hands over in bulk (no selection, Float4 matrices only, each laid out as one
 // read before it): each counted and kept as the callbacks above count and keep it, the values of
 // a packed key's frame swapped straight into its array.
@@ -928,7 +911,8 @@ int readBulk(SdifFileP file, const SdifFrameBulk *bulk, void *user) {
     const unsigned char *at = bulk->Frame[k];
     const SdifFrameLayout *layout = bulk->Layout[k];
     ctx->readAhead = end - at;
-    SdifFrameHeader fh{layout->Signature, layout->Size, layout->NbMatrix, bulkStreamID(at), bulkTime(at)};
+    SdifFrameHeader fh{layout->Signature, layout->Size, layout->NbMatrix, SdifBulkStreamID(at),
+                       SdifBulkTime(at)};
     countFrame(ctx, &fh);
     if (fh.NbMatrix == 0 && ctx->state != IMPORT_FAILED) keepBare(ctx, file, &fh);
     FrameSlot *frame = ctx->currentFrame;

@@ -17,7 +17,6 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "rixasdif.h"
@@ -66,6 +65,37 @@ struct RecentAnswers {
   }
 };
 
+// Memory from sysmem_newptr that grows as items are appended and is never cleared (each item is
+// written as it comes), so that a full one can become a track's storage as it is.
+template <class T>
+struct Growing {
+  T *data = nullptr;
+  size_t size = 0, capacity = 0;
+  Growing() = default;
+  Growing(const Growing &) = delete;
+  Growing &operator=(const Growing &) = delete;
+  ~Growing() { sysmem_freeptr(data); }
+  // Room for `total` items in all (fewer, never below `size`, gives memory back); false when the
+  // memory cannot be had.
+  bool reserve(size_t total) {
+    if (total < size) return false;
+    if (total == capacity) return true;
+    if (total > (size_t)LONG_MAX / sizeof(T)) return false;
+    void *p = sysmem_resizeptr(data, (long)(std::max<size_t>(total, 1) * sizeof(T)));
+    if (!p) return false;
+    data = static_cast<T *>(p);
+    capacity = total;
+    return true;
+  }
+  // Hands the memory over.
+  T *take() {
+    T *p = data;
+    data = nullptr;
+    size = capacity = 0;
+    return p;
+  }
+};
+
 // One plain import. Owns every track it made until they are handed over, and its tables and
 // query tree; lives on the stack of one import on the main thread.
 struct SdifImport : ImportBase {
@@ -78,7 +108,6 @@ struct SdifImport : ImportBase {
   RixaTrackSt *target = nullptr;
   std::unordered_map<Ids, RixaTrackSt *, IdsHash> trackTable;  // (stream, frame, matrix or 0) -> track
   RixaHashSt matrixTable;                                      // counting: key symbol -> matrix kind
-  std::unordered_set<Ids, IdsHash> counted;  // counting: the keys of matrixTable, found per matrix
   bool tablesReady = false;
   std::vector<std::pair<std::string, RixaTrackSt *>> tracks;     // in the order made, by own key
   std::vector<std::pair<std::string, RixaTrackSt *>> nvtTracks;  // name and track
@@ -86,46 +115,81 @@ struct SdifImport : ImportBase {
   std::vector<float> scratch;
   StorageBudget budget;
   int64_t framesKept = 0;  // frames stored in tracks
-  // Per-frame look-ups answered from the last few keys, as streams interleave: query tree entries
-  // (never moved while counting; a frame entry's last matrix entry), keys counted already, and the
-  // filling's tracks (the table is complete before it) with whether their columns were named.
-  struct Staged;
-  struct MatrixEntry {
-    SdifSignature signature = 0;
-    int index = -1;            // -1: none yet
-    Staged *staged = nullptr;  // its key's kept frames, once looked up
-    bool counted = false;      // its key is in `counted`
-  };
+  // The filling's tracks looked up per matrix through the last few keys (the table is complete
+  // before it), with whether their columns were named.
   struct RecentTrack {
     RixaTrackSt *track = nullptr;
     bool named = false;
   };
+  RecentAnswers<Ids, RecentTrack> recentTracks;
+
   // The frames read for each key (stream, frame, matrix or 0), kept as the file gives them until
-  // the counts have made the tracks; replayed into them in file order.
+  // the counts have made the tracks; replayed into them in file order, or made a track as they are.
   struct StagedFrame {
-    double seconds;
-    uint64_t serial;  // place among every frame kept, in file order
+    uint64_t serial;  // place among the records, from 1 in file order; 0 for frames kept packed
     uint32_t rows, cols;
     int64_t values;  // its first value in `values`; -1 when they could not be converted
   };
   struct Staged {
-    std::vector<StagedFrame> frames;
-    std::vector<float> values;
+    // While packed, every frame so far holds rows x cols Float4 values (frame i's at i * rows *
+    // cols) and no frame without matrices of its frame key came before: no per-frame records (nor
+    // sizes kept in the arrays: `count` says), and the times are a track's time tags already.
+    // Else one record per frame in `frames`; the times of the frames kept packed before stay as
+    // they were, a prefix of the track they go to.
+    bool packed = true;
+    uint32_t rows = 0, cols = 0;
+    uint64_t header[2] = {};               // the matrix header of its frames, as the library holds it
+    size_t frameBytes = 0;                 // of its values
+    size_t count = 0;                      // frames kept
+    size_t packedCount = 0;                // frames kept packed, once no longer packed
+    Growing<double> ms;                    // per frame: its time in ms
+    Growing<float> values;                 // the frames' values, in file order
+    std::vector<StagedFrame> frames;       // per frame once not packed
     std::vector<t_symbol *> labels;        // per frame of a label matrix: its text
     std::vector<std::string> columnNames;  // of the matrix type, as the first frame found them
-    bool hasColumnNames = false;
+    RixaTrackSt *madeInto = nullptr;       // the track made around its memory
   };
   std::unordered_map<Ids, Staged, IdsHash> staged;
-  RecentAnswers<Ids, Staged *> recentStaged;
   uint64_t serial = 0;
-  // What the kept frames take; past the bound of an import's tracks they are no longer kept and
-  // the tracks are filled by a second reading instead.
+  // What the kept frames take; past the bound of an import's tracks (or when memory runs out)
+  // they are no longer kept and the tracks are filled by a second reading instead.
   double stagedBytes = 0;
   bool stagingFull = false;
-  RecentAnswers<Ids, int> recentFrameEntries;
-  std::vector<MatrixEntry> lastMatrixEntry;  // per frame entry: the entry of its last matrix
-  RecentAnswers<Ids, bool> recentCounted;
-  RecentAnswers<Ids, RecentTrack> recentTracks;
+
+  // Per-frame look-ups answered by the frame key read last: each frame key (stream, frame
+  // signature) has its query tree entry (entries never move while counting), its matrix keys'
+  // entries and kept frames, and the frame key that followed it last time, as streams interleave.
+  // Each key counts in its slot, in integers; the counts go to the tree's entries once read.
+  struct MatrixSlot {
+    SdifSignature signature;
+    int entry;
+    Staged *staged = nullptr;  // once its first matrix is kept
+    uint64_t count = 0;
+    uint32_t rowsMin = UINT32_MAX, colsMin = UINT32_MAX;  // of every matrix
+    uint32_t rowsMax = 0, colsMax = 0;                    // of those that carry values
+    bool carried = false;
+  };
+  struct FrameSlot {
+    uint64_t key = 0;  // stream << 32 | frame signature
+    int entry = 0;
+    uint64_t count = 0;
+    uint32_t matricesMin = UINT32_MAX, matricesMax = 0;
+    FrameSlot *next = nullptr;
+    std::vector<MatrixSlot> matrices;  // in the order first counted
+    size_t matrixCount = 0;            // matrices.size(), one compare away
+    std::vector<Staged *> staged;      // its matrix keys' kept frames
+    Staged *bare = nullptr;            // its kept frames without matrices
+  };
+  std::unordered_map<uint64_t, FrameSlot> frameSlots;
+  FrameSlot *currentFrame = nullptr;
+  MatrixSlot *currentMatrix = nullptr;  // read just now, until the next matrix is
+  long long readAhead = 0;              // bytes the file's position is past the frame read just now
+  // The matrix just read, counted when its frame is not kept packed (its key's packed frames
+  // count as so many matrices of their shape) at the next frame or matrix or the end.
+  struct Pending {
+    MatrixSlot *slot = nullptr;
+    uint32_t rows = 0, cols = 0;
+  } pending;
 };
 
 std::string key3(unsigned long long stream, SdifSignature frame, SdifSignature matrix) {
@@ -241,79 +305,141 @@ int openFileCallback(SdifFileP file, void *user) {
 
 // ---- Counting pass
 
-// GetSigIndex through the recent entries: the same index for the same key while counting.
-int sigIndex(SdifImport *ctx, SdifSignature signature, int parent, long long stream) {
-  if (parent >= 0) {
-    if ((size_t)parent >= ctx->lastMatrixEntry.size()) ctx->lastMatrixEntry.resize((size_t)parent + 1);
-    SdifImport::MatrixEntry &last = ctx->lastMatrixEntry[(size_t)parent];
-    if (last.index < 0 || last.signature != signature)
-      last = {signature, GetSigIndex(ctx->tree, signature, parent, stream)};
-    return last.index;
+using FrameSlot = SdifImport::FrameSlot;
+using Staged = SdifImport::Staged;
+using MatrixSlot = SdifImport::MatrixSlot;
+
+// The slot of the frame just read when it is not the one that followed the last frame's key last
+// time: found or made. A query tree entry's index never changes once given (a full tree gives
+// every new key its last entry), so each key asks the tree once. Out of the per-frame path, as
+// are the other uncommon steps below.
+[[gnu::noinline]] FrameSlot *findFrameSlot(SdifImport *ctx, const SdifFrameHeader *h) {
+  uint64_t key = (uint64_t)h->NumID << 32 | h->Signature;
+  FrameSlot *last = ctx->currentFrame;
+  FrameSlot *slot;
+  if (last && last->key == key) {
+    slot = last;
+  } else {
+    auto found = ctx->frameSlots.try_emplace(key);
+    slot = &found.first->second;
+    if (found.second) {
+      slot->key = key;
+      slot->entry = GetSigIndex(ctx->tree, h->Signature, -1, (long long)h->NumID);
+    }
   }
-  Ids key{(uint32_t)stream, (uint32_t)(stream >> 32), signature};
-  if (int *index = ctx->recentFrameEntries.find(key)) return *index;
-  int index = GetSigIndex(ctx->tree, signature, parent, stream);
-  ctx->recentFrameEntries.put(key, index);
-  return index;
+  if (last) last->next = slot;
+  return slot;
+}
+
+// The track is sized by what the matrices carry: an empty matrix widens nothing (its rows still
+// count as a frame's row count, so the fewest rows may be 0).
+void countShape(MatrixSlot *slot, uint64_t count, uint32_t rows, uint32_t cols) {
+  slot->count += count;
+  slot->rowsMin = std::min(slot->rowsMin, rows);
+  slot->colsMin = std::min(slot->colsMin, cols);
+  if (rows > 0 && cols > 0) {
+    slot->rowsMax = std::max(slot->rowsMax, rows);
+    slot->colsMax = std::max(slot->colsMax, cols);
+    slot->carried = true;
+  }
+}
+
+[[gnu::noinline]] void countPendingMatrix(SdifImport *ctx) {
+  SdifImport::Pending &p = ctx->pending;
+  countShape(p.slot, 1, p.rows, p.cols);
+  p.slot = nullptr;
+}
+
+void countPending(SdifImport *ctx) {
+  if (ctx->pending.slot) countPendingMatrix(ctx);
 }
 
 // The library hands over selected frames only.
-int countFrame(SdifFileP file, void *user) {
-  SdifImport *ctx = static_cast<SdifImport *>(user);
-  SdifFrameHeaderP h = file->CurrFramH;
-  SdifQueryTree *tree = ctx->tree;
-  int index = sigIndex(ctx, h->Signature, -1, (long long)h->NumID);
-  SdifQueryTreeElem *e = &tree->elems[index];
-  e->count++;
-  tree->tmin = std::min(tree->tmin, h->Time);
-  tree->tmax = std::max(tree->tmax, h->Time);
-  e->tmin = std::min(e->tmin, h->Time);
-  e->tmax = std::max(e->tmax, h->Time);
-  e->matmin = std::min(e->matmin, (double)h->NbMatrix);
-  e->matmax = std::max(e->matmax, (double)h->NbMatrix);
-  tree->current = index;
-  return 1;
+void countFrame(SdifImport *ctx, const SdifFrameHeader *h) {
+  countPending(ctx);
+  FrameSlot *slot = ctx->currentFrame ? ctx->currentFrame->next : nullptr;
+  if (!slot || slot->key != ((uint64_t)h->NumID << 32 | h->Signature)) slot = findFrameSlot(ctx, h);
+  ctx->currentFrame = slot;
+  ctx->currentMatrix = nullptr;
+  slot->count++;
+  slot->matricesMin = std::min(slot->matricesMin, h->NbMatrix);
+  slot->matricesMax = std::max(slot->matricesMax, h->NbMatrix);
 }
 
-// Matrix kinds: -1 not selected, 0 selected without component name, or the component name.
-int countMatrix(SdifFileP file, int matrixIndex, void *user) {
-  SdifImport *ctx = static_cast<SdifImport *>(user);
-  SdifMatrixHeaderP h = file->CurrMtrxH;
-  SdifQueryTree *tree = ctx->tree;
-  int index = sigIndex(ctx, h->Signature, tree->current, -1);
-  SdifQueryTreeElem *e = &tree->elems[index];
-  e->count++;
-  // The track is sized by what the matrices carry: an empty matrix widens nothing (its rows still
-  // count as a frame's row count, so the fewest rows may be 0).
-  e->nrmin = std::min(e->nrmin, (double)h->NbRow);
-  e->ncmin = std::min(e->ncmin, (double)h->NbCol);
-  if (h->NbRow > 0 && h->NbCol > 0) {
-    e->nrmax = std::max(e->nrmax, (double)h->NbRow);
-    e->ncmax = std::max(e->ncmax, (double)h->NbCol);
-  }
-  // The entry names the key while no two keys share an entry.
-  SdifImport::MatrixEntry *last = nullptr;
-  if (!tree->overflowed && (size_t)tree->current < ctx->lastMatrixEntry.size()) {
-    last = &ctx->lastMatrixEntry[(size_t)tree->current];
-    if (last->index != index || last->signature != h->Signature) last = nullptr;
-  }
-  if (last && last->counted) return 0;
-  Ids ids{file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature};
-  if (ctx->recentCounted.find(ids)) return 0;
-  bool added = ctx->counted.insert(ids).second;
-  ctx->recentCounted.put(ids, true);
-  if (last) last->counted = true;
-  if (!added) return 0;
-  t_atom k = symAtom(key3(file->CurrFramH->NumID, file->CurrFramH->Signature, h->Signature)), v;
+// The first matrix of a key records its kind: -1 not selected, 0 selected without component
+// name, or the component name.
+void noteMatrixKind(SdifImport *ctx, SdifFileP file, const SdifFrameHeader *fh, const SdifMatrixHeader *h) {
+  t_atom k = symAtom(key3(fh->NumID, fh->Signature, h->Signature)), v;
   atom_setlong(&v, -1);
-  if (SdifFCurrMatrixIsSelected(file)) {
+  if (SdifMatrixIsSelected(const_cast<SdifMatrixHeader *>(h), file->Selection)) {
     atom_setlong(&v, 0);
-    if (SdifFrameTypeP ft = findFrameType(file, file->CurrFramH->Signature))
+    if (SdifFrameTypeP ft = findFrameType(file, fh->Signature))
       if (SdifComponentP c = SdifFrameTypeGetComponent_MtrxS(ft, h->Signature))
         if (c->Name && c->Name[0]) atom_setsym(&v, gensym(c->Name));
   }
   if (rixaHash_insert(&ctx->matrixTable, &k, &v) < 0) failImport(ctx, "out of memory");
-  return 0;
+}
+
+// The matrix's slot in its frame key's when it is not at its place in the frame (the common case
+// of frames alike): searched, else made (its key counted the first time).
+[[gnu::noinline]] MatrixSlot *matrixSlotFor(SdifImport *ctx, SdifFileP file, const SdifFrameHeader *fh,
+                                            const SdifMatrixHeader *mh) {
+  FrameSlot *frame = ctx->currentFrame;
+  SdifSignature signature = mh->Signature;
+  std::vector<MatrixSlot> &list = frame->matrices;
+  for (MatrixSlot &m : list)
+    if (m.signature == signature) return &m;
+  list.push_back({signature, GetSigIndex(ctx->tree, signature, frame->entry, -1)});
+  frame->matrixCount = list.size();
+  noteMatrixKind(ctx, file, fh, mh);
+  return &list.back();
+}
+
+// The matrix `h` at `position` in the frame `fh` just counted.
+void countMatrix(SdifImport *ctx, SdifFileP file, int position, const SdifFrameHeader *fh,
+                 const SdifMatrixHeader *h) {
+  countPending(ctx);
+  FrameSlot *frame = ctx->currentFrame;
+  MatrixSlot *slot =
+      (size_t)position < frame->matrixCount && frame->matrices[(size_t)position].signature == h->Signature
+          ? &frame->matrices[(size_t)position]
+          : matrixSlotFor(ctx, file, fh, h);
+  ctx->currentMatrix = slot;
+  ctx->pending = {slot, h->NbRow, h->NbCol};
+}
+
+// The slots' counts into their query tree entries (several keys share the last entry of a full
+// tree): what counting each header into the tree gives.
+void countIntoTree(SdifImport *ctx) {
+  countPending(ctx);
+  SdifQueryTreeElem *elems = ctx->tree->elems;
+  auto add = [](SdifQueryTreeElem *e, uint64_t count) {
+    e->count = (int)((unsigned)e->count + (unsigned)count);
+  };
+  for (auto &found : ctx->frameSlots) {
+    FrameSlot &frame = found.second;
+    if (frame.count) {
+      SdifQueryTreeElem *e = &elems[frame.entry];
+      add(e, frame.count);
+      e->matmin = std::min(e->matmin, (double)frame.matricesMin);
+      e->matmax = std::max(e->matmax, (double)frame.matricesMax);
+    }
+    for (MatrixSlot &m : frame.matrices) {
+      if (const Staged *kept = m.staged) {
+        size_t packed = kept->packed ? kept->count : kept->packedCount;
+        if (packed) countShape(&m, packed, kept->rows, kept->cols);
+      }
+      if (!m.count) continue;
+      SdifQueryTreeElem *e = &elems[m.entry];
+      add(e, m.count);
+      e->nrmin = std::min(e->nrmin, (double)m.rowsMin);
+      e->ncmin = std::min(e->ncmin, (double)m.colsMin);
+      if (m.carried) {
+        e->nrmax = std::max(e->nrmax, (double)m.rowsMax);
+        e->ncmax = std::max(e->ncmax, (double)m.colsMax);
+      }
+    }
+  }
 }
 
 // A track made from the file holds no more frames than the file has for it.
@@ -367,6 +493,28 @@ bool forEachTrackToMake(SdifImport *ctx, F fn) {
   return true;
 }
 
+// A track that the kept frames of its key would fill whole, one after the other, each with all
+// its rows and columns and nothing else (frames packed, as many as its capacity, of its shape, no
+// frames without matrices to merge, no row counts): made around their memory as it is, as the
+// replay would fill it. Null when it is not such a track or the record cannot be had.
+RixaTrackSt *madeAroundKept(SdifImport *ctx, const SdifQueryTreeElem &fe, const SdifQueryTreeElem &me,
+                            int32_t cap, double rows, double cols) {
+  if (ctx->stagingFull || me.nrmin != rows) return nullptr;
+  auto found = ctx->staged.find(Ids{(uint32_t)fe.stream, fe.sig, me.sig});
+  if (found == ctx->staged.end()) return nullptr;
+  Staged &kept = found->second;
+  if (!kept.packed || kept.count != (size_t)cap || kept.rows != rows || kept.cols != cols) return nullptr;
+  if (!kept.ms.reserve(kept.count) || !kept.values.reserve(kept.count * kept.rows * kept.cols))
+    return nullptr;
+  RixaTrackSt *track =
+      rixaTrack_createAround(cap, (int32_t)kept.rows, (int32_t)kept.cols, kept.values.data, kept.ms.data);
+  if (!track) return nullptr;
+  kept.values.take();
+  kept.ms.take();
+  kept.madeInto = track;
+  return track;
+}
+
 bool makeTracks(SdifImport *ctx) {
   // The whole import is checked against the bound before any track is made.
   bool fits =
@@ -387,7 +535,7 @@ bool makeTracks(SdifImport *ctx) {
           track = rixaTrack_createEmpty(cap, 0, 0, 0, 1, 1);
         else if (me->sig == e1LAB)
           track = rixaTrack_createEmpty(cap, 0, 0, RIXA_NONNUM_LABEL, 1, 0);
-        else
+        else if (!(track = madeAroundKept(ctx, fe, *me, cap, rows, cols)))
           track = rixaTrack_createEmpty(cap, (int32_t)rows, (int32_t)cols, 0, 1, me->nrmin != rows);
         if (!track) {
           failImport(ctx, "out of memory");
@@ -512,67 +660,125 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
 
 // ---- One pass: counting as above while keeping what the filling below would store
 
-using Staged = SdifImport::Staged;
+// What a kept frame counts besides its values, against the bound of an import's tracks.
+constexpr double kKeptFrameBytes = 32;
 
 // Counts a kept frame of `values` values; false once the kept frames would take more than the
-// tracks of an import may.
+// tracks of an import may. Packed frames count as their arrays grow (growPacked).
 bool stagingRoom(SdifImport *ctx, size_t values) {
-  ctx->stagedBytes += (double)sizeof(SdifImport::StagedFrame) + (double)values * sizeof(float);
+  ctx->stagedBytes += kKeptFrameBytes + (double)values * sizeof(float);
   if (ctx->stagedBytes > kMaxImportBytes) ctx->stagingFull = true;
   return !ctx->stagingFull;
 }
 
-Staged *stagedFor(SdifImport *ctx, Ids key) {
-  if (SdifImport::Staged **found = ctx->recentStaged.find(key)) return *found;
-  return *ctx->recentStaged.put(key, &ctx->staged[key]);
+// Memory that cannot be had for kept frames: the tracks are filled by a second reading.
+void stagingFails(SdifImport *ctx) { ctx->stagingFull = true; }
+
+// A packed key's frames get records, as a frame of another shape or one without matrices of its
+// frame key came: the frames kept so far precede any frame without matrices.
+void unpack(Staged *kept) {
+  if (!kept->packed) return;
+  kept->packed = false;
+  kept->packedCount = kept->count;
+  size_t values = (size_t)kept->rows * kept->cols;
+  kept->ms.size = kept->count;
+  kept->values.size = kept->count * values;
+  kept->frames.reserve(kept->count + 1);
+  for (size_t i = 0; i < kept->count; i++)
+    kept->frames.push_back({0, kept->rows, kept->cols, (int64_t)(i * values)});
 }
 
-// Frames read after the reading failed are counted but not kept, as the filling stops there.
-int readFrame(SdifFileP file, void *user) {
-  SdifImport *ctx = static_cast<SdifImport *>(user);
-  countFrame(file, user);
-  SdifFrameHeaderP h = file->CurrFramH;
-  if (ctx->state == IMPORT_FAILED || h->NbMatrix > 0 || !stagingRoom(ctx, 0)) return 1;
-  Staged *staged = stagedFor(ctx, Ids{h->NumID, h->Signature, 0});
-  staged->frames.push_back({h->Time, ctx->serial++, 0, 0, -1});
-  return 1;
-}
-
-int readMatrix(SdifFileP file, int matrixIndex, void *user) {
-  SdifImport *ctx = static_cast<SdifImport *>(user);
-  countMatrix(file, matrixIndex, user);
-  return ctx->state == IMPORT_FAILED ? 0 : 1;
-}
-
-int readMatrixData(SdifFileP file, int matrixIndex, void *user) {
-  SdifImport *ctx = static_cast<SdifImport *>(user);
-  SdifFrameHeaderP fh = file->CurrFramH;
-  SdifMatrixHeaderP mh = file->CurrMtrxH;
-  if (ctx->state == IMPORT_FAILED || !stagingRoom(ctx, (size_t)mh->NbRow * mh->NbCol)) return 1;
-  // The matrix's entry, counted just now, names the same key while no two keys share an entry.
-  Ids key{fh->NumID, fh->Signature, mh->Signature};
-  SdifQueryTree *tree = ctx->tree;
-  Staged *staged = nullptr;
-  if (!tree->overflowed && tree->current >= 0 && (size_t)tree->current < ctx->lastMatrixEntry.size()) {
-    SdifImport::MatrixEntry &last = ctx->lastMatrixEntry[(size_t)tree->current];
-    if (last.index >= 0 && last.signature == mh->Signature) {
-      if (!last.staged) last.staged = stagedFor(ctx, key);
-      staged = last.staged;
-    }
+// Kept frames of a key seen for the first time, in the slot of the frame just read.
+Staged *newStaged(SdifImport *ctx, SdifFileP file, Ids key, bool bare) {
+  Staged *kept = &ctx->staged[key];
+  FrameSlot *frame = ctx->currentFrame;
+  if (bare) {
+    kept->packed = false;
+    frame->bare = kept;
+    for (Staged *other : frame->staged) unpack(other);
+    return kept;
   }
-  if (!staged) staged = stagedFor(ctx, key);
-  if (!staged->hasColumnNames) {
-    staged->hasColumnNames = true;
-    SdifMatrixTypeP type = findMatrixType(file, mh->Signature);
-    for (SdifUInt4 c = 1; type; c++) {
-      const char *name = SdifMatrixTypeGetColumnName(type, c);
-      if (!name) break;
-      staged->columnNames.emplace_back(name);
-    }
+  kept->packed = !frame->bare && key.matrix != e1LAB;
+  frame->staged.push_back(kept);
+  SdifMatrixTypeP type = findMatrixType(file, key.matrix);
+  for (SdifUInt4 c = 1; type; c++) {
+    const char *name = SdifMatrixTypeGetColumnName(type, c);
+    if (!name) break;
+    kept->columnNames.emplace_back(name);
   }
-  SdifImport::StagedFrame frame{fh->Time, ctx->serial++, mh->NbRow, mh->NbCol, -1};
+  return kept;
+}
+
+// Room for the next packed frame: the arrays grow to as many frames as the file holds at the
+// rate this key's came so far (a steady file grows them once), at least twice as many as now,
+// never beyond what the bound on kept frames still allows; the frames they grow by count against
+// it as they are reserved. False, nothing kept from now on, when the bound or the memory is
+// reached.
+bool growPacked(SdifImport *ctx, SdifFileP file, Staged *kept) {
+  size_t have = kept->count, values = (size_t)kept->rows * kept->cols;
+  double keptBytes = kKeptFrameBytes + 4.0 * (double)values;
+  double want = std::max(2.0 * (double)have, 16.0);
+  long long at = file->FilePos - ctx->readAhead;
+  if (have >= 16 && !file->FilePosStale && file->FileSize > at && at > 0)
+    want = std::max(want, (double)have * ((double)file->FileSize / (double)at) * 1.0625 + 64);
+  double more = std::floor(std::min(want - (double)have, (kMaxImportBytes - ctx->stagedBytes) / keptBytes));
+  if (more < 1) {
+    ctx->stagingFull = true;
+    return false;
+  }
+  size_t frames = have + (size_t)more;
+  if (!kept->ms.reserve(frames) || !kept->values.reserve(frames * values)) {
+    stagingFails(ctx);
+    return false;
+  }
+  ctx->stagedBytes += more * keptBytes;
+  return true;
+}
+
+// Floats the library holds for the current matrix, as many as its header says.
+bool floatsInPlace(const SdifMatrixData *data, const SdifMatrixHeader *h) {
+  return data->Header == h && h->DataType == Float4 && data->Data &&
+         (size_t)h->NbRow * h->NbCol <= data->AllocSize / sizeof(float);
+}
+
+// Copies `count` floats; a frame's few values are not worth a library call.
+[[gnu::always_inline]] inline void copyFloats(float *to, const float *from, size_t count) {
+  if (count > 16) {
+    std::memcpy(to, from, count * sizeof(float));
+    return;
+  }
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(float));
+  for (; i < count; i++) to[i] = from[i];
+}
+
+// A packed frame, with room for it: its values go to packedValues(kept), written whole, then
+// keepPacked takes its time as the track's tag of the next frame (converted once, never before
+// the previous one, the previous one when not a number).
+[[gnu::always_inline]] inline float *packedValues(Staged *kept) {
+  return kept->values.data + kept->count * ((size_t)kept->rows * kept->cols);
+}
+
+[[gnu::always_inline]] inline void keepPacked(Staged *kept, double seconds) {
+  size_t n = kept->count;
+  double ms = msFromSeconds(seconds), previous = n ? kept->ms.data[n - 1] : 0.0;
+  kept->ms.data[n] = std::isnan(ms) ? previous : (n && ms < previous ? previous : ms);
+  kept->count = n + 1;
+}
+
+// Any other frame: a record, its time converted, and the values or label of its matrix `mh`
+// (null for a frame without matrices): `floats` when its Float4 values are at hand, else the
+// library's values converted.
+void keepRecord(SdifImport *ctx, SdifFileP file, Staged *kept, double seconds, const SdifMatrixHeader *mh,
+                const float *floats) {
+  if (kept->ms.size == kept->ms.capacity && !kept->ms.reserve(std::max<size_t>(2 * kept->ms.size, 16)))
+    return stagingFails(ctx);
+  SdifUInt4 rows = mh ? mh->NbRow : 0, cols = mh ? mh->NbCol : 0;
+  SdifImport::StagedFrame frame{++ctx->serial, rows, cols, -1};
   SdifMatrixDataP data = file->CurrMtrxData;
-  if (mh->Signature == e1LAB) {
+  if (!mh) {
+    // Nothing but its time.
+  } else if (mh->Signature == e1LAB) {
     // A label track takes the text of a text matrix, and no values.
     t_symbol *label = nullptr;
     if (mh->DataType == Char) {
@@ -580,34 +786,164 @@ int readMatrixData(SdifFileP file, int matrixIndex, void *user) {
       size_t length = mh->NbRow > 0 && text ? strnlen(text, mh->NbCol) : 0;
       label = gensym(std::string(text ? text : "", length).c_str());
     }
-    staged->labels.resize(staged->frames.size());
-    staged->labels.push_back(label);
-  } else if (mh->NbRow > 0 && mh->NbCol > 0) {
-    size_t count = (size_t)mh->NbRow * mh->NbCol, at = staged->values.size();
-    if (data->Header == mh && mh->DataType == Float4 && data->Data &&
-        count <= data->AllocSize / sizeof(float)) {
-      const float *from = static_cast<const float *>(data->Data);
-      staged->values.insert(staged->values.end(), from, from + count);
+    kept->labels.resize(kept->frames.size());
+    kept->labels.push_back(label);
+  } else if (rows > 0 && cols > 0) {
+    size_t count = (size_t)rows * cols, at = kept->values.size;
+    if (at + count > kept->values.capacity &&
+        !kept->values.reserve(std::max(at + count, 2 * kept->values.capacity)))
+      return stagingFails(ctx);
+    float *to = kept->values.data + at;
+    if (floats)
+      copyFloats(to, floats, count), frame.values = (int64_t)at;
+    else if (SdifCopyMatrixDataToFloat4(data, to))
       frame.values = (int64_t)at;
-    } else {
-      staged->values.resize(at + count);
-      if (SdifCopyMatrixDataToFloat4(data, staged->values.data() + at))
-        frame.values = (int64_t)at;
-      else
-        staged->values.resize(at);
-    }
+    if (frame.values >= 0) kept->values.size += count;
   }
-  staged->frames.push_back(frame);
+  kept->frames.push_back(frame);
+  kept->ms.data[kept->ms.size++] = msFromSeconds(seconds);
+  kept->count++;
+}
+
+[[gnu::noinline]] void keepBare(SdifImport *ctx, SdifFileP file, const SdifFrameHeader *h) {
+  if (!stagingRoom(ctx, 0)) return;
+  Staged *kept = ctx->currentFrame->bare;
+  if (!kept) kept = newStaged(ctx, file, Ids{h->NumID, h->Signature, 0}, true);
+  keepRecord(ctx, file, kept, h->Time, nullptr, nullptr);
+}
+
+// Frames read after the reading failed are counted but not kept, as the filling stops there.
+int readFrame(SdifFileP file, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  SdifFrameHeaderP h = file->CurrFramH;
+  countFrame(ctx, h);
+  if (h->NbMatrix == 0 && ctx->state != IMPORT_FAILED) keepBare(ctx, file, h);
   return 1;
 }
 
-// Copies `count` floats; a frame's few values are not worth a library call.
-void copyFloats(float *to, const float *from, size_t count) {
-  if (count > 16) {
-    std::memcpy(to, from, count * sizeof(float));
-    return;
+int readMatrix(SdifFileP file, int matrixIndex, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  countMatrix(ctx, file, matrixIndex, file->CurrFramH, file->CurrMtrxH);
+  return ctx->state == IMPORT_FAILED ? 0 : 1;
+}
+
+static_assert(sizeof(SdifMatrixHeader) == 16, "a matrix header is compared as two words");
+
+// Any matrix `mh` of the frame `fh` kept but the next of a packed key with room for it; `floats`
+// when its Float4 values are at hand.
+[[gnu::noinline]] void keepMatrix(SdifImport *ctx, SdifFileP file, const SdifFrameHeader *fh,
+                                  const SdifMatrixHeader *mh, const float *floats) {
+  MatrixSlot *slot = ctx->currentMatrix;
+  if (!slot || slot->signature != mh->Signature) slot = matrixSlotFor(ctx, file, fh, mh);
+  Staged *kept = slot->staged;
+  if (!kept) kept = slot->staged = newStaged(ctx, file, Ids{fh->NumID, fh->Signature, mh->Signature}, false);
+  if (kept->packed && mh->NbRow > 0 && mh->NbCol > 0 && floats) {
+    if (kept->count == 0) {
+      kept->rows = mh->NbRow, kept->cols = mh->NbCol;
+      std::memcpy(kept->header, mh, sizeof kept->header);
+      kept->frameBytes = (size_t)mh->NbRow * mh->NbCol * sizeof(float);
+    }
+    if (mh->NbRow == kept->rows && mh->NbCol == kept->cols) {
+      if (kept->count < kept->ms.capacity || growPacked(ctx, file, kept)) {
+        copyFloats(packedValues(kept), floats, (size_t)kept->rows * kept->cols);
+        keepPacked(kept, fh->Time);
+        ctx->pending.slot = nullptr;
+      }
+      return;
+    }
   }
-  for (size_t i = 0; i < count; i++) to[i] = from[i];
+  if (!stagingRoom(ctx, (size_t)mh->NbRow * mh->NbCol)) return;
+  unpack(kept);
+  keepRecord(ctx, file, kept, fh->Time, mh, floats);
+}
+
+// The matrix counted just now is kept: packed while its key's frames are alike, else recorded.
+int readMatrixData(SdifFileP file, int, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  if (ctx->state == IMPORT_FAILED || ctx->stagingFull) return 1;
+  SdifMatrixHeaderP mh = file->CurrMtrxH;
+  MatrixSlot *slot = ctx->currentMatrix;
+  Staged *kept = slot ? slot->staged : nullptr;
+  uint64_t header[2];
+  std::memcpy(header, mh, sizeof header);
+  SdifMatrixDataP data = file->CurrMtrxData;
+  // The header equal to the key's (Float4 values of its shape): floatsInPlace in fewer steps.
+  if (kept && kept->packed && header[0] == kept->header[0] && header[1] == kept->header[1] &&
+      kept->count < kept->ms.capacity && data->Header == mh && data->Data &&
+      data->AllocSize >= kept->frameBytes) {
+    copyFloats(packedValues(kept), static_cast<const float *>(data->Data), (size_t)kept->rows * kept->cols);
+    keepPacked(kept, file->CurrFramH->Time);
+    ctx->pending.slot = nullptr;
+  } else {
+    keepMatrix(ctx, file, file->CurrFramH, mh,
+               floatsInPlace(data, mh) ? static_cast<const float *>(data->Data) : nullptr);
+  }
+  return 1;
+}
+
+// Matrix i's values of a frame in bulk, as SdifBulkValues gives them (byte-reversed from the
+// file's order); a frame's few values without a call.
+[[gnu::always_inline]] inline void bulkValues(const unsigned char *frame, const SdifFrameLayout *layout,
+                                              SdifUInt4 i, float *to) {
+  size_t count = (size_t)layout->Matrix[i].NbRow * layout->Matrix[i].NbCol;
+  if (count > 16) return SdifBulkValues(frame, layout, i, to);
+  const unsigned char *from = frame + layout->ValuesAt[i];
+  for (size_t k = 0; k < count; k++) {
+    uint32_t word;
+    std::memcpy(&word, from + 4 * k, sizeof word);
+    word = __builtin_bswap32(word);
+    float value;  // stored as a float: the store is then known not to touch the import's records
+    std::memcpy(&value, &word, sizeof value);
+    to[k] = value;
+  }
+}
+
+// Frames the library hands over in bulk (no selection, Float4 matrices only, each laid out as one
+// read before it): each counted and kept as the callbacks above count and keep it, the values of
+// a packed key's frame swapped straight into its array.
+int readBulk(SdifFileP file, const SdifFrameBulk *bulk, void *user) {
+  SdifImport *ctx = static_cast<SdifImport *>(user);
+  if (bulk->NbFrame == 0) return 1;
+  // The file's position is at the end of the last frame: how far each frame lies behind it
+  // guides the growth of the kept frames' arrays.
+  const unsigned char *end = bulk->Frame[bulk->NbFrame - 1] + 8 + bulk->Layout[bulk->NbFrame - 1]->Size;
+  for (size_t k = 0; k < bulk->NbFrame; k++) {
+    const unsigned char *at = bulk->Frame[k];
+    const SdifFrameLayout *layout = bulk->Layout[k];
+    ctx->readAhead = end - at;
+    SdifFrameHeader fh{layout->Signature, layout->Size, layout->NbMatrix, SdifBulkStreamID(at),
+                       SdifBulkTime(at)};
+    countFrame(ctx, &fh);
+    if (fh.NbMatrix == 0 && ctx->state != IMPORT_FAILED) keepBare(ctx, file, &fh);
+    FrameSlot *frame = ctx->currentFrame;
+    for (SdifUInt4 i = 0; i < fh.NbMatrix; i++) {
+      const SdifMatrixHeader *mh = &layout->Matrix[i];
+      // countMatrix, but for the pending count: a frame kept packed counts by its key.
+      countPending(ctx);
+      MatrixSlot *slot = i < frame->matrixCount && frame->matrices[i].signature == mh->Signature
+                             ? &frame->matrices[i]
+                             : matrixSlotFor(ctx, file, &fh, mh);
+      ctx->currentMatrix = slot;
+      Staged *kept = slot->staged;
+      uint64_t header[2];
+      std::memcpy(header, mh, sizeof header);
+      bool keeping = ctx->state != IMPORT_FAILED && !ctx->stagingFull;
+      if (keeping && kept && kept->packed && header[0] == kept->header[0] && header[1] == kept->header[1] &&
+          kept->count < kept->ms.capacity) {
+        bulkValues(at, layout, i, packedValues(kept));
+        keepPacked(kept, fh.Time);
+        continue;
+      }
+      ctx->pending = {slot, mh->NbRow, mh->NbCol};
+      // A matrix the matrix callback would refuse gets no data callback.
+      if (!keeping) continue;
+      ctx->scratch.resize((size_t)mh->NbRow * mh->NbCol);
+      bulkValues(at, layout, i, ctx->scratch.data());
+      keepMatrix(ctx, file, &fh, mh, ctx->scratch.data());
+    }
+  }
+  ctx->readAhead = 0;
+  return 1;
 }
 
 // A kept frame into frame f of its track, appended already (values not cleared, no rows, an empty
@@ -626,7 +962,7 @@ void replayFrame(RixaTrackSt *track, int32_t f, const Staged &staged, size_t i, 
       track->nonNumData[f] = staged.labels[i];
     } else if (to && frame.values >= 0 && r > 0 && c > 0) {
       // Never beyond what the track was made for.
-      const float *from = staged.values.data() + frame.values;
+      const float *from = staged.values.data + frame.values;
       if (c == (SdifUInt4)track->mxCols && c == frame.cols) {
         size_t n = (size_t)r * c;
         copyFloats(to, from, n);
@@ -643,17 +979,18 @@ void replayFrame(RixaTrackSt *track, int32_t f, const Staged &staged, size_t i, 
   if (to && !written) std::memset(to, 0, frameValues * sizeof(float));
   if (!track->timeTags) return;
   double previous = f >= 1 ? track->timeTags[f - 1] : 0.0;
-  double ms = msFromSeconds(frame.seconds);
+  double ms = staged.ms.data[i];
   track->timeTags[f] = std::isnan(ms) ? previous : (f >= 1 && ms < previous ? previous : ms);
 }
 
 // Every kept frame into the track its key names, in file order: a track takes its matrix key's
 // frames and, when it is the one registered for them, its frame key's frames without matrices
-// (which only a time-tagged track takes). Frames beyond the track's capacity are dropped.
+// (which only a time-tagged track takes). Frames beyond the track's capacity are dropped. A track
+// made around its key's frames holds them already.
 void replayStaged(SdifImport *ctx) {
   for (auto &made : ctx->tracks) {
     RixaTrackSt *track = made.second;
-    const Staged *matrices = nullptr, *bare = nullptr;
+    Staged *matrices = nullptr, *bare = nullptr;
     for (auto &entry : ctx->trackTable) {
       if (entry.second != track) continue;
       auto found = ctx->staged.find(entry.first);
@@ -663,16 +1000,21 @@ void replayStaged(SdifImport *ctx) {
       else
         bare = &found->second;
     }
-    if (matrices && !matrices->frames.empty()) {
+    if (matrices && matrices->count > 0) {
       // Columns are named from the matrix type, as the first frame found it.
       if (ctx->named.insert(track).second)
         for (int32_t c = 0; c < track->mxCols && (size_t)c < matrices->columnNames.size(); c++)
           if (matrices->columnNames[(size_t)c] != "unnamed")
             rixaTrack_setMxColName(track, c, gensym(matrices->columnNames[(size_t)c].c_str()));
     }
-    size_t n = matrices ? matrices->frames.size() : 0, m = bare && track->timeTags ? bare->frames.size() : 0;
+    if (matrices && matrices->madeInto == track) {
+      ctx->framesKept += track->size;
+      continue;
+    }
+    size_t n = matrices ? matrices->count : 0, m = bare && track->timeTags ? bare->count : 0;
     size_t take = std::min(n + m, (size_t)std::max(0, track->capacity - track->size));
     if (take == 0) continue;
+    if (matrices) unpack(matrices);
     int32_t f = track->size;
     rixaTrack_append(track, (int32_t)take, 0, 1);
     ctx->framesKept += (int64_t)take;
@@ -741,8 +1083,10 @@ int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, co
   // The file is read as far as it can be: what precedes damage is counted, made and kept; the line
   // saying where reading stopped comes once the import knows what it kept.
   ctx.state = IMPORT_FILLING;
-  size_t bytes = SdifReadFile(path, openFileCallback, readFrame, readMatrix, readMatrixData, nullptr, &ctx);
+  size_t bytes = SdifReadFileBulk(path, openFileCallback, readFrame, readMatrix, readMatrixData, readBulk,
+                                  nullptr, &ctx);
   ctx.open = nullptr;
+  countIntoTree(&ctx);
   bool stopped = bytes == 0 || ctx.state == IMPORT_FAILED;
   bool ok = !ctx.posted && makeTracks(&ctx);
   if (ok && !ctx.stagingFull) {

@@ -172,7 +172,13 @@ int parseDouble(const char *text, double *value);
 
 // The ms time that writes as `seconds`: the nearest double to seconds × 1000 whose division by
 // 1000 gives `seconds` back, so that times survive a write and a read.
-double msFromSeconds(double seconds);
+double msFromSecondsChecked(double seconds);
+// The same, its common case (the product itself comes back) inline: readers convert every
+// frame's time.
+[[gnu::always_inline]] inline double msFromSeconds(double seconds) {
+  double product = seconds * 1000.0;
+  return product / 1000.0 == seconds ? product : msFromSecondsChecked(seconds);
+}
 
 // ---- Safe file replacing
 

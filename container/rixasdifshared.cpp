@@ -588,7 +588,7 @@ int copyNvtIntoTrackInfo(SdifNameValueTableP table, RixaTrackSt *track) {
   return ok;
 }
 
-double msFromSeconds(double seconds) {
+double msFromSecondsChecked(double seconds) {
   double c = seconds * 1000.0;
   if (!std::isfinite(c) || c / 1000.0 == seconds) return c;
   double up = std::nextafter(c, INFINITY), down = std::nextafter(c, -INFINITY);

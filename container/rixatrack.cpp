@@ -192,6 +192,19 @@ RixaTrackSt *rixaTrack_createReserved(int32_t capacity, int32_t rows, int32_t co
   return createTrack(capacity, rows, cols, nonNumType, timeTagged, varRows, Storage::Reserved);
 }
 
+RixaTrackSt *rixaTrack_createAround(int32_t size, int32_t rows, int32_t cols, float *data, double *timeTags) {
+  size_t bytes;
+  if (size <= 0 || rows <= 0 || cols <= 0 || !data || !timeTags ||
+      !bytesFor(size, rows, cols, sizeof(float), &bytes))
+    return nullptr;
+  RixaTrackSt *t = createTrack(0, rows, cols, 0, 1, 0, Storage::Cleared);
+  if (!t) return nullptr;
+  t->capacity = t->size = size;
+  t->mxData = data;
+  t->timeTags = timeTags;
+  return t;
+}
+
 RixaTrackSt *rixaTrack_clone(const RixaTrackSt *src) {
   RixaTrackSt *t =
       createTrack(src->capacity, src->mxRows, src->mxCols, src->nonNumType, src->timeTags != nullptr,

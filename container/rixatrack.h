@@ -102,6 +102,11 @@ RixaTrackSt *rixaTrack_createReserved(int32_t capacity, int32_t rows, int32_t co
 // rixaTrack_createEmpty would have made.
 RixaTrackSt *rixaTrack_createUncleared(int32_t capacity, int32_t rows, int32_t cols, int32_t nonNumType,
                                        int timeTagged, int varRows);
+// A full time-tagged track of `size` frames of rows x cols values made around storage allocated
+// with sysmem_newptr: `data` (size * rows * cols values) and `timeTags` (size tags in ms), which
+// it takes over, so that a reader that gathered whole frames hands them over without a copy. Null,
+// the storage still the caller's, when the record cannot be had or a size is out of range.
+RixaTrackSt *rixaTrack_createAround(int32_t size, int32_t rows, int32_t cols, float *data, double *timeTags);
 RixaTrackSt *rixaTrack_create(void);
 RixaTrackSt *rixaTrack_clone(const RixaTrackSt *track);
 RixaTrackSt *rixaTrack_cloneEmpty(const RixaTrackSt *track);

@@ -1540,6 +1540,71 @@ TEST(RixaSdifFile, InterleavedStreamsKeepTheirFramesInFileOrder) {
   EXPECT_EQ(console(), std::vector<std::string>{});
 }
 
+// Long interleaved streams: one of the same shape throughout, one whose last frame has more rows,
+// one whose last frame holds no matrix; a time going back and one not a number take the time
+// before them. Each track holds every frame of its stream in file order, as the file gives it,
+// and its columns are named from the matrix type.
+TEST(RixaSdifFile, LongStreamsKeepEveryFrame) {
+  constexpr uint32_t kFrames = 20000;
+  auto value = [](uint32_t id, uint32_t i, uint32_t k) { return (float)(id * 1000000 + i * 8 + k); };
+  auto seconds = [](uint32_t i) { return i == 5000 ? 1.0 : i == 7000 ? NAN : i * 0.25; };
+  auto ms = [](uint32_t i) { return (i == 5000 ? 4999 : i == 7000 ? 6999 : i) * 250.0; };
+  Sdif s;
+  for (uint32_t i = 0; i < kFrames; i++) {
+    bool last = i == kFrames - 1;
+    for (uint32_t id = 1; id <= 3; id++) {
+      if (id == 3 && last) {
+        s.frame("1TRC", 16, seconds(i), id, 0);
+        continue;
+      }
+      uint32_t rows = id == 2 && last ? 2 : 1;
+      s.frame("1TRC", rows == 1 ? 16 + 32 : 16 + 40, seconds(i), id, 1).matrix("1TRC", Float4, rows, 3);
+      for (uint32_t k = 0; k < rows * 3; k++) s.f32(value(id, i, k));
+      if (rows == 1) s.zeros(4);
+    }
+  }
+  std::string path = tempPath("long.sdif");
+  writeFile(path, s.b);
+  Containers cs;
+  console();
+  ASSERT_EQ(rixaContainer_importSDIF(cs.b, 0, "p", path.c_str(), "", nullptr), 3) << joined(console());
+  EXPECT_EQ(console(), std::vector<std::string>{});
+  struct Want {
+    const char *name;
+    int32_t capacity, rows;
+    bool varRows;
+  };
+  const Want wants[] = {{"p-1-1TRC-1TRC", kFrames, 1, false},
+                        {"p-2-1TRC-1TRC", kFrames, 2, true},
+                        {"p-3-1TRC-1TRC", 2 * kFrames - 1, 1, false}};
+  RixaTrackSt *first = rixaContainer_getTrackByName(cs.b, 0, gensym(wants[0].name));
+  for (const Want &want : wants) {
+    SCOPED_TRACE(want.name);
+    RixaTrackSt *t = rixaContainer_getTrackByName(cs.b, 0, gensym(want.name));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->capacity, want.capacity);
+    ASSERT_EQ(t->size, (int32_t)kFrames);
+    ASSERT_EQ(t->mxRows, want.rows);
+    ASSERT_EQ(t->mxCols, 3);
+    ASSERT_EQ(t->mxVarRows != nullptr, want.varRows);
+    ASSERT_TRUE(t->timeTags);
+    uint32_t id = (uint32_t)(&want - wants) + 1, wrong = 0;
+    for (uint32_t i = 0; i < kFrames; i++) {
+      bool last = i == kFrames - 1;
+      uint32_t rows = id == 2 && last ? 2 : id == 3 && last ? 0 : 1;
+      if (t->timeTags[i] != ms(i)) wrong++;
+      if (t->mxVarRows && t->mxVarRows[i] != (int32_t)rows) wrong++;
+      for (uint32_t k = 0; k < (uint32_t)want.rows * 3; k++)
+        if (t->mxData[(size_t)i * want.rows * 3 + k] != (k < rows * 3 ? value(id, i, k) : 0.0f)) wrong++;
+    }
+    EXPECT_EQ(wrong, 0u) << "values, rows and times as written";
+    for (int32_t c = 0; c < 3; c++) {
+      EXPECT_TRUE(rixaTrack_getMxColName(t, c)) << c;
+      EXPECT_EQ(rixaTrack_getMxColName(t, c), rixaTrack_getMxColName(first, c)) << c;
+    }
+  }
+}
+
 TEST(RixaSdifFile, RepeatedMatricesAreSkippedWithAWarning) {
   Containers cs;
   sdifTrack(cs.a, "a", 1, 1, 0, 1, 0, "1TRC", "1TRC", 1, 3);

@@ -85,6 +85,35 @@ TEST(RixaTrack, CreateRefusesSizesThatCannotBeAllocated) {
   EXPECT_EQ(t, nullptr);
 }
 
+// A track made around storage holds it as it is and frees it with itself; refused sizes leave
+// the storage to the caller.
+TEST(RixaTrack, CreateAroundTakesTheStorageOver) {
+  float *data = (float *)sysmem_newptr(3 * 2 * 2 * sizeof(float));
+  double *tags = (double *)sysmem_newptr(3 * sizeof(double));
+  for (int i = 0; i < 12; i++) data[i] = (float)i;
+  for (int i = 0; i < 3; i++) tags[i] = i * 10.0;
+  EXPECT_EQ(rixaTrack_createAround(0, 2, 2, data, tags), nullptr);
+  EXPECT_EQ(rixaTrack_createAround(3, 0, 2, data, tags), nullptr);
+  EXPECT_EQ(rixaTrack_createAround(3, 2, 0, data, tags), nullptr);
+  EXPECT_EQ(rixaTrack_createAround(INT32_MAX, INT32_MAX, INT32_MAX, data, tags), nullptr);
+  RixaTrackSt *t = rixaTrack_createAround(3, 2, 2, data, tags);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->mxData, data);
+  EXPECT_EQ(t->timeTags, tags);
+  EXPECT_EQ(t->size, 3);
+  EXPECT_EQ(t->capacity, 3);
+  EXPECT_EQ(t->mxRows, 2);
+  EXPECT_EQ(t->mxCols, 2);
+  EXPECT_EQ(t->mxVarRows, nullptr);
+  EXPECT_EQ(t->nonNumData, nullptr);
+  EXPECT_NE(t->mxColNames, nullptr);
+  EXPECT_EQ(rixaTrack_getMxColName(t, 1), nullptr);
+  EXPECT_EQ(rixaTrack_getMatrixElement(t, 2, 1, 0), 10.0f);
+  EXPECT_EQ(rixaTrack_getTimeTag(t, 2), 20.0);
+  EXPECT_EQ(rixaTrack_append(t, 1, 1, 1), 0) << "full";
+  rixaTrack_delete(t);  // frees the storage: the leak checker would say otherwise
+}
+
 // A track made uncleared, its frames appended and written, then cleared beyond them, is byte for
 // byte the track made cleared with the same frames.
 TEST(RixaTrack, UnclearedTrackEndsAsAClearedOne) {

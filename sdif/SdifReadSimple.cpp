@@ -734,37 +734,68 @@ __attribute__((noinline)) Fused readBulk(Reading &r) {
   const unsigned char *lastAt = nullptr;
   long long lastPos = 0;
   size_t n = 0, most = 0;
-  // The checks of readRun, for each frame.
+  // Nothing changes the file record while frames are collected: a layout's types, the tables and
+  // buffers it needs are checked once, at its first frame (the slots checked so far, by bit).
+  unsigned checked = 0;
+  const unsigned char **frames = r.bulkFrames.data();
+  const SdifFrameLayout **layouts = r.bulkLayouts.data();
   for (;;) {
     unsigned slot = SdifTypeCacheSlot(signature);
     const PlacedShape &shape = placed.shapes[slot];
-    if (shape.signature != signature || !shape.bulk || file->LastFramT[slot] != shape.type ||
-        used->NbSignatureMax < shape.matrices || rowBytes < shape.mostRowBytes ||
-        data->AllocSize < shape.mostValueBytes)
-      break;
-    const unsigned char *end = at + 4 + shape.size;
-    if ((fileSize >= 0 && pos + 4 + (long long)shape.size > fileSize) || readEnd < end ||
-        load4(at) != shape.words[0] || load4(at + 16) != shape.words[1])
-      break;
-    bool like = true;
-    for (SdifUInt4 i = 0; i < shape.matrices && like; i++) {
-      const PlacedMatrix &pm = shape.matrix[i];
-      const unsigned char *m = at + pm.offset;
-      like = load8(m) == pm.raw[0] && load8(m + 8) == pm.raw[1] && file->LastMtrxT[pm.slot] == pm.type;
+    if (shape.signature != signature) break;
+    if (!(checked & (1u << slot))) {
+      bool usable = shape.bulk && file->LastFramT[slot] == shape.type &&
+                    used->NbSignatureMax >= shape.matrices && rowBytes >= shape.mostRowBytes &&
+                    data->AllocSize >= shape.mostValueBytes;
+      for (SdifUInt4 i = 0; i < shape.matrices && usable; i++)
+        usable = file->LastMtrxT[shape.matrix[i].slot] == shape.matrix[i].type;
+      if (!usable) break;
+      checked |= 1u << slot;
+      most = std::max(most, shape.mostValueBytes);
     }
-    if (!like) break;
-    r.bulkFrames[n] = at - 4;
-    r.bulkLayouts[n] = &shape.layout;
-    last = &shape;
-    lastAt = at;
-    lastPos = pos;
-    n++;
-    // The next frame's signature, looked at only: it is taken once the bulk is done.
-    most = std::max(most, shape.mostValueBytes);
-    if (n == kMaxBulk || readEnd < end + 4 || load4(end) == 0) break;
-    signature = beU4(end);
-    at = end + 4;
-    pos += 4 + (long long)shape.size + 4;
+    // Then the frames of this layout that follow one another, each by its own bytes: it lies
+    // whole in the buffer and in the file, laid out so. The layout's values held in locals.
+    const SdifUInt4 size = shape.size, matrices = shape.matrices;
+    const uint32_t sizeWord = shape.words[0], countWord = shape.words[1];
+    const SdifFrameLayout *layout = &shape.layout;
+    const long long lastStart = fileSize >= 0 ? fileSize - 4 - (long long)size : LLONG_MAX;
+    bool more = true;
+    for (;;) {
+      const unsigned char *end = at + 4 + size;
+      if (pos > lastStart || readEnd < end || load4(at) != sizeWord || load4(at + 16) != countWord) {
+        more = false;
+        break;
+      }
+      bool like = true;
+      for (SdifUInt4 i = 0; i < matrices && like; i++) {
+        const PlacedMatrix &pm = shape.matrix[i];
+        const unsigned char *m = at + pm.offset;
+        like = load8(m) == pm.raw[0] && load8(m + 8) == pm.raw[1];
+      }
+      if (!like) {
+        more = false;
+        break;
+      }
+      frames[n] = at - 4;
+      layouts[n] = layout;
+      last = &shape;
+      lastAt = at;
+      lastPos = pos;
+      n++;
+      // The next frame's signature, looked at only: it is taken once the bulk is done.
+      if (n == kMaxBulk || readEnd < end + 4 || load4(end) == 0) {
+        more = false;
+        break;
+      }
+      SdifSignature next = beU4(end);
+      at = end + 4;
+      pos += 4 + (long long)size + 4;
+      if (next != signature) {
+        signature = next;
+        break;
+      }
+    }
+    if (!more) break;
   }
   if (n == 0) return Fused::kNo;
 

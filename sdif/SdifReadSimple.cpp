@@ -507,7 +507,10 @@ bool finishFrame(Reading &r) {
 // cost was all per step. kNo: the frame (nothing of it taken) is to be read the general way.
 enum class Fused { kNo, kGoOn, kEnd };
 
-__attribute__((noinline)) Fused readRun(Reading &r) {
+// kOneMatrix: compiled for layouts of one matrix (most frames), whose loops then unroll; a run
+// ends where a layout of the other kind comes.
+template <bool kOneMatrix>
+__attribute__((noinline)) Fused readRunOf(Reading &r) {
 #ifdef __GLIBC__
   SdifFileP file = r.file;
   PlacedFrame &placed = r.placed;
@@ -523,7 +526,7 @@ __attribute__((noinline)) Fused readRun(Reading &r) {
   auto takeLayout = [&] {
     shape = &placed.shapes[slot];
     size = shape->size;
-    matrices = shape->matrices;
+    matrices = kOneMatrix ? 1 : shape->matrices;
     type = shape->type;
     lastStart = file->FileSize >= 0 ? file->FileSize - 4 - (long long)size : LLONG_MAX;
   };
@@ -533,6 +536,8 @@ __attribute__((noinline)) Fused readRun(Reading &r) {
   const SdifMatrixCallback matrixCallback = r.matrix;
   const SdifMatrixDataCallback matrixDataCallback = r.matrixData;
   void *const userdata = r.userdata;
+  const unsigned int mark = r.mark;
+  const bool inBulk = r.bulk != nullptr;
   size_t bytes = r.bytes;
   bool stop = false;
   // Hands the frame over to the general steps from matrix `first` on (the header taken).
@@ -648,7 +653,10 @@ __attribute__((noinline)) Fused readRun(Reading &r) {
         }
         continue;
       }
-      SdifSwap4CopyInline(at, data->Data, pm.count);
+      if (pm.count == 4)  // a row of four, the common small matrix: one step, no loop
+        SdifSwap4CopyInline(at, data->Data, 4);
+      else
+        SdifSwap4CopyInline(at, data->Data, pm.count);
       at += pm.body;
       stream->_IO_read_ptr += pm.body;
       file->FilePos += (long long)pm.body;
@@ -663,7 +671,7 @@ __attribute__((noinline)) Fused readRun(Reading &r) {
 
     // The next frame's signature, as takeNextSignature takes it.
     stream = file->Stream;
-    if (stop || SdifFatalSince(r.mark) || !stream || file->FilePosStale ||
+    if (stop || SdifFatalSince(mark) || !stream || file->FilePosStale ||
         reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
         reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < at + 4 || load4(at) == 0 ||
         !file->CurrFramH || file->CurrFramH->NbMatrix != matrices) {
@@ -680,7 +688,7 @@ __attribute__((noinline)) Fused readRun(Reading &r) {
     bytes += 4;
     file->CurrSignature = next;
     touched = false;
-    if (r.bulk) {
+    if (inBulk) {
       // The next frame may go in bulk.
       placed.at = at;
       r.bytes = bytes;
@@ -691,6 +699,11 @@ __attribute__((noinline)) Fused readRun(Reading &r) {
       signature = next;
       slot = SdifTypeCacheSlot(signature);
       if (placed.shapes[slot].signature != signature) break;
+      if ((placed.shapes[slot].matrices == 1) != kOneMatrix) {
+        placed.at = at;
+        r.bytes = bytes;
+        return Fused::kGoOn;
+      }
       takeLayout();
     }
   }
@@ -701,6 +714,11 @@ __attribute__((noinline)) Fused readRun(Reading &r) {
   (void)r;
   return Fused::kNo;
 #endif
+}
+
+Fused readRun(Reading &r) {
+  const PlacedShape &shape = r.placed.shapes[SdifTypeCacheSlot(r.file->CurrSignature)];
+  return shape.matrices == 1 ? readRunOf<true>(r) : readRunOf<false>(r);
 }
 
 // Frames taken in bulk, from the one whose signature was just taken: as many as follow one

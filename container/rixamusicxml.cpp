@@ -127,7 +127,7 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
             static_cast<uint8_t>(note.tie())};
   }
   // In line where the notes a scan collected are played: it runs for every note played.
-  [[gnu::always_inline]] void handleNote(const NoteFacts &note);
+  [[gnu::always_inline]] inline void handleNote(const NoteFacts &note);
   void initilaize();
   // A note element cut short by damage to the file: it is not played.
   void skipNote(const xmlelement &note) { skippedNote_ = note; }
@@ -135,7 +135,7 @@ class rixavisitor : public notevisitor, public musicxml::transposevisitor {
   void handleTempoChange(double tempo);
   // The first divisions value that was not above 0 (and so not used), "" when none.
   const std::string &badDivisions() const { return badDivisions_; }
-  [[gnu::always_inline]] void insertNote(double onsetQuarters, float pitch, double lengthQuarters);
+  [[gnu::always_inline]] inline void insertNote(double onsetQuarters, float pitch, double lengthQuarters);
 
   // The effects of the score's elements, shared by the visit of the element table and the replay
   // of a scan (see ScoreScan).
@@ -438,7 +438,7 @@ class ScoreScan final : public musicxml::xmlscanner {
   void replay();
 
   // In line in the walk (see musicxml::scanInLine): it runs for every element of the score.
-  [[gnu::always_inline]] bool scanStart(const musicxml::xmlnode &e, int depth) override;
+  [[gnu::always_inline]] inline bool scanStart(const musicxml::xmlnode &e, int depth) override;
   void scanEnd(const musicxml::xmlnode &e, int depth, bool open) override;
 
  private:
@@ -473,7 +473,7 @@ class ScoreScan final : public musicxml::xmlscanner {
     Repeat,
     Ending
   };
-  [[gnu::always_inline]] static Code codeOf(const char *name);
+  [[gnu::always_inline]] static inline Code codeOf(const char *name);
 
   // 16 bytes: a score holds one for every note.
   struct Record {
@@ -522,7 +522,7 @@ class ScoreScan final : public musicxml::xmlscanner {
   }
   void giveUp() { usable_ = false; }
   // What every note holds in line, the rest out of line: the walk stays small.
-  [[gnu::always_inline]] void startInMeasure(const musicxml::xmlnode &e, int depth, Code code);
+  [[gnu::always_inline]] inline void startInMeasure(const musicxml::xmlnode &e, int depth, Code code);
   [[gnu::noinline]] void startOtherInMeasure(const musicxml::xmlnode &e, int depth, Code code);
   // Every other start: the part list, parts, measures, and a measure's deepest element yet.
   [[gnu::noinline]] bool startElement(const musicxml::xmlnode &e, int depth, Code code);
@@ -741,32 +741,9 @@ void ScoreScan::startOtherInMeasure(const musicxml::xmlnode &e, int depth, Code 
     case InstrumentName:
       giveUp();
       break;
-    case Note:
-      note_ = rixavisitor::NoteFacts{0,     -1.0f, notevisitor::Kind::None, false,
-                                     false, false, notevisitor::TieNone};
-      inPitch_ = false;
-      step_ = 0;
-      alter_ = 0.0f;
-      octave_ = 4;
-      inNote_ = true;
-      break;
-    case Pitch:
-      if (inNote_ && childOfNote) {
-        note_.kind = notevisitor::Kind::Pitched;
-        inPitch_ = true;
-      }
-      break;
-    case Step:
-      if (inPitch_) {
-        std::string_view t = e.text();
-        step_ = (t.size() == 1 && t[0] >= 'A' && t[0] <= 'G') ? t[0] : 0;
-      }
-      break;
+    // A note, its pitch, step and octave are taken in line (startInMeasure), never here.
     case Alter:
       if (inPitch_) alter_ = static_cast<float>(std::clamp(e.floatValue(0.0), -12.0, 12.0));
-      break;
-    case Octave:
-      if (inPitch_) octave_ = std::clamp(e.intValue(4), 0, 9);
       break;
     case Unpitched:
       if (inNote_ && childOfNote) note_.kind = notevisitor::Kind::Unpitched;

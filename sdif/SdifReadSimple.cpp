@@ -63,6 +63,7 @@ struct PlacedMatrix {
   uint64_t raw[2];   // its header as the file holds it
   SdifMatrixHeader header;
   size_t count, element, body;  // values, bytes per value, bytes with the padding
+  bool wideEmpty;               // no rows but columns: its row may not fit in the file
 };
 
 // The layout of the last frame that passed every check below: a frame of the same signature and
@@ -202,6 +203,7 @@ const PlacedShape *rememberShape(PlacedFrame *frame, const unsigned char *p, Sdi
     pm.element = SdifSizeofDataType(pm.header.DataType);
     size_t data = pm.count * pm.element;
     pm.body = data + SdifPaddingCalculate(data);
+    pm.wideEmpty = pm.header.NbRow == 0 && pm.header.NbCol > 0;
     shape.layout.Matrix[i] = pm.header;
     shape.layout.ValuesAt[i] = (SdifUInt4)(4 + at + 16);
     at += 16 + pm.body;
@@ -213,7 +215,7 @@ const PlacedShape *rememberShape(PlacedFrame *frame, const unsigned char *p, Sdi
   shape.mostValueBytes = shape.mostRowBytes = 0;
   for (SdifUInt4 i = 0; i < matrices; i++) {
     const PlacedMatrix &pm = shape.matrix[i];
-    shape.bulk = shape.bulk && pm.header.DataType == Float4;
+    shape.bulk = shape.bulk && pm.header.DataType == Float4 && !pm.wideEmpty;
     shape.mostValueBytes = std::max(shape.mostValueBytes, pm.count * 4);
     shape.mostRowBytes = std::max(shape.mostRowBytes, (size_t)pm.header.NbCol * 4);
   }
@@ -331,6 +333,16 @@ bool inStep(SdifFileP file, PlacedFrame *frame, size_t bytes) {
   return false;
 }
 
+// The width the current row takes for a matrix whose header was just taken in place, as
+// SdifFReadMatrixHeader gives it: none for a row that cannot be in the file. Only a matrix of no
+// rows can have one (the values of any other lie in the file, its frame being whole there).
+SdifUInt4 rowColumns(SdifFileP file, const PlacedMatrix &pm) {
+  if (!pm.wideEmpty) return pm.header.NbCol;
+  long long avail = SdifFBytesLeft(file);
+  unsigned long long rowBytes = (unsigned long long)pm.header.NbCol * pm.element;
+  return avail >= 0 && rowBytes > (unsigned long long)avail ? 0 : pm.header.NbCol;
+}
+
 size_t takeMatrixHeader(SdifFileP file, PlacedFrame *frame) {
   if (!inStep(file, frame, 16)) return SdifFReadMatrixHeader(file);
   SdifMatrixHeaderP h = file->CurrMtrxH ? file->CurrMtrxH : SdifFCreateCurrMtrxH(file);
@@ -339,12 +351,13 @@ size_t takeMatrixHeader(SdifFileP file, PlacedFrame *frame) {
   *h = pm.header;
   takeInPlace(file, frame, 16);
   file->CurrMtrxT = pm.type;
+  SdifUInt4 columns = rowColumns(file, pm);
   // What SdifFPutInMtrxUsed and SdifReInitOneRow do, without the calls, when the table has room
   // and the row is of this type and width already.
   SdifSignatureTabP used = file->MtrxUsed;
   SdifOneRowP row = file->CurrOneRow;
   if (used && used->NbSignature < used->NbSignatureMax && row->DataType == h->DataType &&
-      row->NbData == h->NbCol) {
+      row->NbData == columns) {
     used->Tab[used->NbSignature++] = h->Signature;
     return 16;
   }
@@ -353,7 +366,7 @@ size_t takeMatrixHeader(SdifFileP file, PlacedFrame *frame) {
     used->Tab[used->NbSignature++] = h->Signature;
   else
     SdifFPutInMtrxUsed(file, h->Signature);
-  if (row->DataType != h->DataType || row->NbData != h->NbCol) SdifReInitOneRow(row, h->DataType, h->NbCol);
+  if (row->DataType != h->DataType || row->NbData != columns) SdifReInitOneRow(row, h->DataType, columns);
   return SdifFatalSince(mark) ? 0 : 16;
 }
 
@@ -607,7 +620,7 @@ __attribute__((noinline)) Fused readRunOf(Reading &r) {
       if ((touched && (!stream || reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at ||
                        reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < at + 16 + pm.body)) ||
           !mh || !used || used->NbSignature >= used->NbSignatureMax || row->DataType != pm.header.DataType ||
-          row->NbData != pm.header.NbCol)
+          row->NbData != pm.header.NbCol || pm.wideEmpty)
         return general(i);
       touched = false;
       // The matrix header, as takeMatrixHeader takes it.

@@ -201,6 +201,37 @@ TEST_F(ReadFileTest, InterleavedLayoutsReadAlike) {
   EXPECT_TRUE(reports().empty()) << allReports();
 }
 
+// Matrices of no rows but millions of columns: their row cannot be in the file, so it gets no
+// buffer, whether the frame is read the general way (the first), in place or in a run, and so
+// reading them takes no memory for it.
+int seeRow(SdifFileP f, int, void *u) {
+  static_cast<std::vector<std::pair<SdifUInt4, SdifUInt4>> *>(u)->push_back(
+      {SdifFCurrOneRow(f)->NbData, SdifFCurrOneRow(f)->NbGranuleAlloc});
+  return 1;
+}
+
+TEST_F(ReadFileTest, RowsThatCannotBeInTheFileGetNoBuffer) {
+  Bytes b;
+  b.header();
+  for (int i = 0; i < 200; ++i)
+    b.frame("1TRC", 16 + 16, 0.01 * i, 1, 1).matrix("1TRC", Float4, 0, i % 50 == 49 ? 120000000u : 2000000u);
+  std::string name = path("wide.sdif");
+  writeBytes(name, b.v);
+  std::vector<std::pair<SdifUInt4, SdifUInt4>> rows;
+  EXPECT_EQ(SdifReadFile(name.c_str(), nullptr, nullptr, nullptr, seeRow, nullptr, &rows), b.v.size());
+  ASSERT_EQ(rows.size(), 200u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].first, 0u) << "frame " << i;
+    EXPECT_LE(rows[i].second, 1u) << "frame " << i << ": the row's buffer grew";
+  }
+  // Such frames are not taken in bulk: the data callback sees every one of them.
+  rows.clear();
+  auto noBulk = [](SdifFileP, const SdifFrameBulk *, void *) { return 0; };
+  EXPECT_EQ(SdifReadFileBulk(name.c_str(), nullptr, nullptr, nullptr, seeRow, noBulk, nullptr, &rows),
+            b.v.size());
+  EXPECT_EQ(rows.size(), 200u);
+}
+
 // What a reading hands over, frame by frame, whether through the callbacks or in bulk.
 struct Handed {
   std::vector<std::string> frames;  // "signature id time: matrix rows x cols = values..."

@@ -121,10 +121,7 @@ void BpfViewBase::drawMovedShape(BpfRenderer &renderer, bool valueMoves) {
 
 void BpfViewBase::setSelection(juce::Array<int> indexes, bool asRange) {
   const int n = lockedSize();
-  if (asRange)
-    selection.setFromRanges(indexes, n);
-  else
-    selection.setFromList(indexes, n);
+  selection.setFrom(indexes, asRange, n);
   repaint();
 }
 

@@ -5,6 +5,7 @@
 
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
+#include "ViewReport.h"
 #include "ZenkEditorListener.h"
 #include "ZenkGuiInterface.h"
 
@@ -256,4 +257,8 @@ int CommonView::viewIndex() {
 
 bool CommonView::reportsEdits() {
   return container && container->outputChangedValuesEnabled != 0 && listener;
+}
+
+void CommonView::sendReport(const ViewReport &report, bool evenWhenEmpty) {
+  if (reportsEdits()) report.send(listener, viewIndex(), evenWhenEmpty);
 }

@@ -18,6 +18,8 @@ struct _zenk_guiInterface;
 /// first and from this second, and answers the operations that differ in its own class.
 /// Owns the placeholder and the range-ruler image; the table, the container and the listener are
 /// not owned. Main thread only (under JUCE's message-manager lock, as the container calls).
+class ViewReport;
+
 class CommonView : public ZenkEditor {
  public:
   /// `table` is the view's data-access table, `container` its owner; `rounding` how the view's
@@ -114,6 +116,8 @@ class CommonView : public ZenkEditor {
   int viewIndex();
   /// Whether edits are to be reported (the container's output-changed-values flag).
   bool reportsEdits();
+  /// Sends an edit's report, when edits are reported; after the data bracket was closed.
+  void sendReport(const ViewReport &report, bool evenWhenEmpty = false);
 
   _zenk_guiInterface *dataInterface;
   EditorContainer *container;

@@ -32,6 +32,13 @@ class IndexSelection {
   /// Pairs (first, last), each added whole after being held to 0 .. size - 1; a pair with
   /// first > last and a lone last element add nothing. Never more than `size` entries.
   void setFromRanges(const juce::Array<int> &pairs, int size);
+  /// As the host's selection messages give it: pairs when `asRanges`, else a list.
+  void setFrom(const juce::Array<int> &indexes, bool asRanges, int size) {
+    if (asRanges)
+      setFromRanges(indexes, size);
+    else
+      setFromList(indexes, size);
+  }
   /// Drops the indexes at or beyond `size` (the data shrank elsewhere).
   void limitTo(int size);
   /// An item was inserted at `index`: the indexes at or behind it grow by one.

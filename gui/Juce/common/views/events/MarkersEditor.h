@@ -168,8 +168,6 @@ class MarkersEditor : public juce::Component, public CommonView, public EditorTe
   // Gestures
   void closeCellEditor();
   void refresh() { objectRefresh(true, false); }
-  /// Sends the report after the data bracket was closed, when edits are reported.
-  void sendReport(const ViewReport &report, bool evenWhenEmpty = false);
   void openField(int index);
   void deleteSelection(bool reportEvenWhenEmpty);
 

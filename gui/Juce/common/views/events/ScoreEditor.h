@@ -194,7 +194,6 @@ class ScoreEditor : public juce::Component, public CommonView {
 
   // Gestures and reports.
   void refresh() { objectRefresh(true, false); }
-  void sendReport(const ViewReport &report, bool evenWhenEmpty = false);
   void deleteSelection(bool reportEvenWhenEmpty);
   void stepSelection(int direction, bool extend);
   void limitSelection();

@@ -8,20 +8,13 @@
 #include "ViewReport.h"
 #include "ZenkGuiInterfaceScore.h"
 
-void ScoreEditor::sendReport(const ViewReport &report, bool evenWhenEmpty) {
-  if (reportsEdits()) report.send(listener, viewIndex(), evenWhenEmpty);
-}
-
 juce::Array<int> ScoreEditor::getSelection() { return selectedIndexes.indexes(); }
 
 void ScoreEditor::setSelection(juce::Array<int> indexes, bool asRanges) {
   lockData();
   const int size = dataSize();
   unlockData();
-  if (asRanges)
-    selectedIndexes.setFromRanges(indexes, size);
-  else
-    selectedIndexes.setFromList(indexes, size);
+  selectedIndexes.setFrom(indexes, asRanges, size);
   repaint();
 }
 

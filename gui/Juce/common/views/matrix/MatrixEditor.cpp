@@ -424,13 +424,9 @@ void MatrixEditor::setSelection(juce::Array<int> list, bool asRanges) {
   selection.clear();
   if (list.size() >= 2) {
     juce::Array<int> before(list.begin(), list.size() - 1);
-    if (asRanges) {
-      // An odd count: the last pair ends at the column element itself.
-      if (before.size() % 2 == 1) before.add(last);
-      selection.setFromRanges(before, rows);
-    } else {
-      selection.setFromList(before, rows);
-    }
+    // Pairs of an odd count: the last pair ends at the column element itself.
+    if (asRanges && before.size() % 2 == 1) before.add(last);
+    selection.setFrom(before, asRanges, rows);
     if (!selection.isEmpty() && verticalScrollBar->isVisible()) {
       firstVisibleRow = selection.first();
       verticalScrollBar->setCurrentRangeStart(double(display->geometry(columns, rows).rowHeight) *

@@ -145,21 +145,37 @@ uint32_t load4(const unsigned char *b) {
 
 bool selectsAll(SdifSelectionP s);
 
+// Whether the frame whose size field is at `p` holds the layout's size, matrix count and matrix
+// headers, byte for byte; `matrices` is the layout's count (a constant where the caller knows it).
+inline bool laidOutAs(const PlacedShape &shape, SdifUInt4 matrices, const unsigned char *p) {
+  if (load4(p) != shape.words[0] || load4(p + 16) != shape.words[1]) return false;
+  for (SdifUInt4 i = 0; i < matrices; i++) {
+    const PlacedMatrix &pm = shape.matrix[i];
+    const unsigned char *m = p + pm.offset;
+    if (load8(m) != pm.raw[0] || load8(m + 8) != pm.raw[1]) return false;
+  }
+  return true;
+}
+
+// Whether the file's type caches still hold the layout's frame type (in `slot`) and matrix types:
+// then a frame laid out so passes every check of placeFrame again (components only get added).
+inline bool typesCurrent(SdifFileP file, const PlacedShape &shape, unsigned slot, SdifUInt4 matrices) {
+  if (file->LastFramT[slot] != shape.type) return false;
+  for (SdifUInt4 i = 0; i < matrices; i++)
+    if (file->LastMtrxT[shape.matrix[i].slot] != shape.matrix[i].type) return false;
+  return true;
+}
+
 // Whether the frame whose signature was just read has the remembered shape; fills `frame` if so.
 // Its checks are placeFrame's for a frame of that shape.
 bool placeLikeShape(SdifFileP file, PlacedFrame *frame) {
   unsigned slot = SdifTypeCacheSlot(file->CurrSignature);
   const PlacedShape &shape = frame->shapes[slot];
-  if (shape.signature != file->CurrSignature || file->LastFramT[slot] != shape.type) return false;
+  if (shape.signature != file->CurrSignature || !typesCurrent(file, shape, slot, shape.matrices))
+    return false;
   if (file->FileSize >= 0 && file->FilePos + 4 + (long long)shape.size > file->FileSize) return false;
   const unsigned char *p = SdifFPeekBuffered(file, 4 + (size_t)shape.size);
-  if (!p || load4(p) != shape.words[0] || load4(p + 16) != shape.words[1]) return false;
-  for (SdifUInt4 i = 0; i < shape.matrices; i++) {
-    const PlacedMatrix &pm = shape.matrix[i];
-    const unsigned char *m = p + pm.offset;
-    if (load8(m) != pm.raw[0] || load8(m + 8) != pm.raw[1] || file->LastMtrxT[pm.slot] != pm.type)
-      return false;
-  }
+  if (!p || !laidOutAs(shape, shape.matrices, p)) return false;
   if (!selectsAll(file->Selection)) {
     SdifFrameHeader h;
     h.Signature = shape.signature;
@@ -569,20 +585,13 @@ __attribute__((noinline)) Fused readRunOf(Reading &r) {
     const unsigned char *end = at + 4 + size;
     if ((touched && (!stream || file->FilePosStale ||
                      reinterpret_cast<const unsigned char *>(stream->_IO_read_ptr) != at)) ||
-        file->LastFramT[slot] != type || file->FilePos > lastStart ||
-        reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < end || load4(at) != shape->words[0] ||
-        load4(at + 16) != shape->words[1])
+        file->FilePos > lastStart || reinterpret_cast<const unsigned char *>(stream->_IO_read_end) < end ||
+        !laidOutAs(*shape, matrices, at) || !typesCurrent(file, *shape, slot, matrices))
       break;
     touched = false;
-    bool like = true;
-    for (SdifUInt4 i = 0; i < matrices && like; i++) {
-      const PlacedMatrix &pm = shape->matrix[i];
-      const unsigned char *m = at + pm.offset;
-      like = load8(m) == pm.raw[0] && load8(m + 8) == pm.raw[1] && file->LastMtrxT[pm.slot] == pm.type;
-    }
     SdifFrameHeaderP h = file->CurrFramH;
     SdifSignatureTabP used = file->MtrxUsed;
-    if (!like || !h || !used || used->NbSignatureMax < matrices || !selectsAll(file->Selection)) break;
+    if (!h || !used || used->NbSignatureMax < matrices || !selectsAll(file->Selection)) break;
     // The selection was seen to keep every matrix; only a callback can change it.
     bool selectionSeen = true;
 
@@ -775,35 +784,22 @@ __attribute__((noinline)) Fused readBulk(Reading &r) {
     const PlacedShape &shape = placed.shapes[slot];
     if (shape.signature != signature) break;
     if (!(checked & (1u << slot))) {
-      bool usable = shape.bulk && file->LastFramT[slot] == shape.type &&
-                    used->NbSignatureMax >= shape.matrices && rowBytes >= shape.mostRowBytes &&
-                    data->AllocSize >= shape.mostValueBytes;
-      for (SdifUInt4 i = 0; i < shape.matrices && usable; i++)
-        usable = file->LastMtrxT[shape.matrix[i].slot] == shape.matrix[i].type;
-      if (!usable) break;
+      if (!shape.bulk || !typesCurrent(file, shape, slot, shape.matrices) ||
+          used->NbSignatureMax < shape.matrices || rowBytes < shape.mostRowBytes ||
+          data->AllocSize < shape.mostValueBytes)
+        break;
       checked |= 1u << slot;
       most = std::max(most, shape.mostValueBytes);
     }
     // Then the frames of this layout that follow one another, each by its own bytes: it lies
     // whole in the buffer and in the file, laid out so. The layout's values held in locals.
     const SdifUInt4 size = shape.size, matrices = shape.matrices;
-    const uint32_t sizeWord = shape.words[0], countWord = shape.words[1];
     const SdifFrameLayout *layout = &shape.layout;
     const long long lastStart = fileSize >= 0 ? fileSize - 4 - (long long)size : LLONG_MAX;
     bool more = true;
     for (;;) {
       const unsigned char *end = at + 4 + size;
-      if (pos > lastStart || readEnd < end || load4(at) != sizeWord || load4(at + 16) != countWord) {
-        more = false;
-        break;
-      }
-      bool like = true;
-      for (SdifUInt4 i = 0; i < matrices && like; i++) {
-        const PlacedMatrix &pm = shape.matrix[i];
-        const unsigned char *m = at + pm.offset;
-        like = load8(m) == pm.raw[0] && load8(m + 8) == pm.raw[1];
-      }
-      if (!like) {
+      if (pos > lastStart || readEnd < end || !laidOutAs(shape, matrices, at)) {
         more = false;
         break;
       }

@@ -168,9 +168,15 @@ TEST_F(Reference, EveryClassHasAPageAndEveryMessageIsOnIt) {
       EXPECT_FALSE(text.empty()) << "docs/" << p << " is missing";
       pages += text;
     }
+    // The name in code type, alone or followed by its arguments: `getview`, `view <view> ...`,
+    // `addTrack(name, ...)`.
+    auto described = [&pages](const std::string &m) {
+      for (const char *after : {"`", " ", "("})
+        if (pages.find("`" + m + after) != std::string::npos) return true;
+      return false;
+    };
     for (const std::string &m : hosttest::classMessages(d.nameSpace, d.className, d.calls))
-      EXPECT_NE(pages.find("`" + m), std::string::npos)
-          << d.className << ": message '" << m << "' is not described on its page";
+      EXPECT_TRUE(described(m)) << d.className << ": message '" << m << "' is not described on its page";
   }
 }
 

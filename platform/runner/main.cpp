@@ -535,14 +535,14 @@ int main(int argc, char **argv) {
     return 2;
   }
   Runner runner(baseName(scriptPath), scriptFolder, outFolder);
-  // Console lines as they come; an error posted while a statement runs says which line it was.
+  // Console lines as they come; an error or warning posted while a statement runs says which line
+  // it was.
   std::atomic<bool> consoleError{false};
   hosttest::setConsoleHook([&runner, &consoleError](const hosttest::ConsoleLine &l) {
     std::string where;
-    if (l.kind == hosttest::ConsoleKind::Error) {
-      consoleError.store(true, std::memory_order_relaxed);
+    if (l.kind == hosttest::ConsoleKind::Error) consoleError.store(true, std::memory_order_relaxed);
+    if (l.kind != hosttest::ConsoleKind::Post)
       if (int number = runner.runningLine()) where = runner.script() + ":" + std::to_string(number) + ": ";
-    }
     const char *mark = l.kind == hosttest::ConsoleKind::Error     ? "error: "
                        : l.kind == hosttest::ConsoleKind::Warning ? "warning: "
                                                                   : "";

@@ -45,7 +45,8 @@ TEST(Recipes, EachRunsWithoutErrorsAndPrintsItsOutput) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     fs::path expectedPath = entry.path();
     expectedPath.replace_extension(".out");
-    EXPECT_EQ(output, readFile(expectedPath)) << "output differs from " << expectedPath.filename();
+    EXPECT_EQ(output, readFile(expectedPath)) << "output differs from " << expectedPath.filename()
+                                              << " (docs/recipes.md says how to write it again)";
     EXPECT_NE(page.find("```\n" + readFile(entry.path()) + "```"), std::string::npos)
         << "recipes.md does not show the script as it is";
     fs::remove_all(pattern);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -53,10 +54,19 @@ class Runner {
       : script_(std::move(scriptName)), folder_(std::move(scriptFolder)), out_(std::move(outFolder)) {}
 
   bool failed() const { return failed_; }
+  const std::string &script() const { return script_; }
+  // The line of the statement that is running, 0 between statements; read from any thread that
+  // posts to the console.
+  int runningLine() const { return running_.load(std::memory_order_relaxed); }
 
   // Plays one line of the script.
   void line(int number, const std::string &text) {
     line_ = number;
+    struct Running {
+      std::atomic<int> &line;
+      ~Running() { line.store(0, std::memory_order_relaxed); }
+    } running{running_};
+    running_.store(number, std::memory_order_relaxed);
     size_t start = text.find_first_not_of(" \t\r");
     if (start == std::string::npos || text[start] == '#') return;
     long ac = 0;
@@ -461,6 +471,7 @@ class Runner {
 
   std::string script_, folder_, out_;
   int line_ = 0;
+  std::atomic<int> running_{0};
   bool failed_ = false;
   double systemTime_ = 0;
   std::map<std::string, t_object *> objects_;
@@ -472,10 +483,11 @@ class Runner {
 int usage() {
   std::fprintf(stderr,
                "usage: rixahost [--modules <folder>] [--module <file>]... [--no-modules] [--out <folder>]\n"
-               "                <patch script>\n"
+               "                [--strict] <patch script>\n"
                "  Loads tovel, rixa.javascript, rixa.track and rixa.concat from <folder> (by default the\n"
                "  runner's own folder) and plays the script. Files the script writes by a relative name go\n"
-               "  to the --out folder (by default the script's own folder). See README.md for the format.\n");
+               "  to the --out folder (by default the script's own folder). With --strict, any error line\n"
+               "  makes the exit status 1. See README.md for the format.\n");
   return 2;
 }
 
@@ -484,7 +496,7 @@ int usage() {
 int main(int argc, char **argv) {
   std::string moduleFolder = exeFolder(), scriptPath, outFolder;
   std::vector<std::string> extra;
-  bool standard = true;
+  bool standard = true, strict = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--modules" && i + 1 < argc)
@@ -493,6 +505,8 @@ int main(int argc, char **argv) {
       extra.push_back(argv[++i]);
     else if (arg == "--no-modules")
       standard = false;
+    else if (arg == "--strict")
+      strict = true;
     else if (arg == "--out" && i + 1 < argc)
       outFolder = argv[++i];
     else if (arg.size() > 1 && arg[0] == '-')
@@ -512,7 +526,6 @@ int main(int argc, char **argv) {
   // Repeatable output: logical time and the system timer both start at 0.
   hosttest::setMainThread();
   hosttest::setSystemTime(0);
-  hosttest::setConsoleEcho(true);
   hosttest::takeConsole();
   std::string scriptFolder = folderOf(scriptPath);
   if (outFolder.empty()) outFolder = scriptFolder;
@@ -522,6 +535,21 @@ int main(int argc, char **argv) {
     return 2;
   }
   Runner runner(baseName(scriptPath), scriptFolder, outFolder);
+  // Console lines as they come; an error or warning posted while a statement runs says which line
+  // it was.
+  std::atomic<bool> consoleError{false};
+  hosttest::setConsoleHook([&runner, &consoleError](const hosttest::ConsoleLine &l) {
+    std::string where;
+    if (l.kind == hosttest::ConsoleKind::Error) consoleError.store(true, std::memory_order_relaxed);
+    if (l.kind != hosttest::ConsoleKind::Post)
+      if (int number = runner.runningLine()) where = runner.script() + ":" + std::to_string(number) + ": ";
+    const char *mark = l.kind == hosttest::ConsoleKind::Error     ? "error: "
+                       : l.kind == hosttest::ConsoleKind::Warning ? "warning: "
+                                                                  : "";
+    std::printf("%s%s%s%s%s\n", where.c_str(), l.source.c_str(), l.source.empty() ? "" : ": ", mark,
+                l.text.c_str());
+    std::fflush(stdout);
+  });
   hosttest::setOutputHook([&runner](const hosttest::OutletMessage &m) {
     std::printf("%s outlet %ld: %s\n", runner.nameOf(m.object).c_str(), m.outlet, m.text.c_str());
     std::fflush(stdout);
@@ -581,6 +609,6 @@ int main(int argc, char **argv) {
   }
   runner.freeAll();
   hosttest::runMainQueue();
-  hosttest::takeConsole();  // echoed already; dropped so that the capture does not grow
-  return failed || runner.failed() ? 1 : 0;
+  hosttest::setConsoleHook(nullptr);
+  return failed || runner.failed() || (strict && consoleError.load()) ? 1 : 0;
 }

@@ -1,13 +1,13 @@
 // The host console: single lines from any thread, captured for tests and echoed by the runner.
-#include "host/host.h"
-#include "host/testing.h"
-
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "host/host.h"
+#include "host/testing.h"
 #include "object_internal.h"
 
 namespace {
@@ -17,6 +17,7 @@ struct Console {
   std::mutex lock;
   std::vector<hosttest::ConsoleLine> lines;
   bool echo = false;
+  std::function<void(const hosttest::ConsoleLine &)> hook;
 };
 
 Console &console() {
@@ -49,8 +50,14 @@ void consoleWrite(hosttest::ConsoleKind kind, const char *source, const std::str
   std::string line = text;
   for (char &ch : line)
     if (ch == '\n' || ch == '\r') ch = ' ';
+  if (c.hook) {
+    c.hook({kind, source ? source : "", line});
+    return;
+  }
   if (c.echo) {
-    const char *mark = kind == hosttest::ConsoleKind::Error ? "error: " : kind == hosttest::ConsoleKind::Warning ? "warning: " : "";
+    const char *mark = kind == hosttest::ConsoleKind::Error     ? "error: "
+                       : kind == hosttest::ConsoleKind::Warning ? "warning: "
+                                                                : "";
     if (source && *source)
       std::fprintf(stdout, "%s: %s%s\n", source, mark, line.c_str());
     else
@@ -79,18 +86,30 @@ void setConsoleEcho(bool on) {
   c.echo = on;
 }
 
+void setConsoleHook(std::function<void(const ConsoleLine &)> hook) {
+  Console &c = console();
+  std::lock_guard<std::mutex> guard(c.lock);
+  c.hook = std::move(hook);
+}
+
 }  // namespace hosttest
 
-#define HOST_CONSOLE_BODY(kind, source)        \
-  va_list ap;                                  \
-  va_start(ap, fmt);                           \
-  std::string text = format(fmt, ap);          \
-  va_end(ap);                                  \
+#define HOST_CONSOLE_BODY(kind, source) \
+  va_list ap;                           \
+  va_start(ap, fmt);                    \
+  std::string text = format(fmt, ap);   \
+  va_end(ap);                           \
   hostimpl::consoleWrite(kind, source, text);
 
 void post(const char *fmt, ...) { HOST_CONSOLE_BODY(hosttest::ConsoleKind::Post, nullptr) }
 void error(const char *fmt, ...) { HOST_CONSOLE_BODY(hosttest::ConsoleKind::Error, nullptr) }
 void warning(const char *fmt, ...) { HOST_CONSOLE_BODY(hosttest::ConsoleKind::Warning, nullptr) }
-void object_post(t_object *x, const char *fmt, ...) { HOST_CONSOLE_BODY(hosttest::ConsoleKind::Post, hostimpl::objectClassName(x)) }
-void object_error(t_object *x, const char *fmt, ...) { HOST_CONSOLE_BODY(hosttest::ConsoleKind::Error, hostimpl::objectClassName(x)) }
-void object_warn(t_object *x, const char *fmt, ...) { HOST_CONSOLE_BODY(hosttest::ConsoleKind::Warning, hostimpl::objectClassName(x)) }
+void object_post(t_object *x, const char *fmt, ...) {
+  HOST_CONSOLE_BODY(hosttest::ConsoleKind::Post, hostimpl::objectClassName(x))
+}
+void object_error(t_object *x, const char *fmt, ...) {
+  HOST_CONSOLE_BODY(hosttest::ConsoleKind::Error, hostimpl::objectClassName(x))
+}
+void object_warn(t_object *x, const char *fmt, ...) {
+  HOST_CONSOLE_BODY(hosttest::ConsoleKind::Warning, hostimpl::objectClassName(x))
+}

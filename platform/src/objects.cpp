@@ -269,6 +269,17 @@ std::vector<std::string> registeredClasses(const char *nameSpace) {
   return names;
 }
 
+std::vector<std::string> classMessages(const char *nameSpace, const char *className, bool calls) {
+  std::vector<std::string> names;
+  t_class *c = class_findbyname(gensym(nameSpace), gensym(className));
+  if (!c) return names;
+  for (auto &entry : c->methods)
+    if (calls || entry.second.types.empty() || entry.second.types[0] != A_CANT)
+      names.push_back(entry.first->s_name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace hosttest
 
 // ---- classes -------------------------------------------------------------------------------

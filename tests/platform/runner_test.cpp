@@ -69,3 +69,25 @@ TEST(Runner, WrittenFilesGoNextToTheScriptOrIntoTheOutputFolder) {
       << "an output folder that is not there is refused";
   fs::remove_all(root);
 }
+
+TEST(Runner, StrictRunFailsOnAnyErrorLine) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/rixarunnerXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  fs::path root = pattern;
+  struct Case {
+    const char *what, *script;
+    int plain, strict;
+  } cases[] = {
+      {"no errors", "new a example.counter\nsend a start 5\nadvance 10\n", 0, 0},
+      {"an error the object posts", "new a example.counter\nsend a start 0\n", 0, 1},
+      {"a bad line", "new a example.counter\nsend a zap\n", 1, 1},
+  };
+  for (const Case &c : cases) {
+    fs::path script = root / "strict.patch";
+    std::ofstream(script) << c.script;
+    EXPECT_EQ(runScript(script.string()), c.plain) << c.what;
+    EXPECT_EQ(runScript("--strict " + script.string()), c.strict) << c.what << ", --strict";
+  }
+  fs::remove_all(root);
+}

@@ -42,6 +42,9 @@ struct ConsoleLine {
 HOSTTEST_API std::vector<ConsoleLine> takeConsole();
 /// Prints console lines to stdout as they arrive instead of capturing them (the runner's mode).
 HOSTTEST_API void setConsoleEcho(bool on);
+/// Hands every console line to the function instead of echoing or capturing it (null: back to
+/// echo or capture). Lines come from any thread, one at a time; the function must not post.
+HOSTTEST_API void setConsoleHook(std::function<void(const ConsoleLine &)> hook);
 
 /// Freezes the system timer at the given time in ms; a negative value returns it to the clock.
 HOSTTEST_API void setSystemTime(double ms);
@@ -100,5 +103,9 @@ HOSTTEST_API bool stopRecording(std::string *why = nullptr);
 
 /// Names of the classes modules registered in a namespace ("box" or "nobox"), sorted.
 HOSTTEST_API std::vector<std::string> registeredClasses(const char *nameSpace);
+/// Messages a registered class answers, sorted: every method a patch can send, and with calls also
+/// those only code calls (typed A_CANT).
+HOSTTEST_API std::vector<std::string> classMessages(const char *nameSpace, const char *className,
+                                                    bool calls = false);
 
 }  // namespace hosttest

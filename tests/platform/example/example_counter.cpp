@@ -41,6 +41,7 @@ void counter_int(t_counter *x, t_atom_long n) {
 void counter_reset(t_counter *x) { x->count = 0; }
 
 void counter_report(t_counter *x, t_symbol *s, long ac, t_atom *av) {
+  if (ac > 0) object_warn(&x->ob, "report takes no arguments");
   object_post(&x->ob, "%s %lld", x->label->s_name, (long long)x->count);
 }
 

@@ -90,8 +90,8 @@ void warnFrameSize(SdifFileP file, const char *what, long long declared, long lo
   if (file->FrameSizeWarned) return;
   file->FrameSizeWarned = 1;
   _SdifFErrorf(file, eUnInterpretable,
-               "the size field of %s (%lld bytes; its content takes %lld, read by its own headers instead; "
-               "reported once per file)",
+               "%s has a size field of %lld bytes where its content takes %lld, so it is read by its own "
+               "headers (reported once per file)",
                what, declared, actual);
 }
 
@@ -218,10 +218,10 @@ long long SdifFCheckFrameEnd(SdifFileP file) {
       file->FrameSizeWarned = 1;
       _SdifFErrorf(
           file, eUnInterpretable,
-          resync ? "the size field of %s (%lld bytes; its matrices take %lld, reading goes on where the "
-                   "size field ends; reported once per file)"
-                 : "the size field of %s (%lld bytes; its content takes %lld, read by its own headers "
-                   "instead; reported once per file)",
+          resync ? "%s has a size field of %lld bytes where its matrices take %lld, so reading goes on "
+                   "where the size field ends (reported once per file)"
+                 : "%s has a size field of %lld bytes where its content takes %lld, so it is read by its "
+                   "own headers (reported once per file)",
           text, declared, actual);
     }
   }

@@ -183,6 +183,39 @@ TEST_F(HolderTest, SdifGoesOutAndComesBackForTracksAndBuffers) {
   EXPECT_TRUE(console().empty());
 }
 
+// A script given as sub/w.patch makes "sub" the default folder, relative to the working folder: a
+// track's file goes there once, as the buffer's does, never to sub/sub.
+TEST_F(HolderTest, TrackFilesGoOnceIntoARelativeDefaultFolder) {
+  TempFolder folder;
+  std::filesystem::path parent = std::filesystem::path(folder.path()).parent_path();
+  std::string relative = std::filesystem::path(folder.path()).filename().string();
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(parent);
+  path_setdefault(path_fromfolder(relative.c_str()), 0);
+  RixaHolderSt *h = holder();
+  send(h, "addtrack t 8 1 @timetagged yes @info SDIF.FrameSignature XABC");
+  send(h, "track t append 0 1 5 2");
+  const struct {
+    const char *file;
+    bool readBack;  // a track reads SDIF only
+  } cases[] = {{"w1.txt", false}, {"w1.sdif", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string written = folder.file(c.file);
+    send(h, std::string("track 1 write ") + c.file);
+    EXPECT_TRUE(exists(written)) << "written into the default folder";
+    EXPECT_FALSE(exists(folder.path() + "/" + relative + "/" + c.file)) << "never under it again";
+    if (c.readBack) {
+      send(h, "addtrack back 8 1 @timetagged yes");
+      send(h, std::string("track back read ") + c.file);
+      EXPECT_EQ(container(h)->buffers[0][1]->size, 2) << "read back from the same place";
+      send(h, "removetrack back");
+    }
+    EXPECT_TRUE(console().empty());
+  }
+  std::filesystem::current_path(before);
+}
+
 TEST_F(HolderTest, DialogsAnswerFileMessagesWithoutAName) {
   TempFolder folder;
   std::string text = folder.write("dialog.txt", "1\n2\n");

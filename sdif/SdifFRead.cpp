@@ -137,9 +137,8 @@ int frameCanStartAt(SdifFileP file, long long position) {
 
 // Where the current frame's matrices end when the one whose header is at `position`, and every
 // later one, are laid out by their headers, each matrix of an unhandled data type taking
-// `unhandled` bytes per element: -1 when they run past the frame's declared end, or where a
-// header should be no signature stands. At the frame's end at the latest (its matrix count is not trusted for
-// more).
+// `unhandled` bytes per element: -1 when they run past the frame's declared end, or when no
+// signature stands where a header should. The walk stops at that end, whatever the matrix count.
 long long matricesEnd(SdifFileP file, long long position, size_t unhandled) {
   long long end = file->FrameEnd;
   SdifUInt4 count = file->CurrFramH ? file->CurrFramH->NbMatrix : 0;

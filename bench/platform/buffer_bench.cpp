@@ -1,6 +1,7 @@
 // A buffer~ reading a long sound file, against a bare libsndfile read of the same file into memory
 // sized from its frame count: time, and the memory the read takes at its peak over its samples.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -50,6 +51,10 @@ long long statusBytes(const char *key) {
   return -1;
 }
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Blocks of a megabyte and more come straight from the system and go back to it when freed, so
+// that one read's peak is not hidden in memory an earlier one left to the heap.
+const int kFixedMmapThreshold = mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
 t_object *newBuffer() {
   t_atom args[2];

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -934,7 +935,32 @@ bool startsWithXmlDeclaration(const char *path) {
   return text.substr(0, 5) == "<?xml";
 }
 
+// Whether a file is compressed MusicXML: a zip archive (the .mxl format) named .mxl or holding the
+// MusicXML media type or the archive's container entry near its start.
+bool isCompressedMusicXML(const char *path) {
+  FILE *f = std::fopen(path, "rb");
+  if (!f) return false;
+  char head[4096];
+  size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  std::string_view text(head, n);
+  if (text.substr(0, 4) != std::string_view("PK\x03\x04", 4)) return false;
+  std::string_view name(path);
+  size_t dot = name.rfind('.');
+  std::string extension = dot == std::string_view::npos ? "" : std::string(name.substr(dot + 1));
+  for (char &c : extension) c = (char)std::tolower((unsigned char)c);
+  return extension == "mxl" || text.find("application/vnd.recordare.musicxml") != std::string_view::npos ||
+         text.find("META-INF/container.xml") != std::string_view::npos;
+}
+
 int importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefix, const char *path) {
+  if (isCompressedMusicXML(path)) {
+    rixaImport_error(
+        "musicxml import: cannot read '%s': compressed MusicXML (.mxl) is not read here, only "
+        "uncompressed MusicXML (.musicxml or .xml)",
+        path);
+    return -1;
+  }
   std::unique_ptr<musicxml::xmltree> tree = musicxml::xmlreader().readFile(path, false);
   if (!tree) {
     if (!startsWithXmlDeclaration(path)) return 0;  // not XML: the next reader may try it

@@ -334,7 +334,11 @@ int importErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message
     uint64_t bit = (tag >= 0 && tag < 64) ? (uint64_t)1 << tag : 0;
     if (!context || (context->warned & bit)) return 0;
     context->warned |= bit;
-    post("%s file import %s: %s, file '%s'", exportWho(context->kind), "warning", oneLine(message).c_str(),
+    // The library's table wraps a sentence of its own around ours for this tag ("Attempt to
+    // interpret ... failed"): ours alone says it.
+    const char *text =
+        tag == eUnInterpretable && lastError && lastError->UserMess ? lastError->UserMess : message;
+    post("%s file import %s: %s, file '%s'", exportWho(context->kind), "warning", oneLine(text).c_str(),
          context->path ? context->path : "");
     return 0;
   }

@@ -65,10 +65,7 @@ size_t storedElementSize(SdifUInt4 type) {
 
 // Data bytes plus padding of a matrix, computed without overflow (saturating).
 unsigned long long matrixBodyBytes(size_t elementBytes, SdifUInt4 rows, SdifUInt4 columns) {
-  unsigned long long elements = (unsigned long long)rows * columns;  // below 2^64: no overflow
-  unsigned long long size = elementBytes;                            // at most 8 (else 0)
-  if (elements > (1ULL << 59)) return ~0ULL / 2;
-  unsigned long long bytes = elements * size;
+  unsigned long long bytes = SdifMatrixValueBytes(rows, columns, elementBytes);
   return bytes + SdifPaddingCalculate((size_t)(bytes & 7));
 }
 
@@ -93,8 +90,8 @@ void warnFrameSize(SdifFileP file, const char *what, long long declared, long lo
   if (file->FrameSizeWarned) return;
   file->FrameSizeWarned = 1;
   _SdifFErrorf(file, eUnInterpretable,
-               "the size field of %s (%lld bytes; its content takes %lld, read by its own headers instead; "
-               "reported once per file)",
+               "%s has a size field of %lld bytes where its content takes %lld, so it is read by its own "
+               "headers (reported once per file)",
                what, declared, actual);
 }
 
@@ -110,22 +107,72 @@ void checkChunkSize(SdifFileP file, const char *what, size_t bytes) {
   warnFrameSize(file, text, (long long)file->CurrFramH->Size, (long long)bytes - 4);
 }
 
-// Whether a frame can start at `position`: the file ends exactly there, or four printable
-// characters (a signature) stand there. Told only for regular files, which can be looked into
-// without moving the reading position; -1 when it cannot be told.
-int frameCanStartAt(SdifFileP file, long long position) {
+// Reads `count` bytes at `position` without moving the reading position: regular files only,
+// which can be looked into. The bytes read; -1 when the file cannot be looked into.
+long long peekAt(SdifFileP file, long long position, unsigned char *to, size_t count) {
   if (!file->Stream || !file->IsSeekable || file->Mode != eReadFile || file->FileSize < 0 || position < 0)
     return -1;
-  if (position == file->FileSize) return 1;
-  if (position + 4 > file->FileSize) return 0;
   long long here = SdifFTell(file);
-  unsigned char b[4];
-  size_t got = SdifFSeekTo(file, position) == 0 ? fread_unlocked(b, 1, 4, file->Stream) : 0;
+  size_t got = SdifFSeekTo(file, position) == 0 ? fread_unlocked(to, 1, count, file->Stream) : 0;
   if (SdifFSeekTo(file, here) != 0) return -1;
-  if (got != 4) return 0;
-  for (unsigned char c : b)
-    if (c <= 32 || c >= 127) return 0;
-  return 1;
+  return (long long)got;
+}
+
+// Whether a frame can start at `position`: the file ends exactly there, or a frame header stands
+// there: four printable characters (a signature) and a size that is unknown or fits the header
+// and the file. -1 when it cannot be told.
+int frameCanStartAt(SdifFileP file, long long position) {
+  if (file->FileSize >= 0 && position == file->FileSize) return 1;
+  if (file->FileSize >= 0 && position + 8 > file->FileSize) return 0;
+  unsigned char b[8];
+  long long got = peekAt(file, position, b, sizeof b);
+  if (got < 0) return -1;
+  if (got != 8) return 0;
+  for (int i = 0; i < 4; i++)
+    if (b[i] <= 32 || b[i] >= 127) return 0;
+  SdifUInt4 size = beU4(b + 4);
+  if (size == _SdifUnknownSize) return 1;
+  return size >= SdifSizeOfFrameHeader() && position + 8 + (long long)size <= file->FileSize;
+}
+
+// Where the current frame's matrices end when the one whose header is at `position`, and every
+// later one, are laid out by their headers, each matrix of an unhandled data type taking
+// `unhandled` bytes per element: -1 when they run past the frame's declared end, or when no
+// signature stands where a header should. The walk stops at that end, whatever the matrix count.
+long long matricesEnd(SdifFileP file, long long position, size_t unhandled) {
+  long long end = file->FrameEnd;
+  SdifUInt4 count = file->CurrFramH ? file->CurrFramH->NbMatrix : 0;
+  for (SdifUInt4 i = 0; i < count && position < end; i++) {
+    unsigned char raw[16];
+    if (position + 16 > end || peekAt(file, position, raw, sizeof raw) != 16) return -1;
+    for (int k = 0; k < 4; k++)
+      if (raw[k] <= 32 || raw[k] >= 127) return -1;  // no matrix signature: not a matrix header
+    SdifUInt4 type = beU4(raw + 4);
+    size_t element = SdifDataTypeKnown(type) ? elementSize(type) : storedElementSize(type) ? unhandled : 4;
+    unsigned long long body = matrixBodyBytes(element, beU4(raw + 8), beU4(raw + 12));
+    if (body > (unsigned long long)(end - position - 16)) return -1;
+    position += 16 + (long long)body;
+  }
+  return position;
+}
+
+// The element size a matrix of unhandled data type `type`, whose header is at `position`, is
+// read with: Float4's, unless the frame's size field confirms the element size the code tells (in
+// its low byte) and not Float4's; then that size, and the matrix is passed over. *confirmed:
+// whether the size field agrees with the reading chosen.
+size_t unhandledElementSize(SdifFileP file, SdifUInt4 type, long long position, bool *confirmed) {
+  *confirmed = false;
+  if (file->FrameEnd < 0) return 4;
+  if (matricesEnd(file, position, 4) == file->FrameEnd) {
+    *confirmed = true;
+    return 4;
+  }
+  size_t told = storedElementSize(type);
+  if (told && told != 4 && matricesEnd(file, position, told) == file->FrameEnd) {
+    *confirmed = true;
+    return told;
+  }
+  return 4;
 }
 
 // After a matrix read by a guessed layout, the next matrix of the frame is looked for only where
@@ -170,10 +217,10 @@ long long SdifFCheckFrameEnd(SdifFileP file) {
       file->FrameSizeWarned = 1;
       _SdifFErrorf(
           file, eUnInterpretable,
-          resync ? "the size field of %s (%lld bytes; its matrices take %lld, reading goes on where the "
-                   "size field ends; reported once per file)"
-                 : "the size field of %s (%lld bytes; its content takes %lld, read by its own headers "
-                   "instead; reported once per file)",
+          resync ? "%s has a size field of %lld bytes where its matrices take %lld, so reading goes on "
+                   "where the size field ends (reported once per file)"
+                 : "%s has a size field of %lld bytes where its content takes %lld, so it is read by its "
+                   "own headers (reported once per file)",
           text, declared, actual);
     }
   }
@@ -328,17 +375,19 @@ size_t SdifFReadMatrixHeader(SdifFileP file) {
 
   SdifUInt4 storedType = h->DataType;
   long long avail = SdifFBytesLeft(file);
-  if (!SdifDataTypeKnown(storedType) && !storedElementSize(storedType)) {
-    // A code that does not tell its element size is read as Float4; the frame's size field, not
-    // this guess, then says where the frame ends.
+  bool confirmed = false;
+  if (!SdifDataTypeKnown(storedType) &&
+      unhandledElementSize(file, storedType, SdifFTell(file) - 16, &confirmed) == 4) {
+    // An unhandled data type is read as Float4; unless the frame's size field agrees, the size
+    // field, not this reading, then says where the frame ends.
     _SdifFErrorf(file, eTypeDataNotSupported, "matrix '%s' of data type 0x%04x, then Float4 used",
                  SdifSignatureToString(h->Signature), storedType);
     if (SdifFatalSince(mark)) return 0;
     h->DataType = storedType = Float4;
-    file->FrameGuessed = 1;
+    if (!confirmed) file->FrameGuessed = 1;
   }
   if (!SdifDataTypeKnown(storedType)) {
-    // Elements of a size the code tells are passed over.
+    // Elements of the size the code tells, as the frame's size field confirms, are passed over.
     if (avail >= 0 && matrixBodyBytes(storedType, h->NbRow, h->NbCol) > (unsigned long long)avail) {
       _SdifFErrorf(file, eEof, "matrix '%s' of %u x %u elements runs past the end of the file",
                    SdifSignatureToString(h->Signature), h->NbRow, h->NbCol);
@@ -424,7 +473,7 @@ size_t SdifFReadTextMatrixData(SdifFileP file, SdifStringP string) {
   SdifMatrixHeaderP h = file->CurrMtrxH;
   if (!h) return 0;
   // A text matrix has one column of Char; any other shape is read whole so the file stays in step.
-  unsigned long long total = (unsigned long long)h->NbRow * h->NbCol * elementSize(h->DataType);
+  unsigned long long total = SdifMatrixValueBytes(h->NbRow, h->NbCol, elementSize(h->DataType));
   long long avail = SdifFBytesLeft(file);
   if (avail >= 0 && total > (unsigned long long)avail) {
     _SdifFErrorf(file, eEof, "text matrix '%s' of %llu bytes runs past the end of the file",
@@ -541,11 +590,13 @@ size_t SdifFSkipFrameData(SdifFileP file) {
     if (nextMatrixLost(file)) return bytes;
     unsigned char raw[16];
     size_t header = Sdiffread(raw, 1, sizeof raw, file);
-    size_t element =
-        SdifDataTypeKnown(beU4(raw + 4)) ? elementSize(beU4(raw + 4)) : storedElementSize(beU4(raw + 4));
+    size_t element = SdifDataTypeKnown(beU4(raw + 4)) ? elementSize(beU4(raw + 4)) : 0;
     if (!element && header == 16) {
-      element = 4;  // read as Float4 would: the size field says where the frame ends
-      file->FrameGuessed = 1;
+      // As the matrix header's reading decides: Float4 unless the size field confirms the code's
+      // size; unconfirmed, the size field says where the frame ends.
+      bool confirmed = false;
+      element = unhandledElementSize(file, beU4(raw + 4), SdifFTell(file) - 16, &confirmed);
+      if (!confirmed) file->FrameGuessed = 1;
     }
     unsigned long long body = matrixBodyBytes(element, beU4(raw + 8), beU4(raw + 12));
     long long left = SdifFBytesLeft(file);

@@ -67,6 +67,16 @@ inline unsigned SdifTypeCacheSlot(SdifSignature signature) {
   return (signature ^ (signature >> 8) ^ (signature >> 16)) & 7u;
 }
 
+// The bytes a matrix's values take, rows x columns x element size, in 64 bits and saturated at
+// kSdifMatrixBytesLimit: two 32-bit counts and an element size read from a file can make a
+// product past 64 bits, which must never wrap to a small size.
+constexpr unsigned long long kSdifMatrixBytesLimit = 1ULL << 62;
+inline unsigned long long SdifMatrixValueBytes(SdifUInt4 rows, SdifUInt4 columns, size_t element) {
+  unsigned long long elements = (unsigned long long)rows * columns;  // below 2^64
+  if (element != 0 && elements > kSdifMatrixBytesLimit / element) return kSdifMatrixBytesLimit;
+  return elements * element;
+}
+
 // Bytes the binary stream moved forward outside the typed reads and writes.
 inline void SdifFAdvance(SdifFileP file, size_t bytes) { file->FilePos += (long long)bytes; }
 // The next `bytes` bytes of a read stream, in place, when its buffer holds them all; null otherwise

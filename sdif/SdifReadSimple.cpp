@@ -283,7 +283,7 @@ bool placeFrame(SdifFileP file, PlacedFrame *frame, ComponentCache *cache) {
     if (!isComponent(cache, type, ms)) return false;
     seen[i] = ms;
     matrixTypes[i] = matrixType;
-    unsigned long long data = (unsigned long long)rows * cols * SdifSizeofDataType(dataType);
+    unsigned long long data = SdifMatrixValueBytes(rows, cols, SdifSizeofDataType(dataType));
     if (data > (unsigned long long)(end - m - 16)) return false;
     m += 16 + data + SdifPaddingCalculate((size_t)data);
     if (m > end) return false;

@@ -174,18 +174,23 @@ bool bufferRead(t_buffer *b, const char *file, bool adoptChannels) {
     object_warn(&b->b_obj, "sound file '%s': reading stopped after %ld of %lld frames%s%s", file, data.frames,
                 data.expectedFrames, data.stopped.empty() ? "" : ": ", data.stopped.c_str());
   long channels = adoptChannels ? data.channels : b->b_nchans;
-  size_t count = size_t(data.frames) * size_t(channels);
-  auto *samples =
-      static_cast<t_sample *>(sysmem_newptrclear(long(count > 0 ? count : 1) * long(sizeof(t_sample))));
-  if (!samples) {
-    object_error(&b->b_obj, "out of memory for %ld frames of sound file '%s'", data.frames, file);
-    return false;
+  t_sample *samples = nullptr;
+  if (channels == data.channels && data.samples) {
+    samples = data.release();  // the file's samples as read: no copy
+  } else {
+    size_t count = size_t(data.frames) * size_t(channels);
+    samples =
+        static_cast<t_sample *>(sysmem_newptrclear(long(count > 0 ? count : 1) * long(sizeof(t_sample))));
+    if (!samples) {
+      object_error(&b->b_obj, "out of memory for %ld frames of sound file '%s'", data.frames, file);
+      return false;
+    }
+    long shared = channels < data.channels ? channels : data.channels;
+    for (long f = 0; f < data.frames; ++f)
+      for (long c = 0; c < shared; ++c)
+        samples[size_t(f) * size_t(channels) + size_t(c)] =
+            data.samples[size_t(f) * size_t(data.channels) + size_t(c)];
   }
-  long shared = channels < data.channels ? channels : data.channels;
-  for (long f = 0; f < data.frames; ++f)
-    for (long c = 0; c < shared; ++c)
-      samples[size_t(f) * size_t(channels) + size_t(c)] =
-          data.samples[size_t(f) * size_t(data.channels) + size_t(c)];
   replaceSamples(b, samples, data.frames, channels, data.sampleRate);
   announceModified(b);
   return true;

@@ -3,10 +3,23 @@
 
 #include <sndfile.h>
 #include <strings.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "host/host.h"
 
 namespace hostimpl {
+
+SoundData::~SoundData() { sysmem_freeptr(samples); }
+
+float *SoundData::release() {
+  float *taken = samples;
+  samples = nullptr;
+  return taken;
+}
 
 bool readSoundFile(const std::string &path, SoundData *out, std::string *why) {
   SF_INFO info;
@@ -23,18 +36,62 @@ bool readSoundFile(const std::string &path, SoundData *out, std::string *why) {
   }
   out->channels = info.channels;
   out->sampleRate = info.samplerate;
-  out->samples.clear();
   out->expectedFrames = info.frames;
-  // In pieces, so that a header that claims more frames than the file holds costs nothing.
-  constexpr sf_count_t kPiece = 4096;
-  std::vector<float> piece(size_t(kPiece) * size_t(info.channels));
-  for (;;) {
-    sf_count_t n = sf_readf_float(f, piece.data(), kPiece);
-    if (n <= 0) break;
-    out->samples.insert(out->samples.end(), piece.begin(), piece.begin() + long(n) * info.channels);
+  sysmem_freeptr(out->release());
+  out->frames = 0;
+  // Straight into one block sized from the header's frame count, read in one call: no copy, no
+  // piece-by-piece growth. A header may claim more frames than the file holds: the block is then
+  // at most what the file's bytes can decode to at first, grows (by reallocation, which moves no
+  // pages of a large block) while frames keep coming, and is cut to what was read.
+  const size_t channels = size_t(info.channels);
+  struct stat st;
+  long long fileBytes = ::stat(path.c_str(), &st) == 0 ? (long long)st.st_size : 0;
+  // Uncompressed formats take at least one byte per sample; compressed ones are read in growing steps.
+  long long plausible = std::max<long long>(fileBytes / (long long)channels, 1 << 16);
+  long long capacity = std::min<long long>(info.frames > 0 ? info.frames : 0, plausible);
+  if (capacity < 1) capacity = 1 << 16;
+  constexpr long long kMostFrames = (1LL << 40);
+  float *block = nullptr;
+  long long read = 0;
+  block = capacity <= kMostFrames / (long long)channels
+              ? static_cast<float *>(sysmem_newptr(long(size_t(capacity) * channels * sizeof(float))))
+              : nullptr;
+  if (!block) {
+    sf_close(f);
+    *why = "out of memory for " + std::to_string(capacity) + " frames";
+    return false;
   }
-  out->frames = long(out->samples.size() / size_t(info.channels));
-  if (sf_error(f) != SF_ERR_NO_ERROR) out->stopped = sf_strerror(f);
+  while (block) {
+    sf_count_t n = sf_readf_float(f, block + size_t(read) * channels, capacity - read);
+    if (n > 0) read += n;
+    if (read < capacity) break;  // the file ended (or broke off) before the block was full
+    // Full, as it is when the header told the truth: one more frame says whether more follow.
+    std::vector<float> next(channels);
+    if (sf_readf_float(f, next.data(), 1) != 1) break;
+    capacity *= 2;
+    float *grown =
+        capacity <= kMostFrames / (long long)channels
+            ? static_cast<float *>(sysmem_resizeptr(block, long(size_t(capacity) * channels * sizeof(float))))
+            : nullptr;
+    if (!grown) {
+      out->stopped = "out of memory";
+      break;
+    }
+    block = grown;
+    std::memcpy(block + size_t(read) * channels, next.data(), channels * sizeof(float));
+    read++;
+  }
+  if (block && read == 0) {
+    sysmem_freeptr(block);
+    block = nullptr;
+  } else if (block && read < capacity) {
+    if (float *cut =
+            static_cast<float *>(sysmem_resizeptr(block, long(size_t(read) * channels * sizeof(float)))))
+      block = cut;
+  }
+  out->samples = block;
+  out->frames = long(read);
+  if (out->stopped.empty() && sf_error(f) != SF_ERR_NO_ERROR) out->stopped = sf_strerror(f);
   sf_close(f);
   return true;
 }

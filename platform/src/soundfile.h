@@ -6,9 +6,16 @@
 
 namespace hostimpl {
 
-// The samples of a sound file, interleaved by channel, as floats.
+// The samples of a sound file, interleaved by channel, as floats: `samples` is a block of the
+// host's memory (sysmem_newptr) that the caller takes over or frees with sysmem_freeptr.
 struct SoundData {
-  std::vector<float> samples;
+  SoundData() = default;
+  SoundData(const SoundData &) = delete;
+  SoundData &operator=(const SoundData &) = delete;
+  ~SoundData();
+  // The samples, handed over: the caller frees them.
+  float *release();
+  float *samples = nullptr;
   long frames = 0;
   long channels = 0;
   double sampleRate = 0;

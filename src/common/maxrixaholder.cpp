@@ -250,11 +250,15 @@ int executeTrackMessage(RixaHolderSt *h, RixaTrackSt *t, int32_t index, t_symbol
     maxrixaTrack_clear(t);
   else if (is("info"))
     maxrixaTrack_setInfo(t, ac, av);
-  else if (is("read"))
-    maxrixaTrack_read(t, ac, av, ob(h));
-  else if (is("write"))
-    maxrixaTrack_write(t, ac, av, ob(h));
-  else if (is("getinfo"))
+  // resolveTrackFile has put the resolved path first: resolving it again would put the default
+  // folder in front of a relative one twice.
+  else if (is("read") || is("write")) {
+    const char *path = ac > 0 && rixaAtom_isSymbol(av) ? av->a_w.w_sym->s_name : nullptr;
+    if (path && is("read"))
+      maxrixaTrack_readPath(t, path, ac, av, ob(h));
+    else if (path)
+      maxrixaTrack_writePath(t, path, ob(h));
+  } else if (is("getinfo"))
     getInfo(t, index, ac, av, replies);
   else {
     int prop = maxrixaTrack_getPropId(msg);

@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "hostaux.h"
@@ -311,6 +313,22 @@ void rixacont_merge(rixacont_st *x, long bufferIndex, long count, t_atom *atoms)
   object_error(ob(x), "cannot merge %d tracks from track %d", n, first);
 }
 
+// Whether a file is a sound file by its first bytes: the containers of the common sound formats.
+static bool isSoundFile(const char *path) {
+  unsigned char b[12] = {};
+  FILE *f = std::fopen(path, "rb");
+  if (!f) return false;
+  size_t n = std::fread(b, 1, sizeof b, f);
+  std::fclose(f);
+  auto at = [&](size_t offset, const char *tag) {
+    size_t len = std::strlen(tag);
+    return n >= offset + len && std::memcmp(b + offset, tag, len) == 0;
+  };
+  return ((at(0, "RIFF") || at(0, "RF64") || at(0, "RIFX")) && at(8, "WAVE")) ||
+         (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC"))) || at(0, "fLaC") || at(0, "OggS") ||
+         at(0, ".snd") || at(0, "caff") || at(0, "riff") || at(0, "ID3");
+}
+
 void rixacont_read(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
   if (!x) return;
   char path[HXFILE_PATH_MAX];
@@ -338,7 +356,14 @@ void rixacont_read(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) 
   if (result == 0) result = rixaContainer_importMIDI(c, b, prefix, path, selection);
   if (result == 0) result = rixaContainer_importPlainText(c, b, prefix, path, selection, &p->desc);
   rixaImport_setReporter(reporter);
-  if (result == 0) object_error(ob(x), "cannot read track data from file '%s'", path);
+  if (result < 1) {
+    // The reader that refused the file said why; this line says what did not happen.
+    object_error(ob(x), "cannot read track data from file '%s'", path);
+    if (isSoundFile(path))
+      object_error(ob(x),
+                   "'%s' is a sound file: sounds are read by a buffer~ named like the container ('%s')", path,
+                   c->name ? c->name->s_name : "");
+  }
 }
 
 void rixacont_write(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {

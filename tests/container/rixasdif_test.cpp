@@ -735,6 +735,15 @@ TEST(RixaContainerFile, DamagedFilesKeepWhatPrecedesTheDamage) {
          return s;
        },
        kSomeKept, "frames read before it are kept"},
+      {"a matrix whose data type is not handled",
+       [](const std::string &g) {
+         std::string s = g;
+         size_t at = s.find(std::string("M000\0\0\0\x04", 8), s.rfind("1TYP"));
+         s[at + 6] = '\x01';
+         s[at + 7] = '\x08';  // 0x0108, its values as Float4 as the frame's size field says
+         return s;
+       },
+       kWholeWithWarning, "data type 0x0108, then Float4 used"},
       {"huge frame size",
        [](const std::string &g) {
          std::string s = g;
@@ -742,7 +751,7 @@ TEST(RixaContainerFile, DamagedFilesKeepWhatPrecedesTheDamage) {
          s[at + 4] = '\xff';
          return s;
        },
-       kWholeWithWarning, "the size field of frame 'M001'"},
+       kWholeWithWarning, "file import warning: frame 'M001' at "},
       {"damaged type declaration",
        [](const std::string &g) {
          std::string s = g;
@@ -1254,7 +1263,7 @@ TEST(RixaSdifFile, DamagedButReadableFilesKeepTheirFrames) {
   }
   {
     Sdif s;
-    s.good(0.0, 1).frame("1FQ0", 16 + 24, 0.1, 1, 1).matrix("1FQ0", Int8, 1, 1).zeros(8).good(0.2, 5);
+    s.good(0.0, 1).frame("1FQ0", 16 + 32, 0.1, 1, 1).matrix("1FQ0", Int8, 1, 2).zeros(16).good(0.2, 5);
     cases.push_back({"Int8 matrix between two good frames", s.b, {1, 5}});
   }
   for (int stray = 1; stray <= 3; ++stray) {
@@ -1370,17 +1379,30 @@ TEST(RixaSdifFile, UnhandledTypesFrameSizesAndStopLines) {
         {"a matrix after a guessed one in its frame", s.b, "", 1, {1, 3, 5}, 1, {"then Float4 used"}, {}});
   }
   {
-    Sdif s;  // the frame's size counts bytes after the Int8 matrix that are no frame
+    Sdif s;  // the frame's size confirms the Int8 matrix's 8-byte elements, not Float4's
+    s.good(0.0, 1).frame("1FQ0", 16 + 16 + 16, 0.1, 1, 1).matrix("1FQ0", Int8, 1, 2).zeros(16);
+    s.good(0.2, 5);
+    cases.push_back({"Int8 matrix of the size its frame's size field says",
+                     s.b,
+                     "",
+                     1,
+                     {1, 5},
+                     1,
+                     {"data type 0x0108 skipped"},
+                     {"Float4", "size field"}});
+  }
+  {
+    Sdif s;  // the frame's size counts bytes after the Int8 matrix that are no frame: read as Float4
     s.good(0.0, 1).frame("1FQ0", 16 + 24 + 8, 0.1, 1, 1).matrix("1FQ0", Int8, 1, 1).zeros(8);
     s.u32(0xDEADBEEF).u32(1).good(0.2, 5);
     cases.push_back({"Int8 matrix followed by bytes its frame's size counts",
                      s.b,
                      "",
                      1,
-                     {1, 5},
-                     2,
-                     {"data type 0x0108 skipped", "reading goes on where the size field ends"},
-                     {}});
+                     {1, 0, 5},
+                     1,
+                     {"data type 0x0108, then Float4 used"},
+                     {"Attempt to interpret"}});
   }
   {
     Sdif s;
@@ -1456,6 +1478,51 @@ TEST(RixaSdifFile, UnhandledTypesFrameSizesAndStopLines) {
     ASSERT_EQ(t->size, (int32_t)c.firstValues.size());
     for (int32_t f = 0; f < t->size; f++)
       EXPECT_EQ(rixaTrack_getMatrixElement(t, f, 0, 0), c.firstValues[f]) << f;
+  }
+}
+
+// Matrices of data types the library does not handle, their values laid out as Float4 as the
+// frames' size fields say, among frames of another stream: both imports read the same tracks from
+// them as from the same file with the data type set to Float4, frame for frame.
+TEST(RixaSdifFile, UnhandledDataTypesImportAsTheirFloat4Files) {
+  auto file = [](uint32_t type) {
+    const uint32_t sizes[][2] = {{1, 1}, {1, 3}, {2, 3}, {5, 7}, {4, 4}, {3, 2}};
+    Sdif s;
+    float v = 1;
+    for (const auto &rc : sizes) {
+      s.good(v, v);
+      uint32_t values = rc[0] * rc[1], pad = values % 2 ? 4 : 0;
+      s.frame("1TRC", 16 + 16 + values * 4 + pad, v + 0.5, 2, 1).matrix("1TRC", type, rc[0], rc[1]);
+      for (uint32_t i = 0; i < values; i++) s.f32(v + 0.25f * (float)i);
+      s.zeros(pad);
+      v += 10;
+    }
+    s.good(v, v);
+    return s.b;
+  };
+  std::string reference = tempPath("unhandled-float4.sdif"), path = tempPath("unhandled.sdif");
+  writeFile(reference, file(Float4));
+  for (uint32_t type : {0x0108u, 0x0208u, 0x0308u, 0x0001u, 0x0002u, 0x0003u}) {
+    SCOPED_TRACE(type);
+    writeFile(path, file(type));
+    Containers cs;
+    console();
+    ASSERT_EQ(rixaContainer_importSDIF(cs.a, 0, "d", reference.c_str(), "", nullptr), 2);
+    EXPECT_EQ(rixaContainer_importSDIF(cs.b, 0, "d", path.c_str(), "", nullptr), 2);
+    std::vector<std::string> lines = console();
+    ASSERT_EQ(lines.size(), 1u) << joined(lines);
+    EXPECT_NE(lines[0].find("then Float4 used"), std::string::npos) << lines[0];
+    expectSameContainer(cs.a, cs.b);
+    for (const char *selection : {"", "#2"}) {
+      RixaTrackSt *a = rixaTrack_createEmpty(64, 8, 8, 0, 1, 1),
+                  *b = rixaTrack_createEmpty(64, 8, 8, 0, 1, 1);
+      EXPECT_EQ(rixaTrack_importSDIF(a, reference.c_str(), selection, nullptr), *selection ? 6 : 13);
+      EXPECT_EQ(rixaTrack_importSDIF(b, path.c_str(), selection, nullptr), a->size) << selection;
+      expectSameTrack(a, b, "one track");
+      rixaTrack_delete(a);
+      rixaTrack_delete(b);
+    }
+    console();
   }
 }
 

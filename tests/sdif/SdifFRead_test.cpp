@@ -141,14 +141,20 @@ std::vector<Tolerated> tolerated() {
                 b.frame("1FQ0", 16 + 24 + 16, 0.1, 1, 1).matrix("1FQ0", 4, 2, 1).f32(3).f32(4).zeros(16);
               }),
        3});
+  // Int8 and UInt8 elements are passed over where the frame's size field confirms their 8 bytes and
+  // not Float4's; where it confirms both (one element and its padding), they are read as Float4.
   t.push_back(
       {"Int8 matrix between two good frames",
-       around(0, [](Bytes &b) { b.frame("1FQ0", 16 + 24, 0.1, 1, 1).matrix("1FQ0", Int8, 1, 1).zeros(8); }),
+       around(0, [](Bytes &b) { b.frame("1FQ0", 16 + 32, 0.1, 1, 1).matrix("1FQ0", Int8, 1, 2).zeros(16); }),
        2});
+  t.push_back(
+      {"Int8 matrix of one element, as long as a Float4 one",
+       around(0, [](Bytes &b) { b.frame("1FQ0", 16 + 24, 0.1, 1, 1).matrix("1FQ0", Int8, 1, 1).zeros(8); }),
+       3});
   t.push_back({"Int8 matrix before a good one in one frame",
                around(0,
                       [](Bytes &b) {
-                        b.frame("1FOB", 16 + 24 + 24, 0.1, 1, 2).matrix("1FQ0", UInt8, 1, 1).zeros(8);
+                        b.frame("1FOB", 16 + 40 + 24, 0.1, 1, 2).matrix("1FQ0", UInt8, 1, 3).zeros(24);
                         b.matrix("1FOF", 4, 1, 1).f32(3).zeros(4);
                       }),
                3});
@@ -179,13 +185,13 @@ std::vector<Tolerated> tolerated() {
     b.frame("1FQ0", 16 + 16 + 16, 0.3, 1, 1).matrix("1FQ0", 0x0003, 1, 5).zeros(16);
     t.push_back({"last matrix of a guessed type whose Float4 layout runs past the end", b.v, 2});
   }
-  t.push_back({"Int8 matrix followed by bytes its frame's size counts",
+  t.push_back({"Int8 matrix followed by bytes its frame's size counts: read as Float4",
                around(0,
                       [](Bytes &b) {
                         b.frame("1FQ0", 16 + 24 + 8, 0.1, 1, 1).matrix("1FQ0", Int8, 1, 1).zeros(8);
                         b.u32(0xDEADBEEF).u32(1);
                       }),
-               2});
+               3});
   for (int stray = 1; stray <= 3; ++stray) {
     Bytes b = validFile();
     b.zeros((size_t)stray);

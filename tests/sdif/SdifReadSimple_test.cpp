@@ -496,3 +496,140 @@ TEST_F(ReadFileTest, BadTypeDeclarationIsSkippedAndTheDataRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of good 1FQ0 frames around one frame per matrix size, each holding one 1TRC matrix of
+// Float4 values whose header names `type`; `known` gives the frames their size fields, else
+// unknown sizes. Read with `type` 0x0004, the same file holds plain Float4 matrices.
+std::vector<unsigned char> unhandledTypeFile(SdifUInt4 type, bool known) {
+  const SdifUInt4 sizes[][2] = {{1, 1}, {1, 3}, {2, 3}, {5, 7}, {0, 4}, {3, 0}, {4, 4}};
+  Bytes b;
+  b.header();
+  float v = 0;
+  for (const auto &rc : sizes) {
+    b.frame("1FQ0", 16 + 24, v, 1, 1).matrix("1FQ0", Float4, 1, 2).f32(v).f32(v + 1);
+    size_t values = (size_t)rc[0] * rc[1], pad = values % 2 ? 4 : 0;
+    b.frame("1TRC", known ? (SdifUInt4)(16 + 16 + values * 4 + pad) : 0xFFFFFFFFu, v + 0.5, 2, 1);
+    b.matrix("1TRC", type, rc[0], rc[1]);
+    for (size_t i = 0; i < values; i++) b.f32(v + 0.25f * (float)i);
+    b.zeros(pad);
+    v += 10;
+  }
+  b.frame("1FQ0", 16 + 24, v, 1, 1).matrix("1FQ0", Float4, 1, 2).f32(v).f32(v + 1);
+  return b.v;
+}
+
+int declineFrame(SdifFileP, void *) { return 0; }
+
+}  // namespace
+
+// Matrices of data types the library does not handle, their values laid out as Float4 as the
+// frames' size fields say, read as Float4: every reading (stepped, in bulk, frames passed over)
+// hands over what it hands over for the same file with the type set to Float4, and no frame is
+// lost or made up.
+TEST_F(ReadFileTest, UnhandledDataTypesReadAsFloat4WhereTheSizeFieldSaysSo) {
+  const SdifUInt4 types[] = {0x0108, 0x0208, 0x0308, 0x0001, 0x0002, 0x0003, 0x0005, 0x0408};
+  for (bool known : {true, false}) {
+    std::string reference = path("float4.sdif");
+    writeBytes(reference, unhandledTypeFile(Float4, known));
+    Handed want, wantBulk;
+    SdifReadFile(reference.c_str(), nullptr, handFrame, nullptr, handData, nullptr, &want);
+    SdifReadFileBulk(reference.c_str(), nullptr, handFrame, nullptr, handData, handBulk, nullptr, &wantBulk);
+    ASSERT_EQ(want.frames.size(), 15u);
+    ASSERT_EQ(wantBulk.frames, want.frames);
+    for (SdifUInt4 type : types) {
+      SCOPED_TRACE(std::to_string(type) + (known ? " with sizes" : " without sizes"));
+      std::vector<unsigned char> bytes = unhandledTypeFile(type, known);
+      std::string name = path("unhandled.sdif");
+      writeBytes(name, bytes);
+      reports().clear();
+      Handed got, bulk;
+      EXPECT_EQ(SdifReadFile(name.c_str(), nullptr, handFrame, nullptr, handData, nullptr, &got),
+                bytes.size());
+      EXPECT_EQ(got.frames, want.frames);
+      SdifReadFileBulk(name.c_str(), nullptr, handFrame, nullptr, handData, handBulk, nullptr, &bulk);
+      EXPECT_EQ(bulk.frames, want.frames);
+      std::vector<std::string> passed;
+      EXPECT_EQ(SdifReadFile(name.c_str(), nullptr, declineFrame, nullptr, nullptr, nullptr, &passed),
+                bytes.size())
+          << "frames passed over by their matrices' headers";
+      bool warned = false, other = false;
+      for (const Report &r : reports()) {
+        warned = warned || r.text.find("then Float4 used") != std::string::npos;
+        other = other || r.tag != eTypeDataNotSupported;
+      }
+      EXPECT_TRUE(warned) << allReports();
+      EXPECT_FALSE(other) << "nothing but the data type is reported: " << allReports();
+    }
+  }
+}
+
+// Where the frame's size field confirms elements of the size a code tells (8 bytes for 0x0108 and
+// 0x0208, 1 and 2 for 0x0001 and 0x0002) and not Float4's, the matrix is passed over, and every
+// frame after it is read; where it confirms neither, the values are read as Float4 and the size
+// field says where the frame ends.
+TEST_F(ReadFileTest, UnhandledDataTypesOfConfirmedSizeArePassedOver) {
+  struct Case {
+    SdifUInt4 type, rows, cols, element;
+    SdifUInt4 extra;         // bytes the size field counts after the matrix
+    const char *matrixText;  // what the frame hands over of its matrix
+    const char *report;
+  } cases[] = {
+      {0x0108, 2, 3, 8, 0, "", "skipped"},
+      {0x0208, 1, 5, 8, 0, "", "skipped"},
+      {0x0001, 3, 3, 1, 0, "", "skipped"},
+      {0x0002, 1, 3, 2, 0, "", "skipped"},
+      {0x0108, 1, 1, 8, 8, " 1TRC 1x1 = 0.000000", "then Float4 used"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.rows) + "x" + std::to_string(c.cols));
+    Bytes b;
+    b.header();
+    b.frame("1FQ0", 16 + 24, 0, 1, 1).matrix("1FQ0", Float4, 1, 2).f32(1).f32(2);
+    size_t data = (size_t)c.rows * c.cols * c.element, pad = (8 - data % 8) % 8;
+    b.frame("1TRC", (SdifUInt4)(16 + 16 + data + pad + c.extra), 0.5, 2, 1)
+        .matrix("1TRC", c.type, c.rows, c.cols);
+    b.zeros(data + pad);
+    if (c.extra) b.u32(0xDEADBEEF).zeros(c.extra - 4);
+    b.frame("1FQ0", 16 + 24, 1, 1, 1).matrix("1FQ0", Float4, 1, 2).f32(3).f32(4);
+    std::string name = path("confirmed.sdif");
+    writeBytes(name, b.v);
+    reports().clear();
+    Handed got;
+    EXPECT_EQ(SdifReadFile(name.c_str(), nullptr, handFrame, nullptr, handData, nullptr, &got), b.v.size());
+    std::vector<std::string> want = {"1FQ0 1 0.000000: 1FQ0 1x2 = 1.000000 2.000000",
+                                     std::string("1TRC 2 0.500000:") + c.matrixText,
+                                     "1FQ0 1 1.000000: 1FQ0 1x2 = 3.000000 4.000000"};
+    EXPECT_EQ(got.frames, want);
+    EXPECT_NE(allReports().find(c.report), std::string::npos) << allReports();
+  }
+}
+
+// A matrix whose rows times columns times element size does not fit in 64 bits is no empty matrix:
+// it runs past the end of the file, in place as read the general way.
+TEST_F(ReadFileTest, MatrixSizesBeyondSixtyFourBitsAreNotEmpty) {
+  struct Case {
+    SdifUInt4 type, rows, cols;
+  } cases[] = {{Float4, 0x80000000u, 0x80000000u}, {Float8, 0x80000000u, 0x40000000u}, {Int1, 0, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.rows) + "x" + std::to_string(c.cols));
+    Bytes b;
+    b.header();
+    // The first frames read the general way and leave their types in the caches; the last would
+    // be read in place.
+    for (int i = 0; i < 3; i++) b.frame("1FQ0", 16 + 16, i, 1, 1).matrix("1FQ0", c.type, 0, 0);
+    b.frame("1FQ0", 16 + 16, 3, 1, 1).matrix("1FQ0", c.type, c.rows, c.cols);
+    std::string name = path("wrap.sdif");
+    writeBytes(name, b.v);
+    reports().clear();
+    Handed got, bulk;
+    SdifReadFile(name.c_str(), nullptr, handFrame, nullptr, handData, nullptr, &got);
+    SdifReadFileBulk(name.c_str(), nullptr, handFrame, nullptr, handData, handBulk, nullptr, &bulk);
+    bool empty = c.rows == 0;
+    EXPECT_EQ(got.frames.size(), 4u);
+    EXPECT_EQ(got.frames.back(), empty ? "1FQ0 1 3.000000: 1FQ0 0x0 =" : "1FQ0 1 3.000000:");
+    EXPECT_EQ(bulk.frames, got.frames);
+    EXPECT_EQ(reported(eEof), !empty) << allReports();
+  }
+}

@@ -66,10 +66,13 @@ TEST_F(HolderTest, ReadTriesEachReaderUntilOneReadsTheFile) {
   console();
   send(h, "read junk.bin");
   std::vector<hosttest::ConsoleLine> lines = hosttest::takeConsole();
-  ASSERT_EQ(lines.size(), 1u) << "no reader took it; the last one says why, once";
-  EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Error);
-  EXPECT_EQ(lines[0].source, "rixacont") << "the line names the object that read";
+  ASSERT_EQ(lines.size(), 2u) << "no reader took it; the last one says why, once, then the holder";
+  for (const hosttest::ConsoleLine &l : lines) {
+    EXPECT_EQ(l.kind, hosttest::ConsoleKind::Error);
+    EXPECT_EQ(l.source, "rixacont") << "the line names the object that read";
+  }
   EXPECT_EQ(lines[0].text, "text file import: '" + junk + "' is not a text file (control byte at byte 0)");
+  EXPECT_EQ(lines[1].text, "cannot read track data from file '" + junk + "'");
   EXPECT_EQ(container(h)->numTracks, afterScore + 1) << "a file nobody reads changes nothing";
 
   // Files that belong to a reader that cannot read them go to no other reader.
@@ -89,10 +92,66 @@ TEST_F(HolderTest, ReadTriesEachReaderUntilOneReadsTheFile) {
     std::string path = folder.write(r.file, r.content);
     send(h, std::string("read ") + r.file);
     std::vector<std::string> posted = console();
-    ASSERT_EQ(posted.size(), 1u) << r.file;
+    ASSERT_EQ(posted.size(), 2u) << r.file;
     EXPECT_NE(posted[0].find(r.says), std::string::npos) << posted[0];
     EXPECT_NE(posted[0].find(path), std::string::npos) << posted[0];
+    EXPECT_EQ(posted[1], "error: cannot read track data from file '" + path + "'");
     EXPECT_EQ(container(h)->numTracks, afterScore + 1) << r.file;
+  }
+}
+
+// Files no reader of tracks takes: the reader that looked at them last says why, the holder says
+// it read nothing, and a sound file is pointed to the buffer~ that reads it; every line names the
+// file by the same path.
+TEST_F(HolderTest, SoundAndCompressedScoreFilesSayWhereTheyAreRead) {
+  TempFolder folder;
+  const std::string wave =
+      std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0", 22) + std::string(20, '\0');
+  const std::string aiff = std::string(
+                               "FORM\0\0\0\x2e"
+                               "AIFFCOMM\0\0\0\x12\0\x01",
+                               22) +
+                           std::string(20, '\0');
+  const std::string zip =
+      std::string("PK\x03\x04\x14\0\0\0\0\0", 10) + "META-INF/container.xml" + std::string(8, '\0');
+  const struct {
+    const char *file;
+    std::string content;
+    std::vector<std::string> says;  // after the path, line by line
+  } cases[] = {
+      {"tone.wav",
+       wave,
+       {"' is not a text file (control byte at byte 5)", "'",
+        "' is a sound file: sounds are read by a buffer~ named like the container ('sounds')"}},
+      {"tone.aif",
+       aiff,
+       {"' is not a text file (control byte at byte 4)", "'",
+        "' is a sound file: sounds are read by a buffer~ named like the container ('sounds')"}},
+      {"score.mxl",
+       zip,
+       {"': compressed MusicXML (.mxl) is not read here, only uncompressed MusicXML (.musicxml or .xml)",
+        "'"}},
+      {"score.zip",
+       zip,
+       {"': compressed MusicXML (.mxl) is not read here, only uncompressed MusicXML (.musicxml or .xml)",
+        "'"}},
+  };
+  RixaHolderSt *h = holder("@name sounds");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string path = folder.write(c.file, c.content);
+    send(h, std::string("read ") + c.file);
+    std::vector<std::string> posted = console();
+    ASSERT_EQ(posted.size(), c.says.size());
+    for (size_t i = 0; i < posted.size(); i++) {
+      size_t at = posted[i].find("'" + path + "'");
+      EXPECT_NE(at, std::string::npos) << posted[i];
+      if (at != std::string::npos) {
+        EXPECT_EQ(posted[i].substr(at + 1 + path.size()), c.says[i]);
+      }
+    }
+    EXPECT_EQ(posted[1].find("error: cannot read track data from file"), 0u) << posted[1];
+    EXPECT_EQ(container(h)->numTracks, 0);
   }
 }
 
@@ -181,6 +240,39 @@ TEST_F(HolderTest, SdifGoesOutAndComesBackForTracksAndBuffers) {
   send(h, "read buffer.sdif @name back");
   EXPECT_EQ(container(h)->numTracks, 3) << "the buffer written as SDIF reads back as a track per stream";
   EXPECT_TRUE(console().empty());
+}
+
+// A script given as sub/w.patch makes "sub" the default folder, relative to the working folder: a
+// track's file goes there once, as the buffer's does, never to sub/sub.
+TEST_F(HolderTest, TrackFilesGoOnceIntoARelativeDefaultFolder) {
+  TempFolder folder;
+  std::filesystem::path parent = std::filesystem::path(folder.path()).parent_path();
+  std::string relative = std::filesystem::path(folder.path()).filename().string();
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(parent);
+  path_setdefault(path_fromfolder(relative.c_str()), 0);
+  RixaHolderSt *h = holder();
+  send(h, "addtrack t 8 1 @timetagged yes @info SDIF.FrameSignature XABC");
+  send(h, "track t append 0 1 5 2");
+  const struct {
+    const char *file;
+    bool readBack;  // a track reads SDIF only
+  } cases[] = {{"w1.txt", false}, {"w1.sdif", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string written = folder.file(c.file);
+    send(h, std::string("track 1 write ") + c.file);
+    EXPECT_TRUE(exists(written)) << "written into the default folder";
+    EXPECT_FALSE(exists(folder.path() + "/" + relative + "/" + c.file)) << "never under it again";
+    if (c.readBack) {
+      send(h, "addtrack back 8 1 @timetagged yes");
+      send(h, std::string("track back read ") + c.file);
+      EXPECT_EQ(container(h)->buffers[0][1]->size, 2) << "read back from the same place";
+      send(h, "removetrack back");
+    }
+    EXPECT_TRUE(console().empty());
+  }
+  std::filesystem::current_path(before);
 }
 
 TEST_F(HolderTest, DialogsAnswerFileMessagesWithoutAName) {

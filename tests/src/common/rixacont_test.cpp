@@ -95,11 +95,14 @@ TEST_F(HolderTest, DamagedFilesAreAnsweredByTheirOwnReader) {
           << "a track of the file's own reader, not of the text reader";
     }
     if (*cs.says) {
-      ASSERT_EQ(lines.size(), 1u) << "one line";
+      // The reader's own line says why; when it read nothing, the holder's line follows it.
+      ASSERT_EQ(lines.size(), cs.frames < 0 ? 2u : 1u);
       EXPECT_EQ(lines[0].rfind("error: ", 0), 0u) << lines[0];
       EXPECT_NE(lines[0].find(cs.says), std::string::npos) << lines[0];
-      EXPECT_EQ(lines[0].find("cannot read track data"), std::string::npos)
-          << "the reader's own line is the answer";
+      EXPECT_EQ(lines[0].find("cannot read track data"), std::string::npos) << lines[0];
+      if (cs.frames < 0) {
+        EXPECT_EQ(lines[1], "error: cannot read track data from file '" + path + "'");
+      }
     } else {
       EXPECT_TRUE(lines.empty());
     }
@@ -112,7 +115,8 @@ TEST_F(HolderTest, AFileWithoutDataIsReportedOnce) {
   RixaHolderSt *h = holder();
   std::string path = folder.write("nothing.txt", "");
   send(h, "read " + path);
-  EXPECT_EQ(console(), (std::vector<std::string>{"error: text file import: no data in file '" + path + "'"}));
+  EXPECT_EQ(console(), (std::vector<std::string>{"error: text file import: no data in file '" + path + "'",
+                                                 "error: cannot read track data from file '" + path + "'"}));
   EXPECT_EQ(container(h)->numTracks, 0);
 }
 

@@ -586,6 +586,19 @@ t_max_err setSelectionAttribute(RixaTrackObjectSt *x, t_object *, long count, t_
   return MAX_ERR_NONE;
 }
 
+t_max_err getMxRowAttribute(RixaTrackObjectSt *x, t_object *attr, long *count, t_atom **atoms) {
+  return getSelectionAttribute<false>(x, attr, count, atoms);
+}
+t_max_err setMxRowAttribute(RixaTrackObjectSt *x, t_object *attr, long count, t_atom *atoms) {
+  return setSelectionAttribute<false>(x, attr, count, atoms);
+}
+t_max_err getMxColAttribute(RixaTrackObjectSt *x, t_object *attr, long *count, t_atom **atoms) {
+  return getSelectionAttribute<true>(x, attr, count, atoms);
+}
+t_max_err setMxColAttribute(RixaTrackObjectSt *x, t_object *attr, long count, t_atom *atoms) {
+  return setSelectionAttribute<true>(x, attr, count, atoms);
+}
+
 // ---------------------------------------------------------------------------------------------
 // New, free and set-up
 // ---------------------------------------------------------------------------------------------
@@ -689,10 +702,8 @@ HOST_EXPORT void ext_main(void *) {
   };
   const Selection selections[] = {
       {"trackid", "Track Id", "1", asMethod(getTrackIdAttribute), asMethod(setTrackIdAttribute)},
-      {"matrixrow", "Matrix Row", "7", asMethod(getSelectionAttribute<false>),
-       asMethod(setSelectionAttribute<false>)},
-      {"matrixcol", "Matrix Column", "8", asMethod(getSelectionAttribute<true>),
-       asMethod(setSelectionAttribute<true>)},
+      {"matrixrow", "Matrix Row", "7", asMethod(getMxRowAttribute), asMethod(setMxRowAttribute)},
+      {"matrixcol", "Matrix Column", "8", asMethod(getMxColAttribute), asMethod(setMxColAttribute)},
   };
   for (const Selection &s : selections) {
     class_addattr(c, attr_offset_new(s.name, gensym("atom"), 0, s.get, s.set, -1));

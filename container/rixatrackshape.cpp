@@ -4,6 +4,9 @@
 #include <pthread.h>
 #include <stdio.h>
 
+#include <cfloat>
+#include <cmath>
+
 #include "rixaatom.h"
 
 namespace {
@@ -15,7 +18,7 @@ void insertInfoEntry(t_atom *key, t_atom *value, void *user) {
 }  // namespace
 
 void rixaTrackShape_init(RixaTrackShapeSt *s, const RixaTrackSt *existing) {
-  *s = {256, 1, 1, 0, 0, RIXA_NONNUM_NONE, 1000.0, 1.0};
+  *s = {256, 1, 1, 0, 0, RIXA_NONNUM_NONE, 1000.0, 1.0, 0.0};
   if (!existing) return;
   s->maxSize = existing->capacity;
   s->rows = existing->mxRows;
@@ -25,6 +28,7 @@ void rixaTrackShape_init(RixaTrackShapeSt *s, const RixaTrackSt *existing) {
   s->nonNumType = existing->nonNumType;
   s->sampleRate = existing->sampleRate;
   s->samplePeriod = existing->samplePeriod;
+  s->sampleOffset = existing->sampleOffset;
 }
 
 void rixaTrackShape_setLeading(RixaTrackShapeSt *s, long count, const t_atom *atoms) {
@@ -48,6 +52,8 @@ void rixaTrackShape_applyDescription(RixaTrackShapeSt *s, const RixaTrackDescrip
     s->sampleRate = d->sampleRate;
     s->samplePeriod = d->samplePeriod;
   }
+  // An unset offset is -DBL_MAX.
+  if (std::isfinite(d->sampleOffset) && d->sampleOffset != -DBL_MAX) s->sampleOffset = d->sampleOffset;
 }
 
 RixaTrackSt *rixaTrackShape_makeTrack(const RixaTrackShapeSt *s, const RixaTrackSt *existing,
@@ -59,6 +65,7 @@ RixaTrackSt *rixaTrackShape_makeTrack(const RixaTrackShapeSt *s, const RixaTrack
   if (!t) return nullptr;
   t->sampleRate = s->sampleRate;
   t->samplePeriod = s->samplePeriod;
+  t->sampleOffset = s->sampleOffset;
   int32_t names = d->numMxColNames < t->mxCols ? d->numMxColNames : t->mxCols;
   for (int32_t c = 0; c < names; c++) rixaTrack_setMxColName(t, c, d->mxColNames[c]);
   d->numMxColNames = names;

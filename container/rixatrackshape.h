@@ -19,10 +19,11 @@ typedef struct RixaTrackShapeSt {
   int32_t nonNumType;   // RIXA_NONNUM_*
   double sampleRate;    // Hz
   double samplePeriod;  // ms
+  double sampleOffset;  // ms
 } RixaTrackShapeSt;
 
 // Start values: those of the existing track, or for a new track (null) 256 frames, 1 row,
-// 1 column, sampled, fixed rows, no extra data, 1000 Hz.
+// 1 column, sampled, fixed rows, no extra data, 1000 Hz, no offset.
 void rixaTrackShape_init(RixaTrackShapeSt *shape, const RixaTrackSt *existing);
 // The leading numbers of a message (the atoms before its first keyword, at most three used):
 // maximum size, columns, rows. A non-number leaves its value; a negative size or column count

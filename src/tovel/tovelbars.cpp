@@ -469,22 +469,22 @@ void partMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
   deferLow(x, partDelayed<setter, part>, s, ac, av);
 }
 
-void regionMessage(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+void _tovel_region(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (ac < 2) return;
   t_symbol *p = propertyOf(ac, av);
   if (tovel_set_region_property(x, p, ac, av) > 0) tovel_set_dirty(x);
 }
 
-void cursorDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+void tovel_cursor_delayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   t_symbol *p = propertyOf(ac, av);
   if (tovel_set_cursor_property(x, p, ac, av) > 0) tovel_set_dirty(x);
 }
-void cursorMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
+void _tovel_cursor(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
   if (ac < 1) return;
-  deferLow(x, cursorDelayed, s, ac, av);
+  deferLow(x, tovel_cursor_delayed, s, ac, av);
 }
 
-void splitDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+void tovel_split_delayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   t_symbol *p = propertyOf(ac, av);
   if (!p && (ac < 1 || !isNumber(av[0]))) {
     object_error(ob(x), "invalid arguments for split");
@@ -493,9 +493,11 @@ void splitDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   tovel_set_split_property(x, p, ac, av);
   repaintLater(x);
 }
-void splitMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) { deferLow(x, splitDelayed, s, ac, av); }
+void _tovel_split(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
+  deferLow(x, tovel_split_delayed, s, ac, av);
+}
 
-void toolMessage(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+void _tovel_tool(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (ac < 1 || !isSymbol(av[0])) {
     object_error(ob(x), "invalid arguments for tool");
     return;
@@ -537,10 +539,10 @@ void tovel_class_init_bars(t_class *c) {
       {"ruler", partMessage<tovel_set_domainruler_property, kRuler>},
       {"rangeruler", partMessage<tovel_set_rangeruler_property, kRange>},
       {"infopanel", partMessage<tovel_set_rangeruler_property, kRange>},
-      {"region", regionMessage},
-      {"cursor", cursorMessage},
-      {"split", splitMessage},
-      {"tool", toolMessage},
+      {"region", _tovel_region},
+      {"cursor", _tovel_cursor},
+      {"split", _tovel_split},
+      {"tool", _tovel_tool},
   };
   for (const auto &m : messages) class_addmethod(c, reinterpret_cast<method>(m.handler), m.name, A_GIMME, 0);
   class_attr_accessors(c, "cursor_position", reinterpret_cast<method>(tovel_get_attribute_cursor_position),

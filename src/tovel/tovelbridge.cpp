@@ -113,15 +113,23 @@ void TovelEditorContainer::outputEditorSelection(juce::Component *view) {
   ZenkEditor *v = ZenkEditor::fromComponent(view);
   if (!v || !editor) return;
   juce::Array<int> selection = v->getSelection();
-  std::vector<t_atom> out = {viewNumber(editor->getIndexOfView(view)), rixaAtom_symbol(gensym("selection"))};
+  const std::vector<t_atom> head = {viewNumber(editor->getReportIndexOfView(v)),
+                                    rixaAtom_symbol(gensym("selection"))};
+  std::vector<t_atom> out = head;
   if (selection.isEmpty()) {
     out.push_back(rixaAtom_long(-1));
   } else if (v->selectionAsRange() && selection.size() > 1) {
     out.push_back(rixaAtom_long(selection[0]));
     out.push_back(rixaAtom_long(selection[1]));
   } else {
-    for (int i = 0; i < std::min(selection.size(), kMaxOutAtoms - 2); ++i)
+    // A selection longer than one message goes out as several of the same form, never cut.
+    for (int i = 0; i < selection.size(); ++i) {
+      if (int(out.size()) == kMaxOutAtoms) {
+        deferOutput(box, gensym("view"), out);
+        out = head;
+      }
       out.push_back(rixaAtom_long(selection[i]));
+    }
   }
   deferOutput(box, gensym("view"), out);
 }

@@ -106,15 +106,17 @@ int setOpacity(Call &c) {
   return 1;
 }
 
+// The foremost wave or column counted from 0, as the configuration text writes it and the
+// inspector reads it, so that a saved setting comes back unchanged; the box's audio view plays no
+// part in a view's own waves.
 int setForemost(Call &c) {
-  const bool audio = c.box->audioBuffer != nullptr;
   if (c.ac < 1) return -1;
   if (isNumber(c.av[0])) {
-    c.ec.setViewForemost(c.view, audio ? intOf(c.av[0]) : intOf(c.av[0]) - 1);
+    c.ec.setViewForemost(c.view, intOf(c.av[0]));
     return 1;
   }
   if (!isSymbol(c.av[0], "~")) return -1;
-  if (audio) c.ec.setViewForemost(c.view, 0);
+  if (c.box->audioBuffer) c.ec.setViewForemost(c.view, 0);
   return 1;
 }
 

@@ -99,7 +99,7 @@ void storeParams(tovel_st *x, int number) {
   for (RixaTrackSt *track : stored) rixaTrack_callListeners(track, RIXA_TRACK_INFO, &subject);
 }
 
-void viewDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+void tovel_set_view_property_delayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   tovel_look_for_audio_buffer(x);
   if (ac < 1 || !av || (!isNumber(av[0]) && !isSymbol(av[0]))) {
     object_error(ob(x), "invalid arguments for view");
@@ -136,11 +136,13 @@ void viewDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   }
 }
 
-void viewMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) { deferLow(x, viewDelayed, s, ac, av); }
+void tovel_view(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
+  deferLow(x, tovel_set_view_property_delayed, s, ac, av);
+}
 
 // ---- the "getview" message
 
-void getviewMessage(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+void tovel_getview(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   tovel_look_for_audio_buffer(x);
   if (ac < 1 || !av || (!isNumber(av[0]) && !isSymbol(av[0]))) {
     object_error(ob(x), "missing track name or view id in message getview");
@@ -188,7 +190,7 @@ void getviewMessage(tovel_st *x, t_symbol *, long ac, t_atom *av) {
 
 // ---- saved configuration texts
 
-t_max_err getViewConfigs(tovel_st *x, t_object *, long *ac, t_atom **av) {
+t_max_err tovel_get_attribute_viewsconfig(tovel_st *x, t_object *, long *ac, t_atom **av) {
   std::vector<t_atom> out;
   if (x->holder.embed > 0 && x->bridge) {
     const juce::MessageManagerLock lock;
@@ -203,7 +205,7 @@ t_max_err getViewConfigs(tovel_st *x, t_object *, long *ac, t_atom **av) {
   return giveAtoms(out, ac, av);
 }
 
-t_max_err setViewConfigs(tovel_st *x, t_object *, long ac, t_atom *av) {
+t_max_err tovel_set_attribute_viewsconfig(tovel_st *x, t_object *, long ac, t_atom *av) {
   if (!av) ac = 0;
   int count = 0;
   for (long i = 0; i < ac && count < TOVEL_MAX_VIEWS; ++i)
@@ -218,7 +220,7 @@ t_max_err setViewConfigs(tovel_st *x, t_object *, long ac, t_atom *av) {
   return MAX_ERR_NONE;
 }
 
-t_max_err getAudioConfig(tovel_st *x, t_object *, long *ac, t_atom **av) {
+t_max_err tovel_get_attribute_audiobuffergui_config(tovel_st *x, t_object *, long *ac, t_atom **av) {
   std::vector<t_atom> out;
   if (x->holder.embed > 0 && x->audioBuffer && numViews(x) > 0) {
     const juce::MessageManagerLock lock;
@@ -228,7 +230,7 @@ t_max_err getAudioConfig(tovel_st *x, t_object *, long *ac, t_atom **av) {
   return giveAtoms(out, ac, av);
 }
 
-t_max_err setAudioConfig(tovel_st *x, t_object *, long ac, t_atom *av) {
+t_max_err tovel_set_attribute_audiobuffergui_config(tovel_st *x, t_object *, long ac, t_atom *av) {
   if (ac != 1 || !av || !isSymbol(av[0])) return MAX_ERR_NONE;
   x->savedAudioConfig = av[0].a_w.w_sym;
   if (x->audioBuffer) {
@@ -353,7 +355,7 @@ std::vector<t_atom> readDirectly(tovel_st *x, const ViewAttribute &a) {
   return {out};
 }
 
-t_max_err getViewAttribute(tovel_st *x, t_object *attr, long *ac, t_atom **av) {
+t_max_err tovel_get_attribute_view(tovel_st *x, t_object *attr, long *ac, t_atom **av) {
   const ViewAttribute *a = viewAttribute(attr);
   if (!a) return giveAtoms({}, ac, av);
   if (!selectedExists(x) || !x->bridge) {
@@ -386,7 +388,7 @@ void viewAttributeDelayed(tovel_st *x, t_symbol *name, long ac, t_atom *av) {
     if (name == gensym(a.name)) applyViewAttribute(x, &a, ac, av);
 }
 
-t_max_err setViewAttribute(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+t_max_err tovel_set_attribute_view(tovel_st *x, t_object *attr, long ac, t_atom *av) {
   const ViewAttribute *a = viewAttribute(attr);
   if (!a || !av || ac < 1) return MAX_ERR_NONE;
   if (!systhread_ismainthread()) {
@@ -416,7 +418,7 @@ void applyViewAttribute(tovel_st *x, const ViewAttribute *a, long ac, t_atom *av
 }
 
 // "view_track": the selected view.
-t_max_err getViewTrack(tovel_st *x, t_object *, long *ac, t_atom **av) {
+t_max_err tovel_get_attribute_view_inspector_track(tovel_st *x, t_object *, long *ac, t_atom **av) {
   if (EditorContainer *ec = editorOf(x)) {
     const juce::MessageManagerLock lock;
     x->selectedView = ec->getForemost();
@@ -437,8 +439,8 @@ bool deferredOffMain(tovel_st *x, long ac, t_atom *av) {
   return true;
 }
 
-t_max_err setViewTrack(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (deferredOffMain<setViewTrack>(x, ac, av)) return MAX_ERR_NONE;
+t_max_err tovel_set_attribute_view_inspector_track(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (deferredOffMain<tovel_set_attribute_view_inspector_track>(x, ac, av)) return MAX_ERR_NONE;
   if (ac < 1 || !av || !isNumber(av[0])) return MAX_ERR_NONE;
   RixaContainerSt *c = tovel_container(x);
   const int tracks = c ? int(c->numTracks) : 0;
@@ -589,8 +591,8 @@ void tovel_init_inspector(tovel_st *x) {
 }
 
 void tovel_class_init_view_messages(t_class *c) {
-  class_addmethod(c, reinterpret_cast<method>(viewMessage), "view", A_GIMME, 0);
-  class_addmethod(c, reinterpret_cast<method>(getviewMessage), "getview", A_GIMME, 0);
+  class_addmethod(c, reinterpret_cast<method>(tovel_view), "view", A_GIMME, 0);
+  class_addmethod(c, reinterpret_cast<method>(tovel_getview), "getview", A_GIMME, 0);
 
   const auto common = [&](const char *name, const char *label, const char *order, const char *style,
                           const char *enumvals) {
@@ -603,15 +605,15 @@ void tovel_class_init_view_messages(t_class *c) {
   };
   class_addattr(c, attr_offset_new("view_track", gensym("long"), 0, nullptr, nullptr, -1));
   common("view_track", "Select View", "201", "enumindex", "0");
-  class_attr_accessors(c, "view_track", reinterpret_cast<method>(getViewTrack),
-                       reinterpret_cast<method>(setViewTrack));
+  class_attr_accessors(c, "view_track", reinterpret_cast<method>(tovel_get_attribute_view_inspector_track),
+                       reinterpret_cast<method>(tovel_set_attribute_view_inspector_track));
   for (const ViewAttribute &a : kViewAttributes) {
     t_symbol *type = gensym(a.type);
     class_addattr(c, a.size == 1 ? attr_offset_new(a.name, type, 0, nullptr, nullptr, -1)
                                  : attr_offset_array_new(a.name, type, a.size, 0, nullptr, nullptr, -1, -1));
     common(a.name, a.label, a.order, a.style, a.enumvals);
-    class_attr_accessors(c, a.name, reinterpret_cast<method>(getViewAttribute),
-                         reinterpret_cast<method>(setViewAttribute));
+    class_attr_accessors(c, a.name, reinterpret_cast<method>(tovel_get_attribute_view),
+                         reinterpret_cast<method>(tovel_set_attribute_view));
     if (std::strcmp(a.name, "view_visible") == 0) {
       class_addattr(c, attr_offset_new("view_interface", gensym("symbol"), 0, nullptr, nullptr, -1));
       common("view_interface", "View Graphical Interface", "203", "enum", "-");
@@ -623,10 +625,11 @@ void tovel_class_init_view_messages(t_class *c) {
   class_addattr(
       c, attr_offset_array_new("viewconfig", gensym("symbol"), TOVEL_MAX_VIEWS, 0, nullptr, nullptr, -1, -1));
   CLASS_ATTR_SAVE(c, "viewconfig", 0);
-  class_attr_accessors(c, "viewconfig", reinterpret_cast<method>(getViewConfigs),
-                       reinterpret_cast<method>(setViewConfigs));
+  class_attr_accessors(c, "viewconfig", reinterpret_cast<method>(tovel_get_attribute_viewsconfig),
+                       reinterpret_cast<method>(tovel_set_attribute_viewsconfig));
   class_addattr(c, attr_offset_new("audiobuffergui_config", gensym("symbol"), 0, nullptr, nullptr, -1));
   CLASS_ATTR_SAVE(c, "audiobuffergui_config", 0);
-  class_attr_accessors(c, "audiobuffergui_config", reinterpret_cast<method>(getAudioConfig),
-                       reinterpret_cast<method>(setAudioConfig));
+  class_attr_accessors(c, "audiobuffergui_config",
+                       reinterpret_cast<method>(tovel_get_attribute_audiobuffergui_config),
+                       reinterpret_cast<method>(tovel_set_attribute_audiobuffergui_config));
 }

@@ -527,6 +527,34 @@ void drainTrackEvents(tovel_st *x, t_symbol *, long, t_atom *) {
   for (const auto &e : events) rixaTrack_release(e.track);
 }
 
+// What a setting of a configuration text stands for under an interface. The bounds are the shown
+// values of most views, but the shown bins of a sonogram and the shown rows of a pixels view; the
+// depth is the colour range of the values, but of the colour column in the traces view; the
+// automatic bounds fit the colour maps' depth and the other views' values.
+juce::String settingMeaning(const juce::String &interface, const juce::String &key) {
+  const juce::String kind = interface.startsWith("buffer_") ? interface.substring(7) : interface;
+  const bool colourMap = kind == "sonogram" || kind == "pixels";
+  if (key == "bounds") return kind == "sonogram" ? "bins" : kind == "pixels" ? "rows" : "values";
+  if (key == "depth") return kind == "traces" ? "colour column" : "values";
+  if (key == "autobounds") return colourMap ? "depth" : "values";
+  return key;
+}
+
+// The items of a configuration text that mean the same under both interfaces: a view switched to
+// another interface and back keeps what only its own interface gave a meaning to.
+juce::String carriedSettings(const juce::String &text, const juce::String &from, const juce::String &to) {
+  juce::StringArray items, kept;
+  items.addTokens(text, ",", "");
+  for (const juce::String &item : items) {
+    juce::StringArray words;
+    words.addTokens(item, " \t\n", "");
+    words.removeEmptyStrings(true);
+    if (!words.isEmpty() && settingMeaning(from, words[0]) == settingMeaning(to, words[0]))
+      kept.add(item.trim());
+  }
+  return kept.joinIntoString(", ");
+}
+
 }  // namespace
 
 // ---- pending work
@@ -657,7 +685,8 @@ void TovelEditorContainer::changeEditorInterfaceDelayed(juce::Component *view, v
   others.push_back({current, std::unique_ptr<ZenkEditor>(old)});
   alternatives[shown] = std::move(others);
   if (name.isNotEmpty()) editor->changeViewName(p, name);
-  tovel_set_view_config_from_string(box, p, getSymbolFromString(old->getConfigAsString(false)));
+  tovel_set_view_config_from_string(
+      box, p, getSymbolFromString(carriedSettings(old->getConfigAsString(false), current, asked)));
   editor->setViewSelection(p, old->getSelection(), old->selectionAsRange());
   shown->setStep(old->step);
   shown->setOffset(old->offset);

@@ -194,7 +194,7 @@ void rixatrack_data(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
 // ---------------------------------------------------------------------------------------------
 
 // "get" + property name: the name and its values out of the parameter outlet.
-void rixatrack_getprop(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
+void _rixatrack_getprop(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
   int prop = rixaTrackMsg_getPropId(s);
   t_atom values[RIXA_PROP_MAX_ATOMS];
   int n;
@@ -212,7 +212,7 @@ void runSetProp(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
   if (access.track()) rixaTrackMsg_setProp(access.track(), rixaTrackMsg_getPropId(s), ac, av);
 }
 
-void rixatrack_setprop(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
+void _rixatrack_setprop(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
   onMainThread(x, runSetProp, s, ac, av);
 }
 
@@ -289,7 +289,7 @@ void rixatrack_file(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
   onMainThread(x, runFile, s, ac, av);
 }
 
-void rixatrack_print(RixaTrackObjectSt *x) {
+void _rixatrack_print(RixaTrackObjectSt *x) {
   RixaLineSt line;
   rixaLine_init(&line);
   {
@@ -586,11 +586,24 @@ t_max_err setSelectionAttribute(RixaTrackObjectSt *x, t_object *, long count, t_
   return MAX_ERR_NONE;
 }
 
+t_max_err getMxRowAttribute(RixaTrackObjectSt *x, t_object *attr, long *count, t_atom **atoms) {
+  return getSelectionAttribute<false>(x, attr, count, atoms);
+}
+t_max_err setMxRowAttribute(RixaTrackObjectSt *x, t_object *attr, long count, t_atom *atoms) {
+  return setSelectionAttribute<false>(x, attr, count, atoms);
+}
+t_max_err getMxColAttribute(RixaTrackObjectSt *x, t_object *attr, long *count, t_atom **atoms) {
+  return getSelectionAttribute<true>(x, attr, count, atoms);
+}
+t_max_err setMxColAttribute(RixaTrackObjectSt *x, t_object *attr, long count, t_atom *atoms) {
+  return setSelectionAttribute<true>(x, attr, count, atoms);
+}
+
 // ---------------------------------------------------------------------------------------------
 // New, free and set-up
 // ---------------------------------------------------------------------------------------------
 
-void *rixatrack_new(t_symbol *, long ac, t_atom *av) {
+void *_rixatrack_new(t_symbol *, long ac, t_atom *av) {
   auto *x = static_cast<RixaTrackObjectSt *>(object_alloc(s_class));
   if (!x) return nullptr;
   maxrixaClient_init(&x->base);
@@ -615,7 +628,7 @@ void *rixatrack_new(t_symbol *, long ac, t_atom *av) {
   return x;
 }
 
-void rixatrack_free(RixaTrackObjectSt *x) {
+void _rixatrack_free(RixaTrackObjectSt *x) {
   closeEditor(x);
   maxrixaClient_deinit(&x->base);
 }
@@ -648,7 +661,7 @@ const PropAttribute kPropAttributes[] = {
 HOST_EXPORT void ext_main(void *) {
   if (class_findbyname(CLASS_BOX, gensym("rixa.track"))) return;
   maxrixaTrack_init();
-  t_class *c = class_new("rixa.track", asMethod(rixatrack_new), asMethod(rixatrack_free),
+  t_class *c = class_new("rixa.track", asMethod(_rixatrack_new), asMethod(_rixatrack_free),
                          long(sizeof(RixaTrackObjectSt)), nullptr, A_GIMME, 0);
   if (!c) return;
   maxrixaClient_initClass(c);
@@ -659,16 +672,16 @@ HOST_EXPORT void ext_main(void *) {
   for (const char *name : {"getname", "getmaxsize", "getsize", "getmatrixrows", "getmatrixcols",
                            "getmatrixrowsvar", "getmatrixcolnames", "getextradata", "gettimetagged",
                            "getsamplerate", "getsampleperiod", "getsampleoffset"})
-    class_addmethod(c, asMethod(rixatrack_getprop), name, A_GIMME, 0);
+    class_addmethod(c, asMethod(_rixatrack_getprop), name, A_GIMME, 0);
   for (const char *name : {"size", "matrixrows", "samplerate", "sampleperiod", "sampleoffset"})
-    class_addmethod(c, asMethod(rixatrack_setprop), name, A_GIMME, 0);
+    class_addmethod(c, asMethod(_rixatrack_setprop), name, A_GIMME, 0);
   class_addmethod(c, asMethod(rixatrack_getinfo), "getinfo", A_GIMME, 0);
   class_addmethod(c, asMethod(rixatrack_file), "read", A_GIMME, 0);
   class_addmethod(c, asMethod(rixatrack_file), "write", A_GIMME, 0);
   class_addmethod(c, asMethod(rixatrack_index<kIndex>), "getindex", A_FLOAT, 0);
   class_addmethod(c, asMethod(rixatrack_index<kNextIndex>), "getnextindex", A_FLOAT, 0);
   class_addmethod(c, asMethod(rixatrack_index<kFloatIndex>), "getfloatindex", A_FLOAT, 0);
-  class_addmethod(c, asMethod(rixatrack_print), "print", 0);
+  class_addmethod(c, asMethod(_rixatrack_print), "print", 0);
 
   for (const PropAttribute &a : kPropAttributes) {
     class_addattr(
@@ -689,10 +702,8 @@ HOST_EXPORT void ext_main(void *) {
   };
   const Selection selections[] = {
       {"trackid", "Track Id", "1", asMethod(getTrackIdAttribute), asMethod(setTrackIdAttribute)},
-      {"matrixrow", "Matrix Row", "7", asMethod(getSelectionAttribute<false>),
-       asMethod(setSelectionAttribute<false>)},
-      {"matrixcol", "Matrix Column", "8", asMethod(getSelectionAttribute<true>),
-       asMethod(setSelectionAttribute<true>)},
+      {"matrixrow", "Matrix Row", "7", asMethod(getMxRowAttribute), asMethod(setMxRowAttribute)},
+      {"matrixcol", "Matrix Column", "8", asMethod(getMxColAttribute), asMethod(setMxColAttribute)},
   };
   for (const Selection &s : selections) {
     class_addattr(c, attr_offset_new(s.name, gensym("atom"), 0, s.get, s.set, -1));

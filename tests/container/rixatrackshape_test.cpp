@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,48 @@ TEST(TrackShape, ModifiedTracksKeepTheirFramesAndTakeNamesAndInfo) {
   RixaTrackDescription_deinit(&d);
   rixaTrack_delete(t);
   rixaTrack_delete(old);
+}
+
+// The sampling keywords reach the track made, as a modified track keeps what they leave unset.
+TEST(TrackShape, SamplingKeywordsReachTheTrack) {
+  const double unset = -DBL_MAX;
+  struct Case {
+    const char *what;
+    bool fromExisting;  // a track of 500 Hz with the offset 20 ms
+    double rate, period, offset;
+    double wantRate, wantOffset;
+  } cases[] = {
+      {"defaults", false, unset, unset, unset, 1000.0, 0.0},
+      {"offset alone", false, unset, unset, 500.0, 1000.0, 500.0},
+      {"rate and offset", false, 44100.0, 1000.0 / 44100.0, -12.5, 44100.0, -12.5},
+      {"a modified track keeps its sampling", true, unset, unset, unset, 500.0, 20.0},
+      {"a modified track takes a new offset", true, unset, unset, 0.0, 500.0, 0.0},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    RixaTrackSt *old = nullptr;
+    if (k.fromExisting) {
+      old = rixaTrack_createEmpty(4, 1, 1, RIXA_NONNUM_NONE, 0, 0);
+      old->sampleRate = 500.0;
+      old->samplePeriod = 2.0;
+      old->sampleOffset = 20.0;
+    }
+    RixaTrackShapeSt s;
+    rixaTrackShape_init(&s, old);
+    RixaTrackDescriptionSt d;
+    ASSERT_TRUE(RixaTrackDescription_init(&d));
+    d.sampleRate = k.rate;
+    d.samplePeriod = k.period;
+    d.sampleOffset = k.offset;
+    rixaTrackShape_applyDescription(&s, &d);
+    RixaTrackSt *t = rixaTrackShape_makeTrack(&s, old, &d);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->sampleRate, k.wantRate);
+    EXPECT_EQ(t->sampleOffset, k.wantOffset);
+    RixaTrackDescription_deinit(&d);
+    rixaTrack_delete(t);
+    if (old) rixaTrack_delete(old);
+  }
 }
 
 TEST(TrackShape, KindWords) {

@@ -250,6 +250,32 @@ TEST(EditorContainerRegion, TheCursorBandIsCursorSizePlusOneAcrossTheView) {
   }
 }
 
+// Only a cursor that is drawn takes a press: a hidden or never placed one leaves the press to the
+// view under it, at the domain's start as anywhere.
+TEST(EditorContainerRegion, OnlyADrawnCursorTakesAPress) {
+  struct Case {
+    const char *name;
+    float position;  // the cursor at 500 of 1000 lies on pixel 250
+    int visible;
+    int x;
+    bool on;
+  } cases[] = {
+      {"shown", 500, 1, 250, true},
+      {"hidden", 500, 0, 250, false},
+      {"never placed, domain start", -1, 1, 0, false},
+      {"never placed, third pixel", -1, 1, 2, false},
+      {"never placed and hidden", -1, 0, 1, false},
+      {"at the domain start", 0, 1, 1, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    RegionFixture f;
+    f.ec.moveCursor(c.position);
+    f.ec.setCursorVisible(c.visible);
+    EXPECT_EQ(f.ec.isMouseOnCursor(c.x, 100, f.views[0]), c.on);
+  }
+}
+
 TEST(EditorContainerRegion, TheCursorIsPaintedOverTheViewsInItsColours) {
   RegionFixture f;
   // The view lies at (0, 20, 500, 240): below the tabs, above the scrollbar and toolbar.

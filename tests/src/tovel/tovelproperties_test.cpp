@@ -66,7 +66,7 @@ TEST_F(TovelPropertiesTest, EveryWordAnswersByItsArguments) {
       {"opacity 1", -1, nullptr},
       {"layout juxtaposed", 1, [](ZenkEditor &v) { return v.getViewLayout() == "juxtaposed"; }},
       {"layout", -1, nullptr},
-      {"foremost 3", 1, [](ZenkEditor &v) { return v.viewForemost == 2; }},
+      {"foremost 3", 1, [](ZenkEditor &v) { return v.viewForemost == 3; }},
       {"foremost x", -1, nullptr},
       {"visibleindices 0 2", 1, nullptr},
       {"visibleindices all", 1, nullptr},
@@ -147,7 +147,9 @@ TEST_F(TovelPropertiesTest, ColourForms) {
   }
 }
 
-TEST_F(TovelPropertiesTest, ForemostCountsTheAudioView) {
+// The foremost wave or column counts from 0 whether the box shows an audio view or not, as the
+// configuration text writes it; "~" names the first only beside an audio view.
+TEST_F(TovelPropertiesTest, ForemostCountsWavesFromZeroWithOrWithoutAnAudioView) {
   audio("withaudio");
   const struct {
     const char *name;
@@ -155,7 +157,7 @@ TEST_F(TovelPropertiesTest, ForemostCountsTheAudioView) {
     const char *message;
     int foremost;  // of view 1 afterwards, from 7
   } cases[] = {
-      {"plain", false, "foremost 3", 2},
+      {"plain", false, "foremost 3", 3},
       {"plain", false, "foremost ~", 7},
       {"withaudio", true, "foremost 3", 3},
       {"withaudio", true, "foremost ~", 0},

@@ -823,7 +823,12 @@ void EditorContainer::setLayout(layout_type newLayout, const juce::Array<float> 
         removeChildComponent(tabbedContainer.get());
         tabbedContainer.reset();
       }
-      for (auto &v : views) addAndMakeVisible(v->getComponent());
+      for (auto &v : views) {
+        // No tab is current any more: a hiding that waited for it is done now.
+        if (v->hideWhenNotCurrent) v->setViewVisible(false);
+        v->hideWhenNotCurrent = false;
+        addAndMakeVisible(v->getComponent());
+      }
       initSplitBars();
       juce::Array<float> copy(sizes);
       initJuxtaposedEditorsSizes(copy);
@@ -1036,7 +1041,15 @@ void EditorContainer::setSplit(const juce::Array<float> &sizes) {
 
 void EditorContainer::setViewVisible(int index, int visible) {
   if (views.empty()) return;
-  index = forViews(index, [&](ZenkEditor &v) { v.setViewVisible(visible != 0); });
+  juce::Component *current =
+      layout == superposed && tabbedContainer && tabbedContainer->getNumTabs() > 0
+          ? tabbedContainer->getTabContentComponent(tabbedContainer->getCurrentTabIndex())
+          : nullptr;
+  index = forViews(index, [&](ZenkEditor &v) {
+    v.setViewVisible(visible != 0);
+    // The current tab's view stays shown (below); the asked hiding waits until it is not current.
+    v.hideWhenNotCurrent = visible == 0 && current && v.getComponent() == current;
+  });
   splitSizes.clear();
   if (layout == superposed) {
     refreshTabbedContainer();
@@ -1054,7 +1067,10 @@ bool EditorContainer::isViewVisible(int index) {
 }
 
 void EditorContainer::setSoloView(int index) {
-  for (int k = 0; k < getNumViews(); ++k) views[size_t(k)]->setViewVisible(k == index);
+  for (int k = 0; k < getNumViews(); ++k) {
+    views[size_t(k)]->setViewVisible(k == index);
+    views[size_t(k)]->hideWhenNotCurrent = false;
+  }
   splitSizes.clear();
   if (viewAt(index)) {
     foremost = index;
@@ -1093,6 +1109,10 @@ void EditorContainer::refreshTabbedContainer() {
     juce::Component *content = tabbedContainer->getTabContentComponent(t);
     ZenkEditor *view = ZenkEditor::fromComponent(content);
     if (!content) continue;
+    if (view && content != front && view->hideWhenNotCurrent) {
+      view->hideWhenNotCurrent = false;
+      view->setViewVisible(false);
+    }
     tabbedContainer->addChildComponent(content);
     content->setVisible(view && view->isViewVisible());
     if (view && content != front) view->setForemost(false);

@@ -310,7 +310,8 @@ class EditorContainer : public juce::Component,
   void setCursorVisible(int visible);
   /// Grabbed cursors are drawn in their light colour.
   void setCursorSelected(bool selected);
-  /// Whether the point, in `view`'s coordinates, lies on the cursor band.
+  /// Whether the point, in `view`'s coordinates, lies on the cursor band; never for a hidden or
+  /// unplaced cursor.
   bool isMouseOnCursor(int x, int y, ZenkEditor *view);
 
   // Per-view settings. `index` below 0 means every view; beyond the last view, the last one;
@@ -390,6 +391,9 @@ class EditorContainer : public juce::Component,
       View *view) {
     return getIndexOfView(static_cast<ZenkEditor *>(view));
   }
+  /// The index under which `view` reports: its own, or for an inner editor the index of the
+  /// outermost view it is nested in; -1 when that is in no list.
+  int getReportIndexOfView(ZenkEditor *view);
   /// The data object of view `index`, or null; not owned.
   void *getEditorObject(int index);
   /// The number of visible views.

@@ -264,7 +264,8 @@ void EditorContainer::setCursorSelected(bool selected) {
 
 bool EditorContainer::isMouseOnCursor(int x, int y, ZenkEditor *view) {
   juce::Component *c = view ? view->getComponent() : nullptr;
-  if (!c) return false;
+  // A cursor that is not drawn, hidden or never placed, takes no press.
+  if (!c || !cursorVisible || !(cursorPosition >= 0.0f)) return false;
   const int64_t p = getX(cursorPosition), half = cursorSize / 2;
   const int R = rangeRulerVisible ? rangeRulerSize : 0;
   const int S = domainScrollbarVisible ? domainScrollbarSize : 0;

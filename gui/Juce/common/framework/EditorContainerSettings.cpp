@@ -295,6 +295,13 @@ int EditorContainer::getIndexOfView(ZenkEditor *view) {
   return -1;
 }
 
+int EditorContainer::getReportIndexOfView(ZenkEditor *view) {
+  ZenkEditor *top = view;
+  // Nesting is shallow; the bound only guards against a parent loop.
+  for (int depth = 0; depth < 16 && top && top->getParentEditor(); ++depth) top = top->getParentEditor();
+  return getIndexOfView(top);
+}
+
 void *EditorContainer::getEditorObject(int index) {
   ZenkEditor *v = viewAt(index);
   return v ? v->object : nullptr;

@@ -201,6 +201,9 @@ class ZenkEditor {
   float depthRange = 1.0f;
   ZenkEditorListener *listener;
   ZenkEditor *parentEditor = nullptr;
+  /// Asked hidden while its tab was the current one, which stays shown: hidden by the container
+  /// as soon as it stops being current.
+  bool hideWhenNotCurrent = false;
   /// Tab title, set by the container.
   juce::String title;
   juce::String viewName;

@@ -45,14 +45,28 @@ TEST_F(MatrixFixture, PressesReportTheSelection) {
   EXPECT_EQ(grid.badReads, 0);
 }
 
-TEST_F(MatrixFixture, ASelectionMessageNeverOverrunsItsAtoms) {
+// A selection longer than one message goes out whole, as several "selection" messages that each
+// end with the column and never pass the atom limit.
+TEST_F(MatrixFixture, ALongSelectionIsSplitNeverCut) {
   grid = FakeGrid(3000, 2);
   MatrixEditor &v = make();
   v.setSelection({0, 2999, 1}, true);
   press(0, 1, EditorModifiers::shift);  // only row already selected: nothing changes, all is reported
-  ASSERT_FALSE(listener.counts.empty());
-  EXPECT_EQ(listener.counts.back(), EditorAtom::maxAtoms);
-  EXPECT_TRUE(juce::String(lastMessage()).endsWith(" 1021 1"));
+  ASSERT_EQ(listener.counts.size(), listener.messages.size());
+  std::vector<int> rows;
+  for (size_t m = 0; m < listener.messages.size(); ++m) {
+    SCOPED_TRACE(m);
+    EXPECT_LE(listener.counts[m], EditorAtom::maxAtoms);
+    juce::StringArray words;
+    words.addTokens(juce::String(listener.messages[m]), " ", "");
+    ASSERT_GE(words.size(), 3);
+    EXPECT_EQ(words[0], "selection");
+    EXPECT_EQ(words[words.size() - 1], "1") << "every message ends with the column";
+    for (int w = 1; w < words.size() - 1; ++w) rows.push_back(words[w].getIntValue());
+  }
+  EXPECT_EQ(listener.messages.size(), 3u) << "1022 + 1022 + 956 rows";
+  ASSERT_EQ(rows.size(), 3000u);
+  for (int r = 0; r < 3000; ++r) ASSERT_EQ(rows[size_t(r)], r);
 }
 
 TEST_F(MatrixFixture, DoublePressEditsOrOpensAndTheTimerDoesNotRestartIt) {

@@ -26,12 +26,13 @@ bool isInt(const EditorAtom &a) { return a.type == EditorAtom::intType; }
 
 void BpfViewBase::sendReport(const ViewReport &report, bool evenWhenEmpty) {
   if (!container || container->outputChangedValuesEnabled == 0 || !listener) return;
-  report.send(listener, container->getIndexOfView(this), evenWhenEmpty);
+  report.send(listener, container->getReportIndexOfView(this), evenWhenEmpty);
 }
 
 std::vector<EditorAtom> BpfViewBase::reportHead(const char *word, int column) {
   std::vector<EditorAtom> head{EditorAtom::fromString(word)};
-  if (multiColumn()) head.push_back(EditorAtom::fromInt(column));
+  // An inner editor reports in its outer view's form, which names the column.
+  if (multiColumn() || getParentEditor()) head.push_back(EditorAtom::fromInt(column));
   return head;
 }
 

@@ -251,9 +251,7 @@ void CommonView::commonResized(juce::Rectangle<int> cachedSize) {
   }
 }
 
-int CommonView::viewIndex() {
-  return container ? container->getIndexOfView(static_cast<ZenkEditor *>(this)) : -1;
-}
+int CommonView::viewIndex() { return container ? container->getReportIndexOfView(this) : -1; }
 
 bool CommonView::reportsEdits() {
   return container && container->outputChangedValuesEnabled != 0 && listener;

@@ -73,13 +73,17 @@ void Display::mouseDown(const juce::MouseEvent &e) {
 void Display::sendSelection() {
   ZenkEditorListener *to = view.container ? view.container->listener : view.listener;
   if (!to) return;
-  std::vector<EditorAtom> atoms{EditorAtom::fromString("selection")};
   const juce::Array<int> &rows = view.selection.indexes();
-  if (rows.isEmpty()) atoms.push_back(EditorAtom::fromInt(-1));
-  for (int i = 0; i < rows.size() && i < kMaxSelectionRows; ++i)
-    atoms.push_back(EditorAtom::fromInt(rows[i]));
-  atoms.push_back(EditorAtom::fromInt(view.selectedColumn));
-  to->outputAtoms(int(atoms.size()), atoms.data());
+  // More rows than one message holds go out as several messages of the same form, never cut.
+  int i = 0;
+  do {
+    std::vector<EditorAtom> atoms{EditorAtom::fromString("selection")};
+    if (rows.isEmpty()) atoms.push_back(EditorAtom::fromInt(-1));
+    for (const int end = juce::jmin(rows.size(), i + kMaxSelectionRows); i < end; ++i)
+      atoms.push_back(EditorAtom::fromInt(rows[i]));
+    atoms.push_back(EditorAtom::fromInt(view.selectedColumn));
+    to->outputAtoms(int(atoms.size()), atoms.data());
+  } while (i < rows.size());
 }
 
 void Display::DoubleClickTimer::timerCallback() { display.doubleClickTimeUp(); }

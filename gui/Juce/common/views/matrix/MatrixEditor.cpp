@@ -126,12 +126,7 @@ int MatrixEditor::rowHeaderWidthFor(int rows) {
   return juce::jmax(30, textWidth(headerFont, juce::String(rows)) + 8);
 }
 
-int MatrixEditor::reportIndex() {
-  ZenkEditor *top = this;
-  // Nesting is shallow; the bound only guards against a parent loop.
-  for (int depth = 0; depth < 16 && top->getParentEditor(); ++depth) top = top->getParentEditor();
-  return container ? container->getIndexOfView(top) : -1;
-}
+int MatrixEditor::reportIndex() { return container ? container->getReportIndexOfView(this) : -1; }
 
 // ---- Layout ------------------------------------------------------------------------------------
 

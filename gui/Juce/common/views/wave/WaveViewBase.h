@@ -170,8 +170,9 @@ class WaveViewBase : public juce::Component, public ZenkEditor {
   virtual int firstColumn() = 0;
   /// The wave the pen and the value keys write, or -1 when none may be written.
   virtual int editedColumn() = 0;
-  /// The wave a report names, or -1 for a report without one.
-  virtual int reportedWave() { return -1; }
+  /// The wave a report names, or -1 for a report without one. An inner editor reports in its
+  /// outer view's form, which names the wave it shows.
+  virtual int reportedWave() { return getParentEditor() ? editedColumn() : -1; }
   virtual void tableGetPtr(int k, float **values, int *size, int *stride) = 0;
   virtual void tableInterpolate(int k, int from, int to, double a, double b) = 0;
   virtual void tableIncrement(int k, int from, int to, double delta) = 0;

@@ -47,8 +47,7 @@ void WaveViewBase::reportSet(int from, int to) {
   if (reportedWave() >= 0) atoms[count++] = EditorAtom::fromInt(reportedWave());
   atoms[count++] = EditorAtom::fromInt(from);
   atoms[count++] = EditorAtom::fromInt(to);
-  container->listener->outputChangedValues(container->getIndexOfView(static_cast<ZenkEditor *>(this)), count,
-                                           atoms);
+  container->listener->outputChangedValues(container->getReportIndexOfView(this), count, atoms);
 }
 
 // ---- Mouse -------------------------------------------------------------------------------------

@@ -180,8 +180,12 @@ void tovel_gui_traces_get_value_range(void *object, void *, int valueColumn, int
     bool first = true;
     for (int32_t f = 0; f < t->size; ++f)
       for (int32_t r = 0; r < frameRows(t, f); ++r) {
+        // Only finite values measure the range: one NaN or infinity would leave no usable scale
+        // for every other trace. A trace whose thickness is not finite counts by its value.
         double v = valueAt(t, f, r, valueColumn, 0.0);
+        if (!std::isfinite(v)) continue;
         double w = thick ? 0.5 * valueAt(t, f, r, thicknessColumn, 0.0) : 0.0;
+        if (!std::isfinite(v - w) || !std::isfinite(v + w)) w = 0.0;
         if (first) lo = hi = v, first = false;
         lo = std::min(lo, v - w);
         hi = std::max(hi, v + w);
@@ -199,6 +203,7 @@ void tovel_gui_traces_get_color_range(void *object, void *, int colourColumn, do
     for (int32_t f = 0; f < t->size; ++f)
       for (int32_t r = 0; r < frameRows(t, f); ++r) {
         double v = valueAt(t, f, r, colourColumn, 0.0);
+        if (!std::isfinite(v)) continue;
         if (first) lo = hi = v, first = false;
         lo = std::min(lo, v);
         hi = std::max(hi, v);

@@ -340,9 +340,35 @@ TEST(EditorContainerDomain, GridStepsAndLabelDigits) {
     int digits;
     const char *cut;
   } cuts[] = {
-      {"12.3456", 2, "12.34"}, {"7", 3, "7"}, {"0.5", 3, "0.5"}, {"1.25", 0, "1."}, {"-0.125", 1, "-0.1"}};
+      {"12.3456", 2, "12.34"},
+      {"7", 3, "7"},
+      {"0.5", 3, "0.5"},
+      {"1.25", 0, "1."},
+      {"-0.125", 1, "-0.1"},
+      // An exponent is never dropped, and the mantissa is rounded: a cut one would misstate the value.
+      {"-2.98023224e-08", 2, "-2.98e-08"},
+      {"9.99999997e-07", 2, "1.00e-06"},
+      {"1.10000001e-05", 3, "1.100e-05"},
+      {"2.5e+20", 1, "2.5e+20"},
+      {"1e-05", 2, "1e-05"}};
   for (const auto &c : cuts)
     EXPECT_EQ(EC::formatDecimalString(c.text, c.digits), juce::String(c.cut)) << c.text;
+
+  // Ruler values reached by adding float steps land on the step's grid before they are written.
+  const struct {
+    double value, step, rounded;
+  } sums[] = {
+      {double(-1.2f) + 6.0 * double(0.2f), 0.2, 0.0},
+      {double(0.4f) - 1.0e-8, 0.2, 0.4},
+      {1.0e-6 + 9.0e-6 - 1.0e-17, 1.0e-6, 1.0e-5},
+      {-1.0e-9, 0.5, 0.0},
+      {0.123, 0.0, 0.123},  // no usable step: the value as it is
+  };
+  for (const auto &c : sums) {
+    const double r = EC::roundedStepValue(c.value, c.step);
+    EXPECT_NEAR(r, c.rounded, c.step * 1.0e-9) << c.value;
+    EXPECT_FALSE(std::signbit(r) && r == 0.0) << "no negative zero for " << c.value;
+  }
 }
 
 TEST(EditorContainerDomain, GridLinesFallOnTheStepsAndSkipLinesUnderWideLabels) {

@@ -221,6 +221,37 @@ TEST_F(ColourTest, TraceRangesAndColumns) {
   traces->release_hashtable(t, container_, pairNext);
 }
 
+TEST_F(ColourTest, TraceRangesTakeFiniteValuesOnly) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  // Two traces per frame, two frames: value, colour, thickness.
+  struct Case {
+    const char *what;
+    std::vector<float> frame0;
+    double min, max, colourMin, colourMax;
+  } cases[] = {
+      {"NaN first", {nan, nan, 2, /**/ 3, 6, 2}, 1, 4, 4, 6},
+      {"infinite value", {inf, -inf, 2, /**/ 3, 6, 2}, 1, 4, 4, 6},
+      {"infinite thickness", {0, 5, inf, /**/ 3, 6, 2}, 0, 4, 4, 6},
+      {"NaN thickness first", {7, 5, nan, /**/ 3, 6, 2}, 1, 7, 4, 6},
+  };
+  for (const Case &c : cases) {
+    RixaTrackSt *t = track(3, 2, 3, true, {{0, c.frame0}, {10, {2, 4, 2, /**/ 3, 5, 0}}}, 0, false, c.what);
+    double min = -1, max = -1;
+    traces->get_value_range(t, container_, 0, 2, &min, &max);
+    EXPECT_EQ(min, c.min) << c.what;
+    EXPECT_EQ(max, c.max) << c.what;
+    traces->get_color_range(t, container_, 1, &min, &max);
+    EXPECT_EQ(min, c.colourMin) << c.what;
+    EXPECT_EQ(max, c.colourMax) << c.what;
+  }
+  RixaTrackSt *t = track(3, 1, 3, true, {{0, {nan, inf, 1}}}, 0, false, "nothing finite");
+  double min = -1, max = -1;
+  traces->get_value_range(t, container_, 0, 2, &min, &max);
+  EXPECT_EQ(std::vector<double>({min, max}), std::vector<double>({0, 1})) << "the unit range stands";
+  traces->get_color_range(t, container_, 1, &min, &max);
+  EXPECT_EQ(std::vector<double>({min, max}), std::vector<double>({0, 1}));
+}
+
 TEST_F(ColourTest, SetTraceKeepsTheTimeOrderAndAnnounces) {
   RixaTrackSt *t = track(4, 1, 3, true, {{0, {1, 1, 1}}, {10, {2, 2, 2}}, {20, {3, 3, 3}}});
   auto &heard = listen(t);

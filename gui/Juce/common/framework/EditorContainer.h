@@ -237,7 +237,11 @@ class EditorContainer : public juce::Component,
   /// Digits after the decimal point of a grid label for `value`.
   static int getNumOfDigits(double value);
   /// `text` cut to at most `digits` characters after its first decimal point, without rounding.
+  /// A number in exponent form keeps its exponent, its mantissa rounded to `digits` decimals.
   static juce::String formatDecimalString(const juce::String &text, int digits);
+  /// A ruler value reached by adding steps, rounded to a thousandth of `step`, so that the sums'
+  /// rounding errors (a zero line at -2.98e-08) never reach a label; -0 becomes 0.
+  static double roundedStepValue(double value, double step);
   /// Draws the domain grid into `view` when the grid is on (only the foremost view's when
   /// superposed); called at the end of every view's paint.
   void drawDomainRulerGrid(juce::Graphics &g, ZenkEditor *view);

@@ -1,6 +1,7 @@
 // The editor container's domain: mapping between domain values and pixels, alignment of the
 // views to one domain, zoom and scrolling, the "domain" "bounds" report and the domain grid.
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "EditorContainer.h"
@@ -267,7 +268,23 @@ int EditorContainer::getNumOfDigits(double value) {
 juce::String EditorContainer::formatDecimalString(const juce::String &text, int digits) {
   const int point = text.indexOfChar('.');
   if (point < 0) return text;
+  const int exponent = text.indexOfAnyOf("eE", point);
+  if (exponent >= 0) {
+    // Cutting "9.99999997e-07" would show a tenth of the value, or drop the exponent altogether.
+    const double value = text.getDoubleValue();
+    if (!std::isfinite(value)) return text;
+    char rounded[40];
+    std::snprintf(rounded, sizeof rounded, "%.*e", juce::jlimit(0, 9, digits), value);
+    return rounded;
+  }
   return text.substring(0, point + 1 + juce::jmax(0, digits));
+}
+
+double EditorContainer::roundedStepValue(double value, double step) {
+  if (!std::isfinite(value) || !std::isfinite(step) || !(step > 0.0)) return value;
+  const double grain = step * 1.0e-3;
+  const double rounded = std::round(value / grain) * grain;
+  return std::isfinite(rounded) ? rounded + 0.0 : value;
 }
 
 void EditorContainer::drawDomainRulerGrid(juce::Graphics &g, ZenkEditor *view) {

@@ -156,6 +156,10 @@ TEST_F(EditingFixture, PitchMovesShiftByWholeSemitonesAndKeepFractions) {
       {"staves", {60, 61}, -8, {64, 65}, "set pitch 0 64 1 65"},
       {"staves", {60, 62}, -1, {61, 63}, "set pitch 0 61 1 63"},  // the row above C is C sharp
       {"staves", {60, 61}, 1, {60, 61}, ""},  // still within the rows of 60: no semitone, no edit
+      // A black key is drawn on its natural's line: one line up or down lands on the pitch there.
+      {"staves", {61, 64}, -4, {62, 65}, "set pitch 0 62 1 65"},
+      {"staves", {63, 60}, 4, {62, 59}, "set pitch 0 62 1 59"},
+      {"staves", {61.5f, 64}, -4, {62.5f, 65}, "set pitch 0 62.5 1 65"},
   };
   make();
   for (const Case &c : cases) {

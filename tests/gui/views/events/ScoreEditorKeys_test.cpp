@@ -42,12 +42,15 @@ TEST_F(KeysFixture, KeyTableByOrientation) {
     float pitch, duration;
     std::vector<int> selected;
     std::string report;
+    float offset = 0.0f;  // the container's offset: -200 scrolls the view to 200 .. 1200 ms
   } cases[] = {
       {false, key(K::rightKey, command), 301, 62, 100, {1}, "set 1 301"},
       {false, key(K::rightKey, command | shift), 305, 62, 100, {1}, "set 1 305"},
       {false, key(K::leftKey, command), 299, 62, 100, {1}, "set 1 299"},
       {false, key(K::rightKey, command | alt), 300, 62, 101, {1}, "set duration 1 101"},
       {false, key(K::leftKey, command | alt | shift), 300, 62, 95, {1}, "set duration 1 95"},
+      {false, key(K::rightKey, command | alt), 300, 62, 101, {1}, "set duration 1 101", -200},
+      {false, key(K::leftKey, command | alt), 300, 62, 99, {1}, "set duration 1 99", -200},
       {false, key(K::upKey, command), 300, 63, 100, {1}, "set pitch 1 63"},
       {false, key(K::upKey, command | shift), 300, 64, 100, {1}, "set pitch 1 64"},
       {false, key(K::downKey, command | alt), 300, 61, 100, {1}, "set pitch 1 61"},
@@ -62,6 +65,7 @@ TEST_F(KeysFixture, KeyTableByOrientation) {
       {true, key(K::downKey, command | shift), 305, 62, 100, {1}, "set 1 305"},
       {true, key(K::downKey, command | alt), 300, 62, 101, {1}, "set duration 1 101"},
       {true, key(K::upKey, command | alt), 300, 62, 99, {1}, "set duration 1 99"},
+      {true, key(K::downKey, command | alt | shift), 300, 62, 105, {1}, "set duration 1 105", -200},
       {true, key(K::downKey), 300, 62, 100, {2}, ""},
       {true, key(K::upKey, shift), 300, 62, 100, {0, 1}, ""},
       {true, key(K::rightKey), 300, 62, 100, {1}, ""},
@@ -69,10 +73,12 @@ TEST_F(KeysFixture, KeyTableByOrientation) {
   };
   for (const Case &c : cases) {
     makeNotes(c.vertical);
+    mapDomain(1000.0f, 1.0f, c.offset);
     select({1});
     clearReports();
     EXPECT_TRUE(view->keyPressed(c.pressed));
-    const std::string what = c.pressed.getTextDescription().toStdString() + (c.vertical ? " vertical" : "");
+    const std::string what = c.pressed.getTextDescription().toStdString() + (c.vertical ? " vertical" : "") +
+                             (c.offset != 0.0f ? " scrolled" : "");
     EXPECT_EQ(track.notes[1].onset, c.onset) << what;
     EXPECT_EQ(track.notes[1].pitch, c.pitch) << what;
     EXPECT_EQ(track.notes[1].duration, c.duration) << what;

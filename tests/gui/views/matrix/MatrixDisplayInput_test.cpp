@@ -116,15 +116,19 @@ TEST_F(MatrixFixture, EditedTextsAreWrittenByTypeAndReported) {
     const char *typed;
     const char *write;
     const char *report;
+    double lowest = -HUGE_VAL;  // what the table keeps at least
   } cases[] = {
-      {false, "12", "int 1 2 12", "0 set 1 2 12"},       {false, "-", "int 1 2 0", "0 set 1 2 0"},
-      {false, "1.5", "float 1 2 1.5", "0 set 1 2 1.5"},  {false, "-2.", "float 1 2 -2", "0 set 1 2 -2"},
-      {false, "1e5", "string 1 2 1e5", "0 set 1 2 1e5"}, {false, "abc", "string 1 2 abc", "0 set 1 2 abc"},
-      {true, "abc", "float 1 2 0", "0 set 1 2 0"},       {true, "2.5x", "float 1 2 2.5", "0 set 1 2 2.5"},
+      {true, "5", "float 1 2 5", "0 set 1 2 10", 10},  // the value kept is reported, not the one typed
+      {false, "5", "int 1 2 5", "0 set 1 2 10", 10},     {false, "12", "int 1 2 12", "0 set 1 2 12"},
+      {false, "-", "int 1 2 0", "0 set 1 2 0"},          {false, "1.5", "float 1 2 1.5", "0 set 1 2 1.5"},
+      {false, "-2.", "float 1 2 -2", "0 set 1 2 -2"},    {false, "1e5", "string 1 2 1e5", "0 set 1 2 1e5"},
+      {false, "abc", "string 1 2 abc", "0 set 1 2 abc"}, {true, "abc", "float 1 2 0", "0 set 1 2 0"},
+      {true, "2.5x", "float 1 2 2.5", "0 set 1 2 2.5"},
   };
   make();
   for (const Case &c : cases) {
     grid.isFloat = c.isFloat;
+    grid.lowest = c.lowest;
     grid.writes.clear();
     listener.reports.clear();
     view->setSelection({1, 1, 2}, true);

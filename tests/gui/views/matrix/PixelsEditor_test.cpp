@@ -123,6 +123,26 @@ TEST_F(PixelsFixture, RowsBeyondThePixelsAreAveragedInGroups) {
   }
 }
 
+TEST_F(PixelsFixture, EveryRowInTheBoundsIsDrawnWhereTheMappingPutsIt) {
+  // 1000 rows over 238 pixels; one row at 1 at a time, the rest 0: exactly one line is not white,
+  // and the value span the mapping gives that line holds the row.
+  for (int peak : {0, 500, 951, 952, 970, 999}) {
+    std::vector<float> v(1000, 0.0f);
+    v[size_t(peak)] = 1.0f;
+    track.fill(1000, 1, 1, v);
+    PixelsEditor &view = makeView(4, 238);
+    view.setDepth(0, 1);
+    const juce::Image image = paint();
+    std::vector<int> drawn;
+    for (int y = 0; y < 238; ++y)
+      if (grey(image, 2, y) < 255) drawn.push_back(y);
+    ASSERT_EQ(drawn.size(), 1u) << "row " << peak << " shows in one line";
+    const float top = view.editorGetInvY(float(drawn[0])), bottom = view.editorGetInvY(float(drawn[0] + 1));
+    EXPECT_LE(top, float(peak) + 1.0f) << peak;
+    EXPECT_GE(bottom, float(peak)) << peak;
+  }
+}
+
 TEST_F(PixelsFixture, ShownRowsFollowTheValueBounds) {
   track.fill(10, 1, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
   PixelsEditor &v = makeView(4, 10);

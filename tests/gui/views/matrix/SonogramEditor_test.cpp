@@ -127,16 +127,35 @@ TEST_F(SonogramFixture, BinsGoUpAndAreAveragedWhenTheyOutnumberThePixels) {
   EXPECT_EQ(grey(image, 5, 30), greyOf(1.0f / 3));
   EXPECT_EQ(grey(image, 5, 10), greyOf(2.0f / 3));
 
-  // 512 bins over 300 pixels: groups of 2 from the bottom line up.
+  // 512 bins over 300 pixels: each line averages the bins the mapping puts in it, from the bottom
+  // line up; the top line holds the last bin.
   std::vector<float> bins;
   for (int k = 0; k < 512; ++k) bins.push_back(float(k) / 511.0f);
   track.fill(1, 512, 512, bins);
   SonogramEditor &big = makeView(10, 300, 1.0f);
   image = paint();
   EXPECT_NEAR(grey(image, 5, 299), greyOf((bins[0] + bins[1]) / 2), 1);
-  EXPECT_NEAR(grey(image, 5, 299 - 255), greyOf((bins[510] + bins[511]) / 2), 1);
-  EXPECT_EQ(grey(image, 5, 299 - 256), 255) << "256 lines hold the 512 bins";
+  EXPECT_NEAR(grey(image, 5, 0), greyOf(bins[511]), 1) << "the 300 lines hold the 512 bins";
   EXPECT_EQ(big.getSelection().size(), 0);
+}
+
+TEST_F(SonogramFixture, EveryBinInTheBoundsIsDrawnWhereTheMappingPutsIt) {
+  // 1000 bins over 238 pixels; one bin at 1 at a time, the rest 0: exactly one line is not white,
+  // and the value span the mapping gives that line holds the bin.
+  for (int peak : {0, 500, 951, 952, 970, 999}) {
+    std::vector<float> bins(1000, 0.0f);
+    bins[size_t(peak)] = 1.0f;
+    track.fill(1, 1000, 1000, bins);
+    SonogramEditor &v = makeView(10, 238, 1.0f);
+    const juce::Image image = paint();
+    std::vector<int> drawn;
+    for (int y = 0; y < 238; ++y)
+      if (grey(image, 5, y) < 255) drawn.push_back(y);
+    ASSERT_EQ(drawn.size(), 1u) << "bin " << peak << " shows in one line";
+    const float top = v.editorGetInvY(float(drawn[0])), bottom = v.editorGetInvY(float(drawn[0] + 1));
+    EXPECT_LE(bottom, float(peak) + 1.0f) << peak;
+    EXPECT_GE(top, float(peak)) << peak;
+  }
 }
 
 TEST_F(SonogramFixture, VerticalOrientationRunsTimeDownAndBinsFromTheLeft) {

@@ -3,6 +3,8 @@
 // was locked meanwhile, and a fixture with a container and a view made by its factory.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,6 +34,7 @@ struct FakeGrid {
   std::vector<std::string> names;  // column names; missing or empty: none
   bool isFloat = true;
   bool throwOnWrite = false;
+  double lowest = -HUGE_VAL;  // numbers written below it are kept as it, as a track keeps its times in order
   std::string defaultConfig;
   FakeGrid *outer = nullptr;  // the grid a nested grid was lent by
   int outerRow = -1;
@@ -105,14 +108,14 @@ inline void setFloat(void *o, void *, int r, int c, double v) {
                juce::String(v).toStdString()) ||
       !g.has(r, c))
     return;
-  g.cells[size_t(r)][size_t(c)] = {0, v, 0, {}};
+  g.cells[size_t(r)][size_t(c)] = {0, std::max(v, g.lowest), 0, {}};
 }
 inline void setInt(void *o, void *, int r, int c, int v) {
   FakeGrid &g = FakeGrid::of(o);
   if (!g.write("int " + std::to_string(r) + " " + std::to_string(c) + " " + std::to_string(v)) ||
       !g.has(r, c))
     return;
-  g.cells[size_t(r)][size_t(c)] = {1, 0.0, v, {}};
+  g.cells[size_t(r)][size_t(c)] = {1, 0.0, int(std::max(double(v), g.lowest)), {}};
 }
 inline void setString(void *o, void *, int r, int c, const char *text) {
   FakeGrid &g = FakeGrid::of(o);

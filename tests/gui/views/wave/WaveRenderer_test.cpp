@@ -2,6 +2,8 @@
 // the seed of dense lines, non-finite samples, and long series zoomed in at their end.
 #include "WaveRenderer.h"
 
+#include <cstdio>
+
 #include "WaveSummary.h"
 #include "wavetest.h"
 
@@ -99,6 +101,25 @@ TEST(WaveRenderer, DensityPicksTheFigureOfEachShape) {
     RecordingCanvas canvas;
     WaveRenderer::render(canvas, r);
     for (auto &[kind, n] : c.counts) EXPECT_EQ(canvas.count(kind), n) << kind;
+  }
+}
+
+TEST(WaveRenderer, PointsShowEverySampleAtLeastAsADot) {
+  // Between 1 and 1.5 samples a pixel some samples share their pixel with the next one; each is
+  // still drawn with a length of at least one pixel.
+  for (float length : {10.001f, 12.001f, 14.001f, 15.001f}) {
+    SCOPED_TRACE(length);
+    const std::vector<float> samples = ramp(100);
+    WaveRenderer::Request r = request(samples, 10, length, WaveRenderer::points);
+    RecordingCanvas canvas;
+    WaveRenderer::render(canvas, r);
+    EXPECT_EQ(canvas.count("line1"), int(length) + 1) << "one figure a sample in view";
+    for (const std::string &call : canvas.calls) {
+      int d0 = 0, v0 = 0, d1 = 0, v1 = 0;
+      ASSERT_EQ(std::sscanf(call.c_str(), "line1 %d %d %d %d", &d0, &v0, &d1, &v1), 4) << call;
+      EXPECT_GT(d1, d0) << call;
+      EXPECT_EQ(v0, v1) << call;
+    }
   }
 }
 

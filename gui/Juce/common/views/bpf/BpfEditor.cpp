@@ -272,7 +272,8 @@ void BpfEditor::drawInfoBackground(juce::Graphics &g) {
   const int innerPx = int(inner);
   auto left = [&](int width) { return juce::jmax(0, int(inner - float(width) - 2.0f)); };
   // The label of a major step: two digits, fewer when it does not fit, "..." at last.
-  auto label = [&](float v) {
+  auto label = [&](float value) {
+    const float v = float(EditorContainer::roundedStepValue(double(value), double(step)));
     for (int digits = 2; digits >= 0; --digits) {
       const juce::String text = cut(v, digits);
       if (tickLength + float(font.getStringWidth(text)) <= float(S)) return text;

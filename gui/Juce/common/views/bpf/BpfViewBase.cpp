@@ -203,7 +203,7 @@ juce::StringArray BpfViewBase::getChangedProperties() {
   if (viewName.isNotEmpty()) names.add("name");
   if (shape != bpfShape) names.add("shape");
   if (!container || backgroundColor != container->getBackgroundColor()) names.add("bgcolor");
-  if (foregroundColor != juce::Colours::black) names.add("fgcolor");
+  if (foregroundColor != defaultForeground()) names.add("fgcolor");
   names.add("bounds");
   return names;
 }

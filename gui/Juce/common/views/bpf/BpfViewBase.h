@@ -25,6 +25,8 @@ class ViewReport;
 /// only, under JUCE's message-manager lock.
 class BpfViewBase : public juce::Component, public ZenkEditor {
  public:
+  /// The foreground a new view draws with; only another one is a changed property.
+  static juce::Colour defaultForeground() { return juce::Colours::black; }
   enum shape_type { bpfShape = 0, linesShape = 1, peaksShape = 2, stepsShape = 3 };
 
   BpfViewBase(void *object, void *data, EditorContainer *container, ZenkEditorListener *listener);
@@ -110,7 +112,7 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
   BpfMapping mapping();
 
   juce::Colour backgroundColor, brighterBackgroundColor, darkerBackgroundColor;
-  juce::Colour foregroundColor = juce::Colours::black, contrastingColor;
+  juce::Colour foregroundColor = defaultForeground(), contrastingColor;
   juce::Font font;
   EditorContainer *container;
   float originalLength = 1.0f, originalHMin = 0.0f;

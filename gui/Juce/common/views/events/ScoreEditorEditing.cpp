@@ -142,11 +142,12 @@ void ScoreEditor::scoreMoveSelection(int dx, int dy, ViewReport &report) {
   report = ViewReport({"set", "pitch"});
   if (!scoreTable()->set_pitch) return;
   // The first selected note follows the pointer to a whole pitch; every note moves by the same
-  // whole number of semitones, so fractions of pitches are kept.
+  // whole number of semitones, so fractions of pitches are kept. The shift is measured from the
+  // note's own pitch, not from the pitch of its row: a black key shares its natural's line.
   Note reference;
   if (!readNote(selectedIndexes.first(), reference)) return;
   const int at = pitchToPixel(reference.pitch);
-  const double shift = double(pixelToPitch(float(at + acrossTime))) - double(pixelToPitch(float(at)));
+  const double shift = double(pixelToPitch(float(at + acrossTime))) - std::floor(reference.pitch);
   if (shift == 0.0 || !std::isfinite(shift)) return;
   for (int k : selectedIndexes.indexes()) {
     Note note;

@@ -110,8 +110,10 @@ void ScoreEditor::scoreIncrementDurationInSelection(int pixels, ViewReport &repo
   report = ViewReport({"set", "duration"});
   if (!scoreTable() || !scoreTable()->set_duration) return;
   limitSelection();
+  // A duration is a length along the time axis: measured from time 0's pixel and taken back from
+  // pixel 0, whose time is the visible minimum once the view is scrolled.
   const int origin = timeToPixel(0.0);
-  const double zero = pixelToTime(float(origin));
+  const double zero = pixelToTime(0.0f);
   for (int k : selectedIndexes.indexes()) {
     Note note;
     if (!readNote(k, note)) continue;

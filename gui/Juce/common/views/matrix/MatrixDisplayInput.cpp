@@ -182,6 +182,29 @@ void Display::setNewText(const juce::String &text) {
         }
       }
       written = true;
+      // The report says what the table keeps, which may differ from what was typed (a time kept
+      // between its neighbours, a number held to the cell's type).
+      if (table->get_value) {
+        char buffer[1024] = {0};
+        char *kept = buffer;
+        double number = 0.0;
+        int integer = 0;
+        switch (table->get_value(view.object, view.data, row, column, &number, &integer, &kept)) {
+          case 0:
+            value = EditorAtom::fromFloat(number);
+            break;
+          case 1:
+            value = EditorAtom::fromInt(integer);
+            break;
+          case 2:
+          case 3:
+            buffer[sizeof buffer - 1] = 0;
+            if (kept) value = EditorAtom::fromString(juce::String::fromUTF8(kept));
+            break;
+          default:
+            break;
+        }
+      }
     }
   } catch (...) {
     failed = true;

@@ -233,13 +233,14 @@ void PixelsEditor::pixels_draw_column(juce::Graphics &g, int from, int to, int c
   const int spanStart = juce::jmin(from, to), spanSize = std::abs(to - from);
   const float pixelsPerRow = float(across) / float(last - first);
   if (pixelsPerRow <= 1.0f) {
-    // More rows than pixels: groups of rows averaged into one-pixel lines from the first row's edge.
-    const int rowsPerLine = juce::jmax(1, ColourMapping::wholeIndex(1.0 / double(pixelsPerRow) + 0.5));
-    for (int line = 0, start = first; line < across && start < last; ++line, start += rowsPerLine) {
-      const int stop = juce::jmin(last, start + rowsPerLine);
+    // More rows than pixels: each one-pixel line shows the mean of the rows whose start the range
+    // mapping puts in it, so every row in the bounds is drawn where the ruler and crosshair say.
+    for (int line = 0; line < across; ++line) {
+      const int start = ViewMapping::lineStart(line, across, viewMin, viewRange, first, last);
+      const int stop = ViewMapping::lineStart(line + 1, across, viewMin, viewRange, first, last);
+      if (stop <= start) continue;
       double sum = 0.0;
       for (int j = start; j < stop; ++j) sum += cellValue(j, column);
-      // The last group may hold fewer rows than the others: its mean is over the rows it has.
       g.setColour(colourOf(float(sum / double(stop - start))));
       if (vertical)
         g.fillRect(across - 1 - line, spanStart, 1, spanSize);

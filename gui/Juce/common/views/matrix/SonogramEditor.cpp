@@ -250,13 +250,14 @@ void SonogramEditor::spectro_draw_monodimensional_fmat(FrameCanvas &canvas, int 
   const float pixelsPerBin = float(across) / float(count);
   const int span = to - from;
   if (pixelsPerBin <= 1.0f) {
-    // More bins than pixels: groups of bins averaged into one-pixel lines from the first bin's edge.
-    const int binsPerLine = juce::jmax(1, ColourMapping::wholeIndex(1.0 / double(pixelsPerBin) + 0.5));
-    for (int line = 0, start = first; line < across && start < last; ++line, start += binsPerLine) {
-      const int stop = juce::jmin(last, start + binsPerLine);
+    // More bins than pixels: each one-pixel line shows the mean of the bins whose start the range
+    // mapping puts in it, so every bin in the bounds is drawn where the ruler and crosshair say.
+    for (int line = 0; line < across; ++line) {
+      const int start = ViewMapping::lineStart(line, across, viewMin, viewRange, first, last);
+      const int stop = ViewMapping::lineStart(line + 1, across, viewMin, viewRange, first, last);
+      if (stop <= start) continue;
       float sum = 0.0f;
       for (int k = start; k < stop; ++k) sum += frame[k];
-      // The last group may hold fewer bins: its mean is over the bins it has.
       const juce::Colour colour = colourOf(sum / float(stop - start));
       if (vertical)
         canvas.fill(line, from, 1, span, colour);

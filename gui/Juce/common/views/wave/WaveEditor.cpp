@@ -191,7 +191,8 @@ void WaveEditor::drawInfoBackground(juce::Graphics &g) {
   const float T = float(juce::jmax(3, R / 5));
   const float r = float(R);
   // A label that does not fit is cut to fewer digits, then written "...".
-  auto fitted = [&](float u, float *width) {
+  auto fitted = [&](float value, float *width) {
+    const float u = float(EditorContainer::roundedStepValue(double(value), double(s)));
     juce::String text = EditorContainer::formatDecimalString(number(u), 2);
     for (int digits = 1; digits >= -1 && T + font.getStringWidthFloat(text) > r; --digits)
       text = digits >= 0 ? EditorContainer::formatDecimalString(number(u), digits) : juce::String("...");

@@ -119,7 +119,9 @@ void drawPoints(WaveCanvas &c, const Walker &w, const WaveRenderer::Range &range
     const double v = w.sample(i);
     if (!finite(v)) continue;
     const int pv = w.pixV(v);
-    c.line(w.pixD(i), pv, w.pixD(i + 1), pv, t);
+    // A sample sharing its pixel with the next one still shows, as a one-pixel dot.
+    const int d0 = w.pixD(i);
+    c.line(d0, pv, std::max(w.pixD(i + 1), d0 + 1), pv, t);
   }
 }
 

@@ -336,7 +336,7 @@ juce::StringArray WaveViewBase::changedPropertiesWith(const juce::StringArray &a
   if (shape != 0) names.add("shape");
   names.addArray(afterShape);
   if (container && backgroundColor != container->getBackgroundColor()) names.add("bgcolor");
-  if (foregroundColor != juce::Colours::black) names.add("fgcolor");
+  if (foregroundColor != defaultForeground()) names.add("fgcolor");
   if (step != 1.0f) names.add("step");
   if (offset != 0.0f) names.add("offset");
   names.add("bounds");

@@ -23,6 +23,8 @@ struct _zenk_guiInterface;
 /// unlock_data.
 class WaveViewBase : public juce::Component, public ZenkEditor {
  public:
+  /// The foreground a new view draws with; only another one is a changed property.
+  static juce::Colour defaultForeground() { return juce::Colours::black; }
   WaveViewBase(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
                ZenkEditorListener *listener);
   ~WaveViewBase() override;
@@ -208,7 +210,7 @@ class WaveViewBase : public juce::Component, public ZenkEditor {
   _zenk_guiInterface *table;
   EditorContainer *container;
   juce::Colour backgroundColor, brighterBackgroundColor, darkerBackgroundColor;
-  juce::Colour foregroundColor = juce::Colours::black, contrastingColor, highlightColor;
+  juce::Colour foregroundColor = defaultForeground(), contrastingColor, highlightColor;
   juce::Colour meanFillColor, meanEdgeColor;
   juce::Font font;
   float originalLength = 1.0f, originalHMin = 0.0f;

@@ -93,9 +93,9 @@ juce::StringArray CommonView::getChangedProperties() {
       dataInterface && dataInterface->name ? juce::String::fromUTF8(dataInterface->name) : juce::String();
   if (viewName.isNotEmpty() && viewName != interfaceName) keys.add("name");
   keys.addArray(changedViewKeys());
-  const juce::Colour containerBackground = container ? container->getBackgroundColor() : juce::Colours::white;
+  const juce::Colour containerBackground = container ? container->getBackgroundColor() : defaultBackground();
   if (backgroundColour != containerBackground) keys.add("bgcolor");
-  if (foregroundColour != juce::Colours::black) keys.add("fgcolor");
+  if (foregroundColour != defaultForeground()) keys.add("fgcolor");
   keys.addArray(alwaysListedKeys());
   return keys;
 }

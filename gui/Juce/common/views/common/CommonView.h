@@ -22,6 +22,10 @@ class ViewReport;
 
 class CommonView : public ZenkEditor {
  public:
+  /// The foreground a new view draws with; only another one is a changed property.
+  static juce::Colour defaultForeground() { return juce::Colours::black; }
+  /// The background of a view outside any container.
+  static juce::Colour defaultBackground() { return juce::Colours::white; }
   /// `table` is the view's data-access table, `container` its owner; `rounding` how the view's
   /// coordinate mapping makes whole pixels.
   CommonView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
@@ -131,8 +135,8 @@ class CommonView : public ZenkEditor {
   bool backgroundDirty = true;
   float originalLength = 1.0f;
   float originalHMin = 0.0f;
-  juce::Colour backgroundColour = juce::Colours::white;
-  juce::Colour foregroundColour = juce::Colours::black;
+  juce::Colour backgroundColour = defaultBackground();
+  juce::Colour foregroundColour = defaultForeground();
   juce::Colour darkColour, lightColour;
   std::unique_ptr<EditorPlaceholder> placeholder;
   std::unique_ptr<juce::Image> rangeRulerImage;

@@ -39,6 +39,11 @@ class ViewMapping {
   /// The same flipped (values growing upwards): extent - R(v) and its inverse.
   static int flippedRangeToPixel(double value, int extent, float min, float range, Rounding rounding);
   static double pixelToFlippedRange(double pixel, int extent, float min, float range);
+  /// The first of the indexes first .. last - 1 that line `line` of `extent` one-pixel lines shows
+  /// when they cover min .. min + range: an index belongs to the line its start falls in under
+  /// `pixelToRange`, so every index shown lands in exactly one line and the picture agrees with the
+  /// mapping. Line 0 starts at first, line extent at last; a group may be empty.
+  static int lineStart(int line, int extent, float min, float range, int first, int last);
 
   /// A lane across the value axis: its first pixel and its size.
   struct Lane {

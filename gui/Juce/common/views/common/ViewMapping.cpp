@@ -70,6 +70,16 @@ double ViewMapping::pixelToFlippedRange(double pixel, int extent, float min, flo
   return pixelToRange(double(extent) - pixel, extent, min, range);
 }
 
+int ViewMapping::lineStart(int line, int extent, float min, float range, int first, int last) {
+  if (line <= 0) return first;
+  if (line >= extent) return last;
+  // The small allowance keeps an index that starts exactly on the line's edge in that line.
+  const double at = std::ceil(pixelToRange(double(line), extent, min, range) - 1.0e-9);
+  if (!(at > double(first))) return first;
+  if (!(at < double(last))) return last;
+  return int(at);
+}
+
 ViewMapping::Lane ViewMapping::paintedLane(int k, int n, int extent, bool vertical) {
   if (n < 1) return {};
   const float lane = float(extent) / float(n);

@@ -85,6 +85,44 @@ TEST_F(DrawingFixture, DurationAndOffsetAreas) {
   EXPECT_NEAR(grey(image, 140, row), greyOf(0.3f), 2);
 }
 
+// A duration that begins before the window is drawn into it, whatever lies between.
+TEST_F(DrawingFixture, ADurationFromBeforeTheWindowReachesIntoIt) {
+  track.put(10.0, "", -1.0f, 400.0f);  // 10 .. 410
+  track.put(100.0);
+  track.put(200.0);
+  makeView();
+  mapDomain(200.0f, 1.0f, -300.0f);  // the view shows 300 .. 500 ms
+  view->objectRefresh(true, false);
+  const juce::Image image = paint();
+  EXPECT_NEAR(grey(image, 50, row), greyOf(0.2f), 2);
+  EXPECT_NEAR(grey(image, 109, row), greyOf(0.2f), 2);
+  EXPECT_EQ(grey(image, 111, row), 255);
+}
+
+// Markers on one pixel line are drawn once: the last selected of them, or the last, so that their
+// durations do not darken each other.
+TEST_F(DrawingFixture, MarkersOnOnePixelLineAreDrawnOnce) {
+  track.put(50.0, "", -1.0f, 30.0f);  // 50 .. 80
+  track.put(50.2, "", -1.0f, 10.0f);  // 50 .. 60, on the same pixel line
+  track.put(50.4, "", -1.0f, 20.0f);  // 50 .. 70
+  makeView();
+  struct Case {
+    juce::Array<int> selection;
+    std::vector<std::pair<int, int>> columns;  // x, expected grey
+  } cases[] = {
+      {{}, {{55, greyOf(0.2f)}, {65, greyOf(0.2f)}, {75, 255}}},
+      {{0}, {{55, greyOf(0.4f)}, {75, greyOf(0.4f)}, {85, 255}}},
+      {{0, 1}, {{55, greyOf(0.4f)}, {65, 255}}},
+  };
+  for (const Case &c : cases) {
+    view->setSelection(c.selection, false);
+    view->objectRefresh(true, false);
+    const juce::Image image = paint();
+    for (auto [x, expected] : c.columns)
+      EXPECT_NEAR(grey(image, x, row), expected, 2) << "selected " << c.selection.size() << " x " << x;
+  }
+}
+
 TEST_F(DrawingFixture, SelectedMarkersGetBoxesBehindTheirTexts) {
   track.put(50.0);             // empty label: a box of 4 pixels when one is due
   track.put(120.0, "", 3.0f);  // with a cue the label goes one row down

@@ -1,5 +1,6 @@
 // How the markers view paints: a cached markers image and a cached background, composed with the
 // foremost frame, the overlay of the gesture under way and the container's region selection.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -29,6 +30,7 @@ void MarkersEditor::renderContentImage() {
     g.fillAll(isJuxtaposed() ? backgroundColour : backgroundColour.withAlpha(0.0f));
     if (container) container->drawDomainRulerGrid(g, this);
     lockData();
+    reachKnown = false;
     // The markers table is always index-based; a table that is not has no other path here.
     if (markersTable() && (!markersTable()->is_vector || markersTable()->is_vector(object, data)))
       drawMarkersAsVector(g);
@@ -93,9 +95,29 @@ void MarkersEditor::drawMarkersAsVector(juce::Graphics &g) {
   g.setColour(foregroundColour);
   g.setFont(markersFont);
   int textEdge = 0;
-  for (int i = range.first; i <= range.last && i < n; ++i) {
+  const int last = juce::jmin(range.last, n - 1);
+  const juce::Array<int> &selected = selectedIndexes.indexes();
+  for (int i = range.first; i <= last;) {
+    // The markers on one pixel line are drawn once, as the last selected of them or the last: the
+    // end of the line's run is found by doubling steps, then by bisection.
+    const int x = timeToPixel(timeAt(i));
+    auto beyond = [&](int k) { return timeToPixel(timeAt(k)) > x; };
+    int known = i, probe = i + 1;
+    for (int step = 2; probe <= last && !beyond(probe); step *= 2) known = probe, probe = known + step;
+    int lo = known + 1, hi = juce::jmin(probe, last + 1);
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (beyond(mid))
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    int shown = lo - 1;
+    const int *s = std::upper_bound(selected.begin(), selected.end(), shown);
+    if (s != selected.begin() && *(s - 1) >= i) shown = *(s - 1);
     Marker m;
-    if (readMarker(i, m)) drawMarker(g, i, m, textEdge);
+    if (readMarker(shown, m)) drawMarker(g, shown, m, textEdge);
+    i = lo;
   }
 }
 
@@ -139,13 +161,13 @@ void MarkersEditor::drawMarker(juce::Graphics &g, int index, const Marker &m, in
     g.setColour(selected ? selectedOffsetColour : offsetColour);
     g.fillRect(span(juce::jmin(x, xo), std::abs(xo - x)));
     g.setColour(foregroundColour);
-    const float dashes[] = {2.0f, 2.0f};
-    if (vertical)
-      g.drawDashedLine(juce::Line<float>(0.0f, float(xo) + 0.5f, float(across), float(xo) + 0.5f), dashes, 2,
-                       1.0f);
-    else
-      g.drawDashedLine(juce::Line<float>(float(xo) + 0.5f, 0.0f, float(xo) + 0.5f, float(across)), dashes, 2,
-                       1.0f);
+    // The offset's end, dashed two pixels on and two off along the whole view: the whole pixels a
+    // dashed line of one pixel through their middles covers, filled without a path per dash.
+    juce::RectangleList<int> dashes;
+    for (int a = 0; a < across; a += 4)
+      dashes.addWithoutMerging(vertical ? juce::Rectangle<int>(a, xo, juce::jmin(2, across - a), 1)
+                                        : juce::Rectangle<int>(xo, a, 1, juce::jmin(2, across - a)));
+    g.fillRectList(dashes);
   }
   // Lines and bars on whole pixels: a line of thickness t covers the pixels x - half .. x - half + t - 1.
   g.fillRect(span(x - half, t));

@@ -99,7 +99,7 @@ SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char *na
     return nullptr;
   }
   unsigned int before = table->NVHT->NbOfData;
-  SdifHashTablePutChar(table->NVHT, entry->Name, (unsigned int)strlen(entry->Name) + 1, entry);
+  SdifHashTablePutNewChar(table->NVHT, entry->Name, (unsigned int)strlen(entry->Name) + 1, entry);
   if (table->NVHT->NbOfData == before) {
     SdifKillNameValue(entry);
     return nullptr;

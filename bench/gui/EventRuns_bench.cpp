@@ -3,6 +3,7 @@
 // a bare pass over the same bytes. And the first paint after a change of 100k markers, beside the
 // score view's first paint of 100k notes in the same box.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <string>
@@ -20,6 +21,16 @@
 #include "nulllistener.h"
 
 namespace {
+
+// Every benchmark here reuses the memory its previous iteration freed, as the README asks of the
+// programs: left to its own rules the C library hands large blocks back to the system and takes
+// fresh ones, and the time then goes to the system's page faults (more of it the busier the
+// machine), not to the code measured.
+const bool kMemoryKept = [] {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  return true;
+}();
 
 constexpr int kCount = 100000;
 constexpr int kWidth = 1000, kHeight = 200;

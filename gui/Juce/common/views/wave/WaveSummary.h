@@ -3,6 +3,7 @@
 // reading every sample.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -134,22 +134,26 @@ SdifMatrixTypeP SdifMatrixTypeInsertTailColumnDef(SdifMatrixTypeP type, const ch
   }
   SdifColumnDefP column = SdifCreateColumnDef(name, type->NbColumnDef + 1);
   if (!column) return nullptr;
+  SdifColumnIndexS &index = *type->ColumnIndex;
   try {
-    type->ColumnIndex->byName.reserve(type->ColumnIndex->byName.size() + 1);
-    type->ColumnIndex->byNumber.reserve(type->ColumnIndex->byNumber.size() + 1);
+    index.byName.emplace(column->Name, column);
+    try {
+      index.byNumber.emplace(column->Num, column);
+    } catch (const std::bad_alloc &) {
+      index.byName.erase(column->Name);
+      throw;
+    }
   } catch (const std::bad_alloc &) {
     SdifKillColumnDef(column);
     _SdifError(eAllocFail, "ColumnDef allocation");
     return nullptr;
   }
   if (!SdifListPutTail(type->ColumnUserList, column)) {
+    index.byName.erase(column->Name);
+    index.byNumber.erase(column->Num);
     SdifKillColumnDef(column);
     return nullptr;
   }
-  // Room was made above, so these do not throw. A number met twice keeps its first column, as
-  // the list's search from its head did.
-  type->ColumnIndex->byName.emplace(column->Name, column);
-  type->ColumnIndex->byNumber.emplace(column->Num, column);
   type->NbColumnDef++;
   return type;
 }

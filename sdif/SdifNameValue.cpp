@@ -92,7 +92,7 @@ SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char *na
   SdifNameValueP entry = SdifCreateNameValue(name, value);
   if (!entry) return nullptr;
   try {
-    table->NameIndex->byName.reserve(table->NameIndex->byName.size() + 1);
+    table->NameIndex->byName.emplace(entry->Name, entry);
   } catch (const std::bad_alloc &) {
     SdifKillNameValue(entry);
     _SdifError(eAllocFail, "NameValue allocation");
@@ -101,11 +101,10 @@ SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char *na
   unsigned int before = table->NVHT->NbOfData;
   SdifHashTablePutNewChar(table->NVHT, entry->Name, (unsigned int)strlen(entry->Name) + 1, entry);
   if (table->NVHT->NbOfData == before) {
+    table->NameIndex->byName.erase(entry->Name);
     SdifKillNameValue(entry);
     return nullptr;
   }
-  // Room was made above, so this does not throw.
-  table->NameIndex->byName.emplace(entry->Name, entry);
   return entry;
 }
 

@@ -90,11 +90,13 @@ TEST_F(DrawingFixture, ADurationFromBeforeTheWindowReachesIntoIt) {
   track.put(10.0, "", -1.0f, 400.0f);  // 10 .. 410
   track.put(100.0);
   track.put(200.0);
+  track.put(350.0);
+  track.put(600.0);
   makeView();
   mapDomain(200.0f, 1.0f, -300.0f);  // the view shows 300 .. 500 ms
   view->objectRefresh(true, false);
   const juce::Image image = paint();
-  EXPECT_NEAR(grey(image, 50, row), greyOf(0.2f), 2);
+  EXPECT_NEAR(grey(image, 40, row), greyOf(0.2f), 2);
   EXPECT_NEAR(grey(image, 109, row), greyOf(0.2f), 2);
   EXPECT_EQ(grey(image, 111, row), 255);
 }

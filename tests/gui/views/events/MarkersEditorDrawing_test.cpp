@@ -125,6 +125,35 @@ TEST_F(DrawingFixture, MarkersOnOnePixelLineAreDrawnOnce) {
   }
 }
 
+// The offset's end is the dashed line JUCE draws, two pixels on and two off, to the last pixel, in
+// both orientations and whatever the view's extent across.
+TEST_F(DrawingFixture, TheOffsetEndIsJucesDashedLine) {
+  track.put(50.0, "", -1.0f, 0.0f, 80.0f);  // the offset ends at 130
+  for (const bool vertical : {false, true})
+    for (const int across : {60, 61, 62, 63}) {
+      container.orientation = vertical ? EditorContainer::vertical : EditorContainer::horizontal;
+      MarkersEditor &v = vertical ? makeView(across, 200) : makeView(200, across);
+      v.objectRefresh(true, false);
+      const juce::Image image = paint();
+      juce::Image expected(juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+      {
+        juce::Graphics g(expected);
+        g.fillAll(juce::Colours::white);
+        g.setColour(juce::Colours::black);
+        const float dashes[] = {2.0f, 2.0f};
+        const auto line = vertical ? juce::Line<float>(0.0f, 130.5f, float(across), 130.5f)
+                                   : juce::Line<float>(130.5f, 0.0f, 130.5f, float(across));
+        g.drawDashedLine(line, dashes, 2, 1.0f);
+      }
+      // Below (or left of) the text rows, along the whole rest of the line.
+      for (int a = 20; a < across; ++a) {
+        const int x = vertical ? a : 130, y = vertical ? 130 : a;
+        EXPECT_EQ(image.getPixelAt(x, y).getARGB(), expected.getPixelAt(x, y).getARGB())
+            << (vertical ? "vertical" : "horizontal") << " across " << across << " at " << a;
+      }
+    }
+}
+
 TEST_F(DrawingFixture, SelectedMarkersGetBoxesBehindTheirTexts) {
   track.put(50.0);             // empty label: a box of 4 pixels when one is due
   track.put(120.0, "", 3.0f);  // with a cue the label goes one row down

@@ -16,6 +16,41 @@ juce::String format7(double v) {
   return juce::String(buffer);
 }
 
+// The dashed line JUCE draws one pixel wide, two pixels on and two off, with its very dashes: a
+// dash from pixel edge to pixel edge short of the line's end covers whole pixels and is filled as
+// a rectangle; any other (the last, which JUCE's renderer covers not quite whole at the view's
+// edge) goes through the same low-level line JUCE's dashed line takes. A path per dash cost tens
+// of microseconds a marker.
+void drawDashedEnd(juce::Graphics &g, juce::Line<float> line, bool alongX) {
+  const juce::Point<double> delta((line.getEnd() - line.getStart()).toDouble());
+  const double length = delta.getDistanceFromOrigin();
+  if (length < 0.1) return;
+  const double onePixel = 1.0 / length;
+  const float dash = 2.0f, end = alongX ? line.getEndX() : line.getEndY();
+  juce::RectangleList<int> whole;
+  bool on = false;
+  for (double alpha = 0.0; alpha < 1.0;) {
+    const double last = alpha;
+    alpha += dash * onePixel;
+    on = !on;
+    if (!on) continue;
+    const juce::Line<float> piece(line.getStart() + (delta * last).toFloat(),
+                                  line.getStart() + (delta * juce::jmin(1.0, alpha)).toFloat());
+    const float a = alongX ? piece.getStartX() : piece.getStartY();
+    const float b = alongX ? piece.getEndX() : piece.getEndY();
+    const float across = alongX ? piece.getStartY() : piece.getStartX();
+    if (b < end && a == std::floor(a) && b == std::floor(b) && across - 0.5f == std::floor(across)) {
+      const int from = int(a), to = int(b), at = int(std::floor(across));
+      if (to > from)
+        whole.addWithoutMerging(alongX ? juce::Rectangle<int>(from, at, to - from, 1)
+                                       : juce::Rectangle<int>(at, from, 1, to - from));
+    } else {
+      g.getInternalContext().drawLine(piece);
+    }
+  }
+  g.fillRectList(whole);
+}
+
 }  // namespace
 
 void MarkersEditor::renderContentImage() {
@@ -161,13 +196,10 @@ void MarkersEditor::drawMarker(juce::Graphics &g, int index, const Marker &m, in
     g.setColour(selected ? selectedOffsetColour : offsetColour);
     g.fillRect(span(juce::jmin(x, xo), std::abs(xo - x)));
     g.setColour(foregroundColour);
-    // The offset's end, dashed two pixels on and two off along the whole view: the whole pixels a
-    // dashed line of one pixel through their middles covers, filled without a path per dash.
-    juce::RectangleList<int> dashes;
-    for (int a = 0; a < across; a += 4)
-      dashes.addWithoutMerging(vertical ? juce::Rectangle<int>(a, xo, juce::jmin(2, across - a), 1)
-                                        : juce::Rectangle<int>(xo, a, 1, juce::jmin(2, across - a)));
-    g.fillRectList(dashes);
+    if (vertical)
+      drawDashedEnd(g, juce::Line<float>(0.0f, float(xo) + 0.5f, float(across), float(xo) + 0.5f), true);
+    else
+      drawDashedEnd(g, juce::Line<float>(float(xo) + 0.5f, 0.0f, float(xo) + 0.5f, float(across)), false);
   }
   // Lines and bars on whole pixels: a line of thickness t covers the pixels x - half .. x - half + t - 1.
   g.fillRect(span(x - half, t));

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -148,8 +149,14 @@ int storageBudget_take(StorageBudget *budget, double capacity, double rows, doub
 // A name as a type text can hold it: no blanks, separators or control characters; "unnamed" for
 // none.
 std::string typeWord(const char *name);
-// The word, numbered "_2", "_3", ... when `used` holds it already; the result joins `used`.
-std::string uniqueTypeWord(std::unordered_set<std::string> *used, const std::string &word);
+// The words given out so far, and per word the number its next repeat tries first.
+struct TypeWords {
+  std::unordered_set<std::string> used;
+  std::unordered_map<std::string, int> next;
+};
+// The word, numbered "_2", "_3", ... when `words` holds it already; the result joins `words`.
+// Numbers tried once stay taken, so that each word's count resumes where it stopped.
+std::string uniqueTypeWord(TypeWords *words, const std::string &word);
 
 // ---- Info and name-value tables
 

@@ -458,10 +458,14 @@ std::string typeWord(const char *name) {
   return s;
 }
 
-std::string uniqueTypeWord(std::unordered_set<std::string> *used, const std::string &word) {
+std::string uniqueTypeWord(TypeWords *words, const std::string &word) {
   std::string text = word;
-  for (int n = 2; used->count(text); n++) text = word + "_" + std::to_string(n);
-  used->insert(text);
+  if (words->used.count(text)) {
+    int &n = words->next.try_emplace(word, 2).first->second;
+    do text = word + "_" + std::to_string(n++);
+    while (words->used.count(text));
+  }
+  words->used.insert(text);
   return text;
 }
 

@@ -1,10 +1,9 @@
 // Chained hash tables with a fixed bucket count and text or 32-bit integer keys.
-#include "sdif/sdif.h"
-
-#include "SdifPrivate.h"
-
 #include <cstdlib>
 #include <cstring>
+
+#include "SdifPrivate.h"
+#include "sdif/sdif.h"
 
 SdifHashTableP SdifCreateHashTable(unsigned int bucketCount, SdifHashIndexTypeET keyKind, KillerFT killer) {
   if (bucketCount == 0) bucketCount = 1;
@@ -13,7 +12,7 @@ SdifHashTableP SdifCreateHashTable(unsigned int bucketCount, SdifHashIndexTypeET
     _SdifError(eAllocFail, "HashTable allocation");
     return nullptr;
   }
-  table->Table = static_cast<SdifHashNP*>(calloc(bucketCount, sizeof(SdifHashNP)));
+  table->Table = static_cast<SdifHashNP *>(calloc(bucketCount, sizeof(SdifHashNP)));
   if (!table->Table) {
     free(table);
     _SdifError(eAllocFail, "HashTable allocation");
@@ -26,7 +25,7 @@ SdifHashTableP SdifCreateHashTable(unsigned int bucketCount, SdifHashIndexTypeET
   return table;
 }
 
-unsigned int SdifHashChar(const char* text, unsigned int length, unsigned int bucketCount) {
+unsigned int SdifHashChar(const char *text, unsigned int length, unsigned int bucketCount) {
   uint32_t h = 0;
   for (unsigned int i = 0; i < length; i++) {
     int32_t c = (int8_t)text[i];  // bytes 128..255 count as negative
@@ -45,16 +44,22 @@ void killEntry(SdifHashTableP table, SdifHashNP entry) {
 
 }  // namespace
 
-SdifHashTableP SdifHashTablePutChar(SdifHashTableP table, const char* text, unsigned int length, void* data) {
+SdifHashTableP SdifHashTablePutChar(SdifHashTableP table, const char *text, unsigned int length, void *data) {
   unsigned int bucket = SdifHashChar(text, length, table->HashSize);
   for (SdifHashNP e = table->Table[bucket]; e; e = e->Next)
     if (e->Data && e->KeyLength == length && memcmp(e->Index.Char, text, length) == 0) return table;
+  return SdifHashTablePutNewChar(table, text, length, data);
+}
+
+SdifHashTableP SdifHashTablePutNewChar(SdifHashTableP table, const char *text, unsigned int length,
+                                       void *data) {
+  unsigned int bucket = SdifHashChar(text, length, table->HashSize);
   SdifHashNP entry = static_cast<SdifHashNP>(malloc(sizeof(SdifHashN)));
   if (!entry) {
     _SdifError(eAllocFail, "HashTable entry allocation");
     return table;
   }
-  entry->Index.Char = static_cast<char*>(malloc(length ? length : 1));
+  entry->Index.Char = static_cast<char *>(malloc(length ? length : 1));
   if (!entry->Index.Char) {
     free(entry);
     _SdifError(eAllocFail, "HashTable key allocation");
@@ -69,9 +74,9 @@ SdifHashTableP SdifHashTablePutChar(SdifHashTableP table, const char* text, unsi
   return table;
 }
 
-SdifHashTableP SdifHashTablePutInt4(SdifHashTableP table, SdifUInt4 key, void* data) {
+SdifHashTableP SdifHashTablePutInt4(SdifHashTableP table, SdifUInt4 key, void *data) {
   unsigned int bucket = key % table->HashSize;
-  SdifHashNP* link = &table->Table[bucket];
+  SdifHashNP *link = &table->Table[bucket];
   while (*link && (*link)->Index.Int4 <= key) {
     if ((*link)->Index.Int4 == key && (*link)->Data) return table;
     link = &(*link)->Next;
@@ -90,10 +95,11 @@ SdifHashTableP SdifHashTablePutInt4(SdifHashTableP table, SdifUInt4 key, void* d
   return table;
 }
 
-SdifHashTableP SdifHashTablePut(SdifHashTableP table, const void* keyAddress, unsigned int length, void* data) {
+SdifHashTableP SdifHashTablePut(SdifHashTableP table, const void *keyAddress, unsigned int length,
+                                void *data) {
   switch (table->IndexType) {
     case eHashChar:
-      return SdifHashTablePutChar(table, static_cast<const char*>(keyAddress), length, data);
+      return SdifHashTablePutChar(table, static_cast<const char *>(keyAddress), length, data);
     case eHashInt4: {
       SdifUInt4 key;
       memcpy(&key, keyAddress, sizeof key);
@@ -104,23 +110,23 @@ SdifHashTableP SdifHashTablePut(SdifHashTableP table, const void* keyAddress, un
   }
 }
 
-void* SdifHashTableSearchChar(SdifHashTableP table, const char* text, unsigned int length) {
+void *SdifHashTableSearchChar(SdifHashTableP table, const char *text, unsigned int length) {
   unsigned int bucket = SdifHashChar(text, length, table->HashSize);
   for (SdifHashNP e = table->Table[bucket]; e; e = e->Next)
     if (e->KeyLength == length && memcmp(e->Index.Char, text, length) == 0) return e->Data;
   return nullptr;
 }
 
-void* SdifHashTableSearchInt4(SdifHashTableP table, SdifUInt4 key) {
+void *SdifHashTableSearchInt4(SdifHashTableP table, SdifUInt4 key) {
   for (SdifHashNP e = table->Table[key % table->HashSize]; e; e = e->Next)
     if (e->Index.Int4 == key) return e->Data;
   return nullptr;
 }
 
-void* SdifHashTableSearch(SdifHashTableP table, const void* keyAddress, unsigned int length) {
+void *SdifHashTableSearch(SdifHashTableP table, const void *keyAddress, unsigned int length) {
   switch (table->IndexType) {
     case eHashChar:
-      return SdifHashTableSearchChar(table, static_cast<const char*>(keyAddress), length);
+      return SdifHashTableSearchChar(table, static_cast<const char *>(keyAddress), length);
     case eHashInt4: {
       SdifUInt4 key;
       memcpy(&key, keyAddress, sizeof key);
@@ -133,7 +139,7 @@ void* SdifHashTableSearch(SdifHashTableP table, const void* keyAddress, unsigned
 
 unsigned int SdifHashTableGetNbData(SdifHashTableP table) { return table->NbOfData; }
 
-void* SdifHashTableGetData(SdifHashTableP table, unsigned int bucket) {
+void *SdifHashTableGetData(SdifHashTableP table, unsigned int bucket) {
   if (bucket >= table->HashSize || !table->Table[bucket]) return nullptr;
   return table->Table[bucket]->Data;
 }
@@ -191,7 +197,7 @@ int SdifHashTableIteratorInitLoop(SdifHashTableIteratorP iterator, SdifHashTable
 
 int SdifHashTableIteratorIsNext(SdifHashTableIteratorP iterator) { return iterator->Entry != nullptr; }
 
-void* SdifHashTableIteratorGetNext(SdifHashTableIteratorP iterator) {
+void *SdifHashTableIteratorGetNext(SdifHashTableIteratorP iterator) {
   SdifHashNP entry = iterator->Entry;
   if (!entry) return nullptr;
   iterator->Entry = entry->Next;

@@ -1,12 +1,19 @@
 // Matrix types: named columns, extension of a predefined type, tables of types by signature.
-#include "sdif/sdif.h"
-
-#include "SdifPrivate.h"
-
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string_view>
+#include <unordered_map>
 
-SdifColumnDefP SdifCreateColumnDef(const char* name, unsigned int number) {
+#include "SdifPrivate.h"
+#include "sdif/sdif.h"
+
+struct SdifColumnIndexS {
+  std::unordered_map<std::string_view, SdifColumnDefP> byName;  // views of the columns' own names
+  std::unordered_map<SdifUInt4, SdifColumnDefP> byNumber;
+};
+
+SdifColumnDefP SdifCreateColumnDef(const char *name, unsigned int number) {
   SdifColumnDefP column = static_cast<SdifColumnDefP>(malloc(sizeof(SdifColumnDef)));
   if (!column) {
     _SdifError(eAllocFail, "ColumnDef allocation");
@@ -21,7 +28,7 @@ SdifColumnDefP SdifCreateColumnDef(const char* name, unsigned int number) {
   return column;
 }
 
-void SdifKillColumnDef(void* record) {
+void SdifKillColumnDef(void *record) {
   SdifColumnDefP column = static_cast<SdifColumnDefP>(record);
   if (!column) {
     _SdifError(eFreeNull, "ColumnDef free");
@@ -50,6 +57,13 @@ SdifMatrixTypeP SdifCreateMatrixType(SdifSignature signature, SdifMatrixTypeP pr
     free(type);
     return nullptr;
   }
+  type->ColumnIndex = new (std::nothrow) SdifColumnIndexS;
+  if (!type->ColumnIndex) {
+    SdifKillList(type->ColumnUserList);
+    free(type);
+    _SdifError(eAllocFail, "MatrixType allocation");
+    return nullptr;
+  }
   type->Signature = signature;
   type->MatrixTypePre = nullptr;
   type->NbColumnDef = 0;
@@ -71,25 +85,23 @@ void SdifKillMatrixType(SdifMatrixTypeP type) {
     return;
   }
   SdifKillList(type->ColumnUserList);
+  delete type->ColumnIndex;
   free(type);
 }
 
-void SdifKillMatrixTypeKiller(void* type) { SdifKillMatrixType(static_cast<SdifMatrixTypeP>(type)); }
+void SdifKillMatrixTypeKiller(void *type) { SdifKillMatrixType(static_cast<SdifMatrixTypeP>(type)); }
 
-SdifColumnDefP SdifMatrixTypeGetColumnDef(SdifMatrixTypeP type, const char* name) {
+SdifColumnDefP SdifMatrixTypeGetColumnDef(SdifMatrixTypeP type, const char *name) {
   if (!type || !name) return nullptr;
   if (type->MatrixTypePre) {
     SdifColumnDefP inherited = SdifMatrixTypeGetColumnDef(type->MatrixTypePre, name);
     if (inherited) return inherited;
   }
-  for (SdifListNP node = type->ColumnUserList->Head; node; node = node->Next) {
-    SdifColumnDefP column = static_cast<SdifColumnDefP>(node->Data);
-    if (strcmp(column->Name, name) == 0) return column;
-  }
-  return nullptr;
+  const auto found = type->ColumnIndex->byName.find(name);
+  return found == type->ColumnIndex->byName.end() ? nullptr : found->second;
 }
 
-SdifUInt4 SdifMatrixTypeGetNumColumnDef(SdifMatrixTypeP type, const char* name) {
+SdifUInt4 SdifMatrixTypeGetNumColumnDef(SdifMatrixTypeP type, const char *name) {
   SdifColumnDefP column = SdifMatrixTypeGetColumnDef(type, name);
   return column ? column->Num : 0;
 }
@@ -100,21 +112,18 @@ SdifColumnDefP SdifMatrixTypeGetNthColumnDef(SdifMatrixTypeP type, SdifUInt4 num
     SdifColumnDefP inherited = SdifMatrixTypeGetNthColumnDef(type->MatrixTypePre, number);
     if (inherited) return inherited;
   }
-  for (SdifListNP node = type->ColumnUserList->Head; node; node = node->Next) {
-    SdifColumnDefP column = static_cast<SdifColumnDefP>(node->Data);
-    if (column->Num == number) return column;
-  }
-  return nullptr;
+  const auto found = type->ColumnIndex->byNumber.find(number);
+  return found == type->ColumnIndex->byNumber.end() ? nullptr : found->second;
 }
 
-const char* SdifMatrixTypeGetColumnName(SdifMatrixTypeP type, SdifUInt4 number) {
+const char *SdifMatrixTypeGetColumnName(SdifMatrixTypeP type, SdifUInt4 number) {
   SdifColumnDefP column = SdifMatrixTypeGetNthColumnDef(type, number);
   return column ? column->Name : nullptr;
 }
 
 SdifUInt4 SdifMatrixTypeGetNbColumns(SdifMatrixTypeP type) { return type->NbColumnDef; }
 
-SdifMatrixTypeP SdifMatrixTypeInsertTailColumnDef(SdifMatrixTypeP type, const char* name) {
+SdifMatrixTypeP SdifMatrixTypeInsertTailColumnDef(SdifMatrixTypeP type, const char *name) {
   if (SdifMatrixTypeGetColumnDef(type, name)) {
     _SdifError(eExistYet, name);
     return nullptr;
@@ -125,7 +134,23 @@ SdifMatrixTypeP SdifMatrixTypeInsertTailColumnDef(SdifMatrixTypeP type, const ch
   }
   SdifColumnDefP column = SdifCreateColumnDef(name, type->NbColumnDef + 1);
   if (!column) return nullptr;
+  SdifColumnIndexS &index = *type->ColumnIndex;
+  try {
+    index.byName.emplace(column->Name, column);
+    try {
+      index.byNumber.emplace(column->Num, column);
+    } catch (const std::bad_alloc &) {
+      index.byName.erase(column->Name);
+      throw;
+    }
+  } catch (const std::bad_alloc &) {
+    SdifKillColumnDef(column);
+    _SdifError(eAllocFail, "ColumnDef allocation");
+    return nullptr;
+  }
   if (!SdifListPutTail(type->ColumnUserList, column)) {
+    index.byName.erase(column->Name);
+    index.byNumber.erase(column->Num);
     SdifKillColumnDef(column);
     return nullptr;
   }
@@ -137,7 +162,9 @@ SdifMatrixTypeP SdifGetMatrixType(SdifHashTableP table, SdifSignature signature)
   return table ? static_cast<SdifMatrixTypeP>(SdifHashTableSearchInt4(table, signature)) : nullptr;
 }
 
-void SdifPutMatrixType(SdifHashTableP table, SdifMatrixTypeP type) { SdifHashTablePutInt4(table, type->Signature, type); }
+void SdifPutMatrixType(SdifHashTableP table, SdifMatrixTypeP type) {
+  SdifHashTablePutInt4(table, type->Signature, type);
+}
 
 int SdifExistUserMatrixType(SdifHashTableP table) {
   SdifHashTableIterator it;

@@ -1,6 +1,9 @@
 // Name-value tables of a file: entries by name, tables by number, the current table.
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string_view>
+#include <unordered_map>
 
 #include "SdifPrivate.h"
 #include "sdif/SdifFGet.h"
@@ -39,6 +42,10 @@ const char *SdifNameValueGetValue(SdifNameValueP entry) { return entry->Value; }
 
 // ---- tables ----
 
+struct SdifNameIndexS {
+  std::unordered_map<std::string_view, SdifNameValueP> byName;  // views of the entries' own names
+};
+
 SdifNameValueTableP SdifCreateNameValueTable(SdifUInt4 streamId, SdifUInt4 hashSize, SdifUInt4 number) {
   SdifNameValueTableP table = static_cast<SdifNameValueTableP>(malloc(sizeof(SdifNameValueTable)));
   if (!table) {
@@ -48,6 +55,13 @@ SdifNameValueTableP SdifCreateNameValueTable(SdifUInt4 streamId, SdifUInt4 hashS
   table->NVHT = SdifCreateHashTable(hashSize, eHashChar, SdifKillNameValue);
   if (!table->NVHT) {
     free(table);
+    return nullptr;
+  }
+  table->NameIndex = new (std::nothrow) SdifNameIndexS;
+  if (!table->NameIndex) {
+    SdifKillHashTable(table->NVHT);
+    free(table);
+    _SdifError(eAllocFail, "NameValueTable allocation");
     return nullptr;
   }
   table->NumTable = number;
@@ -62,12 +76,13 @@ void SdifKillNameValueTable(void *record) {
     return;
   }
   SdifKillHashTable(table->NVHT);
+  delete table->NameIndex;
   free(table);
 }
 
 SdifNameValueP SdifNameValueTableGetNV(SdifNameValueTableP table, const char *name) {
-  return static_cast<SdifNameValueP>(
-      SdifHashTableSearchChar(table->NVHT, name, (unsigned int)strlen(name) + 1));
+  const auto found = table->NameIndex->byName.find(name);
+  return found == table->NameIndex->byName.end() ? nullptr : found->second;
 }
 
 // The first value of a name wins: a repeated name stores nothing and gives the kept entry.
@@ -76,9 +91,17 @@ SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char *na
   if (existing) return existing;
   SdifNameValueP entry = SdifCreateNameValue(name, value);
   if (!entry) return nullptr;
+  try {
+    table->NameIndex->byName.emplace(entry->Name, entry);
+  } catch (const std::bad_alloc &) {
+    SdifKillNameValue(entry);
+    _SdifError(eAllocFail, "NameValue allocation");
+    return nullptr;
+  }
   unsigned int before = table->NVHT->NbOfData;
-  SdifHashTablePutChar(table->NVHT, entry->Name, (unsigned int)strlen(entry->Name) + 1, entry);
+  SdifHashTablePutNewChar(table->NVHT, entry->Name, (unsigned int)strlen(entry->Name) + 1, entry);
   if (table->NVHT->NbOfData == before) {
+    table->NameIndex->byName.erase(entry->Name);
     SdifKillNameValue(entry);
     return nullptr;
   }

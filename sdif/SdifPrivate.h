@@ -17,6 +17,11 @@ unsigned int SdifFErrorf(SdifFileP file, SdifErrorTagET tag, const char *sourceN
 // Writes "*Sdif* <text>\n" on the library's error stream.
 void SdifNotice(const char *text);
 
+// Puts an entry whose key the caller knows the table does not hold, without looking for it: the
+// name-value tables keep their own index of names.
+SdifHashTableP SdifHashTablePutNewChar(SdifHashTableP table, const char *text, unsigned int length,
+                                       void *data);
+
 // The library's error stream: SdifStdErr, or the standard error stream before one was set.
 FILE *SdifErrStream(void);
 

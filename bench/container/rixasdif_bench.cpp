@@ -251,4 +251,41 @@ void BM_ImportPlainSdifBaseline(benchmark::State &state) {
 }
 BENCHMARK(BM_ImportPlainSdifBaseline)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------------------------------------
+// A track of many columns: writing it with unnamed columns (each numbered apart from the others
+// in the file's type) next to the same frames with named ones, at several widths so that the
+// time per column shows whether it stays flat.
+
+constexpr int32_t kWideFrames = 16;
+
+RixaContainerSt *makeWide(int32_t cols, bool named) {
+  RixaContainerSt *c = rixaContainer_new();
+  RixaTrackSt *track = rixaTrack_createEmpty(kWideFrames, 1, cols, 0, 1, 0);
+  rixaTrack_append(track, kWideFrames, 1, 1);
+  for (int64_t i = 0; i < (int64_t)kWideFrames * cols; i++) track->mxData[i] = (float)i * 0.25f;
+  for (int32_t f = 0; f < kWideFrames; f++) track->timeTags[f] = f * 5.0;
+  if (named)
+    for (int32_t col = 0; col < cols; col++)
+      rixaTrack_setMxColName(track, col, gensym(("c" + std::to_string(col)).c_str()));
+  rixaContainer_addTrack(c, 0, track, nullptr);
+  return c;
+}
+
+// Arguments: columns, and 1 for named columns (the baseline).
+void BM_SaveManyColumns(benchmark::State &state) {
+  const auto cols = int32_t(state.range(0));
+  const bool named = state.range(1) != 0;
+  RixaContainerSt *c = makeWide(cols, named);
+  std::string path = benchPath("_wide.rixa");
+  for (auto _ : state) benchmark::DoNotOptimize(rixaContainer_export(c, -1, path.c_str()));
+  state.SetItemsProcessed(state.iterations() * cols);
+  state.SetLabel(named ? "baseline: named columns" : "unnamed columns");
+  std::remove(path.c_str());
+  rixaContainer_delete(c);
+}
+BENCHMARK(BM_SaveManyColumns)
+    ->ArgsProduct({{1000, 4000, 16000}, {0, 1}})
+    ->ArgNames({"cols", "named"})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -4,6 +4,7 @@
 // Editing through the views: a press on a million frames of 16 columns, deleting 50k of 100k
 // points and pasting 100k points, each beside a bare pass over the same bytes.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,16 @@
 #include "nulllistener.h"
 
 namespace {
+
+// Every benchmark here reuses the memory its previous iteration freed, as the README asks of the
+// programs: left to its own rules the C library hands large blocks back to the system and takes
+// fresh ones, and the time then goes to the system's page faults (more of it the busier the
+// machine), not to the code measured.
+const bool kMemoryKept = [] {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  return true;
+}();
 
 constexpr int kPoints = 1000000;
 constexpr int kWidth = 1000, kHeight = 200;

@@ -1,7 +1,9 @@
 // Deleting and pasting many markers and notes through their views: 50k of 100k deleted with the
 // Delete key (50 runs of 1000), and 100k pasted after the last of 100k with command-v, each beside
-// a bare pass over the same bytes.
+// a bare pass over the same bytes. And the first paint after a change of 100k markers, beside the
+// score view's first paint of 100k notes in the same box.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <string>
@@ -19,6 +21,16 @@
 #include "nulllistener.h"
 
 namespace {
+
+// Every benchmark here reuses the memory its previous iteration freed, as the README asks of the
+// programs: left to its own rules the C library hands large blocks back to the system and takes
+// fresh ones, and the time then goes to the system's page faults (more of it the busier the
+// machine), not to the code measured.
+const bool kMemoryKept = [] {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  return true;
+}();
 
 constexpr int kCount = 100000;
 constexpr int kWidth = 1000, kHeight = 200;
@@ -289,8 +301,26 @@ void BM_PasteAHundredThousand(benchmark::State &state) {
                  (baseline ? "baseline: one pass over the text and one copy of the track" : "paste"));
 }
 
+// The first paint after a change: 100k markers (each with a cue, a label, a duration and an
+// offset) or 100k notes over 1000 pixels, a hundred to a pixel column.
+void BM_FirstPaintAHundredThousand(benchmark::State &state) {
+  const juce::ScopedJuceInitialiser_GUI juceRuntime;
+  const bool score = state.range(0) != 0;
+  Frames track = evenTrack(kCount);
+  EditContainer c(track, tableFor(score), float(kCount));
+  juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+  for (auto _ : state) {
+    c.view->objectChanged(ZenkEditor::other);
+    juce::Graphics g(image);
+    c.view->getComponent()->paint(g);
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetLabel(score ? "baseline: the score view's notes" : "markers");
+}
+
 }  // namespace
 
+BENCHMARK(BM_FirstPaintAHundredThousand)->Arg(0)->Arg(1)->ArgName("score")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteHalfOfAHundredThousand)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"score", "baseline"})

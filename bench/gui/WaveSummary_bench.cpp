@@ -1,7 +1,9 @@
 // Painting a long stereo track's wave into 1000 pixels: the first paint builds the summary and is
 // compared with one plain min/max pass over the same samples (the baseline, in this program); a
 // repaint after zoom or scroll reads only the summary, so its time stays flat from 1M to 30M
-// frames. Each paint benchmark reports its ratio to the baseline as a counter.
+// frames. Each paint benchmark reports its ratio to the baseline as a counter. The first paint is
+// measured as a view makes it after its data changed (its summary rebuilt in the memory the last
+// build used) and as a new view makes it (a new summary), for sounds of 10 to 120 minutes.
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,21 +19,23 @@
 namespace {
 
 constexpr int kWidth = 1000, kHeight = 200;
-constexpr int64_t kMaxFrames = 30000000;
+constexpr int64_t kMinute = 60 * 44100;
 
 // Interleaved stereo frames: a tone with a slow swell, and a rare NaN, as a recorded track holds.
-const std::vector<float> &stereo() {
-  static const std::vector<float> data = [] {
-    std::vector<float> d(size_t(kMaxFrames) * 2);
-    for (int64_t i = 0; i < kMaxFrames; ++i) {
+// Made as long as the longest benchmark run so far asks, before its timing starts.
+const std::vector<float> &stereo(int64_t frames = 0) {
+  static std::vector<float> d;
+  const int64_t made = int64_t(d.size() / 2);
+  if (frames > made) {
+    d.resize(size_t(frames) * 2);
+    for (int64_t i = made; i < frames; ++i) {
       const float v = float(std::sin(0.05 * double(i % 100000)) * (0.5 + 0.5 * std::sin(1e-6 * double(i))));
       d[size_t(2 * i)] = v;
       d[size_t(2 * i + 1)] = -v;
     }
     d[size_t(2 * 12345)] = std::nanf("");
-    return d;
-  }();
-  return data;
+  }
+  return d;
 }
 
 // The baseline: one plain min/max pass over channel 0.
@@ -70,8 +74,16 @@ void paint(const WaveSummary &summary, int64_t frames, float zoom, float start) 
   WaveRenderer::render(canvas, r);
 }
 
+// A new view's first paint: a new summary.
 void firstPaint(int64_t frames) {
   WaveSummary summary;
+  summary.build(stereo().data(), frames, 2);
+  paint(summary, frames, 1.0f, 0.0f);
+}
+
+// The first paint after the data changed: the view's summary forgotten and built again.
+void paintAfterChange(WaveSummary &summary, int64_t frames) {
+  summary.clear();
   summary.build(stereo().data(), frames, 2);
   paint(summary, frames, 1.0f, 0.0f);
 }
@@ -97,23 +109,34 @@ double shortest(F f) {
 
 void BM_MinMaxBaseline(benchmark::State &state) {
   const int64_t frames = state.range(0);
-  stereo();  // made once, before any timing
+  stereo(frames);  // made once, before any timing
   for (auto _ : state) minMaxPass(frames);
   state.SetItemsProcessed(state.iterations() * frames);
 }
 
 void BM_FirstPaintWithSummary(benchmark::State &state) {
   const int64_t frames = state.range(0);
-  stereo();  // made once, before any timing
+  stereo(frames);  // made once, before any timing
   for (auto _ : state) firstPaint(frames);
   state.SetItemsProcessed(state.iterations() * frames);
   state.counters["ratio_to_minmax"] =
       shortest([&] { firstPaint(frames); }) / shortest([&] { minMaxPass(frames); });
 }
 
+void BM_FirstPaintAfterChange(benchmark::State &state) {
+  const int64_t frames = state.range(0);
+  stereo(frames);  // made once, before any timing
+  WaveSummary summary;
+  summary.build(stereo().data(), frames, 2);  // the view's paint before the change
+  for (auto _ : state) paintAfterChange(summary, frames);
+  state.SetItemsProcessed(state.iterations() * frames);
+  state.counters["ratio_to_minmax"] =
+      shortest([&] { paintAfterChange(summary, frames); }) / shortest([&] { minMaxPass(frames); });
+}
+
 void BM_RepaintAfterZoom(benchmark::State &state) {
   const int64_t frames = state.range(0);
-  stereo();  // made once, before any timing
+  stereo(frames);  // made once, before any timing
   WaveSummary summary;
   summary.build(stereo().data(), frames, 2);
   int k = 0;
@@ -124,18 +147,15 @@ void BM_RepaintAfterZoom(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(BM_MinMaxBaseline)
-    ->Arg(1000000)
-    ->Arg(10000000)
-    ->Arg(26460000)
-    ->Arg(30000000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstPaintWithSummary)
-    ->Arg(1000000)
-    ->Arg(10000000)
-    ->Arg(26460000)
-    ->Arg(30000000)
-    ->Unit(benchmark::kMillisecond);
+// 1M and 10M frames, then 10, 30, 60 and 120 minutes at 44.1 kHz.
+void lengths(benchmark::internal::Benchmark *b) {
+  b->Arg(1000000)->Arg(10000000);
+  for (int64_t minutes : {10, 30, 60, 120}) b->Arg(minutes * kMinute);
+  b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_MinMaxBaseline)->Apply(lengths);
+BENCHMARK(BM_FirstPaintAfterChange)->Apply(lengths);
+BENCHMARK(BM_FirstPaintWithSummary)->Apply(lengths);
 BENCHMARK(BM_RepaintAfterZoom)->Arg(1000000)->Arg(10000000)->Arg(30000000)->Unit(benchmark::kMicrosecond);
 
 // JUCE's graphics keep process-wide caches that its own start and shutdown release, inside main.

@@ -266,6 +266,9 @@ typedef struct SdifMatrixTypeS {
   SdifListP ColumnUserList;
   SdifUInt4 NbColumnDef;
   int ModifMode;
+  // The user columns by name and by number, kept by the library beside the list so that a type
+  // of many columns is built and read in time linear in them.
+  struct SdifColumnIndexS *ColumnIndex;
 } SdifMatrixType;
 typedef SdifMatrixType *SdifMatrixTypeP;
 
@@ -302,6 +305,9 @@ typedef struct SdifNameValueTableS {
   SdifHashTableP NVHT;
   SdifUInt4 NumTable;
   SdifUInt4 StreamID;
+  // The entries by name, kept by the library beside NVHT (whose few buckets keep the order the
+  // table is written in), so that a table of many entries is built in time linear in them.
+  struct SdifNameIndexS *NameIndex;
 } SdifNameValueTable;
 typedef SdifNameValueTable *SdifNameValueTableP;
 

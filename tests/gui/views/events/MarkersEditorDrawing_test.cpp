@@ -85,6 +85,75 @@ TEST_F(DrawingFixture, DurationAndOffsetAreas) {
   EXPECT_NEAR(grey(image, 140, row), greyOf(0.3f), 2);
 }
 
+// A duration that begins before the window is drawn into it, whatever lies between.
+TEST_F(DrawingFixture, ADurationFromBeforeTheWindowReachesIntoIt) {
+  track.put(10.0, "", -1.0f, 400.0f);  // 10 .. 410
+  track.put(100.0);
+  track.put(200.0);
+  track.put(350.0);
+  track.put(600.0);
+  makeView();
+  mapDomain(200.0f, 1.0f, -300.0f);  // the view shows 300 .. 500 ms
+  view->objectRefresh(true, false);
+  const juce::Image image = paint();
+  EXPECT_NEAR(grey(image, 40, row), greyOf(0.2f), 2);
+  EXPECT_NEAR(grey(image, 109, row), greyOf(0.2f), 2);
+  EXPECT_EQ(grey(image, 111, row), 255);
+}
+
+// Markers on one pixel line are drawn once: the last selected of them, or the last, so that their
+// durations do not darken each other.
+TEST_F(DrawingFixture, MarkersOnOnePixelLineAreDrawnOnce) {
+  track.put(50.0, "", -1.0f, 30.0f);  // 50 .. 80
+  track.put(50.2, "", -1.0f, 10.0f);  // 50 .. 60, on the same pixel line
+  track.put(50.4, "", -1.0f, 20.0f);  // 50 .. 70
+  makeView();
+  struct Case {
+    juce::Array<int> selection;
+    std::vector<std::pair<int, int>> columns;  // x, expected grey
+  } cases[] = {
+      {{}, {{55, greyOf(0.2f)}, {65, greyOf(0.2f)}, {75, 255}}},
+      {{0}, {{55, greyOf(0.4f)}, {75, greyOf(0.4f)}, {85, 255}}},
+      {{0, 1}, {{55, greyOf(0.4f)}, {65, 255}}},
+  };
+  for (const Case &c : cases) {
+    view->setSelection(c.selection, false);
+    view->objectRefresh(true, false);
+    const juce::Image image = paint();
+    for (auto [x, expected] : c.columns)
+      EXPECT_NEAR(grey(image, x, row), expected, 2) << "selected " << c.selection.size() << " x " << x;
+  }
+}
+
+// The offset's end is the dashed line JUCE draws, two pixels on and two off, to the last pixel, in
+// both orientations and whatever the view's extent across.
+TEST_F(DrawingFixture, TheOffsetEndIsJucesDashedLine) {
+  track.put(50.0, "", -1.0f, 0.0f, 80.0f);  // the offset ends at 130
+  for (const bool vertical : {false, true})
+    for (const int across : {60, 61, 62, 63}) {
+      container.orientation = vertical ? EditorContainer::vertical : EditorContainer::horizontal;
+      MarkersEditor &v = vertical ? makeView(across, 200) : makeView(200, across);
+      v.objectRefresh(true, false);
+      const juce::Image image = paint();
+      juce::Image expected(juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+      {
+        juce::Graphics g(expected);
+        g.fillAll(juce::Colours::white);
+        g.setColour(juce::Colours::black);
+        const float dashes[] = {2.0f, 2.0f};
+        const auto line = vertical ? juce::Line<float>(0.0f, 130.5f, float(across), 130.5f)
+                                   : juce::Line<float>(130.5f, 0.0f, 130.5f, float(across));
+        g.drawDashedLine(line, dashes, 2, 1.0f);
+      }
+      // Below (or left of) the text rows, along the whole rest of the line.
+      for (int a = 20; a < across; ++a) {
+        const int x = vertical ? a : 130, y = vertical ? 130 : a;
+        EXPECT_EQ(image.getPixelAt(x, y).getARGB(), expected.getPixelAt(x, y).getARGB())
+            << (vertical ? "vertical" : "horizontal") << " across " << across << " at " << a;
+      }
+    }
+}
+
 TEST_F(DrawingFixture, SelectedMarkersGetBoxesBehindTheirTexts) {
   track.put(50.0);             // empty label: a box of 4 pixels when one is due
   track.put(120.0, "", 3.0f);  // with a cue the label goes one row down

@@ -168,6 +168,24 @@ TEST_F(MarkersFixture, HitTestReachesOverDurationsAndNegativeOffsets) {
   for (const Case &c : cases) EXPECT_EQ(v.markersGetIndexAt(c.pixel), c.index) << "pixel " << c.pixel;
 }
 
+// A long marker that starts well before the window still reaches into it, though other markers lie
+// between it and the window's left edge; a long negative offset from beyond the right edge too.
+TEST_F(MarkersFixture, HitTestReachesIntoTheWindowFromMarkersOutsideIt) {
+  track.put(100.0, "", -1.0f, 800.0f);  // 100 .. 900
+  track.put(300.0);
+  track.put(400.0);
+  track.put(1600.0);
+  track.put(1700.0);
+  track.put(2000.0, "", -1.0f, 0.0f, -1200.0f);  // 800 .. 2000
+  track.put(2100.0);
+  MarkersEditor &v = make();
+  mapDomain(1000.0f, 1.0f, -500.0f);  // the view shows 500 .. 1500 ms
+  struct Case {
+    int pixel, index;
+  } cases[] = {{100, 0}, {300, 0}, {399, 0}, {450, 5}, {900, 5}};
+  for (const Case &c : cases) EXPECT_EQ(v.markersGetIndexAt(c.pixel), c.index) << "pixel " << c.pixel;
+}
+
 TEST_F(MarkersFixture, HitTestFollowsTheZoomAndTheOrientation) {
   for (double t : {100.0, 200.0}) track.put(t);
   MarkersEditor &v = make(1000, 500);

@@ -153,11 +153,21 @@ TEST(WaveClipText, WrittenFrameByFrameAndReadWithItsPrefixOnly) {
                {"insert 0", true, {}},
                {"insert 0 ", true, {}},
                {"insert 0 1  x 2", true, {1, 0, 0, 2}},
-               {"insert 0 -0.25 1e3 ", true, {-0.25, 1000}}};
+               {"insert 0 -0.25 1e3 ", true, {-0.25, 1000}},
+               // A token ends at a blank only: other white space belongs to it and reads as the
+               // number's leading space; a lone tab is an empty number, not the one after it.
+               {"insert 0 \t5 7\n", true, {5, 7}},
+               {"insert 0 \t 3", true, {0, 3}},
+               {"insert 0 1e 2e-1 +4 - .5", true, {1, 0.2, 4, 0, 0.5}},
+               // The character after the prefix is dropped whatever its width.
+               {"insert 0\xc3\xa9"
+                "1 2",
+                true,
+                {1, 2}}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
     std::vector<double> values;
-    EXPECT_EQ(WaveClipText::parse(c.text, values), c.accepted);
+    EXPECT_EQ(WaveClipText::parse(juce::String(juce::CharPointer_UTF8(c.text)), values), c.accepted);
     EXPECT_EQ(values, c.values);
   }
 }

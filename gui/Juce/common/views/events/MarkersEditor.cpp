@@ -106,6 +106,40 @@ int MarkersEditor::firstAfter(double time) {
   return lo;
 }
 
+int MarkersEditor::firstFrom(double time) {
+  int lo = 0, hi = dataSize();
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (timeAt(mid) >= time)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+void MarkersEditor::reaches(double *forward, double *back) {
+  if (!reachKnown) {
+    reachForward = reachBack = 0.0;
+    const int n = markersTable() && markersTable()->get_by_index ? dataSize() : 0;
+    for (int i = 0; i < n; ++i) {
+      double time = 0.0, cue = 0.0, duration = 0.0, offset = 0.0;
+      const char *label = nullptr;
+      if (markersTable()->get_by_index(object, data, i, &time, &cue, &label, &duration, &offset, cueColumn,
+                                       labelColumn, durationColumn, offsetColumn) != 0)
+        continue;
+      if (std::isfinite(duration)) reachForward = juce::jmax(reachForward, duration);
+      if (std::isfinite(offset)) {
+        reachForward = juce::jmax(reachForward, offset);
+        reachBack = juce::jmax(reachBack, -offset);
+      }
+    }
+    reachKnown = true;
+  }
+  *forward = reachForward;
+  *back = reachBack;
+}
+
 std::vector<int> MarkersEditor::addMarkers(std::vector<MarkerRecord> records) {
   if (!markersTable() || !markersTable()->add_run)
     return IndexRuns::addOneByOne(records, [this](const MarkerRecord &r) { return addMarker(r); });
@@ -216,7 +250,20 @@ juce::String MarkersEditor::getConfigAsString(bool withInterface) {
   return text;
 }
 
-void MarkersEditor::objectChanged(change_type) { contentDirty = true; }
+void MarkersEditor::objectChanged(change_type) {
+  reachKnown = false;
+  contentDirty = true;
+}
+
+void MarkersEditor::replaceObject(void *newObject, void *table) {
+  reachKnown = false;
+  CommonView::replaceObject(newObject, table);
+}
+
+void MarkersEditor::finishEdit() {
+  endEdit();
+  reachKnown = false;
+}
 
 void MarkersEditor::setForemost(bool foremost) {
   foremostFlag = foremost;
@@ -322,7 +369,7 @@ void MarkersEditor::setViewValues(int count, EditorAtom *atoms) {
       if (editedIndex >= 0) editedIndex = IndexSelection::afterMove(editedIndex, i.intValue, to);
     });
   }
-  endEdit();
+  finishEdit();
   if (container) container->repaint();
 }
 
@@ -338,7 +385,7 @@ void MarkersEditor::addViewValues(int count, EditorAtom *atoms) {
     selectedIndexes.itemInserted(index);
     if (editedIndex >= index) ++editedIndex;
   }
-  endEdit();
+  finishEdit();
   if (container) container->repaint();
 }
 
@@ -362,7 +409,7 @@ void MarkersEditor::deleteViewValues(int count, EditorAtom *atoms) {
     else if (editedIndex > *it)
       --editedIndex;
   }
-  endEdit();
+  finishEdit();
   if (container) container->repaint();
 }
 
@@ -384,6 +431,10 @@ MarkersEditor::VisibleRange MarkersEditor::visibleRange() {
       lo = mid + 1;
   }
   range.first = lo < n - 1 ? juce::jmax(0, lo - 1) : 0;
+  // Every marker whose duration or offset reaches into the window from before it.
+  double forward = 0.0, back = 0.0;
+  reaches(&forward, &back);
+  if (forward > 0.0) range.first = juce::jmin(range.first, firstFrom(double(left) - forward));
   // The last one: after the first marker whose extent starts beyond the right edge. No marker at
   // or before the right edge qualifies, so the scan starts at the first time beyond it.
   lo = 0, hi = n - 1;
@@ -402,6 +453,9 @@ MarkersEditor::VisibleRange MarkersEditor::visibleRange() {
       break;
     }
   }
+  // And every marker whose negative offset reaches into it from beyond.
+  if (back > 0.0)
+    range.last = juce::jmax(range.last, juce::jmin(n - 1, firstAfter(double(right) + back) - 1));
   return range;
 }
 
@@ -428,10 +482,27 @@ int MarkersEditor::indexAt(int pixel) {
     next = range.first;
     if (!readMarker(next, nm)) next = -1;
   }
-  if (candidate >= 0 && cm.time < t + tol && cm.time + juce::jmax(cm.duration, cm.offset) > t - tol)
-    return candidate;
+  auto reachesBack = [&](const Marker &m) {
+    return m.time < t + tol && m.time + juce::jmax(m.duration, m.offset) > t - tol;
+  };
+  auto reachesOn = [&](const Marker &m) { return m.offset < 0.0 && m.time > t && t > m.time + m.offset; };
+  if (candidate >= 0 && reachesBack(cm)) return candidate;
   if (next >= 0 && nm.time <= t + tol && nm.time + nm.duration >= t - tol) return next;
-  if (next >= 0 && nm.offset < 0.0 && nm.time > t && t > nm.time + nm.offset) return next;
+  if (next >= 0 && reachesOn(nm)) return next;
+  // A longer marker further from the pointer whose duration or offset still reaches it: the
+  // nearest of those before it, then of those after it.
+  double forward = 0.0, back = 0.0;
+  reaches(&forward, &back);
+  const int farthestBefore = juce::jmax(range.first, firstFrom(t - tol - forward));
+  for (int i = candidate - 1; i >= farthestBefore; --i) {
+    Marker m;
+    if (readMarker(i, m) && reachesBack(m)) return i;
+  }
+  const int farthestAfter = juce::jmin(range.last, firstAfter(t + back) - 1);
+  for (int i = juce::jmax(candidate, next) + 1; i <= farthestAfter; ++i) {
+    Marker m;
+    if (readMarker(i, m) && reachesOn(m)) return i;
+  }
   return -1;
 }
 

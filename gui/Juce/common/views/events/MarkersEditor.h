@@ -40,6 +40,7 @@ class MarkersEditor : public juce::Component, public CommonView, public EditorTe
 
   // ZenkEditor: data and settings
   void objectChanged(change_type kind) override;
+  void replaceObject(void *newObject, void *table) override;
   juce::String getConfigAsString(bool withInterface) override;
   void setForemost(bool foremost) override;
   void setLineThickness(int thickness) override;
@@ -113,6 +114,8 @@ class MarkersEditor : public juce::Component, public CommonView, public EditorTe
   }
   juce::Colour selectionColour, selectedMarkerColour, durationColour, offsetColour, selectedOffsetColour;
   IndexSelection selectedIndexes;
+  double reachForward = 0.0, reachBack = 0.0;
+  bool reachKnown = false;
   int cueColumn = -1, labelColumn = -1, durationColumn = -1, offsetColumn = -1;
   juce::String cueColumnName = "cue", labelColumnName = "label", durationColumnName = "duration",
                offsetColumnName = "offset";
@@ -158,6 +161,13 @@ class MarkersEditor : public juce::Component, public CommonView, public EditorTe
   void removeMarkers(const juce::Array<int> &ascending);
   /// The first marker later than the time (the track's size when none is).
   int firstAfter(double time);
+  /// The first marker at or after the time (the track's size when none is).
+  int firstFrom(double time);
+  /// How far the track's markers reach from their times by duration or offset: the longest
+  /// forward and the longest back, measured again after the data changed.
+  void reaches(double *forward, double *back);
+  /// Ends an edit bracket of this view; its markers' reaches are measured again.
+  void finishEdit();
   void resolveColumns();
   VisibleRange visibleRange();
   /// The hit test; the caller holds the read bracket.

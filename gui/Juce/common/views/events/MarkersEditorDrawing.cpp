@@ -1,5 +1,6 @@
 // How the markers view paints: a cached markers image and a cached background, composed with the
 // foremost frame, the overlay of the gesture under way and the container's region selection.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -13,6 +14,41 @@ juce::String format7(double v) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.7g", v);
   return juce::String(buffer);
+}
+
+// The dashed line JUCE draws one pixel wide, two pixels on and two off, with its very dashes: a
+// dash from pixel edge to pixel edge short of the line's end covers whole pixels and is filled as
+// a rectangle; any other (the last, which JUCE's renderer covers not quite whole at the view's
+// edge) goes through the same low-level line JUCE's dashed line takes. A path per dash cost tens
+// of microseconds a marker.
+void drawDashedEnd(juce::Graphics &g, juce::Line<float> line, bool alongX) {
+  const juce::Point<double> delta((line.getEnd() - line.getStart()).toDouble());
+  const double length = delta.getDistanceFromOrigin();
+  if (length < 0.1) return;
+  const double onePixel = 1.0 / length;
+  const float dash = 2.0f, end = alongX ? line.getEndX() : line.getEndY();
+  juce::RectangleList<int> whole;
+  bool on = false;
+  for (double alpha = 0.0; alpha < 1.0;) {
+    const double last = alpha;
+    alpha += dash * onePixel;
+    on = !on;
+    if (!on) continue;
+    const juce::Line<float> piece(line.getStart() + (delta * last).toFloat(),
+                                  line.getStart() + (delta * juce::jmin(1.0, alpha)).toFloat());
+    const float a = alongX ? piece.getStartX() : piece.getStartY();
+    const float b = alongX ? piece.getEndX() : piece.getEndY();
+    const float across = alongX ? piece.getStartY() : piece.getStartX();
+    if (b < end && a == std::floor(a) && b == std::floor(b) && across - 0.5f == std::floor(across)) {
+      const int from = int(a), to = int(b), at = int(std::floor(across));
+      if (to > from)
+        whole.addWithoutMerging(alongX ? juce::Rectangle<int>(from, at, to - from, 1)
+                                       : juce::Rectangle<int>(at, from, 1, to - from));
+    } else {
+      g.getInternalContext().drawLine(piece);
+    }
+  }
+  g.fillRectList(whole);
 }
 
 }  // namespace
@@ -29,6 +65,7 @@ void MarkersEditor::renderContentImage() {
     g.fillAll(isJuxtaposed() ? backgroundColour : backgroundColour.withAlpha(0.0f));
     if (container) container->drawDomainRulerGrid(g, this);
     lockData();
+    reachKnown = false;
     // The markers table is always index-based; a table that is not has no other path here.
     if (markersTable() && (!markersTable()->is_vector || markersTable()->is_vector(object, data)))
       drawMarkersAsVector(g);
@@ -93,9 +130,29 @@ void MarkersEditor::drawMarkersAsVector(juce::Graphics &g) {
   g.setColour(foregroundColour);
   g.setFont(markersFont);
   int textEdge = 0;
-  for (int i = range.first; i <= range.last && i < n; ++i) {
+  const int last = juce::jmin(range.last, n - 1);
+  const juce::Array<int> &selected = selectedIndexes.indexes();
+  for (int i = range.first; i <= last;) {
+    // The markers on one pixel line are drawn once, as the last selected of them or the last: the
+    // end of the line's run is found by doubling steps, then by bisection.
+    const int x = timeToPixel(timeAt(i));
+    auto beyond = [&](int k) { return timeToPixel(timeAt(k)) > x; };
+    int known = i, probe = i + 1;
+    for (int step = 2; probe <= last && !beyond(probe); step *= 2) known = probe, probe = known + step;
+    int lo = known + 1, hi = juce::jmin(probe, last + 1);
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (beyond(mid))
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    int shown = lo - 1;
+    const int *s = std::upper_bound(selected.begin(), selected.end(), shown);
+    if (s != selected.begin() && *(s - 1) >= i) shown = *(s - 1);
     Marker m;
-    if (readMarker(i, m)) drawMarker(g, i, m, textEdge);
+    if (readMarker(shown, m)) drawMarker(g, shown, m, textEdge);
+    i = lo;
   }
 }
 
@@ -139,13 +196,10 @@ void MarkersEditor::drawMarker(juce::Graphics &g, int index, const Marker &m, in
     g.setColour(selected ? selectedOffsetColour : offsetColour);
     g.fillRect(span(juce::jmin(x, xo), std::abs(xo - x)));
     g.setColour(foregroundColour);
-    const float dashes[] = {2.0f, 2.0f};
     if (vertical)
-      g.drawDashedLine(juce::Line<float>(0.0f, float(xo) + 0.5f, float(across), float(xo) + 0.5f), dashes, 2,
-                       1.0f);
+      drawDashedEnd(g, juce::Line<float>(0.0f, float(xo) + 0.5f, float(across), float(xo) + 0.5f), true);
     else
-      g.drawDashedLine(juce::Line<float>(float(xo) + 0.5f, 0.0f, float(xo) + 0.5f, float(across)), dashes, 2,
-                       1.0f);
+      drawDashedEnd(g, juce::Line<float>(float(xo) + 0.5f, 0.0f, float(xo) + 0.5f, float(across)), false);
   }
   // Lines and bars on whole pixels: a line of thickness t covers the pixels x - half .. x - half + t - 1.
   g.fillRect(span(x - half, t));

@@ -76,7 +76,7 @@ void MarkersEditor::endMovingSelection() {
     markersChangeOffsetInSelection(delta, report);
   else
     markersMoveSelection(delta, report);
-  endEdit();
+  finishEdit();
   moveActive = durationDrag = offsetDrag = false;
   dragDeltaX = dragDeltaY = 0;
   draggedIndex = -1;
@@ -160,7 +160,7 @@ void MarkersEditor::addToLocation(int x, int y, bool keepSelection) {
   beginEdit();
   const int index = addMarker(r);
   const int size = dataSize();
-  endEdit();
+  finishEdit();
   if (index < 0) {
     // A full track took nothing: nothing is selected, moved or reported.
     draggedIndex = -1;

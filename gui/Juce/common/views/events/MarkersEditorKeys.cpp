@@ -87,7 +87,7 @@ void MarkersEditor::deleteSelection(bool reportEvenWhenEmpty) {
   // Ascending and unique: removing from the last run down removes exactly the selected markers.
   removeMarkers(entries);
   for (int e = entries.size() - 1; e >= 0; --e) report.add({EditorAtom::fromInt(entries[e])});
-  endEdit();
+  finishEdit();
   selectedIndexes.clear();
   refresh();
   sendReport(report, reportEvenWhenEmpty);
@@ -108,7 +108,7 @@ void MarkersEditor::stepSelectionWithKey(const juce::KeyPress &key, int directio
       markersChangeDurationInSelection(step, report);
     else
       markersMoveSelection(step, report);
-    endEdit();
+    finishEdit();
     sendReport(report);
     return;
   }
@@ -156,7 +156,7 @@ void MarkersEditor::pasteToMarkers() {
   const std::vector<int> added = addMarkers(std::move(records));
   // The selection keeps naming its markers and takes the pasted ones.
   selectedIndexes.setFromList(IndexRuns::afterInserts(selectedIndexes.indexes(), added, true), INT_MAX);
-  endEdit();
+  finishEdit();
   if (container) container->cursorChanged(juce::MouseCursor::NormalCursor);
 }
 
@@ -208,7 +208,7 @@ void MarkersEditor::setNewText(const juce::String &text) {
   if (editedColumn == labelColumnEdited) {
     beginEdit();
     if (markersTable()->set_label) markersTable()->set_label(object, data, nullptr, k, text.toRawUTF8());
-    endEdit();
+    finishEdit();
     report.add({EditorAtom::fromInt(k), EditorAtom::fromString(text)});
   } else if (editedColumn == cueColumnEdited) {
     const double value = double(text.getFloatValue());
@@ -218,7 +218,7 @@ void MarkersEditor::setNewText(const juce::String &text) {
     }
     beginEdit();
     if (markersTable()->set_cue) markersTable()->set_cue(object, data, nullptr, k, value, cueColumn);
-    endEdit();
+    finishEdit();
     report.add({EditorAtom::fromInt(k), EditorAtom::fromFloat(value)});
   } else {
     return;

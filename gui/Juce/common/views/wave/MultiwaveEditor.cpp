@@ -83,7 +83,11 @@ void MultiwaveEditor::fitBounds() {
   viewRange = mx - mn;
 }
 
-void MultiwaveEditor::dataChanged() { summaries.clear(); }
+void MultiwaveEditor::dataChanged() {
+  // Each summary is rebuilt in its own memory.
+  for (auto &summary : summaries)
+    if (summary) summary->clear();
+}
 
 const WaveSummary *MultiwaveEditor::getSummary(int wave) const {
   return wave >= 0 && wave < int(summaries.size()) ? summaries[size_t(wave)].get() : nullptr;

@@ -2,6 +2,8 @@
 #include "WaveClipText.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 juce::String WaveClipText::write(const float *values, int frames, int waves, int stride) {
   juce::MemoryOutputStream out;
@@ -17,14 +19,29 @@ juce::String WaveClipText::write(const float *values, int frames, int waves, int
 
 bool WaveClipText::parse(const juce::String &text, std::vector<double> &values) {
   if (!text.startsWith(prefix)) return false;
-  const juce::String rest = text.substring(9);
-  int from = 0;
-  const int length = rest.length();
-  while (from < length) {
-    int blank = rest.indexOfChar(from, ' ');
-    if (blank < 0) blank = length;
-    values.push_back(rest.substring(from, blank).getDoubleValue());
-    from = blank + 1;
+  // One pass over the UTF-8 bytes: a blank never occurs inside a multi-byte character.
+  const char *p = text.toRawUTF8(), *const end = p + text.getNumBytesAsUTF8();
+  p += std::strlen(prefix);
+  // The character after the prefix is dropped, whatever its width.
+  if (p < end)
+    for (++p; p < end && (static_cast<unsigned char>(*p) & 0xC0) == 0x80;) ++p;
+  std::string token;
+  while (p < end) {
+    const char *blank = static_cast<const char *>(std::memchr(p, ' ', size_t(end - p)));
+    if (!blank) blank = end;
+    double value = 0.0;
+    if (blank > p) {
+      // A number stops at the blank, so it reads in place; one that begins with other white
+      // space would read on past the blank, so it reads from its own copy.
+      if (juce::CharPointer_UTF8(p).isWhitespace()) {
+        token.assign(p, blank);
+        value = juce::CharacterFunctions::getDoubleValue(juce::CharPointer_UTF8(token.c_str()));
+      } else {
+        value = juce::CharacterFunctions::getDoubleValue(juce::CharPointer_UTF8(p));
+      }
+    }
+    values.push_back(value);
+    p = blank + 1;
   }
   return true;
 }

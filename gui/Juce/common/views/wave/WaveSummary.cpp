@@ -29,7 +29,18 @@ void WaveSummary::clear() {
   base = nullptr;
   size = 0;
   stride = 1;
+  // The levels' memory is kept for the next build: a long sound's first level is tens of
+  // megabytes, which the C library would take fresh from the system at every build and which
+  // would then be faulted in page by page.
+  if (!levels.empty()) spare = std::move(levels);
   levels.clear();
+}
+
+std::vector<WaveSummary::Block> WaveSummary::levelOf(size_t count) {
+  std::vector<Block> level;
+  if (levels.size() < spare.size()) level = std::move(spare[levels.size()]);
+  level.resize(count);
+  return level;
 }
 
 bool WaveSummary::isBuiltFor(const float *b, int64_t n, int64_t s) const {
@@ -43,7 +54,7 @@ void WaveSummary::build(const float *b, int64_t n, int64_t s) {
   base = b;
   size = n;
   stride = s;
-  std::vector<Block> first(size_t((n + blockSize - 1) / blockSize));
+  std::vector<Block> first = levelOf(size_t((n + blockSize - 1) / blockSize));
   for (size_t k = 0; k < first.size(); ++k) {
     const int64_t from = int64_t(k) * blockSize, to = std::min(n, from + blockSize);
     float mx = -kInf, mn = kInf;
@@ -68,8 +79,8 @@ void WaveSummary::build(const float *b, int64_t n, int64_t s) {
   }
   levels.push_back(std::move(first));
   while (levels.back().size() > 1) {
+    std::vector<Block> above = levelOf((levels.back().size() + size_t(fanout) - 1) / size_t(fanout));
     const std::vector<Block> &below = levels.back();
-    std::vector<Block> above((below.size() + size_t(fanout) - 1) / size_t(fanout));
     for (size_t k = 0; k < above.size(); ++k) {
       Block m{kInf, -kInf, 0.0};
       const size_t end = std::min(below.size(), (k + 1) * size_t(fanout));

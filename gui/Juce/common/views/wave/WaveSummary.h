@@ -3,6 +3,7 @@
 // reading every sample.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +25,7 @@ class WaveSummary {
   void build(const float *base, int64_t size, int64_t stride);
   /// Whether the summary was built for exactly this series.
   bool isBuiltFor(const float *base, int64_t size, int64_t stride) const;
-  /// Forgets the series: the next use rebuilds.
+  /// Forgets the series: the next use rebuilds, in the memory this one used.
   void clear();
   /// How many times the summary was built (tests watch rebuilds with it).
   int64_t builds() const { return buildCount; }
@@ -50,11 +51,14 @@ class WaveSummary {
   };
   struct Accumulator;
 
+  /// A level of `count` blocks, in the memory of the same level of the last build when there
+  /// was one; its blocks are all to be written.
+  std::vector<Block> levelOf(size_t count);
   void addSamples(Accumulator &acc, int64_t from, int64_t to) const;
   void addBlocks(Accumulator &acc, int level, int64_t from, int64_t to) const;
 
   const float *base = nullptr;
   int64_t size = 0, stride = 1;
-  std::vector<std::vector<Block>> levels;
+  std::vector<std::vector<Block>> levels, spare;
   int64_t buildCount = 0;
 };

@@ -193,8 +193,9 @@ juce::String BpfViewBase::getShape() {
 }
 
 void BpfViewBase::setLineThickness(int thickness) {
+  thickness = lineThicknessWithin(thickness);
   if (thickness == lineThickness) return;
-  lineThickness = juce::jmax(1, thickness);
+  lineThickness = thickness;
   objectRefresh(true, false);
 }
 
@@ -274,7 +275,8 @@ float BpfViewBase::editorGetInvY(float pixel) {
 // ---- Painting -----------------------------------------------------------------------------------
 
 juce::Colour BpfViewBase::backgroundFill() const {
-  return backgroundColor.getFloatAlpha() > opacity ? backgroundColor.withAlpha(opacity) : backgroundColor;
+  const float drawn = drawnOpacity(opacity);
+  return backgroundColor.getFloatAlpha() > drawn ? backgroundColor.withAlpha(drawn) : backgroundColor;
 }
 
 void BpfViewBase::rebuildRulerImage() {

@@ -227,8 +227,9 @@ void MarkersEditor::setForemost(bool foremost) {
 }
 
 void MarkersEditor::setLineThickness(int thickness) {
+  thickness = lineThicknessWithin(thickness);
   if (thickness == lineThickness) return;
-  lineThickness = juce::jmax(1, thickness);
+  lineThickness = thickness;
   objectRefresh(true, false);
 }
 

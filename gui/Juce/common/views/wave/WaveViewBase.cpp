@@ -100,8 +100,9 @@ void WaveViewBase::setForemost(bool flag) {
 }
 
 void WaveViewBase::setLineThickness(int thickness) {
+  thickness = lineThicknessWithin(thickness);
   if (thickness == lineThickness) return;
-  lineThickness = juce::jmax(thickness, 1);
+  lineThickness = thickness;
   objectRefresh(true, false);
 }
 
@@ -260,7 +261,8 @@ void WaveViewBase::setSelection(juce::Array<int> indexes, bool asRange) {
 // ---- Painting ----------------------------------------------------------------------------------
 
 juce::Colour WaveViewBase::cappedBackground() const {
-  return backgroundColor.getFloatAlpha() > opacity ? backgroundColor.withAlpha(opacity) : backgroundColor;
+  const float drawn = drawnOpacity(opacity);
+  return backgroundColor.getFloatAlpha() > drawn ? backgroundColor.withAlpha(drawn) : backgroundColor;
 }
 
 bool WaveViewBase::showsBackground() { return isJuxtaposed() || foremost; }

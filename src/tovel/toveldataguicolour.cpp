@@ -56,21 +56,21 @@ void tovel_gui_pixels_set_value(void *object, void *data, int frame, int i, doub
   announceChanged(t, containerOf(data), RIXA_TRACK_DATA);
 }
 void tovel_gui_pixels_release_values(void *, void *) {}
-void pixelsRange(void *object, double *min, double *max) {
+void pixelsRange(void *object, void *, double *min, double *max) {
   const RixaTrackSt *t = trackOf(object);
   extremes(t->mxData, t->mxData ? frameStride(t) * t->size : 0, min, max);
 }
 // The largest and the smallest element of a range function as table operations.
-template <void (*Range)(void *, double *, double *)>
-double largest(void *object, void *) {
+template <void (*Range)(void *, void *, double *, double *)>
+double largest(void *object, void *data) {
   double max;
-  Range(object, nullptr, &max);
+  Range(object, data, nullptr, &max);
   return max;
 }
-template <void (*Range)(void *, double *, double *)>
-double smallest(void *object, void *) {
+template <void (*Range)(void *, void *, double *, double *)>
+double smallest(void *object, void *data) {
   double min;
-  Range(object, &min, nullptr);
+  Range(object, data, &min, nullptr);
   return min;
 }
 
@@ -93,7 +93,7 @@ void tovel_gui_buffer_pixels_set_value(void *object, void *data, int frame, int 
   BufferUse use(object, data);
   if (float *s = use.sample(frame, i)) *s = float(value);
 }
-void bufferRange(void *object, double *min, double *max) {
+void bufferRange(void *object, void *data, double *min, double *max) {
   BufferUse use(object, data);
   extremes(use.sample(0, 0), int64_t(use.frames()) * use.channels(), min, max);
 }

@@ -132,7 +132,7 @@ void *tovelext_new(t_symbol *, long ac, t_atom *av) {
   if (n > 0) attr_args_process(x, short(n > SHRT_MAX ? SHRT_MAX : n), av);
   applySavedConfigs(x, viewConfigs, audioConfig);
   const t_rect &r = x->holder.header.b_patching_rect;
-  x->bridge->setBounds(0, 0, std::max(0, boxPixels(r.width)), std::max(0, boxPixels(r.height)));
+  x->bridge->setBounds(0, 0, boxSize(r.width), boxSize(r.height));
   clock_fdelay(x->refreshClock, TOVEL_REFRESH_DELAY_DEFAULT);
   jbox_ready(&x->holder.header);
   return x;

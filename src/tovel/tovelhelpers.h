@@ -22,6 +22,9 @@ inline float floatOf(const t_atom &a) { return float(atom_getfloat(&a)); }
 /// A host coordinate or size in whole pixels, a million at most either way (0 for no number): far
 /// inside the int range, so that the components' arithmetic never overflows.
 inline int boxPixels(double v) { return std::isfinite(v) ? int(std::clamp(v, -1e6, 1e6)) : 0; }
+/// A box's width or height as its picture is drawn: whole pixels from 0 to 8192 (an image larger
+/// than that, in memory at once, is no use on any screen).
+inline int boxSize(double v) { return std::clamp(boxPixels(v), 0, 8192); }
 /// At least n atoms, the first n of them numbers.
 inline bool numbers(long ac, const t_atom *av, long n) {
   if (!av || ac < n) return false;

@@ -90,8 +90,8 @@ namespace {
 // The component tree one pixel inside the box's border, at the box's rectangle in a view.
 void reboundsTo(tovel_st *x, const t_rect &r) {
   if (!x->bridge) return;
-  const int bx = boxPixels(r.x) + 1, by = boxPixels(r.y) + 1, bw = boxPixels(r.width) - 2,
-            bh = boxPixels(r.height) - 2;
+  const int bx = boxPixels(r.x) + 1, by = boxPixels(r.y) + 1, bw = boxSize(r.width) - 2,
+            bh = boxSize(r.height) - 2;
   if (x->bridge->getBounds() == juce::Rectangle<int>(bx, by, bw, bh)) return;
   {
     const juce::MessageManagerLock lock;

@@ -41,9 +41,9 @@ std::string withoutLoading(const std::string &output) {
 std::string play(const std::string &folder, const std::string &lines, int *status) {
   const std::string script = folder + "/script.patch";
   std::ofstream(script) << lines;
-  return withoutLoading(runnertest::run(std::string(RIXAHOST_PATH) + " --no-modules --module " +
-                                            TOVEL_MODULE_PATH + " " + script + " 2>&1",
-                                        status));
+  return withoutLoading(runnertest::run(
+      std::string(RIXAHOST_PATH) + " --no-modules --module " + TOVEL_MODULE_PATH + " " + script + " 2>&1",
+      status));
 }
 
 // A PNG's pixels as straight RGBA bytes, with its size; empty when it cannot be read.
@@ -89,7 +89,7 @@ const Script kScripts[] = {
      "send A bufferindex 2\n"
      "advance 100\n"
      "draw A a.png\n",
-     ""},
+     "A outlet 0: view ~ interface wave\n"},
     {"a sound shown as cells, its name taken by another buffer~",
      "new sA buffer~ cA\n"
      "new sV buffer~ cV\n"
@@ -100,7 +100,7 @@ const Script kScripts[] = {
      "send sV set cA\n"
      "advance 500\n"
      "draw A a.png\n",
-     ""},
+     "A outlet 0: view ~ interface matrix\n"},
     {"every view shown as cells, then another buffer~ named as the box",
      "new sA buffer~ cA\n"
      "new A tovel @name cA\n"
@@ -113,7 +113,10 @@ const Script kScripts[] = {
      "send sB set cA\n"
      "advance 500\n"
      "draw A a.png\n",
-     ""},
+     "A outlet 0: foremost 1\n"
+     "A outlet 0: view ~ interface matrix\n"
+     "A outlet 0: view 1 interface matrix\n"
+     "A outlet 0: view ~ interface matrix\n"},
     {"tabs one pixel deep, and a small box with its toolbar at the left",
      "new V tovel @name cV @patching_rect 0 0 400 300 @toolbar_visible 1 @tabs_visible 1 @tabs_size 1\n"
      "send V read rixa-duet.mid\n"
@@ -139,7 +142,7 @@ const Script kScripts[] = {
      "resize V 1e10 1e10\n"
      "resize V 300 200\n"
      "draw V a.png\n",
-     ""},
+     "V outlet 0: view 1 selection -1\n"},
     {"lines thicker than the box",
      "new A tovel @name cA\n"
      "send A addtrack b 64 1 @timetagged yes\n"
@@ -154,7 +157,9 @@ const Script kScripts[] = {
      "draw A a.png\n"
      "send A view -1 thickness -2147483648\n"
      "draw A b.png\n",
-     ""},
+     "A outlet 0: foremost 2\n"
+     "A outlet 0: foremost 3\n"
+     "A outlet 0: view 3 interface markers\n"},
     {"an opacity out of range",
      "new V tovel @name cV @layout superposed\n"
      "send V read rixa-duet.mid\n"
@@ -163,7 +168,7 @@ const Script kScripts[] = {
      "send V opacity 7\n"
      "draw V b.png\n"
      "send V getopacity\n",
-     "<tovel> outlet 0: opacity 7.\n"},
+     "V outlet 0: opacity 7.\n"},
     {"a sound read at its own rate after the box was made",
      "new s tovel @name s @outputvalues 1 @layout juxtaposed\n"
      "new sbuf buffer~ s\n"
@@ -175,7 +180,9 @@ const Script kScripts[] = {
      "advance 150\n"
      "mouse s down 120 180 command\n"
      "mouse s up 120 180 command\n",
-     ""},
+     // The marker lands on the second onset, at about 500 ms.
+     "s outlet 0: view 1 interface markers\n"
+     "s outlet 0: view 1 add 497.89666748046875\n"},
 };
 
 }  // namespace
@@ -212,7 +219,8 @@ TEST_F(TovelSafety, MoreTabsOpensAListInsideTheBox) {
                                   "mouse V up 150 25\n"
                                   "send V getforemost\n",
                                   &status);
-  EXPECT_EQ(output, "");
+  // The first line is the choice's report, the second the answer to "getforemost".
+  EXPECT_EQ(output, "V outlet 0: foremost 5\nV outlet 0: foremost 5\n");
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const Picture closed = readPng(folder + "/closed.png"), open = readPng(folder + "/open.png"),
@@ -234,8 +242,11 @@ TEST_F(TovelSafety, SoundCellEditIsDrawnAtOnce) {
                                   "resize s 320 200\n"
                                   "advance 150\n"
                                   "draw s before.png\n"
-                                  "mouse s doubleclick 100 40\n"
-                                  "key s 9\n"
+                                  "mouse s down 100 60\n"
+                                  "mouse s up 100 60\n"
+                                  "mouse s down 100 60\n"
+                                  "mouse s up 100 60\n"
+                                  "key s 57\n"
                                   "key s return\n"
                                   "advance 150\n"
                                   "draw s edited.png\n"
@@ -244,11 +255,16 @@ TEST_F(TovelSafety, SoundCellEditIsDrawnAtOnce) {
                                   "advance 150\n"
                                   "draw s resized.png\n",
                                   &status);
+  EXPECT_EQ(output,
+            "s outlet 0: view ~ interface matrix\n"
+            "s outlet 0: selection 0 0\n"
+            "s outlet 0: selection 0 0\n"
+            "s outlet 0: view ~ set 0 0 9.\n");
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   const Picture before = readPng(folder + "/before.png"), edited = readPng(folder + "/edited.png"),
                 resized = readPng(folder + "/resized.png");
   ASSERT_EQ(edited.width, 320u);
-  EXPECT_NE(edited.rgba, before.rgba) << output;
-  EXPECT_EQ(edited.rgba, resized.rgba) << output;
+  EXPECT_NE(edited.rgba, before.rgba);
+  EXPECT_EQ(edited.rgba, resized.rgba) << "the edit is drawn without a resize";
 }

@@ -46,27 +46,23 @@ TEST_F(TovelTest, InterfaceSwitchAskedBeforeAReferIsDropped) {
 // hears that the buffer went, and must not enter the freed buffer.
 TEST_F(TovelTest, QueuedRefreshNeverReadsAFreedBuffer) {
   tovel_st *x = box("@name staleBuf");
-  t_buffer *b = audio("staleBuf");
-  ASSERT_NE(b, nullptr);
-  hosttest::runMainQueue();
-  ASSERT_GE(editor(x).getNumViews(), 1);
-  ASSERT_EQ(x->audioBuffer, b);
   for (const char *interface : {"buffer_multiwave", "buffer_wave", "buffer_matrix"}) {
     SCOPED_TRACE(interface);
+    t_buffer *shown = audio("staleBuf");
+    ASSERT_NE(shown, nullptr);
+    hosttest::runMainQueue();
+    ASSERT_EQ(x->audioBuffer, shown);
+    ASSERT_EQ(editor(x).getNumViews(), 1);
     ZenkEditor *v = viewAt(x, 0);
     if (tableOf(v) != interface) {
       x->bridge->changeEditorInterface(v->getComponent(), v->object, v->data, interface, tableOf(v));
       hosttest::runMainQueue();
     }
     ASSERT_EQ(tableOf(viewAt(x, 0)), interface);
-    t_buffer *shown = audio("staleBuf");
-    hosttest::runMainQueue();
-    ASSERT_EQ(x->audioBuffer, shown);
     tovel_set_view_changed(x, 0, TOVEL_CHANGE_OTHER);
     qelem_set(x->refreshTask);
     object_free(&shown->b_obj);
     hosttest::runMainQueue();
+    EXPECT_EQ(editor(x).getNumViews(), 0) << "the audio view goes with its buffer";
   }
-  object_free(&b->b_obj);
-  hosttest::runMainQueue();
 }

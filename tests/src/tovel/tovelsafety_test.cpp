@@ -103,9 +103,9 @@ const Script kScripts[] = {
      "A outlet 0: view ~ interface matrix\n"},
     {"every view shown as cells, then another buffer~ named as the box",
      "new sA buffer~ cA\n"
+     "send sA read rixa-tones.wav\n"
      "new A tovel @name cA\n"
      "send A addtrack t 64 1 1\n"
-     "send A view 0 interface matrix\n"
      "send A view -1 interface matrix\n"
      "advance 100\n"
      "new sB buffer~ cB\n"
@@ -115,8 +115,7 @@ const Script kScripts[] = {
      "draw A a.png\n",
      "A outlet 0: foremost 1\n"
      "A outlet 0: view ~ interface matrix\n"
-     "A outlet 0: view 1 interface matrix\n"
-     "A outlet 0: view ~ interface matrix\n"},
+     "A outlet 0: view 1 interface matrix\n"},
     {"tabs one pixel deep, and a small box with its toolbar at the left",
      "new V tovel @name cV @patching_rect 0 0 400 300 @toolbar_visible 1 @tabs_visible 1 @tabs_size 1\n"
      "send V read rixa-duet.mid\n"

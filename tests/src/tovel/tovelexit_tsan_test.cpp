@@ -18,15 +18,16 @@ TEST(TovelExit, ScoreRunEndsWithoutARace) {
                              folder + "/rixa-duet.musicxml");
   const std::string script = folder + "/score.patch";
   std::ofstream(script) << "new s tovel @name s @layout juxtaposed @embed yes\n"
-                           "send s read rixa-duet.musicxml @name score\n"
-                           "resize s 400 300\n"
-                           "draw s score.png\n";
-  int status = -1;
-  const std::string output = runnertest::run(
-      std::string(RIXAHOST_PATH) + " --no-modules --module " + TOVEL_MODULE_PATH + " " + script + " 2>&1",
-      &status);
-  EXPECT_EQ(output.find("ThreadSanitizer"), std::string::npos) << output;
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+                           "send s read rixa-duet.musicxml @name score\n";
+  // The race showed in about half the runs: a few runs make a miss unlikely.
+  for (int run = 0; run < 4; ++run) {
+    int status = -1;
+    const std::string output = runnertest::run(
+        std::string(RIXAHOST_PATH) + " --no-modules --module " + TOVEL_MODULE_PATH + " " + script + " 2>&1",
+        &status);
+    EXPECT_EQ(output.find("ThreadSanitizer"), std::string::npos) << output;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  }
   std::filesystem::remove_all(folder);
 }

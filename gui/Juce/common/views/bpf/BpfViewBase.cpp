@@ -193,9 +193,8 @@ juce::String BpfViewBase::getShape() {
 }
 
 void BpfViewBase::setLineThickness(int thickness) {
-  thickness = lineThicknessWithin(thickness);
   if (thickness == lineThickness) return;
-  lineThickness = thickness;
+  lineThickness = lineThicknessWithin(thickness);
   objectRefresh(true, false);
 }
 

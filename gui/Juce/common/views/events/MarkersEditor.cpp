@@ -227,9 +227,8 @@ void MarkersEditor::setForemost(bool foremost) {
 }
 
 void MarkersEditor::setLineThickness(int thickness) {
-  thickness = lineThicknessWithin(thickness);
   if (thickness == lineThickness) return;
-  lineThickness = thickness;
+  lineThickness = lineThicknessWithin(thickness);
   objectRefresh(true, false);
 }
 

@@ -100,9 +100,8 @@ void WaveViewBase::setForemost(bool flag) {
 }
 
 void WaveViewBase::setLineThickness(int thickness) {
-  thickness = lineThicknessWithin(thickness);
   if (thickness == lineThickness) return;
-  lineThickness = thickness;
+  lineThickness = lineThicknessWithin(thickness);
   objectRefresh(true, false);
 }
 

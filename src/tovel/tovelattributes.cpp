@@ -77,7 +77,18 @@ void setOpacity(tovel_st *x, float value) {
 
 void setAlignViewBounds(tovel_st *x, int value) {
   x->settings.alignViewBounds = value;
-  editorOf(x)->setAlignViewBounds(value);
+  {
+    const juce::MessageManagerLock lock;
+    editorOf(x)->setAlignViewBounds(value);
+  }
+  repaintLater(x);
+}
+
+void setAutoViewBounds(tovel_st *x, int value) {
+  {
+    const juce::MessageManagerLock lock;
+    editorOf(x)->setViewAutoBounds(-1, value);
+  }
   repaintLater(x);
 }
 
@@ -211,7 +222,7 @@ void autoviewboundsMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
     object_error(ob(x), "invalid arguments for %s", s->s_name);
     return;
   }
-  editorOf(x)->setViewAutoBounds(-1, intOf(av[0]));
+  setAutoViewBounds(x, intOf(av[0]));
 }
 template <bool values>
 void outputMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
@@ -316,7 +327,7 @@ t_max_err attrDomainEnd(tovel_st *x, t_object *, long ac, t_atom *av) {
 }
 constexpr char kMin[] = "min", kMax[] = "max";
 t_max_err attrAutoViewBounds(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (oneNumber(ac, av)) editorOf(x)->setViewAutoBounds(-1, intOf(av[0]));
+  if (oneNumber(ac, av)) setAutoViewBounds(x, intOf(av[0]));
   return MAX_ERR_NONE;
 }
 

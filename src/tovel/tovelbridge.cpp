@@ -175,13 +175,17 @@ void TovelEditorContainer::cursorChanged(juce::MouseCursor::StandardCursorType c
 
 void TovelEditorContainer::changeEditorInterface(juce::Component *view, void *object, void *data,
                                                  juce::String asked, juce::String current) {
-  t_atom atoms[5];
+  ZenkEditor *v = ZenkEditor::fromComponent(view);
+  if (!v) return;
+  t_atom atoms[6];
   atom_setobj(&atoms[0], view);
   atom_setobj(&atoms[1], object);
   atom_setobj(&atoms[2], data);
   atom_setsym(&atoms[3], getSymbolFromString(asked));
   atom_setsym(&atoms[4], getSymbolFromString(current));
-  defer_low(box, reinterpret_cast<method>(tovel_change_interface_delayed), nullptr, 5, atoms);
+  // The switch is for this view as it is now: a view re-pointed or rebuilt meanwhile drops it.
+  atom_setlong(&atoms[5], t_atom_long(v->getGeneration()));
+  defer_low(box, reinterpret_cast<method>(tovel_change_interface_delayed), nullptr, 6, atoms);
 }
 
 // ---- IndexChooserListener --------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "audiobuffer.h"
 #include "toveldataguiprivate.h"
 
 using namespace toveldata;
@@ -448,7 +449,7 @@ void resolveBorrowed(RixaTrackSt *t) {
   }
 }
 
-BufferUse::BufferUse(void *object) : b_(static_cast<t_buffer *>(object)) {
+BufferUse::BufferUse(void *object, void *data) : b_(tovel_buffer_resolve(object, data)) {
   if (!b_) return;
   readable_ = buffer_enteruse(b_) && b_->b_samples && b_->b_frames > 0 && b_->b_nchans > 0;
 }
@@ -574,10 +575,30 @@ void tovel_unlock_data(void *, void *container) { closeBracket(containerOf(conta
 void tovel_begin_edit(void *track, void *container) { openBracket(track, containerOf(container), true); }
 void tovel_end_edit(void *, void *container) { closeBracket(containerOf(container), true); }
 
-void tovel_buffer_lock_data(void *buffer, void *) {
-  if (buffer) buffer_enteruse(static_cast<t_buffer *>(buffer));
+t_buffer *tovel_buffer_resolve(void *buffer, void *data) {
+  auto *b = static_cast<t_buffer *>(buffer);
+  auto *ref = static_cast<AudioBufferReference *>(data);
+  if (!b || !ref) return b;
+  return audioBufferReference_getBuffer(ref, __atomic_load_n(&ref->index, __ATOMIC_RELAXED)) == b ? b
+                                                                                                  : nullptr;
 }
 
-void tovel_buffer_unlock_data(void *buffer, void *) {
-  if (buffer) buffer_leaveuse(static_cast<t_buffer *>(buffer));
+namespace {
+// The buffers this thread's open brackets entered (null for one that resolved to none), innermost
+// last: a bracket's end leaves what its start entered, even when the buffer went away since, so
+// that the buffer's free, waiting for its users, goes on.
+thread_local std::vector<t_buffer *> tBracketBuffers;
+}  // namespace
+
+void tovel_buffer_lock_data(void *buffer, void *data) {
+  t_buffer *b = tovel_buffer_resolve(buffer, data);
+  if (b) buffer_enteruse(b);
+  tBracketBuffers.push_back(b);
+}
+
+void tovel_buffer_unlock_data(void *, void *) {
+  if (tBracketBuffers.empty()) return;
+  t_buffer *b = tBracketBuffers.back();
+  tBracketBuffers.pop_back();
+  if (b) buffer_leaveuse(b);
 }

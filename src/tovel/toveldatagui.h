@@ -101,5 +101,8 @@ void tovel_lock_data(void *track, void *container);
 void tovel_unlock_data(void *track, void *container);
 void tovel_begin_edit(void *track, void *container);
 void tovel_end_edit(void *track, void *container);
+// The buffer~ of an audio view while the box's reference (`data`, when not null) still gives it;
+// null once it went away.
+t_buffer *tovel_buffer_resolve(void *buffer, void *data);
 void tovel_buffer_lock_data(void *buffer, void *data);
 void tovel_buffer_unlock_data(void *buffer, void *data);

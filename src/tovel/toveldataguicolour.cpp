@@ -56,43 +56,45 @@ void tovel_gui_pixels_set_value(void *object, void *data, int frame, int i, doub
   announceChanged(t, containerOf(data), RIXA_TRACK_DATA);
 }
 void tovel_gui_pixels_release_values(void *, void *) {}
-void pixelsRange(void *object, double *min, double *max) {
+void pixelsRange(void *object, void *, double *min, double *max) {
   const RixaTrackSt *t = trackOf(object);
   extremes(t->mxData, t->mxData ? frameStride(t) * t->size : 0, min, max);
 }
 // The largest and the smallest element of a range function as table operations.
-template <void (*Range)(void *, double *, double *)>
-double largest(void *object, void *) {
+template <void (*Range)(void *, void *, double *, double *)>
+double largest(void *object, void *data) {
   double max;
-  Range(object, nullptr, &max);
+  Range(object, data, nullptr, &max);
   return max;
 }
-template <void (*Range)(void *, double *, double *)>
-double smallest(void *object, void *) {
+template <void (*Range)(void *, void *, double *, double *)>
+double smallest(void *object, void *data) {
   double min;
-  Range(object, &min, nullptr);
+  Range(object, data, &min, nullptr);
   return min;
 }
 
 // ---- "buffer_pixels": a frame's vector is its channels.
-int tovel_gui_buffer_pixels_get_length(void *object, void *) { return BufferUse(object).channels(); }
-int tovel_gui_buffer_pixels_get_size(void *object, void *) { return BufferUse(object).frames(); }
-void tovel_gui_buffer_pixels_get_values(void *object, void *, float **values) {
-  BufferUse use(object);
+int tovel_gui_buffer_pixels_get_length(void *object, void *data) {
+  return BufferUse(object, data).channels();
+}
+int tovel_gui_buffer_pixels_get_size(void *object, void *data) { return BufferUse(object, data).frames(); }
+void tovel_gui_buffer_pixels_get_values(void *object, void *data, float **values) {
+  BufferUse use(object, data);
   if (values) *values = use.readable() ? use.buffer()->b_samples : nullptr;
 }
-double tovel_gui_buffer_pixels_get_value(void *object, void *, int frame, int i) {
-  BufferUse use(object);
+double tovel_gui_buffer_pixels_get_value(void *object, void *data, int frame, int i) {
+  BufferUse use(object, data);
   const float *s = use.sample(frame, i);
   return s ? double(*s) : 0.0;
 }
 // Painting single cells of an audio buffer leaves its modification time alone.
-void tovel_gui_buffer_pixels_set_value(void *object, void *, int frame, int i, double value) {
-  BufferUse use(object);
+void tovel_gui_buffer_pixels_set_value(void *object, void *data, int frame, int i, double value) {
+  BufferUse use(object, data);
   if (float *s = use.sample(frame, i)) *s = float(value);
 }
-void bufferRange(void *object, double *min, double *max) {
-  BufferUse use(object);
+void bufferRange(void *object, void *data, double *min, double *max) {
+  BufferUse use(object, data);
   extremes(use.sample(0, 0), int64_t(use.frames()) * use.channels(), min, max);
 }
 

@@ -196,20 +196,20 @@ const char *tovel_gui_matrix_get_column_name(void *object, void *, int column) {
 
 // ---- "buffer_matrix"
 int tovel_gui_buffer_matrix_is_float(void *, void *) { return 1; }
-int tovel_gui_buffer_matrix_get_rows(void *object, void *) { return BufferUse(object).frames(); }
-int tovel_gui_buffer_matrix_get_cols(void *object, void *) { return BufferUse(object).channels(); }
+int tovel_gui_buffer_matrix_get_rows(void *object, void *data) { return BufferUse(object, data).frames(); }
+int tovel_gui_buffer_matrix_get_cols(void *object, void *data) { return BufferUse(object, data).channels(); }
 
-int tovel_gui_buffer_matrix_get_value(void *object, void *, int row, int column, double *value, int *,
+int tovel_gui_buffer_matrix_get_value(void *object, void *data, int row, int column, double *value, int *,
                                       char **) {
-  BufferUse use(object);
+  BufferUse use(object, data);
   const float *s = use.sample(row, column);
   if (!s) return TOVEL_CELL_NONE;
   if (value) *value = *s;
   return TOVEL_CELL_NUMBER;
 }
 
-void tovel_gui_buffer_matrix_set_float(void *object, void *, int row, int column, double value) {
-  BufferUse use(object);
+void tovel_gui_buffer_matrix_set_float(void *object, void *data, int row, int column, double value) {
+  BufferUse use(object, data);
   if (float *s = use.sample(row, column)) {
     *s = float(value);
     use.touched();

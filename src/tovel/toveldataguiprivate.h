@@ -82,9 +82,11 @@ int32_t insertFramesAt(RixaTrackSt *t, RixaContainerSt *c, int count, const doub
 int32_t moveFrame(RixaTrackSt *t, int32_t from, double time);
 
 // ---- buffer~ access: raises the in-use count for its life and says whether the samples may be read.
+// With a box's audio buffer reference as `data`, the buffer~ is only used while the reference
+// still gives it: one that went away (and may be freed) is never touched.
 class BufferUse {
  public:
-  explicit BufferUse(void *object);
+  BufferUse(void *object, void *data);
   ~BufferUse();
   BufferUse(const BufferUse &) = delete;
   BufferUse &operator=(const BufferUse &) = delete;

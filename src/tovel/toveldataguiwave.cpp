@@ -166,76 +166,84 @@ const char *tovel_gui_multiwave_get_wave_name(void *object, void *, int k) {
 }
 
 // ---- Buffer tables; buffer_wave works on channel 0 whatever series it is given.
-int tovel_gui_buffer_wave_get_size(void *object, void *) { return BufferUse(object).frames(); }
-int tovel_gui_buffer_multiwave_get_waves_num(void *object, void *) { return BufferUse(object).channels(); }
+int tovel_gui_buffer_wave_get_size(void *object, void *data) { return BufferUse(object, data).frames(); }
+int tovel_gui_buffer_multiwave_get_waves_num(void *object, void *data) {
+  return BufferUse(object, data).channels();
+}
 
 template <typename Write>
-void editBuffer(void *object, Write write) {
-  BufferUse use(object);
+void editBuffer(void *object, void *data, Write write) {
+  BufferUse use(object, data);
   if (write(use)) use.touched();
 }
 
-void tovel_gui_buffer_wave_get_ptr(void *object, void *, int, float **pointer, int *size, int *stride) {
-  BufferUse use(object);
+void tovel_gui_buffer_wave_get_ptr(void *object, void *data, int, float **pointer, int *size, int *stride) {
+  BufferUse use(object, data);
   giveSeries(bufferSeries(use, 0), pointer, size, stride);
 }
 
-void tovel_gui_buffer_multiwave_get_ptr(void *object, void *, int k, float **pointer, int *size,
+void tovel_gui_buffer_multiwave_get_ptr(void *object, void *data, int k, float **pointer, int *size,
                                         int *stride) {
-  BufferUse use(object);
+  BufferUse use(object, data);
   giveSeries(bufferSeries(use, k), pointer, size, stride);
 }
 
-void tovel_gui_buffer_wave_get_min_max_values(void *object, void *, int, double *min, double *max) {
-  BufferUse use(object);
+void tovel_gui_buffer_wave_get_min_max_values(void *object, void *data, int, double *min, double *max) {
+  BufferUse use(object, data);
   minMax(bufferSeries(use, 0), min, max, -1.0, 1.0);
 }
 
-void tovel_gui_buffer_multiwave_get_min_max_values(void *object, void *, int k, double *min, double *max) {
-  BufferUse use(object);
+void tovel_gui_buffer_multiwave_get_min_max_values(void *object, void *data, int k, double *min,
+                                                   double *max) {
+  BufferUse use(object, data);
   minMax(bufferSeries(use, k), min, max, 0.0, 0.0);
 }
 
-void tovel_gui_buffer_wave_interpolate(void *object, void *, int, int from, int to, double a, double b) {
-  editBuffer(object, [&](const BufferUse &u) { return interpolate(bufferSeries(u, 0), from, to, a, b); });
+void tovel_gui_buffer_wave_interpolate(void *object, void *data, int, int from, int to, double a, double b) {
+  editBuffer(object, data,
+             [&](const BufferUse &u) { return interpolate(bufferSeries(u, 0), from, to, a, b); });
 }
 
-void tovel_gui_buffer_multiwave_interpolate(void *object, void *, int k, int from, int to, double a,
+void tovel_gui_buffer_multiwave_interpolate(void *object, void *data, int k, int from, int to, double a,
                                             double b) {
-  editBuffer(object, [&](const BufferUse &u) { return interpolate(bufferSeries(u, k), from, to, a, b); });
+  editBuffer(object, data,
+             [&](const BufferUse &u) { return interpolate(bufferSeries(u, k), from, to, a, b); });
 }
 
-void tovel_gui_buffer_wave_increment(void *object, void *, int, int from, int to, double delta) {
-  editBuffer(object,
+void tovel_gui_buffer_wave_increment(void *object, void *data, int, int from, int to, double delta) {
+  editBuffer(object, data,
              [&](const BufferUse &u) { return incrementDouble(bufferSeries(u, 0), from, to, delta); });
 }
 
-void tovel_gui_buffer_multiwave_increment(void *object, void *, int k, int from, int to, double delta) {
-  editBuffer(object, [&](const BufferUse &u) { return incrementFloat(bufferSeries(u, k), from, to, delta); });
+void tovel_gui_buffer_multiwave_increment(void *object, void *data, int k, int from, int to, double delta) {
+  editBuffer(object, data,
+             [&](const BufferUse &u) { return incrementFloat(bufferSeries(u, k), from, to, delta); });
 }
 
-void tovel_gui_buffer_wave_set(void *object, void *, int, int index, double value) {
-  editBuffer(object, [&](const BufferUse &u) { return setValue(bufferSeries(u, 0), index, value); });
+void tovel_gui_buffer_wave_set(void *object, void *data, int, int index, double value) {
+  editBuffer(object, data, [&](const BufferUse &u) { return setValue(bufferSeries(u, 0), index, value); });
 }
 
-void tovel_gui_buffer_multiwave_set(void *object, void *, int k, int index, double value) {
-  editBuffer(object, [&](const BufferUse &u) { return setValue(bufferSeries(u, k), index, value); });
+void tovel_gui_buffer_multiwave_set(void *object, void *data, int k, int index, double value) {
+  editBuffer(object, data, [&](const BufferUse &u) { return setValue(bufferSeries(u, k), index, value); });
 }
 
-void tovel_gui_buffer_wave_shift_data(void *object, void *, int, int from, int count) {
-  editBuffer(object, [&](const BufferUse &u) { return shift(bufferSeries(u, 0), false, from, count); });
+void tovel_gui_buffer_wave_shift_data(void *object, void *data, int, int from, int count) {
+  editBuffer(object, data, [&](const BufferUse &u) { return shift(bufferSeries(u, 0), false, from, count); });
 }
 
-void tovel_gui_buffer_multiwave_shift_data(void *object, void *, int from, int count) {
-  editBuffer(object, [&](const BufferUse &u) { return shift(bufferSeries(u, 0), true, from, count); });
+void tovel_gui_buffer_multiwave_shift_data(void *object, void *data, int from, int count) {
+  editBuffer(object, data, [&](const BufferUse &u) { return shift(bufferSeries(u, 0), true, from, count); });
 }
 
-void tovel_gui_buffer_wave_delete_interval(void *object, void *, int, int from, int to) {
-  editBuffer(object, [&](const BufferUse &u) { return deleteInterval(bufferSeries(u, 0), false, from, to); });
+void tovel_gui_buffer_wave_delete_interval(void *object, void *data, int, int from, int to) {
+  editBuffer(object, data,
+             [&](const BufferUse &u) { return deleteInterval(bufferSeries(u, 0), false, from, to); });
 }
 
-void tovel_gui_buffer_multiwave_delete_interval(void *object, void *, int from, int to) {
-  editBuffer(object, [&](const BufferUse &u) { return deleteInterval(bufferSeries(u, 0), true, from, to); });
+void tovel_gui_buffer_multiwave_delete_interval(void *object, void *data, int from, int to) {
+  editBuffer(object, data,
+             [&](const BufferUse &u) { return deleteInterval(bufferSeries(u, 0), true, from, to); });
 }
 
 // No inner view for a buffer channel: the outputs keep what the caller put there.

@@ -132,7 +132,7 @@ void *tovelext_new(t_symbol *, long ac, t_atom *av) {
   if (n > 0) attr_args_process(x, short(n > SHRT_MAX ? SHRT_MAX : n), av);
   applySavedConfigs(x, viewConfigs, audioConfig);
   const t_rect &r = x->holder.header.b_patching_rect;
-  x->bridge->setBounds(0, 0, int(r.width), int(r.height));
+  x->bridge->setBounds(0, 0, boxSize(r.width), boxSize(r.height));
   clock_fdelay(x->refreshClock, TOVEL_REFRESH_DELAY_DEFAULT);
   jbox_ready(&x->holder.header);
   return x;
@@ -376,10 +376,10 @@ void tovel_measure_margins(tovel_st *x) {
   double w, h;
   if (!windowSize(view, &w, &h)) return;
   const t_rect &p = x->holder.header.b_patching_rect, &q = x->holder.header.b_presentation_rect;
-  x->margins[0] = int32_t(w - (p.x + p.width));
-  x->margins[1] = int32_t(h - (p.y + p.height));
-  x->margins[2] = int32_t(w - (q.x + q.width));
-  x->margins[3] = int32_t(h - (q.y + q.height));
+  x->margins[0] = boxPixels(w - (p.x + p.width));
+  x->margins[1] = boxPixels(h - (p.y + p.height));
+  x->margins[2] = boxPixels(w - (q.x + q.width));
+  x->margins[3] = boxPixels(h - (q.y + q.height));
 }
 
 void tovel_resize_with_window(tovel_st *x, long mode) {

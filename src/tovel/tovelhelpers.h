@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 #include "EditorContainer.h"
@@ -18,6 +19,12 @@ inline bool isSymbol(const t_atom &a) { return a.a_type == A_SYM; }
 /// A number as an int, held to int's range rather than wrapped (a float beyond it has no int value).
 inline int intOf(const t_atom &a) { return rixaAtom_int32(&a); }
 inline float floatOf(const t_atom &a) { return float(atom_getfloat(&a)); }
+/// A host coordinate or size in whole pixels, a million at most either way (0 for no number): far
+/// inside the int range, so that the components' arithmetic never overflows.
+inline int boxPixels(double v) { return std::isfinite(v) ? int(std::clamp(v, -1e6, 1e6)) : 0; }
+/// A box's width or height as its picture is drawn: whole pixels from 0 to 8192 (an image larger
+/// than that, in memory at once, is no use on any screen).
+inline int boxSize(double v) { return std::clamp(boxPixels(v), 0, 8192); }
 /// At least n atoms, the first n of them numbers.
 inline bool numbers(long ac, const t_atom *av, long n) {
   if (!av || ac < n) return false;
@@ -36,13 +43,14 @@ inline ZenkEditor *viewAt(EditorContainer *ec, int p) {
   return ec && p >= 0 && p < ec->getNumViews() ? ec->views[size_t(p)].get() : nullptr;
 }
 /// The atoms of a view's interface switch, as tovel_change_interface_delayed takes them: the view,
-/// its object and data, the interface asked for and the current one.
-inline void interfaceSwitchAtoms(ZenkEditor *v, t_symbol *asked, t_symbol *current, t_atom out[5]) {
+/// its object and data, the interface asked for, the current one and the view's generation.
+inline void interfaceSwitchAtoms(ZenkEditor *v, t_symbol *asked, t_symbol *current, t_atom out[6]) {
   atom_setobj(&out[0], v->getComponent());
   atom_setobj(&out[1], v->object);
   atom_setobj(&out[2], v->data);
   atom_setsym(&out[3], asked);
   atom_setsym(&out[4], current);
+  atom_setlong(&out[5], t_atom_long(v->getGeneration()));
 }
 /// Runs a message's work at the back of the main thread's queue, with its atoms (as many as the
 /// host's count holds).

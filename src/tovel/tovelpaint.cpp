@@ -29,7 +29,7 @@ using MouseEntry = bool (EditorContainer::*)(int, int, const juce::ModifierKeys 
 
 // The component tree is painted one pixel inside the box's border: a point of the box is the
 // container's point one pixel up and to the left. Cut toward zero first, as the host's points are.
-int toContainer(double boxCoordinate) { return int(boxCoordinate) - 1; }
+int toContainer(double boxCoordinate) { return boxPixels(boxCoordinate) - 1; }
 
 // The host's modifiers in the editors' word; the container answers whether the editor must be
 // repainted.
@@ -90,7 +90,8 @@ namespace {
 // The component tree one pixel inside the box's border, at the box's rectangle in a view.
 void reboundsTo(tovel_st *x, const t_rect &r) {
   if (!x->bridge) return;
-  const int bx = int(r.x + 1), by = int(r.y + 1), bw = int(r.width - 2), bh = int(r.height - 2);
+  const int bx = boxPixels(r.x) + 1, by = boxPixels(r.y) + 1, bw = boxSize(r.width) - 2,
+            bh = boxSize(r.height) - 2;
   if (x->bridge->getBounds() == juce::Rectangle<int>(bx, by, bw, bh)) return;
   {
     const juce::MessageManagerLock lock;
@@ -287,7 +288,8 @@ void tovel_dblclick(tovel_st *x, t_object *, t_pt pt, long m) {
 void tovel_mousedragdelta(tovel_st *x, t_object *, t_pt pt, long m) {
   // A move, not a point: no origin to shift.
   if (EditorContainer *ec = editorOf(x))
-    afterInput(x, ec->setMouseDragDelta(int(pt.x), int(pt.y), EditorModifiers::fromHost(m).toJuce()));
+    afterInput(
+        x, ec->setMouseDragDelta(boxPixels(pt.x), boxPixels(pt.y), EditorModifiers::fromHost(m).toJuce()));
 }
 void tovel_mousewheel(tovel_st *x, t_object *, t_pt pt, long m, double xInc, double yInc) {
   if (EditorContainer *ec = editorOf(x))

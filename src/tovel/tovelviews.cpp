@@ -141,10 +141,14 @@ int viewOfTrack(tovel_st *x, RixaTrackSt *t) {
   return -1;
 }
 
-float bufferStep(t_buffer *b) {
+// The audio view's step: milliseconds per sample of the box's buffer~ while its reference still
+// gives it.
+float bufferStep(tovel_st *x) {
   double msr = 0;
-  if (buffer_enteruse(b)) msr = b->b_msr;
-  buffer_leaveuse(b);
+  if (t_buffer *b = tovel_buffer_resolve(x->audioBuffer, &x->audioRef)) {
+    if (buffer_enteruse(b)) msr = b->b_msr;
+    buffer_leaveuse(b);
+  }
   return msr > 0 ? float(1.0 / msr) : 1.0f;
 }
 
@@ -164,11 +168,13 @@ ZenkEditor *makeTrackView(tovel_st *x, RixaTrackSt *t, t_symbol *interface) {
 ZenkEditor *makeAudioView(tovel_st *x) {
   EditorContainer *ec = editorOf(x);
   _zenk_guiInterface *table = tovel_get_gui_interface(gensym("buffer_multiwave"));
-  ZenkEditor *v = ec && table && x->audioBuffer ? ec->createEditor(x->audioBuffer, nullptr, table) : nullptr;
+  // The box's reference goes with the buffer: the tables read the buffer~ only while it gives it.
+  ZenkEditor *v =
+      ec && table && x->audioBuffer ? ec->createEditor(x->audioBuffer, &x->audioRef, table) : nullptr;
   if (!v) return nullptr;
   v->title = "[audio]";
   v->setViewName("[audio]");
-  v->setStep(bufferStep(x->audioBuffer));
+  v->setStep(bufferStep(x));
   v->setDrawMean(true);
   return v;
 }
@@ -183,6 +189,7 @@ void repointTrackView(tovel_st *x, int p, RixaTrackSt *t) {
   if (previous != t) {
     addTrackListener(x, t);
     v->replaceObject(t, v->getInterface());
+    v->renewGeneration();
     x->bridge->repointAlternatives(v, t);
     if (previous) removeTrackListener(x, previous);
   }
@@ -435,6 +442,18 @@ void audioBufferRefresh(tovel_st *x, t_symbol *, long, t_atom *) {
   tovel_set_view_changed(x, 0, TOVEL_CHANGE_OTHER);
 }
 
+// The buffer~'s content changed, its rate and length with it: the audio view's step and the
+// common domain are read again.
+void audioBufferModified(tovel_st *x, t_symbol *, long, t_atom *) {
+  EditorContainer *ec = editorOf(x);
+  ZenkEditor *v = viewAt(ec, 0);
+  if (v && x->audioBuffer && v->object == x->audioBuffer) {
+    const juce::MessageManagerLock lock;
+    ec->setViewStep(0, bufferStep(x));
+  }
+  tovel_set_view_changed(x, 0, TOVEL_CHANGE_OTHER);
+}
+
 // ---- track changes, on the main thread
 
 void refreshContainer(tovel_st *x, RixaTrackSt *t, int kind) {
@@ -475,9 +494,9 @@ void guiChanged(tovel_st *x, RixaTrackSt *t) {
     if (found && entry && !isInterfaceName(entry)) {
       tovel_set_view_config_from_string(x, p, entry);
     } else if (found && entry && entry != tableName(v)) {
-      t_atom atoms[5];
+      t_atom atoms[6];
       interfaceSwitchAtoms(v, entry, tableName(v), atoms);
-      tovel_change_interface_delayed(x, nullptr, 5, atoms);
+      tovel_change_interface_delayed(x, nullptr, 6, atoms);
     }
   }
   tovel_set_view_changed(x, -1, TOVEL_CHANGE_NONE);
@@ -607,13 +626,17 @@ void TovelEditorContainer::createMultiEditor(int count, t_symbol **names) {
 }
 
 void TovelEditorContainer::replaceBuffer() {
-  _zenk_guiInterface *table = tovel_get_gui_interface(gensym("buffer_multiwave"));
   ZenkEditor *v = viewAt(editor.get(), 0);
-  if (!table || !v || !box->audioBuffer) return;
+  if (!v || !box->audioBuffer) return;
+  // The view keeps its interface: a wave or matrix view reads through its own table, never the
+  // multi-wave one.
+  auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
+  if (!table) return;
   const juce::MessageManagerLock lock;
   v->replaceObject(box->audioBuffer, table);
+  v->renewGeneration();
   editor->changeViewName(0, "[audio]");
-  v->setStep(bufferStep(box->audioBuffer));
+  v->setStep(bufferStep(box));
   v->setDrawMean(true);
   repointAlternatives(v, box->audioBuffer);
 }
@@ -621,7 +644,10 @@ void TovelEditorContainer::replaceBuffer() {
 void TovelEditorContainer::repointAlternatives(ZenkEditor *view, void *object) {
   auto it = alternatives.find(view);
   if (it == alternatives.end()) return;
-  for (Alternative &a : it->second) a.editor->replaceObject(object, a.editor->getInterface());
+  for (Alternative &a : it->second) {
+    a.editor->replaceObject(object, a.editor->getInterface());
+    a.editor->renewGeneration();
+  }
 }
 
 void TovelEditorContainer::pruneAlternatives() {
@@ -803,18 +829,22 @@ void tovel_change_current_bufferindex_delayed(tovel_st *x, t_symbol *, long, t_a
 }
 
 void tovel_change_interface_delayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
-  if (ac < 5 || av[0].a_type != A_OBJ || av[3].a_type != A_SYM || av[4].a_type != A_SYM) return;
+  if (ac < 6 || av[0].a_type != A_OBJ || av[3].a_type != A_SYM || av[4].a_type != A_SYM ||
+      av[5].a_type != A_LONG)
+    return;
   tovel_look_for_audio_buffer(x);
   EditorContainer *ec = editorOf(x);
   auto *view = static_cast<juce::Component *>(static_cast<void *>(av[0].a_w.w_obj));
   const int p = ec ? ec->getIndexOfView(view) : -1;
   void *object = atom_getobj(&av[1]), *data = atom_getobj(&av[2]);
-  // An inner editor (a sub-matrix opened in a matrix view) is switched too, through its outer view,
-  // while it still shows the object pressed for: another open since may have taken its place.
-  if (p < 0) {
-    ZenkEditor *inner = x->bridge->outerViewOf(view) ? ZenkEditor::fromComponent(view) : nullptr;
-    if (!inner || inner->object != object) return;
-  }
+  // The switch was asked earlier: it is only made while the view (or an inner editor, a
+  // sub-matrix opened in a matrix view, switched through its outer view) still shows the object
+  // and data it was asked for. A view re-pointed in place, rebuilt, or another at the same
+  // address has another generation.
+  ZenkEditor *shown = p >= 0 || x->bridge->outerViewOf(view) ? ZenkEditor::fromComponent(view) : nullptr;
+  if (!shown || shown->object != object || shown->data != data ||
+      shown->getGeneration() != uint64_t(av[5].a_w.w_long))
+    return;
   t_symbol *asked = av[3].a_w.w_sym, *current = av[4].a_w.w_sym;
   bool possible;
   if (object && object == x->audioBuffer) {
@@ -887,9 +917,9 @@ void tovel_set_view_config_from_string(tovel_st *x, int view, t_symbol *text) {
     } else if (atoms.size() == 1 && atoms[0].a_type == A_SYM && atoms[0].a_w.w_sym != tableName(v) &&
                atoms[0].a_w.w_sym != tableKind(v)) {
       // A text names the kind ("multiwave" for a "buffer_multiwave" view too): the same kind stays.
-      t_atom args[5];
+      t_atom args[6];
       interfaceSwitchAtoms(v, atoms[0].a_w.w_sym, tableName(v), args);
-      tovel_change_interface_delayed(x, nullptr, 5, args);
+      tovel_change_interface_delayed(x, nullptr, 6, args);
     }
   }
 }
@@ -981,8 +1011,10 @@ void tovel_container_callback(void *box, RixaContainerSt *c, int32_t code, int32
 
 void audioBufferCallback(t_object *box, int code) {
   auto *x = reinterpret_cast<tovel_st *>(box);
-  if (code == AudioBufRefLiSub_changed)
+  if (code == AudioBufRefLiSub_changed) {
     defer_low(x, reinterpret_cast<method>(audioBufferRefresh), nullptr, 0, nullptr);
-  else if (code == 1 || code == 2)
+  } else if (code == AudioBufRefLiSub_modified) {
     tovel_set_view_changed(x, 0, TOVEL_CHANGE_OTHER);
+    defer_low(x, reinterpret_cast<method>(audioBufferModified), nullptr, 0, nullptr);
+  }
 }

@@ -9,8 +9,13 @@
 EditorTabBarButton::EditorTabBarButton(const juce::String &name, EditorTabbedButtonBar *bar_, int index)
     : juce::Button(name), bar(bar_), tabIndex(index) {
   shadow.setShadowProperties(juce::DropShadow(juce::Colours::black.withAlpha(0.7f), 2, {0, 0}));
-  setComponentEffect(&shadow);
   setWantsKeyboardFocus(false);
+}
+
+void EditorTabBarButton::resized() {
+  // JUCE's shadow writes past its image when the tab is under 3 pixels in either direction.
+  juce::ImageEffectFilter *wanted = getWidth() >= 3 && getHeight() >= 3 ? &shadow : nullptr;
+  if (getComponentEffect() != wanted) setComponentEffect(wanted);
 }
 
 void EditorTabBarButton::clicked(const juce::ModifierKeys &keys) {

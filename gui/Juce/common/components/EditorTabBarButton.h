@@ -22,6 +22,8 @@ class EditorTabBarButton : public juce::Button {
   void getActiveArea(int &x, int &y, int &w, int &h) const;
   void paintButton(juce::Graphics &g, bool isMouseOver, bool isButtonDown) override;
   bool hitTest(int x, int y) override;
+  /// The drop shadow only on a tab of at least 3 pixels each way.
+  void resized() override;
 
   int getTabIndex() const { return tabIndex; }
   void setTabIndex(int index) { tabIndex = index; }

@@ -11,6 +11,72 @@ namespace {
 bool isSideways(EditorTabbedButtonBar::Orientation o) {
   return o == EditorTabbedButtonBar::TabsAtLeft || o == EditorTabbedButtonBar::TabsAtRight;
 }
+
+// The extras menu as the bar draws it: a list of items over a transparent cover of the whole host,
+// so that every press while it is open comes here. Never a native window: the editors are drawn
+// off-screen, with no display.
+class ExtrasMenu : public juce::Component {
+ public:
+  static constexpr int rowHeight = 16;
+
+  ExtrasMenu(EditorTabbedButtonBar &owner, const juce::PopupMenu &menu) : bar(&owner) {
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+      const auto &item = it.getItem();
+      items.add({item.itemID, item.text, item.isTicked});
+    }
+    setAlwaysOnTop(true);
+  }
+
+  // Lays the list out beside the area it opens from (in host coordinates), inside the host.
+  void place(juce::Rectangle<int> hostArea, juce::Rectangle<int> from) {
+    setBounds(hostArea);
+    const juce::Font font = ZenkEditorData::editorFont(float(rowHeight) * 0.7f, false);
+    int width = 40;
+    for (const Item &i : items) width = juce::jmax(width, font.getStringWidth(i.text) + 2 * rowHeight);
+    juce::Rectangle<int> area(from.getRight() - width, from.getBottom(), width, rowHeight * items.size() + 2);
+    if (area.getBottom() > hostArea.getBottom()) area.setY(from.getY() - area.getHeight());
+    list = area.constrainedWithin(hostArea);
+  }
+
+  void paint(juce::Graphics &g) override {
+    g.setColour(juce::Colours::white);
+    g.fillRect(list);
+    const juce::Font font = ZenkEditorData::editorFont(float(rowHeight) * 0.7f, false);
+    g.setFont(font);
+    for (int r = 0; r < items.size(); ++r) {
+      const juce::Rectangle<int> row = rowArea(r);
+      g.setColour(juce::Colours::black);
+      if (items[r].ticked) g.fillEllipse(row.withWidth(rowHeight).reduced(5).toFloat());
+      g.drawText(items[r].text, row.withTrimmedLeft(rowHeight), juce::Justification::centredLeft, true);
+    }
+    g.setColour(juce::Colours::grey);
+    g.drawRect(list);
+  }
+
+  void mouseDown(const juce::MouseEvent &e) override {
+    int id = 0;
+    for (int r = 0; r < items.size(); ++r)
+      if (rowArea(r).contains(e.getPosition())) id = items[r].id;
+    setVisible(false);
+    // Last: the owner may rebuild the bar, and this menu with it, when told of the choice.
+    if (bar) bar->extrasMenuItemChosen(id);
+  }
+
+ private:
+  struct Item {
+    int id;
+    juce::String text;
+    bool ticked;
+  };
+
+  juce::Rectangle<int> rowArea(int r) const {
+    return {list.getX() + 1, list.getY() + 1 + r * rowHeight, list.getWidth() - 2, rowHeight};
+  }
+
+  juce::Component::SafePointer<EditorTabbedButtonBar> bar;
+  juce::Array<Item> items;
+  juce::Rectangle<int> list;
+};
 }  // namespace
 
 EditorTabbedButtonBar::EditorTabbedButtonBar(TabbedContainerOwner *owner_, Orientation orientation_)
@@ -22,6 +88,7 @@ EditorTabbedButtonBar::EditorTabbedButtonBar(TabbedContainerOwner *owner_, Orien
 }
 
 EditorTabbedButtonBar::~EditorTabbedButtonBar() {
+  extrasMenu.reset();
   extrasButton.reset();
   for (auto *b : tabButtons()) delete b;
 }
@@ -242,13 +309,20 @@ void EditorTabbedButtonBar::extrasMenuItemChosen(int id) {
   if (id > 0) setCurrentTabIndex(id - 1, true);
 }
 
+juce::Component *EditorTabbedButtonBar::getOpenExtrasMenu() const {
+  return extrasMenu && extrasMenu->isVisible() ? extrasMenu.get() : nullptr;
+}
+
 void EditorTabbedButtonBar::buttonClicked(juce::Button *button) {
   if (button == nullptr || button != extrasButton.get()) return;
-  // Never a modal loop: the choice comes back on the message thread, when the bar may be gone.
-  juce::Component::SafePointer<EditorTabbedButtonBar> self(this);
-  getExtrasMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(button), [self](int id) {
-    if (self != nullptr) self->extrasMenuItemChosen(id);
-  });
+  juce::Component *host = owner ? owner->getMenuHost() : nullptr;
+  if (!host) host = getTopLevelComponent();
+  extrasMenu.reset();
+  if (!host || host == this) return;
+  auto menu = std::make_unique<ExtrasMenu>(*this, getExtrasMenu());
+  menu->place(host->getLocalBounds(), host->getLocalArea(button, button->getLocalBounds()));
+  host->addAndMakeVisible(menu.get());
+  extrasMenu = std::move(menu);
 }
 
 EditorTabBarButton *EditorTabbedButtonBar::createTabButton(const juce::String &name, int index) {

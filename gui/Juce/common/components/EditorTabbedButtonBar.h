@@ -57,6 +57,9 @@ class EditorTabbedButtonBar : public juce::Component,
   juce::PopupMenu getExtrasMenu() const;
   /// What choosing item `id` of the extras menu does (0: the menu was dismissed).
   void extrasMenuItemChosen(int id);
+  /// The extras menu while it is open, else null. It is drawn by the bar itself inside the owner's
+  /// menu host, over all of it: a press on an item chooses it, a press anywhere else closes it.
+  juce::Component *getOpenExtrasMenu() const;
 
   void lookAndFeelChanged() override;
   void resized() override;
@@ -98,5 +101,7 @@ class EditorTabbedButtonBar : public juce::Component,
   int current = -1;
   std::unique_ptr<TabAreaBehindFrontButtonComponent> behindFrontTab;
   std::unique_ptr<juce::Button> extrasButton;
+  /// The open (or last closed) extras menu; a child of the menu host, not of the bar.
+  std::unique_ptr<juce::Component> extrasMenu;
   TabbedContainerOwner *owner;
 };

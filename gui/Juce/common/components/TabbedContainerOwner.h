@@ -29,4 +29,7 @@ class TabbedContainerOwner {
   virtual void currentTabChanged(int tab) = 0;
   /// Sends a view message to the host.
   virtual void outputViewAtoms(int view, int count, EditorAtom *atoms) = 0;
+  /// The component that holds the menus the bar draws itself (no native window is ever opened),
+  /// one that takes the host's mouse; null leaves it to the bar's top-level component.
+  virtual juce::Component *getMenuHost() { return nullptr; }
 };

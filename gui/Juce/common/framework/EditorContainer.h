@@ -81,6 +81,7 @@ class EditorContainer : public juce::Component,
   void setViewVisible(int index, int visible) override;
   juce::Colour getBackgroundColor() override;
   void outputViewAtoms(int view, int count, EditorAtom *atoms) override;
+  juce::Component *getMenuHost() override { return this; }
   void scrollBarMoved(double start) override;
   void ZoomChanged(float zoom) override;
   void incrementXZoom(int steps) override;

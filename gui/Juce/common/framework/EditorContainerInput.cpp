@@ -1,6 +1,8 @@
 // The editor container's host input: the host's mouse and key events turned into JUCE events for
 // the component under the mouse (or of the last mouse-down), the current tool taking the events
 // over views, the hover state, the tools, and the "mouse" report.
+#include <cmath>
+
 #include "EditorContainer.h"
 #include "EditorDomainRuler.h"
 #include "EditorModifiers.h"
@@ -27,10 +29,23 @@ bool isRuler(juce::Component *c, juce::Component *top) {
   return findKind<EditorDomainRuler>(c, top) || findKind<EditorRangeRuler>(c, top);
 }
 
+// Host points and moves are kept far inside the int range: JUCE and the tools add offsets to them.
+constexpr int kCoordinateLimit = 1 << 20;
+constexpr double kWheelLimit = 1000.0;
+
+int withinRange(int v) { return juce::jlimit(-kCoordinateLimit, kCoordinateLimit, v); }
+
+juce::Point<int> withinRange(juce::Point<int> p) { return {withinRange(p.x), withinRange(p.y)}; }
+
+// A wheel move past any real one is the largest one; what is no number is none.
+float wheelDelta(double d) {
+  return std::isfinite(d) ? float(juce::jlimit(-kWheelLimit, kWheelLimit, d)) : 0.0f;
+}
+
 juce::MouseWheelDetails wheel(double dx, double dy) {
   juce::MouseWheelDetails d;
-  d.deltaX = float(dx);
-  d.deltaY = float(dy);
+  d.deltaX = wheelDelta(dx);
+  d.deltaY = wheelDelta(dy);
   d.isReversed = false;
   d.isSmooth = false;
   d.isInertial = false;
@@ -64,6 +79,8 @@ juce::Component *EditorContainer::downTarget(int hitX, int hitY) {
 juce::MouseEvent EditorContainer::hostEvent(juce::Component *target, juce::Point<int> at,
                                             const juce::ModifierKeys &mods, juce::Time when,
                                             juce::Point<int> downAt, juce::Time downWhen, bool dragged) {
+  at = withinRange(at);
+  downAt = withinRange(downAt);
   return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(),
                           target->getLocalPoint(this, at).toFloat(), mods,
                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
@@ -135,7 +152,8 @@ bool EditorContainer::setMouseDrag(int x, int y, const juce::ModifierKeys &mods)
 
 bool EditorContainer::setMouseDragDelta(int dx, int dy, const juce::ModifierKeys &mods) {
   const juce::MessageManagerLock lock;
-  const int x = lastDragX + dx, y = lastDragY + dy;
+  const int x = withinRange(withinRange(lastDragX) + withinRange(dx));
+  const int y = withinRange(withinRange(lastDragY) + withinRange(dy));
   juce::Component *target = downTarget(x, y);
   const auto e = hostEvent(target, {x, y}, mods, juce::Time::getCurrentTime(), {mouseDownX, mouseDownY},
                            mouseDownTime, true);

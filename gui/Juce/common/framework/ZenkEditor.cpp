@@ -1,8 +1,16 @@
 // The view base: shared settings and the defaults of the optional operations.
 #include "ZenkEditor.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<uint64_t> lastGeneration{0};
+}  // namespace
+
 ZenkEditor::ZenkEditor(void *object_, void *data_, ZenkEditorListener *listener_)
-    : object(object_), data(data_), listener(listener_) {}
+    : object(object_), data(data_), generation(++lastGeneration), listener(listener_) {}
+
+void ZenkEditor::renewGeneration() { generation = ++lastGeneration; }
 
 ZenkEditor::~ZenkEditor() { parentEditor = nullptr; }
 
@@ -57,7 +65,7 @@ void ZenkEditor::setDepth(float min, float max) {
 
 void ZenkEditor::setShape(juce::String) {}
 juce::String ZenkEditor::getShape() { return {}; }
-void ZenkEditor::setLineThickness(int thickness) { lineThickness = thickness; }
+void ZenkEditor::setLineThickness(int thickness) { lineThickness = lineThicknessWithin(thickness); }
 void ZenkEditor::setStep(float value) { step = value; }
 void ZenkEditor::setOffset(float value) { offset = value; }
 void ZenkEditor::setDrawMean(bool) {}

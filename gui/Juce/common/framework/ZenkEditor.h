@@ -56,8 +56,10 @@ class ZenkEditor {
   virtual bool getForegroundColorGradient();
   virtual void setViewLayout(juce::String layout);
   virtual juce::String getViewLayout();
-  /// The container opacity.
+  /// The container opacity, kept as asked.
   virtual void setOpacity(float value);
+  /// An opacity as drawn: within [0, 1], 0 for what is no number.
+  static float drawnOpacity(float value) { return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f; }
   /// The opacity of the view's own data; values outside [0, 1] are ignored.
   virtual void setViewOpacity(float value);
   /// This view became (or stopped being) the foremost one.
@@ -75,7 +77,10 @@ class ZenkEditor {
   virtual void setDepth(float min, float max);
   virtual void setShape(juce::String shape);
   virtual juce::String getShape();
+  /// Kept within [1, maxLineThickness], so that widths and diameters stay far inside the int range.
   virtual void setLineThickness(int thickness);
+  static constexpr int maxLineThickness = 100;
+  static int lineThicknessWithin(int thickness) { return juce::jlimit(1, maxLineThickness, thickness); }
   virtual void setStep(float value);
   virtual void setOffset(float value);
   virtual void setDrawMean(bool draw);
@@ -180,11 +185,17 @@ class ZenkEditor {
   juce::Component *getComponent();
   /// The view side of a component, or null when it is no view.
   static ZenkEditor *fromComponent(juce::Component *component);
+  /// Unique in the process to this view showing this object: a new view, or one pointed at
+  /// another object (`renewGeneration`), gets a new number. Work queued for a view keeps it, and is
+  /// dropped when the view no longer has it, even when another view took the same address.
+  uint64_t getGeneration() const { return generation; }
+  void renewGeneration();
 
   int autoBounds = 0;
   int fontSize = 10;
   void *object;
   void *data;
+  uint64_t generation;
   float step = 1.0f;
   float offset = 0.0f;
   int lineThickness = 1;

@@ -194,7 +194,7 @@ juce::String BpfViewBase::getShape() {
 
 void BpfViewBase::setLineThickness(int thickness) {
   if (thickness == lineThickness) return;
-  lineThickness = juce::jmax(1, thickness);
+  lineThickness = lineThicknessWithin(thickness);
   objectRefresh(true, false);
 }
 
@@ -274,7 +274,8 @@ float BpfViewBase::editorGetInvY(float pixel) {
 // ---- Painting -----------------------------------------------------------------------------------
 
 juce::Colour BpfViewBase::backgroundFill() const {
-  return backgroundColor.getFloatAlpha() > opacity ? backgroundColor.withAlpha(opacity) : backgroundColor;
+  const float drawn = drawnOpacity(opacity);
+  return backgroundColor.getFloatAlpha() > drawn ? backgroundColor.withAlpha(drawn) : backgroundColor;
 }
 
 void BpfViewBase::rebuildRulerImage() {

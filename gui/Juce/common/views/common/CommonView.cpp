@@ -185,7 +185,8 @@ void CommonView::endEdit() {
 }
 
 juce::Colour CommonView::backgroundAtOpacity() const {
-  return backgroundColour.getFloatAlpha() > opacity ? backgroundColour.withAlpha(opacity) : backgroundColour;
+  const float drawn = drawnOpacity(opacity);
+  return backgroundColour.getFloatAlpha() > drawn ? backgroundColour.withAlpha(drawn) : backgroundColour;
 }
 
 void CommonView::drawBackgroundAndContent(juce::Graphics &g, juce::Image &background,

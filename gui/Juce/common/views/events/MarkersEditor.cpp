@@ -275,7 +275,7 @@ void MarkersEditor::setForemost(bool foremost) {
 
 void MarkersEditor::setLineThickness(int thickness) {
   if (thickness == lineThickness) return;
-  lineThickness = juce::jmax(1, thickness);
+  lineThickness = lineThicknessWithin(thickness);
   objectRefresh(true, false);
 }
 

@@ -2,6 +2,9 @@
 // pixels; the staff lines the clefs are placed against are noted beside each figure.
 #include "ScoreGlyphs.h"
 
+#include <map>
+#include <mutex>
+
 namespace {
 
 struct Figure {
@@ -120,11 +123,13 @@ juce::Image render(ScoreGlyphs::Glyph glyph, bool turned) {
 }  // namespace
 
 juce::Image ScoreGlyphs::image(Glyph glyph, bool turned) {
-  // One cache entry per picture; the hash code keeps them apart from every other cached image.
-  const juce::int64 key = 0x5c0e6e000 + int(glyph) * 2 + (turned ? 1 : 0);
-  juce::Image cached = juce::ImageCache::getFromHashCode(key);
-  if (cached.isValid()) return cached;
-  juce::Image made = render(glyph, turned);
-  juce::ImageCache::addImageToCache(made, key);
-  return made;
+  // The glyphs' own cache, one picture per glyph and turn, kept for the process's life. Not JUCE's
+  // image cache: that one starts JUCE's timer thread, which would still run while the process exits.
+  static std::mutex lock;
+  static auto *cache = new std::map<int, juce::Image>;
+  const int key = int(glyph) * 2 + (turned ? 1 : 0);
+  const std::lock_guard<std::mutex> guard(lock);
+  juce::Image &kept = (*cache)[key];
+  if (!kept.isValid()) kept = render(glyph, turned);
+  return kept;
 }

@@ -210,6 +210,11 @@ void Display::setNewText(const juce::String &text) {
     failed = true;
   }
   if (table->head.end_edit) table->head.end_edit(view.object, view.data);
+  if (written) {
+    // The cells' picture shows the new value at once: not every table tells its owner of a write.
+    view.contentDirty = true;
+    repaint();
+  }
   if (failed) {
     view.postError(asFloat ? "Error: is not a float" : "Error: wrong typed value");
     return;

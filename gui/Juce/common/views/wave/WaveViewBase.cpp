@@ -101,7 +101,7 @@ void WaveViewBase::setForemost(bool flag) {
 
 void WaveViewBase::setLineThickness(int thickness) {
   if (thickness == lineThickness) return;
-  lineThickness = juce::jmax(thickness, 1);
+  lineThickness = lineThicknessWithin(thickness);
   objectRefresh(true, false);
 }
 
@@ -260,7 +260,8 @@ void WaveViewBase::setSelection(juce::Array<int> indexes, bool asRange) {
 // ---- Painting ----------------------------------------------------------------------------------
 
 juce::Colour WaveViewBase::cappedBackground() const {
-  return backgroundColor.getFloatAlpha() > opacity ? backgroundColor.withAlpha(opacity) : backgroundColor;
+  const float drawn = drawnOpacity(opacity);
+  return backgroundColor.getFloatAlpha() > drawn ? backgroundColor.withAlpha(drawn) : backgroundColor;
 }
 
 bool WaveViewBase::showsBackground() { return isJuxtaposed() || foremost; }

@@ -663,11 +663,14 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
 // What a kept frame counts besides its values, against the bound of an import's tracks.
 constexpr double kKeptFrameBytes = 32;
 
+// The bound on kept frames: an import's whole storage, lowered by tests to reach the second reading.
+double gKeptBound = kMaxImportBytes;
+
 // Counts a kept frame of `values` values; false once the kept frames would take more than the
 // tracks of an import may. Packed frames count as their arrays grow (growPacked).
 bool stagingRoom(SdifImport *ctx, size_t values) {
   ctx->stagedBytes += kKeptFrameBytes + (double)values * sizeof(float);
-  if (ctx->stagedBytes > kMaxImportBytes) ctx->stagingFull = true;
+  if (ctx->stagedBytes > gKeptBound) ctx->stagingFull = true;
   return !ctx->stagingFull;
 }
 
@@ -721,7 +724,7 @@ bool growPacked(SdifImport *ctx, SdifFileP file, Staged *kept) {
   long long at = file->FilePos - ctx->readAhead;
   if (have >= 16 && !file->FilePosStale && file->FileSize > at && at > 0)
     want = std::max(want, (double)have * ((double)file->FileSize / (double)at) * 1.0625 + 64);
-  double more = std::floor(std::min(want - (double)have, (kMaxImportBytes - ctx->stagedBytes) / keptBytes));
+  double more = std::floor(std::min(want - (double)have, (gKeptBound - ctx->stagedBytes) / keptBytes));
   if (more < 1) {
     ctx->stagingFull = true;
     return false;
@@ -1052,6 +1055,12 @@ t_symbol *importName(const SdifImport *ctx, const std::string &key, size_t total
 }
 
 }  // namespace
+
+double rixasdif::setImportKeptBound(double bytes) {
+  double previous = gKeptBound;
+  gKeptBound = bytes;
+  return previous;
+}
 
 int rixaContainer_importSDIF(RixaContainerSt *container, int32_t bufferIndex, const char *prefix,
                              const char *path, const char *selection,

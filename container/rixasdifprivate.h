@@ -140,6 +140,9 @@ struct StorageBudget {
 };
 constexpr double kMaxImportBytes = (double)(1LL << 30);
 double trackStorageBytes(double capacity, double rows, double cols);
+// Sets the bound on the frames a plain SDIF import keeps while counting (kMaxImportBytes unless a
+// test lowers it); past it the tracks are filled by a second reading. Returns the previous bound.
+double setImportKeptBound(double bytes);
 // Adds a track of `capacity` frames of rows x cols values; 0, adding nothing, when the budget
 // would be exceeded.
 int storageBudget_take(StorageBudget *budget, double capacity, double rows, double cols);

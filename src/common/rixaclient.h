@@ -68,6 +68,7 @@ void maxrixaClient_deinit(RixaClientObjectSt *x);
 
 // Binding. Main thread.
 void maxrixaClient_setContainerName(RixaClientObjectSt *x, t_symbol *name);
+// Takes the object's name and connects; no object calls it today (they connect by name).
 void maxrixaClient_connectContainer(RixaClientObjectSt *x, rixacont_st *object);
 // "refer" [container name [track id...]]; moved to the main thread when it arrives elsewhere.
 void maxrixaClient_refer(RixaClientObjectSt *x, t_symbol *s, long ac, t_atom *av);
@@ -83,7 +84,8 @@ void maxrixaClient_setBufferIndex(RixaClientObjectSt *x, t_atom_long n);
 // Reports: the missing container, or the reference's missing track.
 void maxrixaClient_complainMissingTrack(RixaClientObjectSt *x, RixaClientTrackSt *ref);
 // Reports every reference that has an id and holds nothing; without a container, "no Rixa
-// container" only when complainUnnamed is set.
+// container" only when complainUnnamed is set. No object calls it today: rixa.concat~ says what is
+// missing once per binding instead of at every DSP start.
 void maxrixaClient_checkTracks(RixaClientObjectSt *x, int complainUnnamed);
 
 // The reading side: under the client's lock, adopts a pending track and returns the current one

@@ -151,3 +151,70 @@ TEST_F(WriteTest, MatrixOfAnUnhandledDataTypeIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A matrix of several rows written and read one row at a time: the rows come back in order, and the
+// padding after the last one keeps the next frame in step.
+TEST_F(WriteTest, SeveralRowsWrittenAndReadOneAtATime) {
+  const struct {
+    SdifDataType type;
+    SdifUInt4 columns;
+  } cases[] = {{Float4, 3}, {Float8, 2}, {Int2, 3}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.type);
+    std::string name = path("rows.sdif");
+    const SdifUInt4 rows = 3;
+    auto value = [](SdifUInt4 r, SdifUInt4 k) { return double(r * 10 + k) - 7; };
+    const size_t data = (size_t)rows * c.columns * SdifSizeofDataType(c.type);
+    const size_t padding = SdifPaddingCalculate(data);
+    SdifFileP out = SdifFOpen(name.c_str(), eWriteFile);
+    ASSERT_NE(out, nullptr);
+    SdifFWriteGeneralHeader(out);
+    SdifFWriteAllASCIIChunks(out);
+    SdifFSetCurrFrameHeader(out, SdifStringToSignature("1FQ0"),
+                            SdifUInt4(SdifSizeOfFrameHeader() + 16 + data + padding), 1, 2, 0.25);
+    SdifFWriteFrameHeader(out);
+    ASSERT_NE(SdifFSetCurrMatrixHeader(out, SdifStringToSignature("1FQ0"), c.type, rows, c.columns), nullptr);
+    EXPECT_EQ(SdifFWriteMatrixHeader(out), 16u);
+    size_t written = 0;
+    for (SdifUInt4 r = 0; r < rows; ++r) {
+      for (SdifUInt4 k = 1; k <= c.columns; ++k) SdifFSetCurrOneRowCol(out, k, value(r, k));
+      written += SdifFWriteOneRow(out);
+    }
+    EXPECT_EQ(written, data);
+    EXPECT_EQ(SdifFWritePadding(out, padding), padding);
+    const float next[2] = {1, 2};
+    SdifFWriteFrameAndOneMatrix(out, SdifStringToSignature("1FQ0"), 2, 0.5, SdifStringToSignature("1FQ0"),
+                                Float4, 1, 2, next);
+    SdifFClose(out);
+    ASSERT_TRUE(reports().empty()) << allReports();
+
+    SdifFileP in = SdifFOpen(name.c_str(), eReadFile);
+    ASSERT_NE(in, nullptr);
+    ASSERT_GT(SdifFReadGeneralHeader(in), 0u);
+    SdifFReadAllASCIIChunks(in);
+    ASSERT_EQ(in->CurrSignature, SdifStringToSignature("1FQ0"))
+        << "the chunks leave the first frame's signature";
+    ASSERT_GT(SdifFReadFrameHeader(in), 0u);
+    ASSERT_GT(SdifFReadMatrixHeader(in), 0u);
+    ASSERT_EQ(SdifFCurrNbRow(in), rows);
+    ASSERT_EQ(SdifFCurrNbCol(in), c.columns);
+    size_t read = 0;
+    for (SdifUInt4 r = 0; r < rows; ++r) {
+      read += SdifFReadOneRow(in);
+      for (SdifUInt4 k = 1; k <= c.columns; ++k)
+        EXPECT_EQ(SdifFCurrOneRowCol(in, k), value(r, k)) << r << "," << k;
+    }
+    EXPECT_EQ(read, data);
+    EXPECT_EQ(SdifFReadPadding(in, padding), padding);
+    size_t bytes = 0;
+    ASSERT_NE(SdifFGetSignature(in, &bytes), eEof);
+    ASSERT_GT(SdifFReadFrameHeader(in), 0u);
+    EXPECT_EQ(SdifFCurrTime(in), 0.5) << "the next frame is read in step";
+    SdifFClose(in);
+    EXPECT_TRUE(reports().empty()) << allReports();
+  }
+}
+
+}  // namespace

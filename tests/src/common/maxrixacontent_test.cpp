@@ -63,6 +63,10 @@ struct V {
   V(std::initializer_list<V> l) : kind(List), list(l) {}
 };
 
+// A list of the given values. Braces around one value of type V would be read as a list by some
+// compilers and as a copy of that value by others, so nested lists are made through this.
+V listOf(std::initializer_list<V> items) { return V(items); }
+
 class Made {
  public:
   ~Made() {
@@ -199,8 +203,8 @@ TEST_F(HolderTest, RestoringRebuildsBuffersInPlace) {
   Made m;
   restore(h, m.atoms({
                  V{"pts", 1, 2, 0, V{"x"}, 1, "none",
-                   V{buffer(4, 3, V{1, 2, 3, 4, 5, 6}, V{10.0, 5.0, 20.0}, 0, V{"gui", "bpf", "n", 2}),
-                     buffer(4, 1, V{7, 8}, V{1.0}, 0, 0)}},
+                   listOf({buffer(4, 3, V{1, 2, 3, 4, 5, 6}, V{10.0, 5.0, 20.0}, 0, V{"gui", "bpf", "n", 2}),
+                           buffer(4, 1, V{7, 8}, V{1.0}, 0, 0)})},
              }));
   RixaContainerSt *c = container(h);
   ASSERT_EQ(c->numTracks, 1);
@@ -224,7 +228,7 @@ TEST_F(HolderTest, RestoringFewerBuffersBringsTheHoldersIndexAlong) {
   send(h, "numbuffers 3");
   send(h, "bufferindex 3");
   Made m;
-  restore(h, m.atoms({V{"one", 1, 1, 0, V{}, 0, "none", V{buffer(4, 1, V{5}, 0, 0, 0)}}}));
+  restore(h, m.atoms({V{"one", 1, 1, 0, V{}, 0, "none", listOf({buffer(4, 1, V{5}, 0, 0, 0)})}}));
   ASSERT_EQ(container(h)->numBuffers, 1) << "the saved buffers replace the three";
   EXPECT_EQ(h->bufferIndex, 0) << "the holder's buffer stays one the container has";
 }
@@ -235,7 +239,7 @@ TEST_F(HolderTest, RestoringIntoAContainerWithTracksIsRefused) {
   Made m;
   for (int embed : {1, 2}) {
     h->embed = embed;
-    restore(h, m.atoms({V{"new", 1, 1, 0, V{}, 0, "none", V{buffer(4, 0, 0, 0, 0, 0)}}}));
+    restore(h, m.atoms({V{"new", 1, 1, 0, V{}, 0, "none", listOf({buffer(4, 0, 0, 0, 0, 0)})}}));
     EXPECT_EQ(console(), std::vector<std::string>{
                              std::string("warning: discarded embedded ") +
                              (embed == 1 ? "configuration and data" : "configuration") +
@@ -270,7 +274,7 @@ struct Malformed {
 
 TEST_F(HolderTest, MalformedContentIsReportedAndLeavesTheRest) {
   auto good = [](const char *name) {
-    return V{name, 1, 1, 0, V{}, 0, "none", V{buffer(4, 1, V{1}, 0, 0, 0)}};
+    return V{name, 1, 1, 0, V{}, 0, "none", listOf({buffer(4, 1, V{1}, 0, 0, 0)})};
   };
   const std::vector<Malformed> cases = {
       {"a track list of four atoms",
@@ -299,37 +303,38 @@ TEST_F(HolderTest, MalformedContentIsReportedAndLeavesTheRest) {
        1},
       {"a capacity that is a word",
        [&](Made &m) {
-         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{V{"big", 1, 1000.0}}}, good("b")});
+         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", listOf({V{"big", 1, 1000.0}})}, good("b")});
        },
        {"error: invalid maximum size restoring track 1 of buffer 1 during load or paste"},
        1},
       {"a capacity beyond what a patch may ask",
        [&](Made &m) {
-         return m.atoms({V{"a", 4096, 4096, 0, V{}, 0, "none", V{buffer(4096, 0, 0, 0, 0, 0)}}});
+         return m.atoms({V{"a", 4096, 4096, 0, V{}, 0, "none", listOf({buffer(4096, 0, 0, 0, 0, 0)})}});
        },
        {"error: invalid maximum size restoring track 1 of buffer 1 during load or paste"},
        0},
       {"a sample rate of zero",
        [&](Made &m) {
-         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{V{4, 0, 0.0, 0.0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}});
+         return m.atoms(
+             {V{"a", 1, 1, 0, V{}, 0, "none", listOf({V{4, 0, 0.0, 0.0, 0, 0, 0, 0, 0, 0, 0, 0, 0}})}});
        },
        {"error: invalid sample rate restoring track 1 of buffer 1 during load or paste"},
        0},
       {"data that is no list",
        [&](Made &m) {
-         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{buffer(4, 2, 5, 0, 0, 0)}}});
+         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", listOf({buffer(4, 2, 5, 0, 0, 0)})}});
        },
        {"error: invalid matrix data restoring track 1 of buffer 1 during load or paste"},
        0},
       {"an info key that is a number",
        [&](Made &m) {
-         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{buffer(4, 0, 0, 0, 0, V{3, "x"})}}});
+         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", listOf({buffer(4, 0, 0, 0, 0, V{3, "x"})})}});
        },
        {"error: invalid track info name restoring track 1 of buffer 1 during load or paste"},
        0},
       {"a missing info item",
        [&](Made &m) {
-         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{V{4, 0, 1000.0}}}});
+         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", listOf({V{4, 0, 1000.0}})}});
        },
        {"error: invalid track info table restoring track 1 of buffer 1 during load or paste"},
        0},
@@ -351,7 +356,7 @@ TEST_F(HolderTest, MalformedContentIsReportedAndLeavesTheRest) {
        1},
       {"a size beyond the capacity is cut",
        [&](Made &m) {
-         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", V{buffer(2, 1000, V{1, 2, 3}, 0, 0, 0)}}});
+         return m.atoms({V{"a", 1, 1, 0, V{}, 0, "none", listOf({buffer(2, 1000, V{1, 2, 3}, 0, 0, 0)})}});
        },
        {},
        1},
@@ -389,18 +394,18 @@ TEST_F(HolderTest, SavedContentDescribesNoMoreFramesThanItHasValuesFor) {
   };
   const std::vector<Case> cases = {
       {"a size of millions with three values",
-       V{"a", 1, 1, 0, V{}, 0, "none", V{buffer(4000000, 4000000, V{1, 2, 3}, 0, 0, 0)}}, 3},
+       V{"a", 1, 1, 0, V{}, 0, "none", listOf({buffer(4000000, 4000000, V{1, 2, 3}, 0, 0, 0)})}, 3},
       {"values that fill part of the last frame",
-       V{"a", 1, 2, 0, V{}, 0, "none", V{buffer(100, 100, V{1, 2, 3}, 0, 0, 0)}}, 2},
-      {"no data at all", V{"a", 1, 1, 0, V{}, 0, "none", V{buffer(1000, 1000, V{}, 0, 0, 0)}}, 0},
+       V{"a", 1, 2, 0, V{}, 0, "none", listOf({buffer(100, 100, V{1, 2, 3}, 0, 0, 0)})}, 2},
+      {"no data at all", V{"a", 1, 1, 0, V{}, 0, "none", listOf({buffer(1000, 1000, V{}, 0, 0, 0)})}, 0},
       {"time tags describe frames of a track without columns",
-       V{"a", 1, 0, 0, V{}, 1, "none", V{buffer(1000, 1000, 0, V{1.0, 2.0}, 0, 0)}}, 2},
+       V{"a", 1, 0, 0, V{}, 1, "none", listOf({buffer(1000, 1000, 0, V{1.0, 2.0}, 0, 0)})}, 2},
       {"labels describe more frames than the values",
-       V{"a", 1, 1, 0, V{}, 0, "label", V{buffer(1000, 1000, V{1}, 0, V{"x", "y", "z"}, 0)}}, 3},
+       V{"a", 1, 1, 0, V{}, 0, "label", listOf({buffer(1000, 1000, V{1}, 0, V{"x", "y", "z"}, 0)})}, 3},
       {"row counts of zero describe frames that hold no values",
-       V{"a", 2, 1, 1, V{}, 0, "none", V{buffer(50, 50, V{7, 8}, 0, 0, 0, V{0, 0, 2})}}, 3},
+       V{"a", 2, 1, 1, V{}, 0, "none", listOf({buffer(50, 50, V{7, 8}, 0, 0, 0, V{0, 0, 2})})}, 3},
       {"a track that keeps nothing per frame keeps its size",
-       V{"a", 1, 0, 0, V{}, 0, "none", V{buffer(10, 6, 0, 0, 0, 0)}}, 6},
+       V{"a", 1, 0, 0, V{}, 0, "none", listOf({buffer(10, 6, 0, 0, 0, 0)})}, 6},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.what);
@@ -417,7 +422,7 @@ TEST_F(HolderTest, SavedContentDescribesNoMoreFramesThanItHasValuesFor) {
 TEST_F(HolderTest, ContentAskingForTooMuchStorageRestoresNothing) {
   // Each track alone is within bounds (2^26 values); together they pass the 1 GiB of one restore.
   auto big = [](const char *name) {
-    return V{name, 1, 1, 0, V{}, 0, "none", V{buffer(1 << 26, 0, 0, 0, 0, 0)}};
+    return V{name, 1, 1, 0, V{}, 0, "none", listOf({buffer(1 << 26, 0, 0, 0, 0, 0)})};
   };
   RixaHolderSt *h = holder();
   int replaced = 0;

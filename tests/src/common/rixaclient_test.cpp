@@ -54,8 +54,10 @@ std::string held(TestClient *x) {
 }
 
 struct Step {
-  const char *action;  // "holder <args>", "send <holder message>", "free", "client <message>", "id <atom>"
-  const char *holds;   // the track the reference holds afterwards
+  // "holder <args>", "send <holder message>", "free", "client <message>", "id <atom>", "connect" (to the
+  // holder's container object), "check" (what is missing, also without a container name)
+  const char *action;
+  const char *holds;  // the track the reference holds afterwards
   std::vector<std::string> console = {};
 };
 
@@ -141,6 +143,20 @@ TEST_F(ClientTest, FollowsItsContainerAndTrack) {
         {"client refer x 3", "-", {"error: cannot connect to track 3 of Rixa container 'x'"}},
         {"client refer x a", "a"},
         {"client refer", "-"}}},
+      {"connected to a container object, then checked",
+       nullptr,
+       "",
+       {{"holder @name x", "-"},
+        {"send addtrack a", "-"},
+        {"id b", "-"},
+        {"check", "-", {"error: no Rixa container"}},
+        {"connect", "-"},
+        {"check", "-", {"error: cannot connect to track 'b' of Rixa container 'x'"}},
+        {"send addtrack b", "b"},
+        {"check", "b"},
+        {"send name y", "-"},
+        {"check", "-", {"error: cannot find Rixa container 'x'"}},
+        {"send name x", "b"}}},
   };
   for (const Lifecycle &k : cases) {
     SCOPED_TRACE(k.what);
@@ -161,6 +177,10 @@ TEST_F(ClientTest, FollowsItsContainerAndTrack) {
       } else if (action == "free") {
         release(h);
         h = nullptr;
+      } else if (action == "connect") {
+        maxrixaClient_connectContainer(&client->base, h->containerObject);
+      } else if (action == "check") {
+        maxrixaClient_checkTracks(&client->base, 1);
       } else if (action.rfind("id", 0) == 0) {
         std::vector<t_atom> id = holdertest::parse(rest);
         maxrixaClient_setTrackId(&client->base, &client->track, &id[0]);

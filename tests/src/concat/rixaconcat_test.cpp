@@ -290,6 +290,59 @@ TEST_F(ConcatMarkerTest, RepeatedIndexPlaysOnceWithMarkerChange) {
   for (size_t i = 4410 + 64; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << "at sample " << i;
 }
 
+// The grain's offset and duration in frames of the 44100 Hz sound (44.1 a millisecond): "offset"
+// gives the offset and leaves a column given before, a column given after takes over again, and
+// the columns read back as they were given.
+TEST_F(ConcatMarkerTest, OffsetAndDurationFromValuesOrColumns) {
+  struct Case {
+    std::vector<const char *> messages;
+    double offset, duration;
+    std::string offsetAttr, offsetColAttr, durationColAttr;
+    std::vector<std::string> console = {};
+  };
+  const std::string none = "<none>";  // a column not given
+  const std::vector<Case> cases = {
+      {{}, 5 * 44.1, -1, "5.", none, none},
+      {{"offset 7"}, 7 * 44.1, -1, "7.", none, none},
+      {{"offset -2.5"}, -2.5 * 44.1, -1, "-2.5", none, none},
+      {{"offsetcol period"}, 50 * 44.1, -1, "5.", "period", none},
+      {{"offsetcol period", "offset 7"}, 7 * 44.1, -1, "7.", "period", none},
+      {{"offset 7", "offsetcol 0"}, 50 * 44.1, -1, "7.", "0", none},
+      {{"offsetcol period", "offsetcol"}, 5 * 44.1, -1, "5.", none, none},
+      {{"offset 7", "offset loud"},
+       7 * 44.1,
+       -1,
+       "7.",
+       none,
+       none,
+       {"error: invalid or missing argument for offset"}},
+      {{"offset"}, 5 * 44.1, -1, "5.", none, none, {"error: invalid or missing argument for offset"}},
+      {{"durationcol duration"}, 5 * 44.1, 20 * 44.1, "5.", none, "duration"},
+      {{"durationcol -1", "durationfactor 2"}, 5 * 44.1, 0, "5.", none, "-1"},
+      {{"durationcol 1.5"}, 5 * 44.1, 20 * 44.1, "5.", none, "1.5"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.messages.empty() ? "defaults" : c.messages.front());
+    t_object *x = concat("1 seg markers");
+    ASSERT_TRUE(hosttest::startAudio(kRate, 64));
+    console();
+    for (const char *m : c.messages) send(x, m);
+    send(x, "bang");
+    hosttest::advanceTime(10, true);
+    const OndrelSt &e = glue(x)->engine;
+    EXPECT_DOUBLE_EQ(e.offset.load(), c.offset);
+    // -1 segment lengths unless a column gives the duration.
+    EXPECT_DOUBLE_EQ(e.duration.load(), c.duration);
+    EXPECT_EQ(attr(x, "offset"), c.offsetAttr);
+    EXPECT_EQ(attr(x, "offsetcol"), c.offsetColAttr);
+    EXPECT_EQ(attr(x, "durationcol"), c.durationColAttr);
+    EXPECT_EQ(console(), c.console);
+    hosttest::stopAudio();
+    object_free(x);
+    boxes_.pop_back();
+  }
+}
+
 TEST_F(ConcatMarkerTest, MarkerTrackSwappedWhileAudioRuns) {
   RixaHolderSt *h = made_.front();
   send(h, "addtrack other 4 1 @timetagged yes");

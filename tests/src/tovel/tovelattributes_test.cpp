@@ -221,3 +221,56 @@ TEST_F(TovelTest, SettingsMessagesAndQueries) {
   EXPECT_EQ(x->outputMouse, 0);
   EXPECT_EQ(editor(x).outputMouseEnabled, 0);
 }
+
+// "autoviewbounds" sets every view's automatic bounds at once; "forceredraw" has every view read
+// its data again, so a change no notice announced shows once asked for, and only in views that
+// fit their bounds to it.
+TEST_F(TovelTest, AutoViewBoundsAndForcedRedraw) {
+  tovel_st *x = box("@name redraw");
+  send(x, "addtrack a 16 1 @timetagged yes");
+  send(x, "addtrack b 16 1 @timetagged yes");
+  send(x, "track a append 0 0 250 1 500 3");
+  send(x, "track b append 0 0 250 1 500 3");
+  console();
+  RixaTrackSt *tracks[2] = {rixaContainer_getTrackByName(tovel_container(x), 0, gensym("a")),
+                            rixaContainer_getTrackByName(tovel_container(x), 0, gensym("b"))};
+  ASSERT_TRUE(tracks[0] && tracks[1]);
+  ASSERT_EQ(editor(x).getNumViews(), 2);
+  auto bounds = [&](int i) {
+    float lo = 0, hi = 0;
+    viewAt(x, i)->getViewBounds(&lo, &hi);
+    return std::make_pair(lo, hi);
+  };
+  // Values set behind the box's back: no view hears of them.
+  auto changeSilently = [&](float v) {
+    for (RixaTrackSt *t : tracks) rixaTrack_setMatrixElement(t, 2, 0, 0, v);
+  };
+
+  send(x, "autoviewbounds 1");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(viewAt(x, i)->getViewAutoBounds(), 1) << i;
+    EXPECT_LE(bounds(i).first, 0.0f) << i;
+    EXPECT_GE(bounds(i).second, 3.0f) << i;
+    EXPECT_LT(bounds(i).second, 10.0f) << i;
+  }
+  changeSilently(40);
+  const auto before = bounds(0);
+  hosttest::advanceTime(500, true);
+  hosttest::runMainQueue();
+  EXPECT_EQ(bounds(0), before) << "no notice, no new bounds";
+  send(x, "forceredraw");
+  for (int i = 0; i < 2; ++i) EXPECT_GE(bounds(i).second, 40.0f) << i << ": the views read the data again";
+
+  object_attr_setlong(ob(x), gensym("autoviewbounds"), 0);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(viewAt(x, i)->getViewAutoBounds(), 0) << i;
+  changeSilently(400);
+  const auto kept = bounds(1);
+  send(x, "forceredraw");
+  EXPECT_EQ(bounds(1), kept) << "bounds no longer automatic stay";
+
+  send(x, "autoviewbounds on");
+  send(x, "autoviewbounds");
+  EXPECT_EQ(console(), (std::vector<std::string>{"invalid arguments for autoviewbounds",
+                                                 "invalid arguments for autoviewbounds"}));
+  EXPECT_EQ(viewAt(x, 0)->getViewAutoBounds(), 0);
+}

@@ -204,6 +204,31 @@ TEST_F(WaveTest, BufferWaveWorksOnChannelZero) {
   EXPECT_EQ(b->b_inuse, 0) << "every operation lowers what it raised";
 }
 
+// Deleting an interval from the audio view's wave: channel 0 closes up over the interval and is
+// filled with zeros at its end, the other channels stay; a range outside the frames changes nothing.
+TEST_F(WaveTest, BufferWaveDeletesAnIntervalOfChannelZero) {
+  const struct {
+    int from, to;
+    std::vector<float> after;  // frames (0 1) (2 3) (4 5) (6 7) before
+    bool edited;
+  } cases[] = {
+      {1, 3, {0, 1, 6, 3, 0, 5, 0, 7}, true},  {0, 4, {0, 1, 0, 3, 0, 5, 0, 7}, true},
+      {3, 4, {0, 1, 2, 3, 4, 5, 0, 7}, true},  {2, 2, {0, 1, 2, 3, 4, 5, 6, 7}, false},
+      {3, 5, {0, 1, 2, 3, 4, 5, 6, 7}, false}, {-1, 2, {0, 1, 2, 3, 4, 5, 6, 7}, false},
+      {3, 1, {0, 1, 2, 3, 4, 5, 6, 7}, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    t_buffer *b = buffer(4, 2);
+    b->b_modtime = 0;
+    hosttest::advanceClock(25);
+    bufferWave->delete_interval(b, nullptr, 1, c.from, c.to);
+    EXPECT_EQ(std::vector<float>(b->b_samples, b->b_samples + 8), c.after);
+    EXPECT_EQ(b->b_modtime != 0, c.edited) << "only an edit stamps the buffer";
+    EXPECT_EQ(b->b_inuse, 0);
+  }
+}
+
 TEST_F(WaveTest, BuffersWithoutSamplesAreNeverRead) {
   t_buffer *none = buffer(0, 2, false);
   t_buffer *noFrames = buffer(0, 1);

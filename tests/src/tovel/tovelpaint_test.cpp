@@ -411,3 +411,54 @@ TEST_F(TovelTest, LastRecordedViewsChangeIsAppliedAndCleared) {
   tovel_refresh(x);
   EXPECT_EQ(x->changeKinds[TOVEL_MAX_VIEWS - 1], TOVEL_CHANGE_NONE);
 }
+
+// Moving the mouse with command held shows the position over a break-point or waveform view, in
+// the text strip at the view's top; the first move without it takes the text away again.
+TEST_F(TovelTest, CommandMoveShowsThePositionUntilAMoveWithoutIt) {
+  const struct {
+    const char *what, *track;
+  } cases[] = {
+      {"break points", "addtrack a 16 1 @timetagged yes"},
+      {"waveform", "addtrack a 16 1 1"},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    tovel_st *x = box("@name readout" + std::to_string(n++) + " @patching_rect 0 0 400 200");
+    send(x, c.track);
+    send(x, "track a append 0 0 250 1 500 3");
+    t_object *v = view();
+    ASSERT_TRUE(hostpatch::paintBox(ob(x), v));
+    ZenkEditor *view = viewAt(x, 0);
+    const juce::Rectangle<int> area =
+        editor(x).getLocalArea(view->getComponent(), view->getComponent()->getLocalBounds());
+    const t_pt at{double(area.getCentreX()), double(area.getCentreY())};
+    auto picture = [&] {
+      hosttest::runMainQueue();
+      EXPECT_TRUE(hostpatch::paintBox(ob(x), v));
+      return x->image->createCopy();
+    };
+    tovel_mousemove(x, v, at, 0);
+    const juce::Image plain = picture();
+    tovel_mousemove(x, v, at, 0x01);  // the host's command bit
+    EXPECT_TRUE(view->isChangingPosition());
+    const juce::Image shown = picture();
+    int changed = 0;
+    for (int py = 0; py < plain.getHeight(); ++py)
+      for (int px = 0; px < plain.getWidth(); ++px)
+        if (plain.getPixelAt(px, py) != shown.getPixelAt(px, py)) {
+          ++changed;
+          EXPECT_TRUE(area.getX() <= px && px < area.getRight() && area.getY() <= py && py < area.getY() + 14)
+              << "drawn at " << px << "," << py << ": only the view's top strip holds the text";
+        }
+    EXPECT_GT(changed, 20) << "the position is written";
+    tovel_mousemove(x, v, at, 0);
+    EXPECT_FALSE(view->isChangingPosition());
+    const juce::Image gone = picture();
+    int left = 0;
+    for (int py = 0; py < plain.getHeight(); ++py)
+      for (int px = 0; px < plain.getWidth(); ++px)
+        left += plain.getPixelAt(px, py) != gone.getPixelAt(px, py);
+    EXPECT_EQ(left, 0) << "the picture is as before the command move";
+  }
+}

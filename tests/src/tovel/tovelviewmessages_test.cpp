@@ -447,3 +447,58 @@ TEST_F(TovelViewMessagesTest, ViewAttributeFromAWorkerNeverWaitsForTheMainThread
   hosttest::runMainQueue();
   EXPECT_EQ(viewAt(x, 0)->getFontSize(), 17) << "applied on the main thread";
 }
+
+// "view_interface" reads the selected view's editor kind and switches the selected view; the
+// audio view's interfaces are its "buffer_" tables, asked for with or without the prefix.
+TEST_F(TovelViewMessagesTest, ViewInterfaceReadsAndSwitchesTheSelectedView) {
+  const struct {
+    bool audio;
+    int select;
+    const char *asked;
+    const char *table;  // of the selected view afterwards
+    const char *kind;   // read back
+  } cases[] = {
+      {false, 1, "wave", "wave", "wave"},
+      {false, 0, "matrix", "matrix", "matrix"},
+      {true, 0, "multiwave", "buffer_multiwave", "multiwave"},
+      {true, 0, "buffer_matrix", "buffer_matrix", "matrix"},
+      {true, 2, "matrix", "matrix", "matrix"},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.audio) + " " + c.asked);
+    tovel_st *x = twoTracks("vif" + std::to_string(n++), c.audio);
+    object_attr_setlong(ob(x), gensym("view_track"), c.select);
+    ZenkEditor *other = viewAt(x, c.select == 0 ? 1 : 0);
+    const std::string otherTable = static_cast<_zenk_guiInterface *>(other->getInterface())->name;
+    t_atom asked = hosttest::symAtom(c.asked);
+    object_attr_setvalueof(ob(x), gensym("view_interface"), 1, &asked);
+    hosttest::runMainQueue();
+    ZenkEditor *v = viewAt(x, c.select);
+    EXPECT_EQ(std::string(static_cast<_zenk_guiInterface *>(v->getInterface())->name), c.table);
+    std::vector<t_atom> back = attr(x, "view_interface");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(std::string(atom_getsym(&back[0])->s_name), c.kind);
+    EXPECT_EQ(viewAt(x, c.select == 0 ? 1 : 0), other) << "the other view stays";
+    EXPECT_EQ(static_cast<_zenk_guiInterface *>(other->getInterface())->name, otherTable);
+    EXPECT_TRUE(errors().empty());
+  }
+
+  // No view to switch, or no name: nothing happens; with no view the kind reads empty.
+  tovel_st *x = twoTracks("vifnone", false);
+  ZenkEditor *before = viewAt(x, 0);
+  object_attr_setlong(ob(x), gensym("view_track"), 0);
+  t_atom number = hosttest::longAtom(3);
+  object_attr_setvalueof(ob(x), gensym("view_interface"), 1, &number);
+  hosttest::runMainQueue();
+  EXPECT_EQ(viewAt(x, 0), before);
+  tovel_st *empty = box("@name vifempty");
+  t_atom wave = hosttest::symAtom("wave");
+  object_attr_setvalueof(ob(empty), gensym("view_interface"), 1, &wave);
+  hosttest::runMainQueue();
+  std::vector<t_atom> none = attr(empty, "view_interface");
+  ASSERT_EQ(none.size(), 1u);
+  EXPECT_EQ(std::string(atom_getsym(&none[0])->s_name), "");
+  EXPECT_EQ(editor(empty).getNumViews(), 0);
+  EXPECT_TRUE(errors().empty());
+}

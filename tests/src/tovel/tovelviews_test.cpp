@@ -203,3 +203,51 @@ TEST_F(TovelViewsTest, FreedAudioBufferLeavesTheInspectorsViewList) {
     sysmem_freeptr(av);
   }
 }
+
+// A track replaced in the shown buffer (the same name added again with the same kind): its view
+// shows the new track and follows its changes; the other views, and their tracks, are untouched.
+TEST_F(TovelViewsTest, ReplacedTrackIsShownInItsOwnViewOnly) {
+  for (bool withAudio : {false, true}) {
+    SCOPED_TRACE(withAudio ? "with an audio view" : "tracks only");
+    const std::string name = withAudio ? "replaced~" : "replaced";
+    if (withAudio) audio(name.c_str());
+    tovel_st *x = box("@name " + name);
+    send(x, "addtrack a 16 1 @timetagged yes");
+    send(x, "addtrack b 16 1 @timetagged yes");
+    send(x, "track a append 0 0 500 1");
+    send(x, "track b append 0 0 500 2");
+    send(x, "autoviewbounds 1");
+    hosttest::takeConsole();  // the module's greeting
+    const int first = withAudio ? 1 : 0;
+    ASSERT_EQ(editor(x).getNumViews(), first + 2);
+    ZenkEditor *otherView = viewAt(x, first + 1);
+    RixaTrackSt *old = track(x, 0), *other = track(x, 1);
+    float otherMin = 0, otherMax = 0;
+    otherView->getViewBounds(&otherMin, &otherMax);
+
+    send(x, "addtrack a 16 1 @timetagged yes");
+    RixaTrackSt *made = track(x, 0);
+    ASSERT_NE(made, old) << "a new track in the same place";
+    EXPECT_EQ(made->size, 0);
+    EXPECT_EQ(viewAt(x, first)->object, made);
+    EXPECT_EQ(nameOf(viewAt(x, first)), "a");
+    EXPECT_EQ(x->trackEntries, 2) << "the old track's listener and reference went with it";
+
+    send(x, "track a append 0 -30 500 40");
+    float lo = 0, hi = 0;
+    viewAt(x, first)->getViewBounds(&lo, &hi);
+    EXPECT_LE(lo, -30.0f) << "the view follows the new track's changes";
+    EXPECT_GE(hi, 40.0f);
+
+    EXPECT_EQ(viewAt(x, first + 1), otherView);
+    EXPECT_EQ(otherView->object, other);
+    float min = 0, max = 0;
+    otherView->getViewBounds(&min, &max);
+    EXPECT_EQ(min, otherMin);
+    EXPECT_EQ(max, otherMax);
+    if (withAudio) {
+      EXPECT_EQ(nameOf(viewAt(x, 0)), "[audio]");
+    }
+    for (const auto &line : hosttest::takeConsole()) ADD_FAILURE() << line.text;
+  }
+}

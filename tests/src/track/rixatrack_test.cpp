@@ -262,4 +262,45 @@ TEST_F(RixaTrackTest, AColumnNameALaterTrackLacksReachesNoBody) {
       << "once on each track";
 }
 
+// A box made before its container waits for the name: it connects when a container of that name
+// is made or another one is renamed to it, and each message that needs the track says once what
+// is missing.
+TEST_F(RixaTrackTest, MadeBeforeItsContainerConnectsWhenOneTakesTheName) {
+  t_object *box = trackBox("later notes");
+  const struct {
+    const char *step;
+    std::vector<std::string> sent, console;
+  } steps[] = {
+      {"get", {}, {"error: cannot find Rixa container 'later'"}},
+      {"holder later", {}, {}},
+      {"get", {}, {"error: cannot connect to track 'notes' of Rixa container 'later'"}},
+      {"add notes 5", {}, {}},
+      {"get", {"0: list 5."}, {}},
+      {"rename elsewhere", {}, {}},
+      {"get", {}, {"error: cannot find Rixa container 'later'"}},
+      {"holder other", {}, {}},
+      {"add notes 7", {}, {}},
+      {"rename later", {}, {}},
+      {"get", {"0: list 7."}, {}},
+  };
+  RixaHolderSt *h = nullptr;
+  for (const auto &s : steps) {
+    SCOPED_TRACE(s.step);
+    const std::string step = s.step, arg = step.substr(step.find(' ') + 1);
+    if (step.rfind("holder", 0) == 0) {
+      h = holder("@name " + arg);
+    } else if (step.rfind("add", 0) == 0) {
+      send(h, "addtrack notes 8 1");
+      send(h, "track notes append " + arg.substr(arg.find(' ') + 1));
+    } else if (step.rfind("rename", 0) == 0) {
+      send(h, "name " + arg);
+    } else {
+      send(box, step);
+    }
+    hosttest::runMainQueue();
+    EXPECT_EQ(sent(box), s.sent);
+    EXPECT_EQ(console(), s.console);
+  }
+}
+
 }  // namespace

@@ -33,6 +33,9 @@ TEST_F(HolderTest, QueriesOnAnotherThreadMeetAppendsOnTheMainThread) {
       ++queries;
     }
   });
+  // The appends start once the box is being queried: on a fast build they could all be over
+  // before the other thread ran at all.
+  while (queries.load() == 0) std::this_thread::yield();
   for (int i = 0; i < kAppends; ++i) {
     send(h, "track notes append " + std::to_string(i) + " 1 2");
     hosttest::runMainQueue();

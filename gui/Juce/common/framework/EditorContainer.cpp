@@ -921,7 +921,7 @@ void EditorContainer::findJuxtaposedEditorsSizes() {
 
 void EditorContainer::outputSplit() {
   if (!listener) return;
-  std::vector<EditorAtom> atoms(size_t(EditorAtom::maxAtoms));
+  std::vector<EditorAtom> atoms(static_cast<size_t>(EditorAtom::maxAtoms));
   atoms[0] = EditorAtom::fromString("split");
   const int count = juce::jmin(getNumViews(), EditorAtom::maxAtoms - 1);
   const bool v = isVertical();

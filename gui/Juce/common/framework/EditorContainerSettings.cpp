@@ -174,8 +174,9 @@ void EditorContainer::setViewMax(int index, float value) {
 }
 
 void EditorContainer::setViewBounds(int index, float a, float b) {
-  const auto [lo, hi] = orderedBounds(a, b);
-  refreshAfterBounds(forViews(index, [&](ZenkEditor &v) { v.setViewBounds(lo, hi); }));
+  // A pair, not a structured binding: the lambda captures it, which not every C++20 compiler takes.
+  const std::pair<float, float> bounds = orderedBounds(a, b);
+  refreshAfterBounds(forViews(index, [&](ZenkEditor &v) { v.setViewBounds(bounds.first, bounds.second); }));
 }
 
 void EditorContainer::setViewBoundsToContent(int index) {

@@ -1,5 +1,5 @@
-// The factories of the views this build provides. Until a kind has its own view, it gets an empty
-// one: a view that holds its data, its settings and its name, shows its kind's word on its
+// The factories of the views this build provides. A kind without a view of its own would get an
+// empty one: a view that holds its data, its settings and its name, shows its kind's word on its
 // background and edits nothing, so that the container lays out, names and tabs it like any other.
 #include "EditorViewFactories.h"
 
@@ -28,6 +28,9 @@
 
 namespace {
 
+// Made by no user path today: standard() gives every kind of EditorContainer::interface_name its
+// own view, only tests set other factories, and an interface name no rule takes makes no view at
+// all (createEditor answers null). It stays the view of a kind added before its own view exists.
 class EmptyView : public juce::Component, public ZenkInertEditor {
  public:
   EmptyView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,

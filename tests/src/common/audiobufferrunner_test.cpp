@@ -20,20 +20,6 @@ struct Script {
   const char *output;  // without the banner and the modules' lines
 };
 
-// The output without the lines of loading: the banner and the classes each module registered.
-std::string withoutLoading(const std::string &output) {
-  std::string kept;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    end = end == std::string::npos ? output.size() : end + 1;
-    const std::string line = output.substr(start, end - start);
-    if (line.rfind("Rixa, version ", 0) != 0 && line.rfind("rixahost: loaded module ", 0) != 0) kept += line;
-    start = end;
-  }
-  return kept;
-}
-
 const Script kScripts[] = {
     {"a second buffer~ takes the name while audio runs",
      "new tones tovel @name tones\n"
@@ -127,7 +113,7 @@ TEST(AudioBufferRunner, FreedBufferIsNeverReadAfterItsNameMoves) {
         runnertest::run(std::string(RIXAHOST_PATH) + " --no-modules --module " + TOVEL_MODULE_PATH +
                             " --module " + CONCAT_MODULE_PATH + " " + script + " 2>&1",
                         &status);
-    EXPECT_EQ(withoutLoading(output), s.output);
+    EXPECT_EQ(runnertest::withoutLoading(output), s.output);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }

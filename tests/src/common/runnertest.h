@@ -32,6 +32,20 @@ inline std::string playScript(const std::string &folder, const std::string &name
 }
 #endif
 
+// A run's output without the lines of loading: the banner and the classes each module registered.
+inline std::string withoutLoading(const std::string &output) {
+  std::string kept;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    end = end == std::string::npos ? output.size() : end + 1;
+    const std::string line = output.substr(start, end - start);
+    if (line.rfind("Rixa, version ", 0) != 0 && line.rfind("rixahost: loaded module ", 0) != 0) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
 // The expected output of a script: <name>.golden of the test data.
 inline std::string golden(const std::string &name) {
   std::ifstream file(std::string(RIXA_TEST_DATA_DIR) + "/" + name + ".golden");

@@ -13,9 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "runnerpng.h"
 #include "runnertest.h"
 
 namespace {
+
+using runnertest::Picture;
+using runnertest::readPng;
 
 struct Script {
   const char *what;
@@ -23,46 +27,13 @@ struct Script {
   const char *output;  // without the banner and the modules' lines
 };
 
-// The output without the lines of loading: the banner and the classes each module registered.
-std::string withoutLoading(const std::string &output) {
-  std::string kept;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    end = end == std::string::npos ? output.size() : end + 1;
-    const std::string line = output.substr(start, end - start);
-    if (line.rfind("Rixa, version ", 0) != 0 && line.rfind("rixahost: loaded module ", 0) != 0) kept += line;
-    start = end;
-  }
-  return kept;
-}
-
 // Plays a script in a folder holding the example files; its output without the loading lines.
 std::string play(const std::string &folder, const std::string &lines, int *status) {
   const std::string script = folder + "/script.patch";
   std::ofstream(script) << lines;
-  return withoutLoading(runnertest::run(
+  return runnertest::withoutLoading(runnertest::run(
       std::string(RIXAHOST_PATH) + " --no-modules --module " + TOVEL_MODULE_PATH + " " + script + " 2>&1",
       status));
-}
-
-// A PNG's pixels as straight RGBA bytes, with its size; empty when it cannot be read.
-struct Picture {
-  unsigned width = 0, height = 0;
-  std::vector<unsigned char> rgba;
-};
-
-Picture readPng(const std::string &path) {
-  Picture pic;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return pic;
-  image.format = PNG_FORMAT_RGBA;
-  pic.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pic.rgba.data(), 0, nullptr)) return Picture{};
-  pic.width = image.width;
-  pic.height = image.height;
-  return pic;
 }
 
 class TovelSafety : public ::testing::Test {

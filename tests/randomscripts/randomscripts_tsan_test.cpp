@@ -1,0 +1,11 @@
+// Random scripts under the ThreadSanitizer runner with audio running free beside the statements:
+// views, rixa.track and messages edit the tracks and buffers that the audio thread reads.
+#include "batch.h"
+
+TEST(RandomScriptsTsan, AudioFree) {
+  scriptgen::Options o;
+  o.statements = 200;
+  // Scores leave JUCE's timer thread running at exit, reported at every run until that is mended.
+  o.score = false;
+  randombatch::play(201, 6, o, "--no-score");
+}

@@ -266,14 +266,14 @@ class Generator {
       case 2:
         return line("send " + s + " read rixa-tones.wav");
       case 3:
-        if (s == "x0") return line("send x0 clear");
+        if (s == "x0") return line("send x0 read rixa-tones.wav");
         line("free " + s);
         line("new " + s + " buffer~ h" + s.substr(1));
         return line("send " + s + " read rixa-tones.wav");
       default:
         if (o_.knownFaults)
           return line("send " + r_.pick(holders_) + " bufferindex " + std::to_string(r_.between(1, 2)));
-        return line("send " + s + " sizeinsamps " + std::to_string(r_.between(1, 30000)));
+        return line("send " + s + " set " + r_.pick(holders_));
     }
   }
 

@@ -47,10 +47,12 @@ inline void play(uint32_t first, int count, scriptgen::Options o, const char *ge
     std::string output =
         runnertest::run("timeout -k 10 240 " + std::string(RIXAHOST_PATH) + " " + script + " 2>&1", &status);
     std::string fault = faultIn(output, status);
-    if (!fault.empty()) kept = true;
-    EXPECT_EQ(fault, "") << "seed " << seed << ": replay with rixa-scriptgen --seed " << seed
-                         << " --statements " << o.statements << " " << generatorFlags << " (script kept in "
-                         << script << ")";
+    if (!fault.empty()) {
+      kept = true;
+      ADD_FAILURE() << "seed " << seed << ": replay with rixa-scriptgen --seed " << seed << " --statements "
+                    << o.statements << " " << generatorFlags << " (script kept in " << script << ")\n"
+                    << fault;
+    }
     if (fault.empty()) std::remove(script.c_str());
   }
   if (!kept) std::system(("rm -rf " + folder).c_str());

@@ -6,11 +6,11 @@ TEST(RandomScripts, AudioWaiting) {
   scriptgen::Options o;
   o.statements = 250;
   o.freeAudio = false;
-  randombatch::play(1, 6, o, "--waiting");
+  randombatch::play(1, 8, o, "--waiting");
 }
 
 TEST(RandomScripts, AudioFree) {
   scriptgen::Options o;
   o.statements = 250;
-  randombatch::play(101, 6, o, "");
+  randombatch::play(101, 8, o, "");
 }

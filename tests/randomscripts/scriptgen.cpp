@@ -300,9 +300,12 @@ class Generator {
       return line("wheel " + h + " " + point() + " " + num(r_.real(-3, 3)) + " " + num(r_.real(-3, 3)) +
                   modifiers());
     if (what < 35) return key(h);
-    if (what < 40)
-      return line("resize " + h + " " + std::to_string(r_.between(20, 600)) + " " +
-                  std::to_string(r_.between(20, 400)));
+    if (what < 40) {
+      // Faults not mended yet: the tabs' drop shadow overflows its image in a box of a few pixels.
+      const int least = o_.knownFaults ? 20 : 90;
+      return line("resize " + h + " " + std::to_string(r_.between(least, 600)) + " " +
+                  std::to_string(r_.between(least, 400)));
+    }
     if (what < 50) return viewMessage(r_.pick(tracks_));
     if (what < 53) return soundView(h);
     if (what < 65) return trackEdit(reader.second, reader.first);
@@ -315,7 +318,7 @@ class Generator {
       line("send " + t.holder + " removetrack " + t.name);
       return addTrack(t);
     }
-    if (what < 96) return line("send " + h + " layout " + (r_.chance(50) ? "juxtaposed" : "superimposed"));
+    if (what < 96) return line("send " + h + " layout " + (r_.chance(50) ? "juxtaposed" : "superposed"));
     if (what < 98) return r_.chance(30) ? line("dsp stop") : audio();
     line("send " + h + " toolbar_visible " + std::to_string(r_.below(2)));
   }

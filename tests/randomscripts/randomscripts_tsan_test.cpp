@@ -5,7 +5,5 @@
 TEST(RandomScriptsTsan, AudioFree) {
   scriptgen::Options o;
   o.statements = 200;
-  // Scores leave JUCE's timer thread running at exit, reported at every run until that is mended.
-  o.score = false;
-  randombatch::play(201, 6, o, "--no-score");
+  randombatch::play(201, 6, o, "");
 }

@@ -135,7 +135,6 @@ class Generator {
     int k = 0;
     for (const auto &kind : kinds) {
       std::string name = kind[0];
-      if (name == "score" && !o_.score) continue;
       // A pixels track holds matrices as a matrix track does.
       std::string h = holders_[size_t(k++ % holders)];
       if (name == "score") {

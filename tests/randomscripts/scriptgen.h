@@ -14,7 +14,6 @@ struct Options {
   int statements = 300;      // random statements after the setup
   std::string examples;      // folder of the example files the scripts read
   bool freeAudio = true;     // audio also starts free running (else only waiting)
-  bool score = true;         // score tracks (MusicXML and MIDI) among the holders' tracks
   bool knownFaults = false;  // patterns of faults not mended yet (see scriptgen.cpp)
 };
 

@@ -20,8 +20,6 @@ int main(int argc, char **argv) {
       o.examples = argv[++i];
     else if (a == "--waiting")
       o.freeAudio = false;
-    else if (a == "--no-score")
-      o.score = false;
     else if (a == "--known-faults")
       o.knownFaults = true;
     else
@@ -30,7 +28,7 @@ int main(int argc, char **argv) {
   if (!ok) {
     std::fprintf(stderr,
                  "usage: rixa-scriptgen [--seed <n>] [--statements <n>] [--examples <folder>] [--waiting]\n"
-                 "                      [--no-score] [--known-faults]\n");
+                 "                      [--known-faults]\n");
     return 2;
   }
   std::fputs(scriptgen::generate(o).c_str(), stdout);

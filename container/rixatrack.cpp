@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "rixaatom.h"
+#include "rixarelaxed.h"
 
 namespace {
 
@@ -86,18 +87,17 @@ RixaTrackSt *newRecord() {
 void moveFrames(RixaTrackSt *t, int32_t to, int32_t from, int32_t count) {
   if (count <= 0 || to == from) return;
   size_t fv = frameValues(t);
+  // Values and times may be read by the audio thread meanwhile (rixarelaxed.h).
   if (t->mxData && fv)
-    std::memmove(t->mxData + (size_t)to * fv, t->mxData + (size_t)from * fv,
-                 (size_t)count * fv * sizeof(float));
+    rixaRelaxed_move(t->mxData + (size_t)to * fv, t->mxData + (size_t)from * fv, (size_t)count * fv);
   if (t->mxVarRows) std::memmove(t->mxVarRows + to, t->mxVarRows + from, (size_t)count * sizeof(int32_t));
   if (t->nonNumData) std::memmove(t->nonNumData + to, t->nonNumData + from, (size_t)count * sizeof(void *));
-  if (t->timeTags) std::memmove(t->timeTags + to, t->timeTags + from, (size_t)count * sizeof(double));
+  if (t->timeTags) rixaRelaxed_move(t->timeTags + to, t->timeTags + from, (size_t)count);
 }
 
 void clearFrames(RixaTrackSt *t, int32_t at, int32_t count) {
   size_t fv = frameValues(t);
-  if (t->mxData && fv && count > 0)
-    std::memset(t->mxData + (size_t)at * fv, 0, (size_t)count * fv * sizeof(float));
+  if (t->mxData && fv && count > 0) rixaRelaxed_fill(t->mxData + (size_t)at * fv, (size_t)count * fv, 0.0f);
 }
 
 // New extra items: the empty symbol on a label track, null opaque items otherwise.
@@ -112,7 +112,7 @@ void initItems(RixaTrackSt *t, int32_t at, int32_t count) {
 void initFrames(RixaTrackSt *t, int32_t at, int32_t count, double tag) {
   if (t->mxVarRows) std::fill(t->mxVarRows + at, t->mxVarRows + at + count, 0);
   initItems(t, at, count);
-  if (t->timeTags) std::fill(t->timeTags + at, t->timeTags + at + count, tag);
+  if (t->timeTags) rixaRelaxed_fill(t->timeTags + at, (size_t)count, tag);
 }
 
 }  // namespace
@@ -356,14 +356,14 @@ void rixaTrack_assureMatrixRows(RixaTrackSt *track, int32_t frame, int32_t rows,
   track->mxVarRows[frame] = rows;
 }
 
-void rixaTrack_clear(RixaTrackSt *track) { track->size = 0; }
+void rixaTrack_clear(RixaTrackSt *track) { rixaRelaxed_publishSize(&track->size, 0); }
 
 void rixaTrack_clearUnused(RixaTrackSt *t) {
   int32_t n = t->capacity - t->size;
   if (n <= 0) return;
   clearFrames(t, t->size, n);
   if (t->nonNumData) std::memset(t->nonNumData + t->size, 0, (size_t)n * sizeof(void *));
-  if (t->timeTags) std::memset(t->timeTags + t->size, 0, (size_t)n * sizeof(double));
+  if (t->timeTags) rixaRelaxed_fill(t->timeTags + t->size, (size_t)n, 0.0);
 }
 
 int32_t rixaTrack_append(RixaTrackSt *t, int32_t n, int clearData, int initVectors) {
@@ -372,7 +372,7 @@ int32_t rixaTrack_append(RixaTrackSt *t, int32_t n, int clearData, int initVecto
   if (n <= 0) return n;
   if (clearData) clearFrames(t, t->size, n);
   if (initVectors) initFrames(t, t->size, n, (t->timeTags && t->size > 0) ? t->timeTags[t->size - 1] : 0.0);
-  t->size += n;
+  rixaRelaxed_publishSize(&t->size, t->size + n);
   return n;
 }
 
@@ -383,7 +383,7 @@ int32_t rixaTrack_insert(RixaTrackSt *t, int32_t index, int32_t n, int clearData
   if (n > room) n = room;
   if (n <= 0) return n;
   moveFrames(t, index + n, index, t->size - index);
-  t->size += n;
+  rixaRelaxed_publishSize(&t->size, t->size + n);
   if (clearData) clearFrames(t, index, n);
   if (initVectors) initFrames(t, index, n, (t->timeTags && index > 0) ? t->timeTags[index - 1] : 0.0);
   return n;
@@ -394,7 +394,7 @@ int32_t rixaTrack_remove(RixaTrackSt *t, int32_t index, int32_t n) {
   if (n > t->size - index) n = t->size - index;
   if (n <= 0) return n;
   moveFrames(t, index, index + n, t->size - index - n);
-  t->size -= n;
+  rixaRelaxed_publishSize(&t->size, t->size - n);
   return n;
 }
 
@@ -408,7 +408,7 @@ int32_t rixaTrack_removeRepeatedTimes(RixaTrackSt *t) {
     kept++;
   }
   int32_t removed = t->size - kept;
-  t->size = kept;
+  rixaRelaxed_publishSize(&t->size, kept);
   return removed;
 }
 
@@ -429,7 +429,7 @@ void rixaTrack_setMatrixElement(RixaTrackSt *t, int32_t frame, int32_t row, int3
   if (!t->mxData || frame < 0 || frame >= t->capacity || row < 0 || row >= t->mxRows || col < 0 ||
       col >= t->mxCols)
     return;
-  rixaTrack_getFrameData(t, frame)[(size_t)row * t->mxCols + col] = value;
+  rixaRelaxed_store(rixaTrack_getFrameData(t, frame) + (size_t)row * t->mxCols + col, value);
 }
 
 float rixaTrack_getMatrixElement(const RixaTrackSt *t, int32_t frame, int32_t row, int32_t col) {

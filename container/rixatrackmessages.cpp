@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "rixaatom.h"
+#include "rixarelaxed.h"
 #include "rixatrackselection.h"
 
 using namespace rixaselection;
@@ -98,7 +99,8 @@ int32_t writeValues(RixaTrackSt *t, int32_t frame, int row, int col, const t_ato
   adjustRowsForWrite(t, frame, row, col, n);
   float *data = rixaTrack_getFrameData(t, frame);
   for (int32_t k = 0; k < n; k++)
-    if (rixaAtom_isNumber(&av[k])) data[s.first + int64_t(k) * s.step] = float(rixaAtom_number(&av[k]));
+    if (rixaAtom_isNumber(&av[k]))
+      rixaRelaxed_store(data + s.first + int64_t(k) * s.step, float(rixaAtom_number(&av[k])));
   return n;
 }
 
@@ -127,7 +129,7 @@ void writeTime(RixaTrackSt *t, int32_t f, const t_atom *a, double upper) {
   rixaAtom_time(a, &time);
   if (f > 0 && time < t->timeTags[f - 1]) time = t->timeTags[f - 1];
   if (time > upper) time = upper;
-  t->timeTags[f] = time;
+  rixaRelaxed_store(t->timeTags + f, time);
 }
 
 // Writes one frame's values and then, on a label track, its label (a non-symbol is skipped).
@@ -399,7 +401,7 @@ void rixaTrackMsg_appendpoints(RixaTrackSt *track, int row, int col, long ac, co
     int32_t frame = track->size;
     double time = frame > 0 ? track->timeTags[frame - 1] : 0;
     if (rixaTrack_append(track, 1, 1, 1) < 1) break;
-    track->timeTags[frame] = stepped ? time + step : time;
+    rixaRelaxed_store(track->timeTags + frame, stepped ? time + step : time);
     pos += writeValuesAndLabel(track, frame, row, col, av + pos, ac - pos);
     changed = true;
   }
@@ -479,13 +481,14 @@ int32_t fillSelection(RixaTrackSt *t, int row, int col, const t_atom *av, long a
   for (int32_t f = 0; f < t->size; f++) {
     adjustRowsForWrite(t, f, row, col, n);
     float *data = rixaTrack_getFrameData(t, f);
-    for (int32_t k = 0; k < n; k++) data[s.first + int64_t(k) * s.step] = float(rixaAtom_number(&av[k]));
+    for (int32_t k = 0; k < n; k++)
+      rixaRelaxed_store(data + s.first + int64_t(k) * s.step, float(rixaAtom_number(&av[k])));
   }
   return n;
 }
 
 void fillTimes(RixaTrackSt *t, double start) {
-  for (int32_t f = 0; f < t->size; f++) t->timeTags[f] = start + f * t->samplePeriod;
+  for (int32_t f = 0; f < t->size; f++) rixaRelaxed_store(t->timeTags + f, start + f * t->samplePeriod);
 }
 
 void fillLabels(RixaTrackSt *t, t_symbol *label) {

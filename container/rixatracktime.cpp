@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 
+#include "rixarelaxed.h"
+
 namespace {
 
 // The first index for a walk: the hint when inside the track, else the linear estimate between
@@ -55,7 +57,7 @@ void rixaTrack_setTimeTag(RixaTrackSt *t, int32_t index, double time) {
   if (!t->timeTags || index < 0 || index >= t->capacity || std::isnan(time)) return;
   if (index >= 1 && index - 1 < t->size && time < t->timeTags[index - 1]) time = t->timeTags[index - 1];
   if (index < t->size - 1 && time > t->timeTags[index + 1]) time = t->timeTags[index + 1];
-  t->timeTags[index] = time;
+  rixaRelaxed_store(t->timeTags + index, time);
 }
 
 void rixaTrack_setSampleRate(RixaTrackSt *t, double rate) {

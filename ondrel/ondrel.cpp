@@ -479,9 +479,9 @@ int ondrel_makeGrain(OndrelSt *e, int vary, double delay, double position, doubl
     const float *src = e->srcSamples + (static_cast<int64_t>(P0) + kStart) * sc;
     float *dst = g + static_cast<ptrdiff_t>(kStart) * ch;
     if (sc == ch) {
-      std::memcpy(dst, src, sizeof(float) * static_cast<size_t>(kEnd - kStart) * ch);
+      copyShared(dst, src, static_cast<size_t>(kEnd - kStart) * ch);
     } else {
-      for (int k = kStart; k < kEnd; ++k, src += sc, dst += ch) std::memcpy(dst, src, sizeof(float) * ch);
+      for (int k = kStart; k < kEnd; ++k, src += sc, dst += ch) copyShared(dst, src, size_t(ch));
     }
   }
   std::memset(g + static_cast<ptrdiff_t>(kEnd) * ch, 0,

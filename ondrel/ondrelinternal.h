@@ -21,6 +21,31 @@ inline void st(std::atomic<T> &a, V v) {
   a.store(static_cast<T>(v), std::memory_order_relaxed);
 }
 
+// The source, the marker table and the voicing table are the caller's memory, which other threads
+// may edit in place while a block reads it (a view drawing into the sound, a track's times moved):
+// every read of them is a relaxed atomic one, so that it sees the old value or the new, never a
+// torn one, and the program stays defined. On the machines we build for these are plain loads.
+template <class T>
+inline T shared(const T *p) {
+  return std::atomic_ref<T>(*const_cast<T *>(p)).load(std::memory_order_relaxed);
+}
+// A copy as bits through general registers (may_alias: the floats are read as their bit patterns),
+// two floats per load where the source is aligned for it, as a plain copy of floats cannot be
+// vectorised once each load is atomic.
+inline void copyShared(float *dst, const float *src, size_t count) {
+  typedef uint32_t Bits __attribute__((may_alias));
+  typedef uint64_t Pair __attribute__((may_alias, aligned(4)));
+  const Bits *from = reinterpret_cast<const Bits *>(src);
+  Bits *to = reinterpret_cast<Bits *>(dst);
+  size_t i = 0;
+  if (count > 0 && (reinterpret_cast<uintptr_t>(src) & 7) != 0)
+    to[i] = __atomic_load_n(from + i, __ATOMIC_RELAXED), ++i;
+  for (; i + 2 <= count; i += 2)
+    *reinterpret_cast<Pair *>(to + i) =
+        __atomic_load_n(reinterpret_cast<const uint64_t *>(from + i), __ATOMIC_RELAXED);
+  if (i < count) to[i] = __atomic_load_n(from + i, __ATOMIC_RELAXED);
+}
+
 // Double to int without undefined behaviour: NaN gives 0, out-of-range values the nearest limit.
 inline int64_t toInt64(double v) {
   if (!(v == v)) return 0;

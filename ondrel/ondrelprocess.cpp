@@ -14,7 +14,7 @@ namespace {
 constexpr double kMinPeriod = 2.0;
 
 double markerTime(const OndrelSt *e, int32_t i) {
-  return e->markerTimes[static_cast<ptrdiff_t>(i) * e->markerStride];
+  return shared(e->markerTimes + static_cast<ptrdiff_t>(i) * e->markerStride);
 }
 
 // A pending trigger replaces the scheduled onset by one at once (at most the advance ahead). Like
@@ -299,7 +299,7 @@ void renderSynchronousPiece(OndrelSt *e, float **outs, int32_t at, int32_t n, in
     if (e->voicedTable) {
       const float *vt = e->voicedTable;
       const ptrdiff_t s = e->voicedStride;
-      v = vt[i * s] * (1 - f) + vt[(i + 1) * s] * f;
+      v = shared(vt + i * s) * (1 - f) + shared(vt + (i + 1) * s) * f;
     }
     v = std::clamp(v * ld(e->voicedScale) + ld(e->voicedOffset), 0.0, 1.0);
     if (!(v == v)) v = 1.0;

@@ -2,8 +2,32 @@
 #include "segmentchoice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+
+namespace {
+
+// Marker times are a track's, which the main thread may edit in place while a block reads them:
+// relaxed atomic reads see an old time or a new one, never a torn one.
+double timeAt(const double *T, int32_t i) {
+  return std::atomic_ref<double>(*const_cast<double *>(T + i)).load(std::memory_order_relaxed);
+}
+// The first index in [0, count) whose time is above t (after: at or above), or count.
+int32_t firstAbove(const double *T, int32_t count, double t, bool orEqual) {
+  int32_t lo = 0, hi = count;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    const double v = timeAt(T, mid);
+    if (orEqual ? v < t : v <= t)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+}  // namespace
 
 int32_t segmentChoice_wrapIndex(int32_t index, int32_t count) {
   if (count <= 0) return -1;
@@ -23,20 +47,20 @@ SegmentHeadChoice segmentChoice_followHead(const double *T, int32_t count, doubl
   if (!T || count <= 0) return {-1, true, 0.0, 0.0};
   const bool stands = v == 0 || (v > 0 && pos >= end) || (v < 0 && pos <= begin);
   if (stands) {
-    const int32_t i = std::max(0, int32_t(std::upper_bound(T, T + count, pos + 0.5) - T) - 1);
+    const int32_t i = std::max(0, firstAbove(T, count, pos + 0.5, false) - 1);
     return {i == lastIndex ? -1 : i, true, 0.0, 0.0};
   }
   const double speed = std::fabs(v);
   int32_t i;
   double ahead;  // ms of source the head still has to go
   if (v > 0) {
-    i = int32_t(std::lower_bound(T, T + count, pos - 0.5) - T);
+    i = firstAbove(T, count, pos - 0.5, true);
     if (i >= count) return {count - 1, false, 0.0, 0.0};
-    ahead = T[i] - pos;
+    ahead = timeAt(T, i) - pos;
   } else {
-    i = int32_t(std::upper_bound(T, T + count, pos + 0.5) - T) - 1;
+    i = firstAbove(T, count, pos + 0.5, false) - 1;
     if (i < 0) return {0, false, 0.0, 0.0};
-    ahead = pos - T[i];
+    ahead = pos - timeAt(T, i);
   }
   // Less than one output sample away: play it now.
   const double wait = ahead * samplesPerMs / speed > 1.0 ? ahead : 0.0;

@@ -432,19 +432,21 @@ class Runner {
     }
   }
 
-  // dsp start [<sample rate> [<vector size>]] | dsp stop
-  void audioStatement(const std::vector<t_atom> &a) {
-    size_t n = a.size();
-    const char *usage = "usage: dsp start [<sample rate> [<vector size>]] | dsp stop";
-    if (n < 2 || !isSym(a[1])) return fail(usage);
+  // dsp start [<sample rate> [<vector size>]] [free] | dsp stop
+  void audioStatement(std::vector<t_atom> a) {
+    const char *usage = "usage: dsp start [<sample rate> [<vector size>]] [free] | dsp stop";
+    if (a.size() < 2 || !isSym(a[1])) return fail(usage);
     std::string what = a[1].a_w.w_sym->s_name;
-    if (what == "stop" && n == 2) return hosttest::stopAudio();
+    if (what == "stop" && a.size() == 2) return hosttest::stopAudio();
+    bool freeRunning = a.size() > 2 && isSym(a.back()) && std::string(a.back().a_w.w_sym->s_name) == "free";
+    if (freeRunning) a.pop_back();
+    size_t n = a.size();
     if (what != "start" || n > 4 || (n > 2 && !isNum(a[2])) || (n > 3 && a[3].a_type != A_LONG))
       return fail(usage);
     std::string why;
     double sr = n > 2 ? atom_getfloat(&a[2]) : 44100;
     long vs = n > 3 ? long(atom_getlong(&a[3])) : 64;
-    if (!hosttest::startAudio(sr, vs, &why)) fail("%s", why);
+    if (!hosttest::startAudio(sr, vs, &why, freeRunning)) fail("%s", why);
   }
 
   // record <name> <sound file> [<outlet>...] | record stop

@@ -1,7 +1,10 @@
 // Signal objects, the DSP chain and the audio thread. The chain is rebuilt on the thread that
-// starts audio or changes a signal connection; the audio thread runs it block by block when the
-// runner or a test asks for blocks, so audio time and logical time advance in step.
+// starts audio or changes a signal connection. By default the audio thread runs it block by block
+// when the runner or a test asks for blocks, so audio time and logical time advance in step; free
+// running, it runs block after block at the pace of a sound card, beside whatever the main thread
+// does, as a real host's audio does.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdarg>
@@ -36,7 +39,7 @@ struct Chain {
 
 // The audio state. `lock` guards everything but the request fields and is held by the audio thread
 // for a whole block, so a rebuild (and every dsp method) waits for the block in progress to end.
-// `request` guards pending, running and quit.
+// `request` guards pending, freeRunning and quit.
 struct Audio {
   std::mutex lock;
   std::vector<t_pxobject *> objects;  // signal objects in creation order
@@ -52,6 +55,7 @@ struct Audio {
   std::mutex request;
   std::condition_variable wake, done;
   long pending = 0;
+  bool freeRunning = false;
   bool quit = false;
   std::thread thread;
 };
@@ -233,17 +237,28 @@ void runBlock(Audio &a) {
   a.samples += a.vs;
 }
 
+// Runs the blocks asked for; free running, also one block per block duration of real time (at
+// once while behind by less than a second, as a sound card's buffer would let it catch up).
 void audioThread() {
   tAudioThread = true;
   Audio &a = audio();
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point next = Clock::now();
   std::unique_lock<std::mutex> r(a.request);
   for (;;) {
-    a.wake.wait(r, [&] { return a.quit || a.pending > 0; });
+    a.wake.wait(r, [&] { return a.quit || a.pending > 0 || a.freeRunning; });
     if (a.quit) break;
+    if (a.pending == 0 && a.freeRunning) {
+      Clock::time_point now = Clock::now();
+      if (next < now - std::chrono::seconds(1)) next = now;
+      if (next > now && a.wake.wait_until(r, next, [&] { return a.quit || a.pending > 0 || !a.freeRunning; }))
+        continue;
+      next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(a.vs) / a.sr));
+    }
     r.unlock();
     runBlock(a);
     r.lock();
-    --a.pending;
+    if (a.pending > 0) --a.pending;
     a.done.notify_all();
   }
 }
@@ -346,7 +361,7 @@ void audioBarrier() {
 
 namespace hosttest {
 
-bool startAudio(double sampleRate, long vectorSize, std::string *why) {
+bool startAudio(double sampleRate, long vectorSize, std::string *why, bool freeRunning) {
   if (!(sampleRate >= 1 && sampleRate <= 1536000) || vectorSize < 1 || vectorSize > 8192) {
     if (why) *why = "sample rate must be 1 to 1536000 Hz and vector size 1 to 8192";
     return false;
@@ -365,6 +380,7 @@ bool startAudio(double sampleRate, long vectorSize, std::string *why) {
       a.sr = sampleRate;
       a.vs = vectorSize;
       a.on = true;
+      a.freeRunning = freeRunning;
       if (!a.thread.joinable()) {
         a.quit = false;
         a.thread = std::thread(audioThread);
@@ -374,6 +390,7 @@ bool startAudio(double sampleRate, long vectorSize, std::string *why) {
     a.startTime = gettime_forobject(nullptr);
     build(a);
   }
+  a.wake.notify_all();  // free running begins, or a free-running thread waits for requests again
   return true;
 }
 
@@ -384,6 +401,7 @@ void stopAudio() {
     std::lock_guard<std::mutex> g(a.lock);
     std::lock_guard<std::mutex> r(a.request);
     a.on = false;
+    a.freeRunning = false;
     a.quit = true;
     a.chain = Chain();
     for (Tap &tap : a.taps) tap.signals.assign(tap.outlets.size(), nullptr);
@@ -400,9 +418,20 @@ long runAudioBlocks(long n) {
   return n;
 }
 
+bool audioRunsFree() {
+  Audio &a = audio();
+  std::lock_guard<std::mutex> r(a.request);
+  return a.on && a.freeRunning;
+}
+
 void advanceTime(double ms, bool runMain) {
   Audio &a = audio();
   if (!sys_getdspstate()) return advanceClock(ms, runMain);
+  if (audioRunsFree()) {
+    // The blocks keep their own pace; objects made since the last build join the chain.
+    rebuildIfDirty(a);
+    return advanceClock(ms, runMain);
+  }
   double now = gettime_forobject(nullptr), target = now + (ms > 0 ? ms : 0);
   for (;;) {
     double start, end;

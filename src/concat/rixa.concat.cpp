@@ -127,7 +127,9 @@ void resolveColumn(RixaConcatSt *x, const RixaTrackSt *t, ColumnSetting &s) {
 // Marker i's value (ms) in a resolved column; the caller checked i against the block's size.
 double columnValue(const RixaTrackSt *t, int32_t i, int32_t col) {
   if (col < 0 || col >= t->mxCols || !t->mxData) return 0;
-  return rixaTrack_getFrameData(t, i)[col];
+  // The track's values may be edited in place while a block reads them: a relaxed atomic read.
+  float *v = rixaTrack_getFrameData(t, i) + col;
+  return std::atomic_ref<float>(*v).load(std::memory_order_relaxed);
 }
 
 // Marker i's value (ms) in a resolved column as the choice of period or duration takes it; null
@@ -261,7 +263,7 @@ bool renderBlock(RixaConcatSt *x, long n) {
   const RixaTrackSt *t = rixaReference_getCurrent(ref);
   if (!b || !t || !t->timeTags || !e->ring) return false;
   // The size once per block: frames appended meanwhile wait for the next one.
-  const int32_t size = std::min(__atomic_load_n(&t->size, __ATOMIC_RELAXED), t->capacity);
+  const int32_t size = std::min(__atomic_load_n(&t->size, __ATOMIC_ACQUIRE), t->capacity);
   if (size <= 0) return false;
   bool rendered = false;
   if (buffer_enteruse(b)) {

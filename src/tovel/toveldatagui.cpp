@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audiobuffer.h"
+#include "rixarelaxed.h"
 #include "toveldataguiprivate.h"
 
 using namespace toveldata;
@@ -413,10 +414,19 @@ int32_t moveFrame(RixaTrackSt *t, int32_t from, double time) {
       else
         std::rotate(base + lo * width, base + (hi - 1) * width, base + hi * width);
     };
-    rotate(t->mxData, frameStride(t));
+    // Times and values may be read by the audio thread meanwhile: rotated in a copy, written back
+    // with relaxed atomic stores (rixarelaxed.h).
+    auto rotateShared = [&](auto *base, int64_t width) {
+      if (!base || width <= 0) return;
+      int64_t lo = std::min(from, to), hi = std::max(from, to) + 1;
+      std::vector<std::remove_pointer_t<decltype(base)>> v(base + lo * width, base + hi * width);
+      std::rotate(v.begin(), from < to ? v.begin() + width : v.end() - width, v.end());
+      for (size_t i = 0; i < v.size(); ++i) rixaRelaxed_store(base + lo * width + int64_t(i), v[i]);
+    };
+    rotateShared(t->mxData, frameStride(t));
     rotate(t->mxVarRows, 1);
     rotate(t->nonNumData, 1);
-    rotate(t->timeTags, 1);
+    rotateShared(t->timeTags, 1);
   }
   rixaTrack_setTimeTag(t, to, time);
   return to;

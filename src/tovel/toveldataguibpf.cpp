@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "rixarelaxed.h"
 #include "toveldataguiprivate.h"
 
 using namespace toveldata;
@@ -26,7 +27,7 @@ void tovel_gui_bpf_set_point(void *object, void *data, int column, int index, do
   float *v = lane(t, index, column);
   if (!v || !validTime(time) || !editable(t, containerOf(data), "set_point")) return;
   rixaTrack_setTimeTag(t, index, time);
-  *v = float(value);
+  rixaRelaxed_store(v, float(value));
   announceChanged(t, containerOf(data), RIXA_TRACK_DATA);
 }
 
@@ -49,24 +50,25 @@ int insertPoint(RixaTrackSt *t, RixaContainerSt *c, int column, double time, dou
   if (i < 0) return -1;
   if (column < 0) {
     for (int32_t k = 0; k < lanes; ++k)
-      if (float *v = lane(t, i, k)) *v = float(value);
+      if (float *v = lane(t, i, k)) rixaRelaxed_store(v, float(value));
     return i;
   }
-  if (float *v = lane(t, i, column)) *v = float(value);
+  if (float *v = lane(t, i, column)) rixaRelaxed_store(v, float(value));
   if (allLanes) {
     bool between = i > 0 && i < t->size - 1;
     for (int32_t k = 0; k < lanes; ++k) {
       float *v = lane(t, i, k);
       if (!v || k == column) continue;
       if (!between) {
-        *v = float(value);
+        rixaRelaxed_store(v, float(value));
         continue;
       }
       const float *before = lane(t, i - 1, k), *after = lane(t, i + 1, k);
       float t0 = float(timeTag(t, i - 1)), t1 = float(timeTag(t, i + 1));
       if (!before || !after) continue;
       // Two neighbours at one time give the earlier one's value rather than a division by zero.
-      *v = t1 > t0 ? float(*before + (float(time) - t0) * (*after - *before) / (t1 - t0)) : *before;
+      rixaRelaxed_store(
+          v, float(t1 > t0 ? float(*before + (float(time) - t0) * (*after - *before) / (t1 - t0)) : *before));
     }
   }
   announceSubject(t, c, RIXA_TRACK_DATA, sym().add);
@@ -98,16 +100,17 @@ int insertRun(RixaTrackSt *t, RixaContainerSt *c, int column, int count, const d
       float *v = lane(t, i, j);
       if (!v) continue;
       if (column < 0) {
-        *v = float(values[size_t(k) * size_t(lanes) + size_t(j)]);
+        rixaRelaxed_store(v, float(values[size_t(k) * size_t(lanes) + size_t(j)]));
       } else if (j == column) {
-        *v = float(values[k]);
+        rixaRelaxed_store(v, float(values[k]));
       } else if (allLanes) {
         const float *b = before ? lane(t, at - 1, j) : nullptr, *a = after ? lane(t, at + n, j) : nullptr;
         const float t0 = float(timeTag(t, at - 1)), t1 = float(timeTag(t, at + n));
-        if (!b || !a) *v = float(values[k]);
+        if (!b || !a) rixaRelaxed_store(v, float(values[k]));
         // Two neighbours at one time give the earlier one's value rather than a division by zero.
         else
-          *v = t1 > t0 ? float(*b + (float(times[k]) - t0) * (*a - *b) / (t1 - t0)) : *b;
+          rixaRelaxed_store(v,
+                            float(t1 > t0 ? float(*b + (float(times[k]) - t0) * (*a - *b) / (t1 - t0)) : *b));
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rixarelaxed.h"
 #include "toveldataguiprivate.h"
 
 using namespace toveldata;
@@ -52,7 +53,7 @@ void tovel_gui_pixels_set_value(void *object, void *data, int frame, int i, doub
   RixaTrackSt *t = trackOf(object);
   float *e = vectorElement(t, frame, i);
   if (!e || !editable(t, containerOf(data), "set_value")) return;
-  *e = float(value);
+  rixaRelaxed_store(e, float(value));
   announceChanged(t, containerOf(data), RIXA_TRACK_DATA);
 }
 void tovel_gui_pixels_release_values(void *, void *) {}
@@ -312,9 +313,9 @@ void tovel_gui_traces_set_trace(void *object, void *data, int frame, int valueCo
   if (!t->mxData || t->mxCols <= 0 || !hasFrame(t, frame) || !validTime(time) || !editable(t, c, "set_trace"))
     return;
   rixaTrack_setTimeTag(t, frame, time);
-  if (float *e = element(t, frame, 0, std::max(valueColumn, 0))) *e = float(value);
-  if (float *e = element(t, frame, 0, colourColumn)) *e = float(colour);
-  if (float *e = element(t, frame, 0, thicknessColumn)) *e = float(thickness);
+  if (float *e = element(t, frame, 0, std::max(valueColumn, 0))) rixaRelaxed_store(e, float(value));
+  if (float *e = element(t, frame, 0, colourColumn)) rixaRelaxed_store(e, float(colour));
+  if (float *e = element(t, frame, 0, thicknessColumn)) rixaRelaxed_store(e, float(thickness));
   announceChanged(t, c, RIXA_TRACK_DATA);
 }
 

@@ -4,6 +4,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "rixarelaxed.h"
 #include "toveldataguiprivate.h"
 
 using namespace toveldata;
@@ -99,7 +100,7 @@ void tovel_gui_matrix_set_float(void *object, void *data, int row, int column, d
     snprintf(text, sizeof text, "%g", value);
     setLabel(t, row, text);
   } else if (float *e = cell(t, row, valueColumn(t, column))) {
-    *e = float(value);
+    rixaRelaxed_store(e, float(value));  // the audio thread may be reading the track
   } else {
     return;
   }
@@ -211,7 +212,7 @@ int tovel_gui_buffer_matrix_get_value(void *object, void *data, int row, int col
 void tovel_gui_buffer_matrix_set_float(void *object, void *data, int row, int column, double value) {
   BufferUse use(object, data);
   if (float *s = use.sample(row, column)) {
-    *s = float(value);
+    rixaRelaxed_store(s, float(value));  // a synthesiser may be playing the sound
     use.touched();
   }
 }

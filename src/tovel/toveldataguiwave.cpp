@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "rixarelaxed.h"
 #include "toveldataguiprivate.h"
 
 using namespace toveldata;
@@ -11,11 +12,19 @@ using namespace toveldata;
 namespace {
 
 // One series of floats: value(i) at base[i * stride], i below size. Null base: nothing to reach.
+// The audio thread may read the same values meanwhile (a sound a synthesiser plays, a marker
+// track's values), so the writers go through relaxed atomic accesses (rixarelaxed.h).
 struct Series {
   float *base = nullptr;
   int64_t size = 0;
   int64_t stride = 1;
-  float &operator[](int64_t i) const { return base[i * stride]; }
+  float *at(int64_t i) const { return base + i * stride; }
+  float operator[](int64_t i) const { return rixaRelaxed_load(at(i)); }
+  void set(int64_t i, double v) const { rixaRelaxed_store(at(i), float(v)); }
+  // `width` values from frame `from` to frame `to`.
+  void copyFrame(int64_t to, int64_t from, int64_t width) const {
+    for (int64_t k = 0; k < width; ++k) rixaRelaxed_store(at(to) + k, rixaRelaxed_load(at(from) + k));
+  }
 };
 
 Series trackSeries(const RixaTrackSt *t, int64_t k) {
@@ -34,26 +43,26 @@ bool interpolate(const Series &s, int from, int to, double startValue, double en
   if (!s.base || from < 0 || to < from || to >= s.size) return false;
   // A NaN at either end counts as a difference.
   double step = !(startValue == endValue) && from != to ? (endValue - startValue) / double(to - from) : 0.0;
-  for (int64_t i = 0; i <= int64_t(to) - from; ++i) s[from + i] = float(startValue + double(i) * step);
+  for (int64_t i = 0; i <= int64_t(to) - from; ++i) s.set(from + i, startValue + double(i) * step);
   return true;
 }
 
 bool incrementDouble(const Series &s, int from, int to, double delta) {
   if (!s.base || from < 0 || to < from || to >= s.size) return false;
-  for (int64_t i = from; i <= to; ++i) s[i] = float(double(s[i]) + delta);
+  for (int64_t i = from; i <= to; ++i) s.set(i, double(s[i]) + delta);
   return true;
 }
 
 bool incrementFloat(const Series &s, int from, int to, double delta) {
   if (!s.base || from < 0 || to < from || to >= s.size) return false;
   float d = float(delta);
-  for (int64_t i = from; i <= to; ++i) s[i] += d;
+  for (int64_t i = from; i <= to; ++i) s.set(i, s[i] + d);
   return true;
 }
 
 bool setValue(const Series &s, int index, double value) {
   if (!s.base || index < 0 || index >= s.size) return false;
-  s[index] = float(value);
+  s.set(index, value);
   return true;
 }
 
@@ -62,7 +71,7 @@ bool setValue(const Series &s, int index, double value) {
 bool shift(const Series &s, bool wholeFrames, int from, int count) {
   if (!s.base || from < 0 || from >= s.size || count <= 0) return false;
   int64_t width = wholeFrames ? s.stride : 1;
-  for (int64_t i = s.size - 1; i >= from && i - count >= 0; --i) std::copy_n(&s[i - count], width, &s[i]);
+  for (int64_t i = s.size - 1; i >= from && i - count >= 0; --i) s.copyFrame(i, i - count, width);
   return true;
 }
 
@@ -70,8 +79,8 @@ bool shift(const Series &s, bool wholeFrames, int from, int count) {
 bool deleteInterval(const Series &s, bool wholeFrames, int from, int to) {
   if (!s.base || from < 0 || to < from || to > s.size) return false;
   int64_t width = wholeFrames ? s.stride : 1, n = int64_t(to) - from;
-  for (int64_t i = from; i < s.size - n; ++i) std::copy_n(&s[i + n], width, &s[i]);
-  for (int64_t i = s.size - n; i < s.size; ++i) std::fill_n(&s[i], width, 0.0f);
+  for (int64_t i = from; i < s.size - n; ++i) s.copyFrame(i, i + n, width);
+  for (int64_t i = s.size - n; i < s.size; ++i) rixaRelaxed_fill(s.at(i), size_t(width), 0.0f);
   return n > 0;
 }
 

@@ -31,7 +31,7 @@ t_int *tonePerform(t_int *w) {
   auto *x = reinterpret_cast<t_tone *>(w[1]);
   auto *in = reinterpret_cast<t_sample *>(w[2]), *out = reinterpret_cast<t_sample *>(w[3]);
   for (t_int i = 0; i < w[4]; ++i) out[i] = float(x->value) + (in ? in[i] : 0.0f);
-  ++x->blocks;
+  std::atomic_ref<long>(x->blocks).fetch_add(1, std::memory_order_relaxed);  // read while audio runs free
   return w + 5;
 }
 
@@ -154,6 +154,41 @@ TEST_F(AudioTest, NewObjectsJoinBeforeTheNextBlockAndTimeMovesInStep) {
   hosttest::advanceTime(100);
   EXPECT_EQ(x->blocks, 137) << "no audio while stopped";
   EXPECT_EQ(sys_getdspstate(), 0);
+}
+
+// Free running, blocks follow one another at the pace of real time without being asked for, and
+// logical time moves only as told; started again without "free", audio waits for requests again.
+TEST_F(AudioTest, FreeRunningAudioRunsBesideTheMainThreadUntilToldToWait) {
+  t_tone *x = tone(0, 0.5);
+  auto blocks = [x] { return std::atomic_ref<long>(x->blocks).load(std::memory_order_relaxed); };
+  auto waitFor = [&](long count) {
+    for (int i = 0; i < 1000 && blocks() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return blocks();
+  };
+  ASSERT_TRUE(hosttest::startAudio(44100, 64, nullptr, true));
+  EXPECT_GE(waitFor(20), 20) << "blocks run with no request and no advance";
+  t_tone *later = tone(0, 0.25);
+  double start = gettime_forobject(nullptr);
+  hosttest::advanceTime(10);
+  EXPECT_DOUBLE_EQ(gettime_forobject(nullptr), start + 10);
+  EXPECT_EQ(later->dspCalls, 1) << "an object made while audio runs free joins at the next advance";
+  long before = blocks();
+  EXPECT_EQ(hosttest::runAudioBlocks(50), 50);
+  EXPECT_GE(blocks(), before + 50) << "blocks asked for run at once, beside the paced ones";
+
+  ASSERT_TRUE(hosttest::startAudio(44100, 64));
+  long stopped = blocks();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(blocks(), stopped) << "waiting again: no block unless asked";
+  EXPECT_EQ(hosttest::runAudioBlocks(3), 3);
+  EXPECT_EQ(blocks(), stopped + 3);
+  ASSERT_TRUE(hosttest::startAudio(44100, 64, nullptr, true));
+  EXPECT_GE(waitFor(stopped + 10), stopped + 10) << "free again";
+  hosttest::stopAudio();
+  stopped = blocks();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(blocks(), stopped) << "stopped: the thread has ended";
 }
 
 TEST_F(AudioTest, RecordingsAndSettingsRefuseBadRequests) {

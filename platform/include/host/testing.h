@@ -84,15 +84,20 @@ HOSTTEST_API std::string lastDialogPrompt();
 
 /// Starts audio: the audio thread is made and the chain built (sample rate 1 to 1536000 Hz, vector
 /// size 1 to 8192; false with the reason otherwise). Starting again rebuilds with the new settings;
-/// another rate is refused while a recording holds frames (a sound file has one rate).
-HOSTTEST_API bool startAudio(double sampleRate = 44100, long vectorSize = 64, std::string *why = nullptr);
+/// another rate is refused while a recording holds frames (a sound file has one rate). Free running,
+/// the audio thread runs block after block at the pace of real time without waiting for requests,
+/// beside the main thread; otherwise it runs only the blocks asked for.
+HOSTTEST_API bool startAudio(double sampleRate = 44100, long vectorSize = 64, std::string *why = nullptr,
+                             bool freeRunning = false);
 /// Stops audio and ends the audio thread; recordings stay open.
 HOSTTEST_API void stopAudio();
 /// Has the audio thread run n blocks and waits for them; returns how many ran (0 when audio is off).
+/// Free running, the n blocks run at once, beside those that keep the pace.
 HOSTTEST_API long runAudioBlocks(long n);
 /// advanceClock with audio in step: while audio runs, every block whose end falls within the time
 /// runs on the audio thread after the clocks due at its start, so that the scheduler's time and
-/// the audio's agree at block boundaries.
+/// the audio's agree at block boundaries. Free running, only the clocks advance (signal objects made
+/// since audio started or last advanced join the chain first).
 HOSTTEST_API void advanceTime(double ms, bool runMain = false);
 /// Records signal outlets of a signal object (one channel each, in the order given) from the next
 /// block on; the sound file is written by stopRecording, its format chosen by its extension.

@@ -1,5 +1,6 @@
 // The waveform views' editing: the drag selection, the pen, the keys, the clipboard and the edit
 // reports, shared by the single and the multi-wave view through their table hooks.
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -262,7 +263,9 @@ void WaveViewBase::pasteToWave() {
     size_t j = 0;
     for (int f = first; f < first + frames && f < size && j < count; ++f)
       for (int c = 0; c < w && j < count; ++c, ++j)
-        p[size_t(f) * size_t(stride) + size_t(c)] = float(values[j]);
+        // The audio thread may be reading the same values: a relaxed atomic write.
+        std::atomic_ref<float>(p[size_t(f) * size_t(stride) + size_t(c)])
+            .store(float(values[j]), std::memory_order_relaxed);
   };
   if (!selection.isEmpty()) {
     int from = 0, to = 0;

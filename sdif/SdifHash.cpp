@@ -36,8 +36,8 @@ unsigned int SdifHashChar(const char *text, unsigned int length, unsigned int bu
 
 namespace {
 
+// A text key's copy lives in the entry's own block (see SdifHashTablePutNewChar).
 void killEntry(SdifHashTableP table, SdifHashNP entry) {
-  if (table->IndexType == eHashChar) free(entry->Index.Char);
   if (table->Killer && entry->Data) table->Killer(entry->Data);
   free(entry);
 }
@@ -54,17 +54,13 @@ SdifHashTableP SdifHashTablePutChar(SdifHashTableP table, const char *text, unsi
 SdifHashTableP SdifHashTablePutNewChar(SdifHashTableP table, const char *text, unsigned int length,
                                        void *data) {
   unsigned int bucket = SdifHashChar(text, length, table->HashSize);
-  SdifHashNP entry = static_cast<SdifHashNP>(malloc(sizeof(SdifHashN)));
+  // One block for the entry and its key: tables of many entries are filled and freed often.
+  SdifHashNP entry = static_cast<SdifHashNP>(malloc(sizeof(SdifHashN) + (length ? length : 1)));
   if (!entry) {
     _SdifError(eAllocFail, "HashTable entry allocation");
     return table;
   }
-  entry->Index.Char = static_cast<char *>(malloc(length ? length : 1));
-  if (!entry->Index.Char) {
-    free(entry);
-    _SdifError(eAllocFail, "HashTable key allocation");
-    return nullptr;
-  }
+  entry->Index.Char = reinterpret_cast<char *>(entry + 1);
   memcpy(entry->Index.Char, text, length);
   entry->KeyLength = length;
   entry->Data = data;

@@ -9,32 +9,29 @@
 #include "sdif/SdifFGet.h"
 #include "sdif/sdif.h"
 
+// The entry and its two texts share one block, freed as one.
 SdifNameValueP SdifCreateNameValue(const char *name, const char *value) {
-  SdifNameValueP entry = static_cast<SdifNameValueP>(malloc(sizeof(SdifNameValue)));
+  if (!name) name = "";
+  if (!value) value = "";
+  const size_t nameBytes = strlen(name) + 1, valueBytes = strlen(value) + 1;
+  SdifNameValueP entry = static_cast<SdifNameValueP>(malloc(sizeof(SdifNameValue) + nameBytes + valueBytes));
   if (!entry) {
     _SdifError(eAllocFail, "NameValue allocation");
     return nullptr;
   }
-  entry->Name = SdifDupStr(name);
-  entry->Value = SdifDupStr(value);
-  if (!entry->Name || !entry->Value) {
-    free(entry->Name);
-    free(entry->Value);
-    free(entry);
-    return nullptr;
-  }
+  entry->Name = reinterpret_cast<char *>(entry + 1);
+  entry->Value = entry->Name + nameBytes;
+  memcpy(entry->Name, name, nameBytes);
+  memcpy(entry->Value, value, valueBytes);
   return entry;
 }
 
 void SdifKillNameValue(void *record) {
-  SdifNameValueP entry = static_cast<SdifNameValueP>(record);
-  if (!entry) {
+  if (!record) {
     _SdifError(eFreeNull, "NameValue free");
     return;
   }
-  free(entry->Name);
-  free(entry->Value);
-  free(entry);
+  free(record);
 }
 
 const char *SdifNameValueGetName(SdifNameValueP entry) { return entry->Name; }

@@ -459,13 +459,11 @@ std::string typeWord(const char *name) {
 }
 
 std::string uniqueTypeWord(TypeWords *words, const std::string &word) {
-  std::string text = word;
-  if (words->used.count(text)) {
-    int &n = words->next.try_emplace(word, 2).first->second;
-    do text = word + "_" + std::to_string(n++);
-    while (words->used.count(text));
-  }
-  words->used.insert(text);
+  if (words->used.insert(word).second) return word;
+  int &n = words->next.try_emplace(word, 2).first->second;
+  std::string text;
+  do text = word + "_" + std::to_string(n++);
+  while (!words->used.insert(text).second);
   return text;
 }
 

@@ -26,10 +26,14 @@ SdifHashTableP SdifCreateHashTable(unsigned int bucketCount, SdifHashIndexTypeET
 }
 
 unsigned int SdifHashChar(const char *text, unsigned int length, unsigned int bucketCount) {
+  // x % bucketCount for any 32-bit x by two multiplications with a reciprocal fixed per key (Lemire's
+  // fastmod), in place of a division per byte; bucketCount 1 gives a reciprocal of 0, and 0 as it must.
+  const uint64_t reciprocal = UINT64_MAX / bucketCount + 1;
   uint32_t h = 0;
   for (unsigned int i = 0; i < length; i++) {
     int32_t c = (int8_t)text[i];  // bytes 128..255 count as negative
-    h = (h * 256u + (uint32_t)c) % bucketCount;
+    const uint32_t x = h * 256u + (uint32_t)c;
+    h = (uint32_t)(((unsigned __int128)(reciprocal * x) * bucketCount) >> 64);
   }
   return h;
 }

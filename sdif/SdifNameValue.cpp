@@ -1,6 +1,7 @@
 // Name-value tables of a file: entries by name, tables by number, the current table.
 #include <cstdlib>
 #include <cstring>
+#include <memory_resource>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -39,9 +40,28 @@ const char *SdifNameValueGetValue(SdifNameValueP entry) { return entry->Value; }
 
 // ---- tables ----
 
+// A table's entries with their texts, and the index's nodes, come from one arena freed with the
+// table: a table may hold thousands of entries, each a few bytes, and is freed whole.
 struct SdifNameIndexS {
-  std::unordered_map<std::string_view, SdifNameValueP> byName;  // views of the entries' own names
+  std::pmr::monotonic_buffer_resource arena;
+  std::pmr::unordered_map<std::string_view, SdifNameValueP> byName{&arena};  // views of the entries' names
 };
+
+namespace {
+
+// An entry and its texts in one block of the table's arena; throws std::bad_alloc when it cannot be had.
+SdifNameValueP createInArena(SdifNameIndexS *index, const char *name, const char *value) {
+  const size_t nameBytes = strlen(name) + 1, valueBytes = strlen(value) + 1;
+  void *block = index->arena.allocate(sizeof(SdifNameValue) + nameBytes + valueBytes, alignof(SdifNameValue));
+  SdifNameValueP entry = static_cast<SdifNameValueP>(block);
+  entry->Name = reinterpret_cast<char *>(entry + 1);
+  entry->Value = entry->Name + nameBytes;
+  memcpy(entry->Name, name, nameBytes);
+  memcpy(entry->Value, value, valueBytes);
+  return entry;
+}
+
+}  // namespace
 
 SdifNameValueTableP SdifCreateNameValueTable(SdifUInt4 streamId, SdifUInt4 hashSize, SdifUInt4 number) {
   SdifNameValueTableP table = static_cast<SdifNameValueTableP>(malloc(sizeof(SdifNameValueTable)));
@@ -49,7 +69,8 @@ SdifNameValueTableP SdifCreateNameValueTable(SdifUInt4 streamId, SdifUInt4 hashS
     _SdifError(eAllocFail, "NameValueTable allocation");
     return nullptr;
   }
-  table->NVHT = SdifCreateHashTable(hashSize, eHashChar, SdifKillNameValue);
+  // The entries belong to the index's arena: the hash table only points at them.
+  table->NVHT = SdifCreateHashTable(hashSize, eHashChar, nullptr);
   if (!table->NVHT) {
     free(table);
     return nullptr;
@@ -86,20 +107,20 @@ SdifNameValueP SdifNameValueTableGetNV(SdifNameValueTableP table, const char *na
 SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char *name, const char *value) {
   SdifNameValueP existing = SdifNameValueTableGetNV(table, name);
   if (existing) return existing;
-  SdifNameValueP entry = SdifCreateNameValue(name, value);
-  if (!entry) return nullptr;
+  if (!name) name = "";
+  if (!value) value = "";
+  SdifNameValueP entry;
   try {
+    entry = createInArena(table->NameIndex, name, value);
     table->NameIndex->byName.emplace(entry->Name, entry);
   } catch (const std::bad_alloc &) {
-    SdifKillNameValue(entry);
     _SdifError(eAllocFail, "NameValue allocation");
     return nullptr;
   }
   unsigned int before = table->NVHT->NbOfData;
   SdifHashTablePutNewChar(table->NVHT, entry->Name, (unsigned int)strlen(entry->Name) + 1, entry);
   if (table->NVHT->NbOfData == before) {
-    table->NameIndex->byName.erase(entry->Name);
-    SdifKillNameValue(entry);
+    table->NameIndex->byName.erase(entry->Name);  // its block stays in the arena until the table goes
     return nullptr;
   }
   return entry;

@@ -74,6 +74,29 @@ SdifHashTableP SdifHashTablePutNewChar(SdifHashTableP table, const char *text, u
   return table;
 }
 
+// A lent node's key is not the copy after the node that SdifHashTablePutNewChar makes.
+void SdifHashTableLinkLentChar(SdifHashTableP table, SdifHashNP node, const char *text, unsigned int length,
+                               void *data) {
+  unsigned int bucket = SdifHashChar(text, length, table->HashSize);
+  node->Index.Char = const_cast<char *>(text);
+  node->KeyLength = length;
+  node->Data = data;
+  node->Next = table->Table[bucket];
+  table->Table[bucket] = node;
+  table->NbOfData++;
+}
+
+void SdifHashTableUnlinkLent(SdifHashTableP table) {
+  for (unsigned int b = 0; b < table->HashSize; b++)
+    for (SdifHashNP *link = &table->Table[b]; *link;)
+      if ((*link)->Index.Char != reinterpret_cast<char *>(*link + 1)) {
+        *link = (*link)->Next;
+        table->NbOfData--;
+      } else {
+        link = &(*link)->Next;
+      }
+}
+
 SdifHashTableP SdifHashTablePutInt4(SdifHashTableP table, SdifUInt4 key, void *data) {
   unsigned int bucket = key % table->HashSize;
   SdifHashNP *link = &table->Table[bucket];

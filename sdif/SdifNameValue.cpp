@@ -49,11 +49,15 @@ struct SdifNameIndexS {
 
 namespace {
 
-// An entry and its texts in one block of the table's arena; throws std::bad_alloc when it cannot be had.
-SdifNameValueP createInArena(SdifNameIndexS *index, const char *name, const char *value) {
+// An entry, its texts and its node of the written-order hash table in one block of the table's
+// arena; throws std::bad_alloc when it cannot be had.
+SdifNameValueP createInArena(SdifNameIndexS *index, const char *name, const char *value, SdifHashNP *node) {
   const size_t nameBytes = strlen(name) + 1, valueBytes = strlen(value) + 1;
-  void *block = index->arena.allocate(sizeof(SdifNameValue) + nameBytes + valueBytes, alignof(SdifNameValue));
-  SdifNameValueP entry = static_cast<SdifNameValueP>(block);
+  static_assert(alignof(SdifHashN) >= alignof(SdifNameValue), "the entry follows the node");
+  void *block = index->arena.allocate(sizeof(SdifHashN) + sizeof(SdifNameValue) + nameBytes + valueBytes,
+                                      alignof(SdifHashN));
+  *node = static_cast<SdifHashNP>(block);
+  SdifNameValueP entry = reinterpret_cast<SdifNameValueP>(*node + 1);
   entry->Name = reinterpret_cast<char *>(entry + 1);
   entry->Value = entry->Name + nameBytes;
   memcpy(entry->Name, name, nameBytes);
@@ -93,6 +97,7 @@ void SdifKillNameValueTable(void *record) {
     _SdifError(eFreeNull, "NameValueTable free");
     return;
   }
+  SdifHashTableUnlinkLent(table->NVHT);
   SdifKillHashTable(table->NVHT);
   delete table->NameIndex;
   free(table);
@@ -110,19 +115,15 @@ SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char *na
   if (!name) name = "";
   if (!value) value = "";
   SdifNameValueP entry;
+  SdifHashNP node;
   try {
-    entry = createInArena(table->NameIndex, name, value);
+    entry = createInArena(table->NameIndex, name, value, &node);
     table->NameIndex->byName.emplace(entry->Name, entry);
   } catch (const std::bad_alloc &) {
     _SdifError(eAllocFail, "NameValue allocation");
     return nullptr;
   }
-  unsigned int before = table->NVHT->NbOfData;
-  SdifHashTablePutNewChar(table->NVHT, entry->Name, (unsigned int)strlen(entry->Name) + 1, entry);
-  if (table->NVHT->NbOfData == before) {
-    table->NameIndex->byName.erase(entry->Name);  // its block stays in the arena until the table goes
-    return nullptr;
-  }
+  SdifHashTableLinkLentChar(table->NVHT, node, entry->Name, (unsigned int)strlen(entry->Name) + 1, entry);
   return entry;
 }
 

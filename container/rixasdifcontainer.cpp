@@ -14,6 +14,7 @@
 //        (float32, the frame's rows) and 1LAB (text, the label in the first row) when present
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cinttypes>
 #include <climits>
 #include <cmath>
@@ -78,7 +79,9 @@ bool defineTrackTypes(SdifFileP file, const RixaTrackSt *track, int32_t index,
     // Column names of a type are unique; a repeated one gets a number.
     std::string text = uniqueTypeWord(&used, typeWord(colName ? colName->s_name : nullptr));
     SdifMatrixTypeInsertTailColumnDef(matrixType, text.c_str());
-    if (columnNameFromType(text.c_str()) != colName) exactNames->push_back(c);
+    // Whether a reader would take the name back from the type (symbols are unique per text).
+    bool typeGivesName = colName ? text != "unnamed" && text == colName->s_name : text == "unnamed";
+    if (!typeGivesName) exactNames->push_back(c);
   }
   SdifPutMatrixType(SdifFGetMatrixTypesTable(file), matrixType);
   return true;
@@ -740,9 +743,11 @@ int rixaContainer_export(RixaContainerSt *container, int32_t bufferIndex, const 
     putNameValue(file, "Rixa.Track.TimeTags", track->timeTags ? "1" : "0");
     putNameValue(file, "Rixa.Track.NonNumType", fmtInt(track->nonNumType).c_str());
     putTrackSampling(file, track, i, 0);
+    // One key buffer whose number is rewritten per column: a wide track has thousands of them.
+    char key[64] = "Rixa.Track.MxColName.";
+    char *number = key + std::strlen(key);
     for (int32_t c : exactNames) {
-      char key[64];
-      std::snprintf(key, sizeof key, "Rixa.Track.MxColName.%d", c);
+      *std::to_chars(number, key + sizeof key - 1, c).ptr = '\0';
       t_symbol *name = rixaTrack_getMxColName(track, c);
       putNameValue(file, key, name ? name->s_name : "");
     }

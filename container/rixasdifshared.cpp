@@ -459,13 +459,11 @@ std::string typeWord(const char *name) {
 }
 
 std::string uniqueTypeWord(TypeWords *words, const std::string &word) {
-  std::string text = word;
-  if (words->used.count(text)) {
-    int &n = words->next.try_emplace(word, 2).first->second;
-    do text = word + "_" + std::to_string(n++);
-    while (words->used.count(text));
-  }
-  words->used.insert(text);
+  if (words->used.insert(word).second) return word;
+  int &n = words->next.try_emplace(word, 2).first->second;
+  std::string text;
+  do text = word + "_" + std::to_string(n++);
+  while (!words->used.insert(text).second);
   return text;
 }
 
@@ -527,9 +525,17 @@ void infoEntryIntoNvt(t_atom *key, t_atom *value, void *user) {
 int putNameValue(SdifFileP file, const char *name, const char *value) {
   SdifNameValuesLP list = SdifFNameValueList(file);
   if (!list || !list->CurrNVT) return 0;
-  std::string n = translated(name), v = translated(value);
-  if (n.empty() || SdifNameValuesLGetCurrNVT(list, n.c_str())) return 0;
-  return SdifNameValuesLPutCurrNVT(list, n.c_str(), v.c_str()) != nullptr;
+  // Texts without tabs or line ends go in as they are: a track may hold thousands of entries.
+  std::string n, v;
+  if (!name) name = "";
+  if (!value) value = "";
+  if (std::strpbrk(name, "\t\n")) name = (n = translated(name)).c_str();
+  if (std::strpbrk(value, "\t\n")) value = (v = translated(value)).c_str();
+  if (!*name) return 0;
+  // A name already in the table keeps its first value: the put then gives that entry and adds none.
+  const unsigned int before = SdifHashTableGetNbData(list->CurrNVT->NVHT);
+  return SdifNameValuesLPutCurrNVT(list, name, value) != nullptr &&
+         SdifHashTableGetNbData(list->CurrNVT->NVHT) != before;
 }
 
 void copyTrackInfoIntoNvt(SdifFileP file, const RixaTrackSt *track) {

@@ -26,18 +26,22 @@ SdifHashTableP SdifCreateHashTable(unsigned int bucketCount, SdifHashIndexTypeET
 }
 
 unsigned int SdifHashChar(const char *text, unsigned int length, unsigned int bucketCount) {
+  // x % bucketCount for any 32-bit x by two multiplications with a reciprocal fixed per key (Lemire's
+  // fastmod), in place of a division per byte; bucketCount 1 gives a reciprocal of 0, and 0 as it must.
+  const uint64_t reciprocal = UINT64_MAX / bucketCount + 1;
   uint32_t h = 0;
   for (unsigned int i = 0; i < length; i++) {
     int32_t c = (int8_t)text[i];  // bytes 128..255 count as negative
-    h = (h * 256u + (uint32_t)c) % bucketCount;
+    const uint32_t x = h * 256u + (uint32_t)c;
+    h = (uint32_t)(((unsigned __int128)(reciprocal * x) * bucketCount) >> 64);
   }
   return h;
 }
 
 namespace {
 
+// A text key's copy lives in the entry's own block (see SdifHashTablePutNewChar).
 void killEntry(SdifHashTableP table, SdifHashNP entry) {
-  if (table->IndexType == eHashChar) free(entry->Index.Char);
   if (table->Killer && entry->Data) table->Killer(entry->Data);
   free(entry);
 }
@@ -54,17 +58,13 @@ SdifHashTableP SdifHashTablePutChar(SdifHashTableP table, const char *text, unsi
 SdifHashTableP SdifHashTablePutNewChar(SdifHashTableP table, const char *text, unsigned int length,
                                        void *data) {
   unsigned int bucket = SdifHashChar(text, length, table->HashSize);
-  SdifHashNP entry = static_cast<SdifHashNP>(malloc(sizeof(SdifHashN)));
+  // One block for the entry and its key: tables of many entries are filled and freed often.
+  SdifHashNP entry = static_cast<SdifHashNP>(malloc(sizeof(SdifHashN) + (length ? length : 1)));
   if (!entry) {
     _SdifError(eAllocFail, "HashTable entry allocation");
     return table;
   }
-  entry->Index.Char = static_cast<char *>(malloc(length ? length : 1));
-  if (!entry->Index.Char) {
-    free(entry);
-    _SdifError(eAllocFail, "HashTable key allocation");
-    return nullptr;
-  }
+  entry->Index.Char = reinterpret_cast<char *>(entry + 1);
   memcpy(entry->Index.Char, text, length);
   entry->KeyLength = length;
   entry->Data = data;
@@ -72,6 +72,29 @@ SdifHashTableP SdifHashTablePutNewChar(SdifHashTableP table, const char *text, u
   table->Table[bucket] = entry;
   table->NbOfData++;
   return table;
+}
+
+// A lent node's key is not the copy after the node that SdifHashTablePutNewChar makes.
+void SdifHashTableLinkLentChar(SdifHashTableP table, SdifHashNP node, const char *text, unsigned int length,
+                               void *data) {
+  unsigned int bucket = SdifHashChar(text, length, table->HashSize);
+  node->Index.Char = const_cast<char *>(text);
+  node->KeyLength = length;
+  node->Data = data;
+  node->Next = table->Table[bucket];
+  table->Table[bucket] = node;
+  table->NbOfData++;
+}
+
+void SdifHashTableUnlinkLent(SdifHashTableP table) {
+  for (unsigned int b = 0; b < table->HashSize; b++)
+    for (SdifHashNP *link = &table->Table[b]; *link;)
+      if ((*link)->Index.Char != reinterpret_cast<char *>(*link + 1)) {
+        *link = (*link)->Next;
+        table->NbOfData--;
+      } else {
+        link = &(*link)->Next;
+      }
 }
 
 SdifHashTableP SdifHashTablePutInt4(SdifHashTableP table, SdifUInt4 key, void *data) {

@@ -1,6 +1,7 @@
 // Name-value tables of a file: entries by name, tables by number, the current table.
 #include <cstdlib>
 #include <cstring>
+#include <memory_resource>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -9,32 +10,29 @@
 #include "sdif/SdifFGet.h"
 #include "sdif/sdif.h"
 
+// The entry and its two texts share one block, freed as one.
 SdifNameValueP SdifCreateNameValue(const char *name, const char *value) {
-  SdifNameValueP entry = static_cast<SdifNameValueP>(malloc(sizeof(SdifNameValue)));
+  if (!name) name = "";
+  if (!value) value = "";
+  const size_t nameBytes = strlen(name) + 1, valueBytes = strlen(value) + 1;
+  SdifNameValueP entry = static_cast<SdifNameValueP>(malloc(sizeof(SdifNameValue) + nameBytes + valueBytes));
   if (!entry) {
     _SdifError(eAllocFail, "NameValue allocation");
     return nullptr;
   }
-  entry->Name = SdifDupStr(name);
-  entry->Value = SdifDupStr(value);
-  if (!entry->Name || !entry->Value) {
-    free(entry->Name);
-    free(entry->Value);
-    free(entry);
-    return nullptr;
-  }
+  entry->Name = reinterpret_cast<char *>(entry + 1);
+  entry->Value = entry->Name + nameBytes;
+  memcpy(entry->Name, name, nameBytes);
+  memcpy(entry->Value, value, valueBytes);
   return entry;
 }
 
 void SdifKillNameValue(void *record) {
-  SdifNameValueP entry = static_cast<SdifNameValueP>(record);
-  if (!entry) {
+  if (!record) {
     _SdifError(eFreeNull, "NameValue free");
     return;
   }
-  free(entry->Name);
-  free(entry->Value);
-  free(entry);
+  free(record);
 }
 
 const char *SdifNameValueGetName(SdifNameValueP entry) { return entry->Name; }
@@ -42,9 +40,32 @@ const char *SdifNameValueGetValue(SdifNameValueP entry) { return entry->Value; }
 
 // ---- tables ----
 
+// A table's entries with their texts, and the index's nodes, come from one arena freed with the
+// table: a table may hold thousands of entries, each a few bytes, and is freed whole.
 struct SdifNameIndexS {
-  std::unordered_map<std::string_view, SdifNameValueP> byName;  // views of the entries' own names
+  std::pmr::monotonic_buffer_resource arena;
+  std::pmr::unordered_map<std::string_view, SdifNameValueP> byName{&arena};  // views of the entries' names
 };
+
+namespace {
+
+// An entry, its texts and its node of the written-order hash table in one block of the table's
+// arena; throws std::bad_alloc when it cannot be had.
+SdifNameValueP createInArena(SdifNameIndexS *index, const char *name, const char *value, SdifHashNP *node) {
+  const size_t nameBytes = strlen(name) + 1, valueBytes = strlen(value) + 1;
+  static_assert(alignof(SdifHashN) >= alignof(SdifNameValue), "the entry follows the node");
+  void *block = index->arena.allocate(sizeof(SdifHashN) + sizeof(SdifNameValue) + nameBytes + valueBytes,
+                                      alignof(SdifHashN));
+  *node = static_cast<SdifHashNP>(block);
+  SdifNameValueP entry = reinterpret_cast<SdifNameValueP>(*node + 1);
+  entry->Name = reinterpret_cast<char *>(entry + 1);
+  entry->Value = entry->Name + nameBytes;
+  memcpy(entry->Name, name, nameBytes);
+  memcpy(entry->Value, value, valueBytes);
+  return entry;
+}
+
+}  // namespace
 
 SdifNameValueTableP SdifCreateNameValueTable(SdifUInt4 streamId, SdifUInt4 hashSize, SdifUInt4 number) {
   SdifNameValueTableP table = static_cast<SdifNameValueTableP>(malloc(sizeof(SdifNameValueTable)));
@@ -52,7 +73,8 @@ SdifNameValueTableP SdifCreateNameValueTable(SdifUInt4 streamId, SdifUInt4 hashS
     _SdifError(eAllocFail, "NameValueTable allocation");
     return nullptr;
   }
-  table->NVHT = SdifCreateHashTable(hashSize, eHashChar, SdifKillNameValue);
+  // The entries belong to the index's arena: the hash table only points at them.
+  table->NVHT = SdifCreateHashTable(hashSize, eHashChar, nullptr);
   if (!table->NVHT) {
     free(table);
     return nullptr;
@@ -75,6 +97,7 @@ void SdifKillNameValueTable(void *record) {
     _SdifError(eFreeNull, "NameValueTable free");
     return;
   }
+  SdifHashTableUnlinkLent(table->NVHT);
   SdifKillHashTable(table->NVHT);
   delete table->NameIndex;
   free(table);
@@ -89,22 +112,18 @@ SdifNameValueP SdifNameValueTableGetNV(SdifNameValueTableP table, const char *na
 SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char *name, const char *value) {
   SdifNameValueP existing = SdifNameValueTableGetNV(table, name);
   if (existing) return existing;
-  SdifNameValueP entry = SdifCreateNameValue(name, value);
-  if (!entry) return nullptr;
+  if (!name) name = "";
+  if (!value) value = "";
+  SdifNameValueP entry;
+  SdifHashNP node;
   try {
+    entry = createInArena(table->NameIndex, name, value, &node);
     table->NameIndex->byName.emplace(entry->Name, entry);
   } catch (const std::bad_alloc &) {
-    SdifKillNameValue(entry);
     _SdifError(eAllocFail, "NameValue allocation");
     return nullptr;
   }
-  unsigned int before = table->NVHT->NbOfData;
-  SdifHashTablePutNewChar(table->NVHT, entry->Name, (unsigned int)strlen(entry->Name) + 1, entry);
-  if (table->NVHT->NbOfData == before) {
-    table->NameIndex->byName.erase(entry->Name);
-    SdifKillNameValue(entry);
-    return nullptr;
-  }
+  SdifHashTableLinkLentChar(table->NVHT, node, entry->Name, (unsigned int)strlen(entry->Name) + 1, entry);
   return entry;
 }
 

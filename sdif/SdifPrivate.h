@@ -22,6 +22,13 @@ void SdifNotice(const char *text);
 SdifHashTableP SdifHashTablePutNewChar(SdifHashTableP table, const char *text, unsigned int length,
                                        void *data);
 
+// Links a new text entry whose node the caller owns (a name-value table's arena) and whose key,
+// `length` bytes at `text`, lives as long as the node. The caller takes such nodes out with
+// SdifHashTableUnlinkLent before the table is emptied or freed.
+void SdifHashTableLinkLentChar(SdifHashTableP table, SdifHashNP node, const char *text, unsigned int length,
+                               void *data);
+void SdifHashTableUnlinkLent(SdifHashTableP table);
+
 // The library's error stream: SdifStdErr, or the standard error stream before one was set.
 FILE *SdifErrStream(void);
 

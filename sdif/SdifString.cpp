@@ -1,10 +1,9 @@
 // Growing text buffers that can be read back character by character.
-#include "sdif/sdif.h"
-
-#include "SdifPrivate.h"
-
 #include <cstdlib>
 #include <cstring>
+
+#include "SdifPrivate.h"
+#include "sdif/sdif.h"
 
 namespace {
 constexpr size_t kGranule = 128;
@@ -16,7 +15,7 @@ SdifStringP SdifStringNew(void) {
     _SdifError(eAllocFail, "SdifString Memory Allocation");
     return nullptr;
   }
-  string->str = static_cast<char*>(calloc(kGranule, 1));
+  string->str = static_cast<char *>(calloc(kGranule, 1));
   if (!string->str) {
     free(string);
     _SdifError(eAllocFail, "SdifString Memory Allocation");
@@ -34,12 +33,14 @@ void SdifStringFree(SdifStringP string) {
   free(string);
 }
 
-int SdifStringAppend(SdifStringP string, const char* text) {
+int SdifStringAppend(SdifStringP string, const char *text) {
   size_t added = strlen(text);
   if (string->TotalSize - string->SizeW < added + 1) {
+    // Doubling keeps a long text built piece by piece (a table of many entries) linear.
     size_t over = string->SizeW + added - string->TotalSize;
     size_t capacity = string->TotalSize + kGranule + over / kGranule * kGranule;
-    char* grown = static_cast<char*>(realloc(string->str, capacity));
+    if (capacity < string->TotalSize * 2) capacity = string->TotalSize * 2;
+    char *grown = static_cast<char *>(realloc(string->str, capacity));
     if (!grown) {
       fputs("No more memory available!!!\n", stderr);
       return 0;

@@ -481,6 +481,87 @@ TEST(RixaContainerFile, SavedAndLoadedContainerIsIdenticalField_by_field) {
   EXPECT_EQ(cs.b->buffers[0][0]->info.numEntries, 4);
 }
 
+// Bytes of a written file of a track whose columns are mostly unnamed, some named "unnamed",
+// repeated, or with characters a type text cannot carry, and an info text holding a tab and a
+// line end: the writer must keep giving these exact bytes, so that files written by different
+// versions compare equal.
+const char kUnnamedColumnsFile[] =
+    "SDIF\000\000\000\010\000\000\000\003\000\000\000\0011NVT\000\000\000x\377\357\377\377\377\377\377\377"
+    "\377\377\377\375\000\000\000\0011NVT\000\000\003\001\000\000\000S\000\000\000\001Rixa.Container."
+    "Version\0111.2\n"
+    "Rixa.Container.NumTracks\0111\n"
+    "Rixa.Container.NumBuffers\0111\n"
+    "\000\000\000\000\000\0001NVT\000\000\001\350\377\357\377\377\377\377\377\377\377\377\377\375\000\000\000"
+    "\0011NVT\000\000\003\001\000\000\001\301\000\000\000\001Rixa.Track.SamplePeriod\0111\n"
+    "note\011two parts lines\n"
+    "Rixa.Track.Size\0112\n"
+    "Rixa.Track.MxColName.1\011\n"
+    "Rixa.Track.MxColName.5\011\n"
+    "Rixa.Track.MxColName.2\011unnamed\n"
+    "Rixa.Track.MxRows\0112\n"
+    "Rixa.Track.MxColName.6\011\n"
+    "Rixa.Track.Capacity\0113\n"
+    "Rixa.Track.Index\0110\n"
+    "Rixa.Track.Name\011wide\n"
+    "Rixa.Track.BufferIndex\0110\n"
+    "Rixa.Track.TimeTags\0111\n"
+    "Rixa.Track.MxColName.3\011a b\n"
+    "Rixa.Track.NonNumType\0110\n"
+    "Rixa.Track.MxCols\0117\n"
+    "Rixa.Track.SampleRate\0111000\n"
+    "Rixa.Track.SampleOffset\0110\n"
+    "Rixa.Track.MxColName.4\011a_b\n"
+    "\000\000\000\000\000\000\000\0001TYP\000\000\000\240\377\357\377\377\377\377\377\377\377\377\377\376\000"
+    "\000\000\0011TYP\000\000\003\001\000\000\000\177\000\000\000\001  1MTD  M000\011{unnamed, unnamed_2, "
+    "unnamed_3, a_b, a_b_2, unnamed_4, unnamed_5}\n"
+    "  1FTD  M000\n"
+    "\011{\n"
+    "\011  M000\011Track-0-MatrixData;\n"
+    "\011}\n"
+    "\000\000M000\000\000\000X\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\001M000\000\000"
+    "\000\004\000\000\000\002\000\000\000\007?\000\000\000?UUU?\225UU?\300\000\000?\352\252\253@\n"
+    "\252\253@ "
+    "\000\000?\031\231\232?n\356\357?\242\"\"?\314\314\315?\367ww@\021\021\021@&"
+    "ffM000\000\000\000X\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\001M000\000\000\000\004"
+    "\000\000\000\002\000\000\000\007?\340\000\000@\005UU@\032\252\253@0\000\000@EUU@Z\252\253@p\000\000?"
+    "\354\314\315@\013\273\274@!\021\021@6ff@K\273\274@a\021\021@vff";
+
+std::string cLiteral(const std::string &bytes) {
+  std::string out = "\"";
+  char buf[8];
+  for (size_t i = 0; i < bytes.size(); i++) {
+    unsigned char u = (unsigned char)bytes[i];
+    if (u == '\n')
+      out += "\\n\"\n\"";
+    else if (u == '"' || u == '\\')
+      out += std::string("\\") + (char)u;
+    else if (u >= 32 && u < 127)
+      out += (char)u;
+    else {  // three octal digits: the next character never joins the escape
+      std::snprintf(buf, sizeof buf, "\\%03o", u);
+      out += buf;
+    }
+  }
+  return out + "\"";
+}
+
+TEST(RixaContainerFile, UnnamedColumnsWriteTheSameBytes) {
+  RixaContainerSt *c = rixaContainer_new();
+  RixaTrackSt *t = rixaTrack_createEmpty(3, 2, 7, 0, 1, 0);
+  rixaTrack_setMxColName(t, 2, gensym("unnamed"));
+  rixaTrack_setMxColName(t, 3, gensym("a b"));
+  rixaTrack_setMxColName(t, 4, gensym("a_b"));
+  rixaTrack_setMxColName(t, 6, gensym(""));
+  fill(t, 2, 0.5);
+  setInfo(t, "note", symAtom("two\tparts\nlines"));
+  rixaContainer_addTrack(c, 0, t, gensym("wide"));
+  std::string path = tempPath("unnamedcols.rixa");
+  ASSERT_GT(rixaContainer_export(c, -1, path.c_str()), 0);
+  std::string bytes = readFile(path);
+  EXPECT_EQ(bytes, std::string(kUnnamedColumnsFile, sizeof kUnnamedColumnsFile - 1)) << cLiteral(bytes);
+  rixaContainer_delete(c);
+}
+
 TEST(RixaContainerFile, WrittenFileIsPlainSdifByteForByte) {
   Containers cs;
   buildRich(cs.a);

@@ -1,8 +1,9 @@
 // Tests of the SDIF library's hash tables: bucket choice, first-wins puts, iteration order.
-#include "SdifTestSupport.h"
-
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "SdifTestSupport.h"
 
 using sdiftest::SdifFixture;
 
@@ -12,7 +13,7 @@ class SdifHashTest : public SdifFixture {};
 
 TEST_F(SdifHashTest, TextHashUsesSignedBytesAndTheTerminator) {
   struct Case {
-    const char* key;
+    const char *key;
     unsigned int length;
     unsigned int buckets;
     unsigned int bucket;
@@ -22,7 +23,33 @@ TEST_F(SdifHashTest, TextHashUsesSignedBytesAndTheTerminator) {
       {"\xE9", 1, 31, (unsigned int)(uint32_t)(int32_t)-23 % 31u},  // 0xE9 counts as -23
       {"", 1, 127, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(SdifHashChar(c.key, c.length, c.buckets), c.bucket) << "key '" << c.key << "'";
+  for (const Case &c : cases)
+    EXPECT_EQ(SdifHashChar(c.key, c.length, c.buckets), c.bucket) << "key '" << c.key << "'";
+}
+
+// The bucket is the remainder of the byte recurrence at every step, for any bucket count and
+// bytes of either sign: tables written before and after list their entries in the same order.
+TEST_F(SdifHashTest, TextHashMatchesTheRemainderAtEveryStep) {
+  auto reference = [](const std::string &key, unsigned int buckets) {
+    uint32_t h = 0;
+    for (char ch : key) h = (h * 256u + (uint32_t)(int32_t)(int8_t)ch) % buckets;
+    return h;
+  };
+  const unsigned int bucketCounts[] = {1,        2,           3,           7,           31,
+                                       127,      256,         1000,        65521,       16777216,
+                                       16777259, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
+  std::vector<std::string> keys = {std::string("\0", 1), "Rixa.Track.MxColName.15999", "\xFF\xFF\xFF\xFF",
+                                   "\x80\x01\x7F\xFE z", std::string(300, '\xE9')};
+  uint32_t state = 12345;
+  for (int k = 0; k < 40; k++) {  // bytes of every value, from a fixed sequence
+    std::string key;
+    for (int i = 0; i < 1 + k % 13; i++) key += (char)((state = state * 1664525u + 1013904223u) >> 24);
+    keys.push_back(key);
+  }
+  for (unsigned int buckets : bucketCounts)
+    for (const std::string &key : keys)
+      ASSERT_EQ(SdifHashChar(key.data(), (unsigned int)key.size(), buckets), reference(key, buckets))
+          << "buckets " << buckets << ", key of " << key.size() << " bytes";
 }
 
 TEST_F(SdifHashTest, TextPutKeepsTheFirstData) {
@@ -40,10 +67,11 @@ TEST_F(SdifHashTest, TextPutKeepsTheFirstData) {
 TEST_F(SdifHashTest, IntegerChainsStayInAscendingOrder) {
   SdifHashTableP table = SdifCreateHashTable(31, eHashInt4, nullptr);
   int d[3] = {67, 5, 36};
-  for (int& v : d) SdifHashTablePutInt4(table, (SdifUInt4)v, &v);
+  for (int &v : d) SdifHashTablePutInt4(table, (SdifUInt4)v, &v);
   std::vector<int> order;
   SdifHashTableIteratorP it = SdifCreateHashTableIterator(table);
-  while (SdifHashTableIteratorIsNext(it)) order.push_back(*static_cast<int*>(SdifHashTableIteratorGetNext(it)));
+  while (SdifHashTableIteratorIsNext(it))
+    order.push_back(*static_cast<int *>(SdifHashTableIteratorGetNext(it)));
   SdifKillHashTableIterator(it);
   EXPECT_EQ(order, (std::vector<int>{5, 36, 67})) << "keys sharing bucket 5 iterate ascending";
   SdifUInt4 key = 36;
@@ -57,16 +85,18 @@ TEST_F(SdifHashTest, IntegerChainsStayInAscendingOrder) {
 
 TEST_F(SdifHashTest, TextIterationIsBucketOrderNewestFirst) {
   SdifHashTableP table = SdifCreateHashTable(1, eHashChar, nullptr);
-  const char* keys[] = {"x", "y", "z"};
-  for (const char* k : keys) SdifHashTablePutChar(table, k, 2, const_cast<char*>(k));
+  const char *keys[] = {"x", "y", "z"};
+  for (const char *k : keys) SdifHashTablePutChar(table, k, 2, const_cast<char *>(k));
   std::vector<std::string> order;
   SdifHashTableIterator it;
   SdifHashTableIteratorInitLoop(&it, table);
-  while (SdifHashTableIteratorIsNext(&it)) order.push_back(static_cast<const char*>(SdifHashTableIteratorGetNext(&it)));
+  while (SdifHashTableIteratorIsNext(&it))
+    order.push_back(static_cast<const char *>(SdifHashTableIteratorGetNext(&it)));
   EXPECT_EQ(order, (std::vector<std::string>{"z", "y", "x"})) << "text chains put the newest entry first";
   SdifKillHashTable(table);
   SdifHashTableIteratorP none = SdifCreateHashTableIterator(nullptr);
-  EXPECT_FALSE(SdifHashTableIteratorIsNext(none)) << "a missing table gives an iterator with nothing to visit";
+  EXPECT_FALSE(SdifHashTableIteratorIsNext(none))
+      << "a missing table gives an iterator with nothing to visit";
   SdifKillHashTableIterator(none);
 }
 

@@ -1,10 +1,10 @@
 // Tests of name-value tables, stream-id tables and time positions.
-#include "SdifTestSupport.h"
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "SdifTestSupport.h"
 
 using sdiftest::SdifFixture;
 
@@ -21,13 +21,39 @@ std::vector<std::string> namesInTableOrder(SdifNameValueTableP table) {
   return names;
 }
 
+// A table of many entries, one also put straight into its hash table by a caller, keeps every
+// entry's name and value in the written order of its buckets and frees them all with the table.
+TEST_F(SdifNameValueTest, ManyEntriesAndAForeignOneAreKeptAndFreed) {
+  SdifNameValueTableP table = SdifCreateNameValueTable(_SdifNVTStreamID, 31, 1);
+  for (int i = 0; i < 5000; i++) {
+    const std::string name = "Rixa.Track.MxColName." + std::to_string(i);
+    ASSERT_NE(SdifNameValueTablePutNV(table, name.c_str(), i % 2 ? "" : name.c_str()), nullptr);
+  }
+  SdifNameValue foreign{const_cast<char *>("foreign"), const_cast<char *>("x")};
+  SdifHashTablePut(SdifNameValueTableGetHashTable(table), "foreign", 8, &foreign);
+  EXPECT_EQ(SdifHashTableGetNbData(SdifNameValueTableGetHashTable(table)), 5001u);
+  const std::vector<std::string> names = namesInTableOrder(table);
+  ASSERT_EQ(names.size(), 5001u);
+  for (int i = 0; i < 5000; i += 999) {
+    const std::string name = "Rixa.Track.MxColName." + std::to_string(i);
+    SdifNameValueP nv = SdifNameValueTableGetNV(table, name.c_str());
+    ASSERT_NE(nv, nullptr) << name;
+    EXPECT_STREQ(SdifNameValueGetValue(nv), i % 2 ? "" : name.c_str());
+    EXPECT_EQ(SdifHashTableSearchChar(SdifNameValueTableGetHashTable(table), name.c_str(),
+                                      (unsigned int)name.size() + 1),
+              nv);
+  }
+  SdifKillNameValueTable(table);  // the sanitizer finds a leak or a double free here
+}
+
 TEST_F(SdifNameValueTest, FirstValueWinsAndTablesAreNumbered) {
   SdifNameValuesLP list = SdifCreateNameValuesL(31);
   for (int i = 0; i < 3; i++) SdifNameValuesLNewTable(list, _SdifNVTStreamID);
   EXPECT_EQ(SdifNameValueTableGetNumTable(list->CurrNVT), 3u) << "the newest table is current";
   SdifNameValuesLPutCurrNVT(list, "a", "1");
   SdifNameValuesLPutCurrNVT(list, "a", "2");
-  EXPECT_STREQ(SdifNameValueGetValue(SdifNameValuesLGetCurrNVT(list, "a")), "1") << "a repeated name keeps its value";
+  EXPECT_STREQ(SdifNameValueGetValue(SdifNameValuesLGetCurrNVT(list, "a")), "1")
+      << "a repeated name keeps its value";
   EXPECT_EQ(SdifHashTableGetNbData(list->CurrNVT->NVHT), 1u);
 
   EXPECT_EQ(SdifNameValueTableGetNumTable(SdifNameValuesLSetCurrNVT(list, 2)), 2u);
@@ -66,11 +92,11 @@ TEST_F(SdifNameValueTest, EmptinessAndTranslation) {
 
 TEST_F(SdifNameValueTest, EntriesComeOutInHashOrder) {
   SdifNameValueTableP table = SdifCreateNameValueTable(_SdifNVTStreamID, 31, 1);
-  const char* names[] = {"Rixa.Container.Version", "Rixa.Track.Name", "a", "b", "TableName"};
-  for (const char* n : names) SdifNameValueTablePutNV(table, n, "v");
+  const char *names[] = {"Rixa.Container.Version", "Rixa.Track.Name", "a", "b", "TableName"};
+  for (const char *n : names) SdifNameValueTablePutNV(table, n, "v");
   std::vector<std::pair<unsigned int, std::string>> expected;
-  for (const char* n : names) expected.push_back({SdifHashChar(n, (unsigned int)strlen(n) + 1, 31), n});
-  std::stable_sort(expected.begin(), expected.end(), [](auto& x, auto& y) { return x.first < y.first; });
+  for (const char *n : names) expected.push_back({SdifHashChar(n, (unsigned int)strlen(n) + 1, 31), n});
+  std::stable_sort(expected.begin(), expected.end(), [](auto &x, auto &y) { return x.first < y.first; });
   // Within one bucket the newest entry comes first.
   std::vector<std::string> want;
   for (size_t i = 0; i < expected.size();) {

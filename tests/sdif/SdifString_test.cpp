@@ -1,7 +1,7 @@
 // Tests of the SDIF library's growing strings.
-#include "SdifTestSupport.h"
-
 #include <string>
+
+#include "SdifTestSupport.h"
 
 using sdiftest::SdifFixture;
 
@@ -18,7 +18,7 @@ TEST_F(SdifStringTest, GrowthInStepsOf128) {
       {128, 0, 256},
       {100, 300, 512},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SdifStringP s = SdifStringNew();
     EXPECT_EQ(SdifStringAppend(s, std::string(c.first, 'a').c_str()), 1);
     if (c.second) SdifStringAppend(s, std::string(c.second, 'b').c_str());
@@ -27,6 +27,23 @@ TEST_F(SdifStringTest, GrowthInStepsOf128) {
     EXPECT_EQ(s->str[s->SizeW], 0) << "the text stays terminated";
     SdifStringFree(s);
   }
+}
+
+// A long text built from many short pieces (the name-value table of a wide track) must grow its
+// buffer a number of times that grows with the log of its length, not with the length: each
+// growth may copy the whole text.
+TEST_F(SdifStringTest, ManyShortAppendsGrowGeometrically) {
+  SdifStringP s = SdifStringNew();
+  int growths = 0;
+  for (int i = 0; i < 20000; i++) {
+    const size_t before = s->TotalSize;
+    ASSERT_EQ(SdifStringAppend(s, "Key.12345\t\n"), 1);
+    if (s->TotalSize != before) growths++;
+  }
+  EXPECT_EQ(s->SizeW, 20000u * 11);
+  EXPECT_LE(growths, 12) << "capacity " << s->TotalSize;
+  EXPECT_EQ(s->str[s->SizeW], 0);
+  SdifStringFree(s);
 }
 
 TEST_F(SdifStringTest, CharacterReading) {

@@ -41,9 +41,15 @@ unsigned int SdifHashChar(const char *text, unsigned int length, unsigned int bu
 namespace {
 
 // A text key's copy lives in the entry's own block (see SdifHashTablePutNewChar).
+// A node lent by its owner (its key is not the copy that follows it) is the owner's to free, so that
+// emptying the table never frees memory another record holds.
+bool isLent(SdifHashTableP table, SdifHashNP entry) {
+  return table->IndexType == eHashChar && entry->Index.Char != reinterpret_cast<char *>(entry + 1);
+}
+
 void killEntry(SdifHashTableP table, SdifHashNP entry) {
   if (table->Killer && entry->Data) table->Killer(entry->Data);
-  free(entry);
+  if (!isLent(table, entry)) free(entry);
 }
 
 }  // namespace
@@ -89,7 +95,7 @@ void SdifHashTableLinkLentChar(SdifHashTableP table, SdifHashNP node, const char
 void SdifHashTableUnlinkLent(SdifHashTableP table) {
   for (unsigned int b = 0; b < table->HashSize; b++)
     for (SdifHashNP *link = &table->Table[b]; *link;)
-      if ((*link)->Index.Char != reinterpret_cast<char *>(*link + 1)) {
+      if (isLent(table, *link)) {
         *link = (*link)->Next;
         table->NbOfData--;
       } else {

@@ -46,6 +46,15 @@ TEST_F(SdifNameValueTest, ManyEntriesAndAForeignOneAreKeptAndFreed) {
   SdifKillNameValueTable(table);  // the sanitizer finds a leak or a double free here
 }
 
+TEST_F(SdifNameValueTest, EmptyingATablesHashFreesOnlyWhatTheHashOwns) {
+  SdifNameValueTableP table = SdifCreateNameValueTable(_SdifNVTStreamID, 31, 1);
+  for (int i = 0; i < 100; i++) SdifNameValueTablePutNV(table, ("n" + std::to_string(i)).c_str(), "v");
+  SdifHashTablePut(SdifNameValueTableGetHashTable(table), "own", 4, nullptr);
+  SdifMakeEmptyHashTable(SdifNameValueTableGetHashTable(table));  // a bad free shows here
+  EXPECT_EQ(SdifHashTableGetNbData(SdifNameValueTableGetHashTable(table)), 0u);
+  SdifKillNameValueTable(table);
+}
+
 TEST_F(SdifNameValueTest, FirstValueWinsAndTablesAreNumbered) {
   SdifNameValuesLP list = SdifCreateNameValuesL(31);
   for (int i = 0; i < 3; i++) SdifNameValuesLNewTable(list, _SdifNVTStreamID);

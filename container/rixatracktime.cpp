@@ -1,11 +1,10 @@
 // Track times: the time of a frame, the sampling setters, the clamped time-tag setter and the four
 // time-to-index searches, walking from a hint so that callers moving through time pay a few steps.
-#include "rixatrack.h"
-
 #include <climits>
 #include <cmath>
 
 #include "rixarelaxed.h"
+#include "rixatrack.h"
 
 namespace {
 
@@ -36,7 +35,9 @@ int32_t walkNext(const double *T, int32_t n, double time, int32_t i) {
   return i;
 }
 
-double samplePosition(const RixaTrackSt *t, double time) { return (time - t->sampleOffset) * 0.001 * t->sampleRate; }
+double samplePosition(const RixaTrackSt *t, double time) {
+  return (time - t->sampleOffset) * 0.001 * t->sampleRate;
+}
 
 int32_t toIndex(double v) {
   if (v >= (double)INT32_MAX) return INT32_MAX;

@@ -11,14 +11,14 @@ namespace {
 struct t_counter {
   t_object ob;
   t_atom_long count;
-  t_atom_long step;      // added by each bang, at least 1
-  t_atom_long wrap;      // count goes back to 0 on reaching it; 0 = never
-  t_atom_long direction; // 0 up, 1 down
-  t_symbol *label;       // prefix of "report"
-  double interval;       // ms between ticks while running
+  t_atom_long step;       // added by each bang, at least 1
+  t_atom_long wrap;       // count goes back to 0 on reaching it; 0 = never
+  t_atom_long direction;  // 0 up, 1 down
+  t_symbol *label;        // prefix of "report"
+  double interval;        // ms between ticks while running
   t_clock *tick;
-  void *countOutlet;     // outlet 0: the count
-  void *wrapOutlet;      // outlet 1: bang on wrapping
+  void *countOutlet;  // outlet 0: the count
+  void *wrapOutlet;   // outlet 1: bang on wrapping
 };
 
 t_class *s_counter_class = nullptr;
@@ -94,8 +94,8 @@ const AttrSpec kAttrs[] = {
 
 void example_counter_setup(void) {
   if (class_findbyname(CLASS_BOX, gensym("example.counter"))) return;
-  t_class *c = class_new("example.counter", (method)counter_new, (method)counter_free, sizeof(t_counter), nullptr,
-                         A_GIMME, 0);
+  t_class *c = class_new("example.counter", (method)counter_new, (method)counter_free, sizeof(t_counter),
+                         nullptr, A_GIMME, 0);
   class_addmethod(c, (method)counter_bang, "bang", 0);
   class_addmethod(c, (method)counter_int, "int", A_LONG, 0);
   class_addmethod(c, (method)counter_reset, "reset", 0);

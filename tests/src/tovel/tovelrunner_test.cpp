@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runnerpng.h"
 #include "runnertest.h"
 
 using runnertest::golden;

@@ -121,9 +121,11 @@ class Generator {
       // Every holder's sound is a buffer~ of its name; buffer~ sN is the script's name for it.
       line("new s" + std::to_string(i) + " buffer~ " + h);
       line("send s" + std::to_string(i) + " read rixa-tones.wav");
-      line("new " + h + " tovel @name " + h + " @patching_rect 0 0 " + std::to_string(r_.between(120, 480)) +
-           " " + std::to_string(r_.between(90, 320)) + (r_.chance(50) ? " @layout juxtaposed" : "") +
-           (r_.chance(30) ? " @outputvalues 1" : ""));
+      const int w = r_.between(120, 480), hh = r_.between(90, 320);
+      sizes_.push_back({w, hh});
+      line("new " + h + " tovel @name " + h + " @patching_rect 0 0 " + std::to_string(w) + " " +
+           std::to_string(hh) + (r_.chance(50) ? " @layout juxtaposed" : "") +
+           (r_.chance(30) ? " @outputvalues 1" : "") + (r_.chance(50) ? " @tabs_visible 1" : ""));
     }
     buffers_ = {"s0", "s1", "s2"};
     line("new x0 buffer~ spare");
@@ -225,10 +227,45 @@ class Generator {
   }
 
   void soundView(const std::string &h) {
-    // Faults not mended yet: a one-wave or matrix sound view given a new buffer crashes.
-    std::vector<const char *> kinds = {"buffer_multiwave", "buffer_pixels", "multiwave"};
-    if (o_.knownFaults) kinds.insert(kinds.end(), {"buffer_wave", "buffer_matrix", "wave", "matrix"});
+    const char *kinds[] = {"buffer_multiwave", "buffer_pixels", "multiwave", "buffer_wave",
+                           "buffer_matrix",    "wave",          "matrix"};
     line("send " + h + " view ~ interface " + r_.pick(kinds));
+  }
+
+  // Presses on the tab bar (superposed views), its "more tabs" button at the bar's far end when the
+  // tabs do not fit, and the list that button opens in the box.
+  void tabBar(size_t i) {
+    const std::string &h = holders_[i];
+    const int w = sizes_[i].first;
+    if (r_.chance(20)) line("send " + h + " layout superposed");
+    if (r_.chance(15)) line("send " + h + " tabs visible 1");
+    const int x = r_.chance(50) ? w - r_.between(1, 16) : r_.between(0, w);
+    line("mouse " + h + " down " + std::to_string(x) + " " + std::to_string(r_.between(0, 22)));
+    line("mouse " + h + " up " + std::to_string(x) + " " + std::to_string(r_.between(0, 22)));
+    // A row of the list, or a press beside it that closes it.
+    if (r_.chance(60)) {
+      const std::string p = std::to_string(r_.between(w / 2, w)) + " " + std::to_string(r_.between(0, 160));
+      line("mouse " + h + " down " + p);
+      line("mouse " + h + " up " + p);
+    }
+  }
+
+  // A holder shows another's container, then its views are switched and its toolbar pressed.
+  void refer(size_t i) {
+    const std::string &h = holders_[i];
+    line("send " + h + " refer " + r_.pick(holders_));
+    for (int n = r_.between(0, 3); n > 0; --n) {
+      if (r_.chance(50)) {
+        const Track &t = r_.pick(tracks_);
+        line("send " + h + " view " + t.name + " interface " + r_.pick(kViews));
+      } else {
+        const std::string p = std::to_string(r_.between(0, sizes_[i].first)) + " " +
+                              std::to_string(sizes_[i].second - r_.between(1, 30));
+        line("mouse " + h + " down " + p);
+        line("mouse " + h + " up " + p);
+      }
+    }
+    if (r_.chance(40)) line("advance " + std::to_string(r_.between(0, 50)));
   }
 
   void trackEdit(const Track &t, const std::string &reader) {
@@ -270,9 +307,7 @@ class Generator {
         line("new " + s + " buffer~ h" + s.substr(1));
         return line("send " + s + " read rixa-tones.wav");
       default:
-        if (o_.knownFaults)
-          return line("send " + r_.pick(holders_) + " bufferindex " + std::to_string(r_.between(1, 2)));
-        return line("send " + s + " set " + r_.pick(holders_));
+        return line("send " + r_.pick(holders_) + " bufferindex " + std::to_string(r_.between(1, 2)));
     }
   }
 
@@ -291,8 +326,9 @@ class Generator {
   }
 
   void step() {
-    int what = r_.below(100);
-    const std::string &h = r_.pick(holders_);
+    int what = r_.below(105);
+    const size_t hi = size_t(r_.below(int(holders_.size())));
+    const std::string &h = holders_[hi];
     const auto &reader = r_.pick(readers_);
     if (what < 22) return mouseStorm(h);
     if (what < 28)
@@ -300,10 +336,11 @@ class Generator {
                   modifiers());
     if (what < 35) return key(h);
     if (what < 40) {
-      // Faults not mended yet: the tabs' drop shadow overflows its image in a box of a few pixels.
-      const int least = o_.knownFaults ? 20 : 90;
-      return line("resize " + h + " " + std::to_string(r_.between(least, 600)) + " " +
-                  std::to_string(r_.between(least, 400)));
+      // Down to a few pixels at times, where the tabs and their shadow have hardly any room.
+      const int least = r_.chance(30) ? 1 : 90;
+      sizes_[hi] = {r_.between(least, 600), r_.between(least, 400)};
+      return line("resize " + h + " " + std::to_string(sizes_[hi].first) + " " +
+                  std::to_string(sizes_[hi].second));
     }
     if (what < 50) return viewMessage(r_.pick(tracks_));
     if (what < 53) return soundView(h);
@@ -319,7 +356,9 @@ class Generator {
     }
     if (what < 96) return line("send " + h + " layout " + (r_.chance(50) ? "juxtaposed" : "superposed"));
     if (what < 98) return r_.chance(30) ? line("dsp stop") : audio();
-    line("send " + h + " toolbar_visible " + std::to_string(r_.below(2)));
+    if (what < 100) return line("send " + h + " toolbar_visible " + std::to_string(r_.below(2)));
+    if (what < 103) return tabBar(hi);
+    refer(hi);
   }
 
   static constexpr const char *kViews[] = {"bpf",    "multibpf", "wave",   "multiwave", "markers", "score",
@@ -329,6 +368,7 @@ class Generator {
   std::string out_;
   std::vector<std::string> holders_, buffers_, synths_;
   std::vector<Track> tracks_;
+  std::vector<std::pair<int, int>> sizes_;  // each holder's box, as last resized
   std::vector<std::pair<std::string, Track>> readers_;
 };
 

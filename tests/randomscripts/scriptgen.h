@@ -11,10 +11,9 @@ namespace scriptgen {
 
 struct Options {
   uint32_t seed = 1;
-  int statements = 300;      // random statements after the setup
-  std::string examples;      // folder of the example files the scripts read
-  bool freeAudio = true;     // audio also starts free running (else only waiting)
-  bool knownFaults = false;  // patterns of faults not mended yet (see scriptgen.cpp)
+  int statements = 300;   // random statements after the setup
+  std::string examples;   // folder of the example files the scripts read
+  bool freeAudio = true;  // audio also starts free running (else only waiting)
 };
 
 std::string generate(const Options &options);

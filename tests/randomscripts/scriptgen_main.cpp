@@ -20,15 +20,12 @@ int main(int argc, char **argv) {
       o.examples = argv[++i];
     else if (a == "--waiting")
       o.freeAudio = false;
-    else if (a == "--known-faults")
-      o.knownFaults = true;
     else
       ok = false;
   }
   if (!ok) {
     std::fprintf(stderr,
-                 "usage: rixa-scriptgen [--seed <n>] [--statements <n>] [--examples <folder>] [--waiting]\n"
-                 "                      [--known-faults]\n");
+                 "usage: rixa-scriptgen [--seed <n>] [--statements <n>] [--examples <folder>] [--waiting]\n");
     return 2;
   }
   std::fputs(scriptgen::generate(o).c_str(), stdout);

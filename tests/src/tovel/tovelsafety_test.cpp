@@ -1,7 +1,8 @@
 // Scripts of the runner that once crashed a tovel box, overflowed, asserted inside JUCE or drew
 // stale pictures: a sound view of every kind given a new buffer, the tab bar's "more tabs" button,
 // tiny tabs, extreme mouse, wheel, size and thickness values, an opacity out of range, a sound
-// read after the box was made, and an edit in a sound view shown as cells. In the sanitizer's
+// read after the box was made, an edit in a sound view shown as cells, and a score duration
+// dragged back past its note's onset. In the sanitizer's
 // tree a fault stops the run with a report; each script prints what it should.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -153,6 +154,18 @@ const Script kScripts[] = {
      // The marker lands on the second onset, at about 500 ms.
      "s outlet 0: view 1 interface markers\n"
      "s outlet 0: view 1 add 497.89666748046875\n"},
+    {"a score note's duration dragged back past its onset",
+     "new A tovel @name cA @layout superposed @outputvalues 1\n"
+     "send A read rixa-duet.mid\n"
+     "resize A 400 200\n"
+     "advance 100\n"
+     "mouse A down 300 80 command option\n"
+     "mouse A drag 100 80 command option\n"
+     "draw A a.png\n"
+     "mouse A up 100 80 command option\n",
+     // The outline drawn while dragging stops at the shortest note, which the release sets.
+     "A outlet 0: view 1 add 11 7189.5224609375 113.\n"
+     "A outlet 0: view 1 set duration 11 1.\n"},
 };
 
 }  // namespace

@@ -350,15 +350,19 @@ void ScoreEditor::drawPreview(juce::Graphics &g, bool durations) {
     const int t1 = timeToPixel(note.onset), t2 = timeToPixel(note.onset + note.duration);
     const int at = pitchToPixel(note.pitch);
     if (durations) {
+      // A drag back past the onset leaves the shortest note the release sets, not a negative size.
+      const int shortest = juce::jmax(t1, timeToPixel(note.onset + 1.0));
+      const int length = juce::jmax(shortest, t2 + (vertical ? dragDeltaY : dragDeltaX)) - t1;
       if (vertical)
-        g.drawRect(at - 2, t1, 5, t2 + dragDeltaY - t1, 2);
+        g.drawRect(at - 2, t1, 5, length, 2);
       else
-        g.drawRect(t1, at - 2, t2 + dragDeltaX - t1, 5, 2);
+        g.drawRect(t1, at - 2, length, 5, 2);
     } else {
+      const int length = juce::jmax(0, t2 - t1);
       if (vertical)
-        g.drawRect(at + dragDeltaX - 2, t1 + dragDeltaY, 5, t2 - t1, 2);
+        g.drawRect(at + dragDeltaX - 2, t1 + dragDeltaY, 5, length, 2);
       else
-        g.drawRect(t1 + dragDeltaX, at + dragDeltaY - 2, t2 - t1, 5, 2);
+        g.drawRect(t1 + dragDeltaX, at + dragDeltaY - 2, length, 5, 2);
     }
   }
 }

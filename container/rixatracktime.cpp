@@ -1,11 +1,10 @@
 // Track times: the time of a frame, the sampling setters, the clamped time-tag setter and the four
 // time-to-index searches, walking from a hint so that callers moving through time pay a few steps.
-#include "rixatrack.h"
-
 #include <climits>
 #include <cmath>
 
 #include "rixarelaxed.h"
+#include "rixatrack.h"
 
 namespace {
 

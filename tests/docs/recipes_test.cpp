@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "runnertest.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,12 +38,8 @@ TEST(Recipes, EachRunsWithoutErrorsAndPrintsItsOutput) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string command =
         std::string(RIXAHOST_PATH) + " --strict --out " + pattern + " " + entry.path().string() + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) output.append(buf, n);
-    int status = pclose(pipe);
+    int status = -1;
+    const std::string output = runnertest::run(command, &status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     fs::path expectedPath = entry.path();
     expectedPath.replace_extension(".out");

@@ -316,6 +316,8 @@ void ondrel_setSourceAudioFrames(OndrelSt *e, const float *samples, int32_t fram
   e->srcSampleRate = sampleRate;
 }
 
+void ondrel_setSourceSteady(OndrelSt *e, int steady) { e->srcSteady = steady ? 1 : 0; }
+
 void ondrel_setDuration(OndrelSt *e, double d) { st(e->duration, d); }
 void ondrel_setOffset(OndrelSt *e, double o) { st(e->offset, o); }
 void ondrel_setAttack(OndrelSt *e, double a) { st(e->attack, a); }
@@ -478,10 +480,16 @@ int ondrel_makeGrain(OndrelSt *e, int vary, double delay, double position, doubl
     const int sc = e->srcChannels;
     const float *src = e->srcSamples + (static_cast<int64_t>(P0) + kStart) * sc;
     float *dst = g + static_cast<ptrdiff_t>(kStart) * ch;
-    if (sc == ch) {
-      copyShared(dst, src, static_cast<size_t>(kEnd - kStart) * ch);
+    const size_t frames = static_cast<size_t>(kEnd - kStart);
+    if (e->srcSteady) {
+      if (sc == ch)
+        std::memcpy(dst, src, sizeof(float) * frames * ch);
+      else
+        for (size_t k = 0; k < frames; ++k, src += sc, dst += ch) std::memcpy(dst, src, sizeof(float) * ch);
+    } else if (sc == ch) {
+      copyShared(dst, src, frames * ch);
     } else {
-      for (int k = kStart; k < kEnd; ++k, src += sc, dst += ch) copyShared(dst, src, size_t(ch));
+      for (size_t k = 0; k < frames; ++k, src += sc, dst += ch) copyShared(dst, src, size_t(ch));
     }
   }
   std::memset(g + static_cast<ptrdiff_t>(kEnd) * ch, 0,

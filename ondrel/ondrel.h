@@ -31,6 +31,8 @@ struct OndrelSt {
   int32_t srcFrames;
   int32_t srcChannels;
   double srcSampleRate;
+  // 1 while nothing writes the source's samples (ondrel_setSourceSteady).
+  int32_t srcSteady;
 
   // Marker table: markerCount times at markerTimes[i * markerStride] in markerTimeScale seconds.
   const double *markerTimes;
@@ -157,6 +159,10 @@ void ondrel_setRandomSeed(OndrelSt *e, uint32_t seed);
 // Grain parameters: effective from the next grain.
 void ondrel_setSourceAudioFrames(OndrelSt *e, const float *samples, int32_t frames, int32_t channels,
                                  double sampleRate);
+// Audio thread. 1: the caller makes sure that no thread writes the source's samples until it sets 0
+// again, and grains copy them as plain memory; 0 (the default): another thread may edit them in
+// place meanwhile, and every sample is read with an atomic load, which costs the copy its speed.
+void ondrel_setSourceSteady(OndrelSt *e, int steady);
 void ondrel_setDuration(OndrelSt *e, double d);
 void ondrel_setOffset(OndrelSt *e, double o);
 void ondrel_setAttack(OndrelSt *e, double a);

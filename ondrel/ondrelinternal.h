@@ -24,7 +24,9 @@ inline void st(std::atomic<T> &a, V v) {
 // The source, the marker table and the voicing table are the caller's memory, which other threads
 // may edit in place while a block reads it (a view drawing into the sound, a track's times moved):
 // every read of them is a relaxed atomic one, so that it sees the old value or the new, never a
-// torn one, and the program stays defined. On the machines we build for these are plain loads.
+// torn one, and the program stays defined. On the machines we build for these are plain loads, but
+// a copy made of them is not vectorised: a grain copies a steady source (ondrel_setSourceSteady)
+// as plain memory instead.
 template <class T>
 inline T shared(const T *p) {
   return std::atomic_ref<T>(*const_cast<T *>(p)).load(std::memory_order_relaxed);

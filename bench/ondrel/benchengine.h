@@ -25,6 +25,8 @@ struct BenchEngine {
     source.resize(static_cast<size_t>(frames) * sourceChannels);
     for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>(std::sin(0.001 * i));
     ondrel_setSourceAudioFrames(&e, source.data(), frames, sourceChannels, kRate);
+    // As the synthesiser plays a sound that no view is editing.
+    ondrel_setSourceSteady(&e, 1);
     hann.resize(2049);
     wind_fillHann(hann.data(), 11);
     outs.assign(outputs, std::vector<float>(vectorSize));

@@ -401,6 +401,35 @@ AudioBufferArrayTableSt *audioBuffer_table(void) {
 
 t_buffer *audioBuffer_empty(void) { return state().empty; }
 
+// Each side announces itself, then looks at the other (sequentially consistent, so at least one of
+// the two sees the other): a reader that sees an edit backs off to atomic reads, and an edit that
+// sees a steady reader waits until it leaves, so a plain copy never overlaps a write.
+int audioBuffer_enterSteadyRead(void) {
+  AudioBufferArrayTableSt *t = audioBuffer_table();
+  if (!t) return 0;
+  __atomic_add_fetch(&t->steadyReaders, 1, __ATOMIC_SEQ_CST);
+  if (__atomic_load_n(&t->sampleEdits, __ATOMIC_SEQ_CST) == 0) return 1;
+  __atomic_sub_fetch(&t->steadyReaders, 1, __ATOMIC_RELEASE);
+  return 0;
+}
+
+void audioBuffer_leaveSteadyRead(void) {
+  if (AudioBufferArrayTableSt *t = audioBuffer_table())
+    __atomic_sub_fetch(&t->steadyReaders, 1, __ATOMIC_RELEASE);
+}
+
+void audioBuffer_beginSampleEdit(void) {
+  AudioBufferArrayTableSt *t = audioBuffer_table();
+  if (!t) return;
+  __atomic_add_fetch(&t->sampleEdits, 1, __ATOMIC_SEQ_CST);
+  while (__atomic_load_n(&t->steadyReaders, __ATOMIC_SEQ_CST) != 0) sched_yield();
+}
+
+void audioBuffer_endSampleEdit(void) {
+  if (AudioBufferArrayTableSt *t = audioBuffer_table())
+    __atomic_sub_fetch(&t->sampleEdits, 1, __ATOMIC_RELEASE);
+}
+
 void audioBufferReference_init(AudioBufferReference *ref, t_object *client, AudioBufferCallback callback) {
   ref->name = nullptr;
   ref->client = client;

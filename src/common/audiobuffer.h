@@ -79,10 +79,14 @@ typedef struct AudioBufferArraySt {
 
 // The table of arrays by name: one object of the nobox class "_AudioBufferArrayTable" per process,
 // in the slot of the symbol "_AudioBufferArrayTable"; lives for the rest of the process.
+// It also holds the process's gate between in-place edits of buffer~ samples and the audio blocks
+// that copy samples as plain memory (audioBuffer_enterSteadyRead).
 typedef struct AudioBufferArrayTableSt {
   t_object header;
   RixaHashSt arrays;  // kind 2: name symbol -> array object
   pthread_rwlock_t lock;
+  int32_t steadyReaders;  // atomic: blocks between enterSteadyRead and leaveSteadyRead
+  int32_t sampleEdits;    // atomic: edits between beginSampleEdit and endSampleEdit
 } AudioBufferArrayTableSt;
 
 void audioBufferReference_init(AudioBufferReference *ref, t_object *client, AudioBufferCallback callback);
@@ -102,3 +106,16 @@ t_buffer *audioBufferReference_updateBuffer(AudioBufferReference *ref);
 t_buffer *audioBuffer_empty(void);
 // The process's table (made on first use); null only when it cannot be made.
 AudioBufferArrayTableSt *audioBuffer_table(void);
+
+// In-place edits of buffer~ samples (the editor box's sound views write into the samples while a
+// synthesiser plays them) against the audio thread's reads, for every buffer of the process: a block
+// may copy samples as plain memory only while no edit runs; during an edit it reads them with
+// relaxed atomic loads, as the edit writes them with relaxed atomic stores.
+// Audio thread, at the start of a block: 1 when no edit is running, and then none starts before
+// audioBuffer_leaveSteadyRead; 0 when one is (nothing to leave). Never waits.
+int audioBuffer_enterSteadyRead(void);
+void audioBuffer_leaveSteadyRead(void);
+// Around an in-place edit, on any thread but the audio thread: waits for the blocks inside a steady
+// read to end (a block at most). Nests. Holds no lock, so it never blocks the audio thread.
+void audioBuffer_beginSampleEdit(void);
+void audioBuffer_endSampleEdit(void);

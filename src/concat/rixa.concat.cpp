@@ -271,7 +271,12 @@ bool renderBlock(RixaConcatSt *x, long n) {
     c.blockTrack = t;
     c.blockSize = size;
     if (c.trigger.exchange(0)) ondrel_syncGrainTime(e);
+    // Grains copy the sound as plain memory unless a view is editing samples in place right now.
+    const int steady = audioBuffer_enterSteadyRead();
+    ondrel_setSourceSteady(e, steady);
     ondrel_processWithCallback(e, synth(x)->synth.outVectors, int32_t(n), synthCallback, x);
+    ondrel_setSourceSteady(e, 0);
+    if (steady) audioBuffer_leaveSteadyRead();
     c.blockBuffer = nullptr;
     rendered = true;
   }

@@ -468,6 +468,10 @@ BufferUse::~BufferUse() {
   if (b_) buffer_leaveuse(b_);
 }
 
+BufferEdit::BufferEdit(void *object, void *data) : BufferUse(object, data) { audioBuffer_beginSampleEdit(); }
+
+BufferEdit::~BufferEdit() { audioBuffer_endSampleEdit(); }
+
 void BufferUse::touched() const {
   if (readable_) __atomic_store_n(&b_->b_modtime, gettime(), __ATOMIC_SEQ_CST);
 }
@@ -611,4 +615,14 @@ void tovel_buffer_unlock_data(void *, void *) {
   t_buffer *b = tBracketBuffers.back();
   tBracketBuffers.pop_back();
   if (b) buffer_leaveuse(b);
+}
+
+void tovel_buffer_begin_edit(void *buffer, void *data) {
+  audioBuffer_beginSampleEdit();
+  tovel_buffer_lock_data(buffer, data);
+}
+
+void tovel_buffer_end_edit(void *buffer, void *data) {
+  tovel_buffer_unlock_data(buffer, data);
+  audioBuffer_endSampleEdit();
 }

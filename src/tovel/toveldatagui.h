@@ -106,3 +106,6 @@ void tovel_end_edit(void *track, void *container);
 t_buffer *tovel_buffer_resolve(void *buffer, void *data);
 void tovel_buffer_lock_data(void *buffer, void *data);
 void tovel_buffer_unlock_data(void *buffer, void *data);
+// An edit bracket also keeps synthesisers from copying samples as plain memory until it ends.
+void tovel_buffer_begin_edit(void *buffer, void *data);
+void tovel_buffer_end_edit(void *buffer, void *data);

@@ -91,8 +91,8 @@ double tovel_gui_buffer_pixels_get_value(void *object, void *data, int frame, in
 }
 // Painting single cells of an audio buffer leaves its modification time alone.
 void tovel_gui_buffer_pixels_set_value(void *object, void *data, int frame, int i, double value) {
-  BufferUse use(object, data);
-  if (float *s = use.sample(frame, i)) *s = float(value);
+  BufferEdit use(object, data);
+  if (float *s = use.sample(frame, i)) rixaRelaxed_store(s, float(value));  // a synthesiser may be playing it
 }
 void bufferRange(void *object, void *data, double *min, double *max) {
   BufferUse use(object, data);

@@ -210,7 +210,7 @@ int tovel_gui_buffer_matrix_get_value(void *object, void *data, int row, int col
 }
 
 void tovel_gui_buffer_matrix_set_float(void *object, void *data, int row, int column, double value) {
-  BufferUse use(object, data);
+  BufferEdit use(object, data);
   if (float *s = use.sample(row, column)) {
     rixaRelaxed_store(s, float(value));  // a synthesiser may be playing the sound
     use.touched();

@@ -108,6 +108,14 @@ class BufferUse {
   bool readable_ = false;
 };
 
+// A BufferUse for writing the samples in place (with relaxed atomic stores): for its life no
+// synthesiser copies samples as plain memory (audioBuffer_beginSampleEdit).
+class BufferEdit : public BufferUse {
+ public:
+  BufferEdit(void *object, void *data);
+  ~BufferEdit();
+};
+
 // ---- Symbols compared against, interned by tovel_init_symbols.
 struct Symbols {
   t_symbol *add, *remove, *empty, *pitch, *duration, *index, *outerTrack, *outerFrame;
@@ -149,6 +157,6 @@ extern _zenkGuiInterfaceScore tovel_gui_interface_score;
 #define TOVEL_BUFFER_HEAD(name, kind)                                                                   \
   {                                                                                                     \
     name, kind, tovel_buffer_get_possible_interfaces, tovel_buffer_lock_data, tovel_buffer_unlock_data, \
-        toveldata_emptyConfig, nullptr, tovel_buffer_lock_data, tovel_buffer_unlock_data                \
+        toveldata_emptyConfig, nullptr, tovel_buffer_begin_edit, tovel_buffer_end_edit                  \
   }
 const char *toveldata_emptyConfig(void);

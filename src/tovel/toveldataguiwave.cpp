@@ -182,7 +182,7 @@ int tovel_gui_buffer_multiwave_get_waves_num(void *object, void *data) {
 
 template <typename Write>
 void editBuffer(void *object, void *data, Write write) {
-  BufferUse use(object, data);
+  BufferEdit use(object, data);
   if (write(use)) use.touched();
 }
 

@@ -136,6 +136,32 @@ TEST_F(Grains, SourceCutAtFractionalPositionsAndBounds) {
   EXPECT_EQ(data(0), 0.0f) << "a position far beyond the source reads nothing";
 }
 
+// A steady source is copied as plain memory, a shared one value by value: the grains must agree for
+// every channel layout (taken whole, or fewer grain channels than source channels) and every cut.
+TEST_F(Grains, SteadyAndSharedSourcesGiveTheSameGrain) {
+  struct Case {
+    int sourceChannels;
+    double position, duration;
+  };
+  const Case cases[] = {{1, 10.25, 20}, {1, 11, 21}, {1, -5, 20}, {1, 2990, 20}, {2, 7.5, 33},
+                        {2, 2995, 9},   {3, 4, 17},  {3, -3, 12}, {3, 2998.5, 8}};
+  for (const Case &c : cases) {
+    t.setSource(3000, c.sourceChannels, [](int k, int ch) { return static_cast<float>(k * 10 + ch + 1); });
+    std::vector<float> made[2];
+    for (int steady : {0, 1}) {
+      ondrel_setSourceSteady(e, steady);
+      grain(0, c.position, c.duration);
+      made[steady].assign(e->grainData,
+                          e->grainData + (e->grainFrames + kOndrelGuardFrames) * e->grainChannels);
+    }
+    ondrel_setSourceSteady(e, 0);
+    SCOPED_TRACE(testing::Message() << c.sourceChannels << " channels at " << c.position);
+    EXPECT_EQ(e->grainChannels, std::min(c.sourceChannels, 2));
+    EXPECT_GT(e->grainFrames, 0);
+    EXPECT_EQ(made[0], made[1]);
+  }
+}
+
 TEST_F(Grains, OffsetIsLimitedByTheAdvance) {
   ones();
   ondrel_setAdvance(e, 50);

@@ -1,10 +1,12 @@
 // rixa.concat~ under threads: another thread keeps asking for audio blocks while the main thread
 // swaps the marker track (to tracks with and without time tags, and to one that goes away), refers
 // to another container and buffer, restarts the DSP with another vector size, and changes the
-// column, gain and buffer settings the audio thread reads.
+// column, gain and buffer settings the audio thread reads. The sound is also edited in place, as the
+// editor box's sound views do, while grains are copied from it.
 #include <atomic>
 #include <thread>
 
+#include "audiobuffer.h"
 #include "concatfixture.h"
 
 namespace {
@@ -82,6 +84,41 @@ TEST_F(ConcatTest, ColumnChoicesAndGainsChangeWhileBlocksRun) {
   done = true;
   audio.join();
   hosttest::advanceClock(10, true);
+  hosttest::takeOutput();
+  console();
+}
+
+// Grains copy the sound as plain memory only while nothing edits it; an edit in place (relaxed
+// stores inside the process's sample-edit gate, as the box's buffer tables write) waits for the
+// block that copies plainly, and the blocks during it read atomically. ThreadSanitizer reports a
+// block that copies plainly while an edit runs.
+TEST_F(ConcatTest, SoundEditedInPlaceWhileGrainsAreCopied) {
+  RixaHolderSt *h = holder("@name edited");
+  send(h, "addtrack marks 64 1 @timetagged yes");
+  std::string append = "track marks append";
+  for (int i = 0; i < 40; ++i) append += " " + std::to_string(i * 2) + " 1";
+  send(h, append);
+  auto *b = reinterpret_cast<t_buffer *>(buffer("edited", std::vector<float>(4410, 0.5f)));
+  concat("1 edited marks @periodfactor 1 @durationfactor 4");
+  ASSERT_TRUE(hosttest::startAudio(44100, 64));
+  std::atomic<bool> done{false};
+  std::atomic<long> blocks{0};
+  std::thread audio([&] {
+    while (!done) blocks += hosttest::runAudioBlocks(2);
+  });
+  for (int i = 0; i < 300; ++i) {
+    audioBuffer_beginSampleEdit();
+    ASSERT_TRUE(buffer_enteruse(b));
+    for (long k = (i * 37) % 4000, end = k + 400; k < end; ++k)
+      std::atomic_ref<float>(b->b_samples[k]).store(float(i % 7) / 7.0f, std::memory_order_relaxed);
+    buffer_leaveuse(b);
+    audioBuffer_endSampleEdit();
+    std::this_thread::yield();
+  }
+  while (blocks < 100) std::this_thread::yield();
+  done = true;
+  audio.join();
+  hosttest::runMainQueue();
   hosttest::takeOutput();
   console();
 }

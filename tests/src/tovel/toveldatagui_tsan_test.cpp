@@ -1,12 +1,15 @@
 // A track edited through the tables on the main thread while other threads read it under the
 // container's shared lock: readers never see a frame half written, and the announcements run with
-// the lock free.
+// the lock free. A sound edited in place through the buffer tables while an audio thread copies it
+// as a synthesiser does: plainly while no edit runs, atomically while one does.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
+#include "audiobuffer.h"
 #include "toveldataguitest.h"
 
 using namespace tovelgui;
@@ -65,6 +68,66 @@ TEST_F(TablesThreadsTest, ReadersUnderTheSharedLockSeeWholeFrames) {
   EXPECT_EQ(torn.load(), 0) << "no reader saw a frame or the time order half changed";
   ASSERT_FALSE(heard.empty());
   for (const Heard &h : heard) EXPECT_EQ(h.code, 1);
+}
+
+// Every in-place writer of the buffer tables, and a view's own writes inside an edit bracket, keep
+// out of the plain copies: ThreadSanitizer reports any that does not.
+TEST_F(TablesThreadsTest, SoundEditsNeverOverlapAPlainCopy) {
+  t_buffer *b = buffer(512, 2);
+  auto *wave = table<_zenkGuiInterfaceWave>("buffer_wave");
+  auto *multiwave = table<_zenkGuiInterfaceMultiwave>("buffer_multiwave");
+  auto *matrix = table<_zenkGuiInterfaceMatrix>("buffer_matrix");
+  auto *pixels = table<_zenk_guiInterfacePixels>("buffer_pixels");
+  std::atomic<bool> done{false};
+  std::atomic<long> plain{0}, atomic{0};
+
+  std::thread audio([&] {
+    std::vector<float> copy(1024);
+    while (!done.load()) {
+      if (!buffer_enteruse(b)) {
+        buffer_leaveuse(b);
+        continue;
+      }
+      if (audioBuffer_enterSteadyRead()) {
+        std::memcpy(copy.data(), b->b_samples, copy.size() * sizeof(float));
+        audioBuffer_leaveSteadyRead();
+        plain++;
+      } else {
+        for (size_t i = 0; i < copy.size(); ++i)
+          copy[i] = std::atomic_ref<float>(b->b_samples[i]).load(std::memory_order_relaxed);
+        atomic++;
+      }
+      buffer_leaveuse(b);
+    }
+  });
+
+  for (int i = 0; i < 400; ++i) {
+    const int at = i % 500;
+    wave->set(b, nullptr, 0, at, 0.5);
+    wave->interpolate(b, nullptr, 0, at, at + 8, -1, 1);
+    wave->increment(b, nullptr, 0, at, at + 4, 0.25);
+    wave->shift_data(b, nullptr, 0, at, 2);
+    wave->delete_interval(b, nullptr, 0, at, at + 1);
+    multiwave->set(b, nullptr, 1, at, 0.5);
+    multiwave->interpolate(b, nullptr, 1, at, at + 8, 1, -1);
+    multiwave->increment(b, nullptr, 1, at, at + 4, -0.25);
+    multiwave->shift_data(b, nullptr, at, 2);
+    multiwave->delete_interval(b, nullptr, at, at + 1);
+    matrix->set_float(b, nullptr, at, 1, 0.75);
+    pixels->set_value(b, nullptr, at, 0, 0.125);
+    // As a paste: the view writes through the table's pointer inside its edit bracket.
+    float *p = nullptr;
+    int size = 0, stride = 1;
+    wave->head.begin_edit(b, nullptr);
+    wave->get_ptr(b, nullptr, 0, &p, &size, &stride);
+    if (p && at < size)
+      std::atomic_ref<float>(p[size_t(at) * size_t(stride)]).store(0.0f, std::memory_order_relaxed);
+    wave->head.end_edit(b, nullptr);
+  }
+  while (plain.load() < 20) std::this_thread::yield();
+  done = true;
+  audio.join();
+  EXPECT_GT(plain.load(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ZenkEditor.h"
 #include "host/jbox.h"
 #include "rixaatom.h"
+#include "tovelhelpers.h"
 
 namespace {
 
@@ -173,19 +174,16 @@ void TovelEditorContainer::cursorChanged(juce::MouseCursor::StandardCursorType c
                      &box->holder.header.b_ob, type);
 }
 
-void TovelEditorContainer::changeEditorInterface(juce::Component *view, void *object, void *data,
-                                                 juce::String asked, juce::String current) {
+void TovelEditorContainer::changeEditorInterface(juce::Component *view, void *, void *, juce::String asked,
+                                                 juce::String current) {
   ZenkEditor *v = ZenkEditor::fromComponent(view);
   if (!v) return;
-  t_atom atoms[6];
-  atom_setobj(&atoms[0], view);
-  atom_setobj(&atoms[1], object);
-  atom_setobj(&atoms[2], data);
-  atom_setsym(&atoms[3], getSymbolFromString(asked));
-  atom_setsym(&atoms[4], getSymbolFromString(current));
-  // The switch is for this view as it is now: a view re-pointed or rebuilt meanwhile drops it.
-  atom_setlong(&atoms[5], t_atom_long(v->getGeneration()));
-  defer_low(box, reinterpret_cast<method>(tovel_change_interface_delayed), nullptr, 6, atoms);
+  // The switch is for this view as it is now (the toolbar passes the view's own object and data):
+  // a view re-pointed or rebuilt meanwhile drops it.
+  t_atom atoms[tovelhelpers::kInterfaceSwitchAtoms];
+  tovelhelpers::interfaceSwitchAtoms(v, getSymbolFromString(asked), getSymbolFromString(current), atoms);
+  defer_low(box, reinterpret_cast<method>(tovel_change_interface_delayed), nullptr,
+            tovelhelpers::kInterfaceSwitchAtoms, atoms);
 }
 
 // ---- IndexChooserListener --------------------------------------------------------------------

@@ -44,7 +44,9 @@ inline ZenkEditor *viewAt(EditorContainer *ec, int p) {
 }
 /// The atoms of a view's interface switch, as tovel_change_interface_delayed takes them: the view,
 /// its object and data, the interface asked for, the current one and the view's generation.
-inline void interfaceSwitchAtoms(ZenkEditor *v, t_symbol *asked, t_symbol *current, t_atom out[6]) {
+constexpr long kInterfaceSwitchAtoms = 6;
+inline void interfaceSwitchAtoms(ZenkEditor *v, t_symbol *asked, t_symbol *current,
+                                 t_atom out[kInterfaceSwitchAtoms]) {
   atom_setobj(&out[0], v->getComponent());
   atom_setobj(&out[1], v->object);
   atom_setobj(&out[2], v->data);

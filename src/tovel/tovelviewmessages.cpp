@@ -40,13 +40,13 @@ t_symbol *tableName(ZenkEditor *v) {
 
 // The interface switch of one view, when it shows another interface than the one asked for.
 void switchInterface(tovel_st *x, const std::vector<ZenkEditor *> &targets, t_symbol *asked) {
-  std::vector<std::array<t_atom, 6>> switches;
+  std::vector<std::array<t_atom, kInterfaceSwitchAtoms>> switches;
   for (ZenkEditor *v : targets) {
     t_symbol *current = tableName(v);
     if (current == asked) continue;
     interfaceSwitchAtoms(v, asked, current, switches.emplace_back().data());
   }
-  for (auto &a : switches) tovel_change_interface_delayed(x, nullptr, 6, a.data());
+  for (auto &a : switches) tovel_change_interface_delayed(x, nullptr, kInterfaceSwitchAtoms, a.data());
 }
 
 // The views a view number names in the "view" message: every view for -1.
@@ -471,9 +471,9 @@ t_max_err setViewInterface(tovel_st *x, t_object *, long ac, t_atom *av) {
   t_symbol *asked = av[0].a_w.w_sym;
   if (isAudioView(x, v) && !std::strstr(asked->s_name, "buffer_"))
     asked = gensym((std::string("buffer_") + asked->s_name).c_str());
-  t_atom a[6];
+  t_atom a[kInterfaceSwitchAtoms];
   interfaceSwitchAtoms(v, asked, tableName(v), a);
-  defer_low(x, reinterpret_cast<method>(tovel_change_interface_delayed), nullptr, 6, a);
+  defer_low(x, reinterpret_cast<method>(tovel_change_interface_delayed), nullptr, kInterfaceSwitchAtoms, a);
   return MAX_ERR_NONE;
 }
 

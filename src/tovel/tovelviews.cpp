@@ -188,8 +188,7 @@ void repointTrackView(tovel_st *x, int p, RixaTrackSt *t) {
   RixaTrackSt *previous = viewTrack(v, x);
   if (previous != t) {
     addTrackListener(x, t);
-    v->replaceObject(t, v->getInterface());
-    v->renewGeneration();
+    v->repoint(t, v->getInterface());
     x->bridge->repointAlternatives(v, t);
     if (previous) removeTrackListener(x, previous);
   }
@@ -494,9 +493,9 @@ void guiChanged(tovel_st *x, RixaTrackSt *t) {
     if (found && entry && !isInterfaceName(entry)) {
       tovel_set_view_config_from_string(x, p, entry);
     } else if (found && entry && entry != tableName(v)) {
-      t_atom atoms[6];
+      t_atom atoms[kInterfaceSwitchAtoms];
       interfaceSwitchAtoms(v, entry, tableName(v), atoms);
-      tovel_change_interface_delayed(x, nullptr, 6, atoms);
+      tovel_change_interface_delayed(x, nullptr, kInterfaceSwitchAtoms, atoms);
     }
   }
   tovel_set_view_changed(x, -1, TOVEL_CHANGE_NONE);
@@ -633,8 +632,7 @@ void TovelEditorContainer::replaceBuffer() {
   auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
   if (!table) return;
   const juce::MessageManagerLock lock;
-  v->replaceObject(box->audioBuffer, table);
-  v->renewGeneration();
+  v->repoint(box->audioBuffer, table);
   editor->changeViewName(0, "[audio]");
   v->setStep(bufferStep(box));
   v->setDrawMean(true);
@@ -644,10 +642,7 @@ void TovelEditorContainer::replaceBuffer() {
 void TovelEditorContainer::repointAlternatives(ZenkEditor *view, void *object) {
   auto it = alternatives.find(view);
   if (it == alternatives.end()) return;
-  for (Alternative &a : it->second) {
-    a.editor->replaceObject(object, a.editor->getInterface());
-    a.editor->renewGeneration();
-  }
+  for (Alternative &a : it->second) a.editor->repoint(object, a.editor->getInterface());
 }
 
 void TovelEditorContainer::pruneAlternatives() {
@@ -829,7 +824,7 @@ void tovel_change_current_bufferindex_delayed(tovel_st *x, t_symbol *, long, t_a
 }
 
 void tovel_change_interface_delayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
-  if (ac < 6 || av[0].a_type != A_OBJ || av[3].a_type != A_SYM || av[4].a_type != A_SYM ||
+  if (ac < kInterfaceSwitchAtoms || av[0].a_type != A_OBJ || av[3].a_type != A_SYM || av[4].a_type != A_SYM ||
       av[5].a_type != A_LONG)
     return;
   tovel_look_for_audio_buffer(x);
@@ -917,9 +912,9 @@ void tovel_set_view_config_from_string(tovel_st *x, int view, t_symbol *text) {
     } else if (atoms.size() == 1 && atoms[0].a_type == A_SYM && atoms[0].a_w.w_sym != tableName(v) &&
                atoms[0].a_w.w_sym != tableKind(v)) {
       // A text names the kind ("multiwave" for a "buffer_multiwave" view too): the same kind stays.
-      t_atom args[6];
+      t_atom args[kInterfaceSwitchAtoms];
       interfaceSwitchAtoms(v, atoms[0].a_w.w_sym, tableName(v), args);
-      tovel_change_interface_delayed(x, nullptr, 6, args);
+      tovel_change_interface_delayed(x, nullptr, kInterfaceSwitchAtoms, args);
     }
   }
 }

@@ -10,7 +10,10 @@ std::atomic<uint64_t> lastGeneration{0};
 ZenkEditor::ZenkEditor(void *object_, void *data_, ZenkEditorListener *listener_)
     : object(object_), data(data_), generation(++lastGeneration), listener(listener_) {}
 
-void ZenkEditor::renewGeneration() { generation = ++lastGeneration; }
+void ZenkEditor::repoint(void *newObject, void *table) {
+  replaceObject(newObject, table);
+  generation = ++lastGeneration;
+}
 
 ZenkEditor::~ZenkEditor() { parentEditor = nullptr; }
 

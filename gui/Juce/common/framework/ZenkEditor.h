@@ -33,6 +33,8 @@ class ZenkEditor {
   virtual void replaceInnerEditor(juce::Component *oldEditor, juce::Component *newEditor);
   /// Shows another data object through another table.
   virtual void replaceObject(void *newObject, void *table) = 0;
+  /// replaceObject under a new generation: what was queued for the object shown before is dropped.
+  void repoint(void *newObject, void *table);
   /// `redraw` marks the cached drawing stale; `rebuild` asks for size-dependent images again.
   virtual void objectRefresh(bool redraw, bool rebuild) = 0;
   /// The data changed in the given way.
@@ -186,10 +188,9 @@ class ZenkEditor {
   /// The view side of a component, or null when it is no view.
   static ZenkEditor *fromComponent(juce::Component *component);
   /// Unique in the process to this view showing this object: a new view, or one pointed at
-  /// another object (`renewGeneration`), gets a new number. Work queued for a view keeps it, and is
+  /// another object (`repoint`), gets a new number. Work queued for a view keeps it, and is
   /// dropped when the view no longer has it, even when another view took the same address.
   uint64_t getGeneration() const { return generation; }
-  void renewGeneration();
 
   int autoBounds = 0;
   int fontSize = 10;

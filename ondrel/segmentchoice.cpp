@@ -2,23 +2,23 @@
 #include "segmentchoice.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cfloat>
 #include <cmath>
+
+#include "ondrelinternal.h"
+
+using ondrel_detail::shared;
 
 namespace {
 
 // Marker times are a track's, which the main thread may edit in place while a block reads them:
-// relaxed atomic reads see an old time or a new one, never a torn one.
-double timeAt(const double *T, int32_t i) {
-  return std::atomic_ref<double>(*const_cast<double *>(T + i)).load(std::memory_order_relaxed);
-}
+// each is read with a relaxed atomic load (shared).
 // The first index in [0, count) whose time is above t (after: at or above), or count.
 int32_t firstAbove(const double *T, int32_t count, double t, bool orEqual) {
   int32_t lo = 0, hi = count;
   while (lo < hi) {
     const int32_t mid = lo + (hi - lo) / 2;
-    const double v = timeAt(T, mid);
+    const double v = shared(T + mid);
     if (orEqual ? v < t : v <= t)
       lo = mid + 1;
     else
@@ -56,11 +56,11 @@ SegmentHeadChoice segmentChoice_followHead(const double *T, int32_t count, doubl
   if (v > 0) {
     i = firstAbove(T, count, pos - 0.5, true);
     if (i >= count) return {count - 1, false, 0.0, 0.0};
-    ahead = timeAt(T, i) - pos;
+    ahead = shared(T + i) - pos;
   } else {
     i = firstAbove(T, count, pos + 0.5, false) - 1;
     if (i < 0) return {0, false, 0.0, 0.0};
-    ahead = pos - timeAt(T, i);
+    ahead = pos - shared(T + i);
   }
   // Less than one output sample away: play it now.
   const double wait = ahead * samplesPerMs / speed > 1.0 ? ahead : 0.0;

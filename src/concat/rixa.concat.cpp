@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "maxrixaglue.h"
 #include "rixaondrel.h"
+#include "rixarelaxed.h"
 #include "rixatrack.h"
 #include "segmentchoice.h"
 
@@ -128,8 +129,7 @@ void resolveColumn(RixaConcatSt *x, const RixaTrackSt *t, ColumnSetting &s) {
 double columnValue(const RixaTrackSt *t, int32_t i, int32_t col) {
   if (col < 0 || col >= t->mxCols || !t->mxData) return 0;
   // The track's values may be edited in place while a block reads them: a relaxed atomic read.
-  float *v = rixaTrack_getFrameData(t, i) + col;
-  return std::atomic_ref<float>(*v).load(std::memory_order_relaxed);
+  return rixaRelaxed_load(rixaTrack_getFrameData(t, i) + col);
 }
 
 // Marker i's value (ms) in a resolved column as the choice of period or duration takes it; null

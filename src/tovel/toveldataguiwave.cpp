@@ -21,10 +21,6 @@ struct Series {
   float *at(int64_t i) const { return base + i * stride; }
   float operator[](int64_t i) const { return rixaRelaxed_load(at(i)); }
   void set(int64_t i, double v) const { rixaRelaxed_store(at(i), float(v)); }
-  // `width` values from frame `from` to frame `to`.
-  void copyFrame(int64_t to, int64_t from, int64_t width) const {
-    for (int64_t k = 0; k < width; ++k) rixaRelaxed_store(at(to) + k, rixaRelaxed_load(at(from) + k));
-  }
 };
 
 Series trackSeries(const RixaTrackSt *t, int64_t k) {
@@ -71,7 +67,8 @@ bool setValue(const Series &s, int index, double value) {
 bool shift(const Series &s, bool wholeFrames, int from, int count) {
   if (!s.base || from < 0 || from >= s.size || count <= 0) return false;
   int64_t width = wholeFrames ? s.stride : 1;
-  for (int64_t i = s.size - 1; i >= from && i - count >= 0; --i) s.copyFrame(i, i - count, width);
+  for (int64_t i = s.size - 1; i >= from && i - count >= 0; --i)
+    rixaRelaxed_move(s.at(i), s.at(i - count), size_t(width));
   return true;
 }
 
@@ -79,7 +76,7 @@ bool shift(const Series &s, bool wholeFrames, int from, int count) {
 bool deleteInterval(const Series &s, bool wholeFrames, int from, int to) {
   if (!s.base || from < 0 || to < from || to > s.size) return false;
   int64_t width = wholeFrames ? s.stride : 1, n = int64_t(to) - from;
-  for (int64_t i = from; i < s.size - n; ++i) s.copyFrame(i, i + n, width);
+  for (int64_t i = from; i < s.size - n; ++i) rixaRelaxed_move(s.at(i), s.at(i + n), size_t(width));
   for (int64_t i = s.size - n; i < s.size; ++i) rixaRelaxed_fill(s.at(i), size_t(width), 0.0f);
   return n > 0;
 }

@@ -921,16 +921,21 @@ void ScoreScan::replay() {
   }
 }
 
+// The first `size` bytes of a file: fewer when it is shorter, none when it cannot be opened.
+std::string fileHead(const char *path, size_t size) {
+  std::string head(size, '\0');
+  FILE *f = std::fopen(path, "rb");
+  head.resize(f ? std::fread(head.data(), 1, size, f) : 0);
+  if (f) std::fclose(f);
+  return head;
+}
+
 // Whether a file that gave no tree is still XML that broke off before its first element: it starts
 // with the XML declaration (after an optional byte-order mark). No track file of another format
 // starts so.
 bool startsWithXmlDeclaration(const char *path) {
-  FILE *f = std::fopen(path, "rb");
-  if (!f) return false;
-  char head[8];
-  size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  std::string_view text(head, n);
+  const std::string head = fileHead(path, 8);
+  std::string_view text(head);
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   return text.substr(0, 5) == "<?xml";
 }
@@ -938,12 +943,8 @@ bool startsWithXmlDeclaration(const char *path) {
 // Whether a file is compressed MusicXML: a zip archive (the .mxl format) named .mxl or holding the
 // MusicXML media type or the archive's container entry near its start.
 bool isCompressedMusicXML(const char *path) {
-  FILE *f = std::fopen(path, "rb");
-  if (!f) return false;
-  char head[4096];
-  size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  std::string_view text(head, n);
+  const std::string head = fileHead(path, 4096);
+  std::string_view text(head);
   if (text.substr(0, 4) != std::string_view("PK\x03\x04", 4)) return false;
   std::string_view name(path);
   size_t dot = name.rfind('.');

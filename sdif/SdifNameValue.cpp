@@ -10,21 +10,36 @@
 #include "sdif/SdifFGet.h"
 #include "sdif/sdif.h"
 
+namespace {
+
+// The bytes of an entry followed by copies of its two texts (with their ends).
+size_t entryBytes(const char *name, const char *value) {
+  return sizeof(SdifNameValue) + strlen(name) + 1 + strlen(value) + 1;
+}
+
+// An entry made at `at` (entryBytes of room), its texts copied right after it.
+SdifNameValueP placeEntry(void *at, const char *name, const char *value) {
+  const size_t nameBytes = strlen(name) + 1;
+  SdifNameValueP entry = static_cast<SdifNameValueP>(at);
+  entry->Name = reinterpret_cast<char *>(entry + 1);
+  entry->Value = entry->Name + nameBytes;
+  memcpy(entry->Name, name, nameBytes);
+  memcpy(entry->Value, value, strlen(value) + 1);
+  return entry;
+}
+
+}  // namespace
+
 // The entry and its two texts share one block, freed as one.
 SdifNameValueP SdifCreateNameValue(const char *name, const char *value) {
   if (!name) name = "";
   if (!value) value = "";
-  const size_t nameBytes = strlen(name) + 1, valueBytes = strlen(value) + 1;
-  SdifNameValueP entry = static_cast<SdifNameValueP>(malloc(sizeof(SdifNameValue) + nameBytes + valueBytes));
-  if (!entry) {
+  void *block = malloc(entryBytes(name, value));
+  if (!block) {
     _SdifError(eAllocFail, "NameValue allocation");
     return nullptr;
   }
-  entry->Name = reinterpret_cast<char *>(entry + 1);
-  entry->Value = entry->Name + nameBytes;
-  memcpy(entry->Name, name, nameBytes);
-  memcpy(entry->Value, value, valueBytes);
-  return entry;
+  return placeEntry(block, name, value);
 }
 
 void SdifKillNameValue(void *record) {
@@ -52,17 +67,10 @@ namespace {
 // An entry, its texts and its node of the written-order hash table in one block of the table's
 // arena; throws std::bad_alloc when it cannot be had.
 SdifNameValueP createInArena(SdifNameIndexS *index, const char *name, const char *value, SdifHashNP *node) {
-  const size_t nameBytes = strlen(name) + 1, valueBytes = strlen(value) + 1;
   static_assert(alignof(SdifHashN) >= alignof(SdifNameValue), "the entry follows the node");
-  void *block = index->arena.allocate(sizeof(SdifHashN) + sizeof(SdifNameValue) + nameBytes + valueBytes,
-                                      alignof(SdifHashN));
+  void *block = index->arena.allocate(sizeof(SdifHashN) + entryBytes(name, value), alignof(SdifHashN));
   *node = static_cast<SdifHashNP>(block);
-  SdifNameValueP entry = reinterpret_cast<SdifNameValueP>(*node + 1);
-  entry->Name = reinterpret_cast<char *>(entry + 1);
-  entry->Value = entry->Name + nameBytes;
-  memcpy(entry->Name, name, nameBytes);
-  memcpy(entry->Value, value, valueBytes);
-  return entry;
+  return placeEntry(*node + 1, name, value);
 }
 
 }  // namespace

@@ -545,11 +545,7 @@ int main(int argc, char **argv) {
     if (l.kind == hosttest::ConsoleKind::Error) consoleError.store(true, std::memory_order_relaxed);
     if (l.kind != hosttest::ConsoleKind::Post)
       if (int number = runner.runningLine()) where = runner.script() + ":" + std::to_string(number) + ": ";
-    const char *mark = l.kind == hosttest::ConsoleKind::Error     ? "error: "
-                       : l.kind == hosttest::ConsoleKind::Warning ? "warning: "
-                                                                  : "";
-    std::printf("%s%s%s%s%s\n", where.c_str(), l.source.c_str(), l.source.empty() ? "" : ": ", mark,
-                l.text.c_str());
+    std::printf("%s%s\n", where.c_str(), hosttest::consoleText(l).c_str());
     std::fflush(stdout);
   });
   hosttest::setOutputHook([&runner](const hosttest::OutletMessage &m) {

@@ -50,22 +50,17 @@ void consoleWrite(hosttest::ConsoleKind kind, const char *source, const std::str
   std::string line = text;
   for (char &ch : line)
     if (ch == '\n' || ch == '\r') ch = ' ';
+  hosttest::ConsoleLine l{kind, source ? source : "", line};
   if (c.hook) {
-    c.hook({kind, source ? source : "", line});
+    c.hook(l);
     return;
   }
   if (c.echo) {
-    const char *mark = kind == hosttest::ConsoleKind::Error     ? "error: "
-                       : kind == hosttest::ConsoleKind::Warning ? "warning: "
-                                                                : "";
-    if (source && *source)
-      std::fprintf(stdout, "%s: %s%s\n", source, mark, line.c_str());
-    else
-      std::fprintf(stdout, "%s%s\n", mark, line.c_str());
+    std::fprintf(stdout, "%s\n", hosttest::consoleText(l).c_str());
     std::fflush(stdout);
     return;  // an echoing console is the runner's: nothing takes the lines, so none are kept
   }
-  c.lines.push_back({kind, source ? source : "", line});
+  c.lines.push_back(std::move(l));
 }
 
 }  // namespace hostimpl
@@ -84,6 +79,13 @@ void setConsoleEcho(bool on) {
   Console &c = console();
   std::lock_guard<std::mutex> guard(c.lock);
   c.echo = on;
+}
+
+std::string consoleText(const ConsoleLine &line) {
+  const char *mark = line.kind == ConsoleKind::Error     ? "error: "
+                     : line.kind == ConsoleKind::Warning ? "warning: "
+                                                         : "";
+  return line.source.empty() ? mark + line.text : line.source + ": " + mark + line.text;
 }
 
 void setConsoleHook(std::function<void(const ConsoleLine &)> hook) {

@@ -45,6 +45,9 @@ HOSTTEST_API void setConsoleEcho(bool on);
 /// Hands every console line to the function instead of echoing or capturing it (null: back to
 /// echo or capture). Lines come from any thread, one at a time; the function must not post.
 HOSTTEST_API void setConsoleHook(std::function<void(const ConsoleLine &)> hook);
+/// A line as the console shows it: its source and ": " when it has one, "error: " or "warning: "
+/// by its kind, then its text.
+HOSTTEST_API std::string consoleText(const ConsoleLine &line);
 
 /// Freezes the system timer at the given time in ms; a negative value returns it to the clock.
 HOSTTEST_API void setSystemTime(double ms);

@@ -666,6 +666,17 @@ void rixaImport_error(const char *format, ...) {
     error("%s", text.c_str());
 }
 
+void rixaFile_post(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = formatted(format, args);
+  va_end(args);
+  if (tReporter)
+    object_post(tReporter, "%s", text.c_str());
+  else
+    post("%s", text.c_str());
+}
+
 void rixaImport_warning(const char *format, ...) {
   va_list args;
   va_start(args, format);

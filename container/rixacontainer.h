@@ -91,9 +91,11 @@ int32_t rixaContainer_setNumBuffers(RixaContainerSt *container, int32_t n);
 // Returns the number of tracks copied per buffer, or -1 when memory runs out (dst unchanged).
 int32_t rixaContainer_copy(RixaContainerSt *dst, const RixaContainerSt *src);
 
-// ---- Console lines of the file readers. The object that speaks for the readers on this thread:
-// their lines name its class. The caller of a read sets it for the time of the call (null: the
+// ---- Console lines of the file readers and writers. The object that speaks for them on this
+// thread: their lines name its class. The caller of a read sets it for the time of the call (null: the
 // lines name no object) and gets back the one before, to put back.
 t_object *rixaImport_setReporter(t_object *reporter);
 void rixaImport_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void rixaImport_warning(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// A plain console line of a file reader or writer, naming the reporter's class when one is set.
+void rixaFile_post(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -940,21 +940,41 @@ bool startsWithXmlDeclaration(const char *path) {
   return text.substr(0, 5) == "<?xml";
 }
 
+// The extension of a path's last component in lower case ("" for none).
+std::string lowerExtension(std::string_view path) {
+  size_t slash = path.rfind('/'), dot = path.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "";
+  std::string extension(path.substr(dot + 1));
+  for (char &c : extension) c = (char)std::tolower((unsigned char)c);
+  return extension;
+}
+
 // Whether a file is compressed MusicXML: a zip archive (the .mxl format) named .mxl or holding the
-// MusicXML media type or the archive's container entry near its start.
+// MusicXML media type or the archive's container entry near its start. A MuseScore file (.mscz)
+// is a zip archive with such an entry too, and is not one.
 bool isCompressedMusicXML(const char *path) {
   const std::string head = fileHead(path, 4096);
   std::string_view text(head);
   if (text.substr(0, 4) != std::string_view("PK\x03\x04", 4)) return false;
-  std::string_view name(path);
-  size_t dot = name.rfind('.');
-  std::string extension = dot == std::string_view::npos ? "" : std::string(name.substr(dot + 1));
-  for (char &c : extension) c = (char)std::tolower((unsigned char)c);
+  std::string extension = lowerExtension(path);
+  if (extension == "mscz") return false;
   return extension == "mxl" || text.find("application/vnd.recordare.musicxml") != std::string_view::npos ||
          text.find("META-INF/container.xml") != std::string_view::npos;
 }
 
+// Whether a file is a MuseScore score: a zip archive named .mscz.
+bool isMuseScoreFile(const char *path) {
+  return lowerExtension(path) == "mscz" && fileHead(path, 4) == std::string("PK\x03\x04", 4);
+}
+
 int importMusicXML(RixaContainerSt *container, int32_t buffer, const char *prefix, const char *path) {
+  if (isMuseScoreFile(path)) {
+    rixaImport_error(
+        "musicxml import: cannot read '%s': a MuseScore file (.mscz) is not a score format read here; "
+        "export it as uncompressed MusicXML (.musicxml or .xml)",
+        path);
+    return -1;
+  }
   if (isCompressedMusicXML(path)) {
     rixaImport_error(
         "musicxml import: cannot read '%s': compressed MusicXML (.mxl) is not read here, only "

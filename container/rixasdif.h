@@ -11,7 +11,8 @@
 // Writes the container's buffers (bufferIndex < 0: every buffer; else that one as the file's only
 // buffer) in the container format. The file is written beside the path and moved over it when
 // complete, so a failed write leaves any earlier file untouched. Returns the number of streams
-// written (tracks with frames); 0 when nothing was written or writing failed. The caller holds
+// written (tracks with frames; 0 when the tracks hold no frames, which is a file all the same);
+// -1 when the container has no tracks or writing failed (said on the console). The caller holds
 // the container's lock.
 int rixaContainer_export(RixaContainerSt *container, int32_t bufferIndex, const char *path);
 

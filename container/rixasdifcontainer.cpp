@@ -152,7 +152,7 @@ __attribute__((format(printf, 2, 3))) void warn(RixaImport *ctx, const char *for
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  post("%s", text);
+  rixaFile_post("%s", text);
 }
 
 void failImport(RixaImport *ctx, const char *reason) {
@@ -709,18 +709,18 @@ int rixaContainer_export(RixaContainerSt *container, int32_t bufferIndex, const 
   int32_t numBuffers = bufferIndex < 0 ? container->numBuffers : 1;
   int32_t numTracks = std::min(container->numTracks, kMaxTracks);
   if (numTracks == 0) {
-    post("Rixa container export: container has no valid SDIF tracks");
-    return 0;
+    rixaFile_post("Rixa container export: container has no valid SDIF tracks");
+    return -1;
   }
   if (numBuffers > kMaxBuffers) {
     postExportError(&context, path, "too many buffers");
-    return 0;
+    return -1;
   }
 
   FileReplacer replacer;
   unsigned mark;
   SdifFileP file = exportFile_open(&context, &replacer, path, &mark);
-  if (!file) return 0;
+  if (!file) return -1;
   SdifNameValuesLP nvl = SdifFNameValueList(file);
 
   bool ok = SdifNameValuesLNewTable(nvl, _SdifNVTStreamID) != nullptr;
@@ -771,7 +771,7 @@ int rixaContainer_export(RixaContainerSt *container, int32_t bufferIndex, const 
     if (context.state != EXPORT_FAILED && !SdifFatalSince(mark)) result = writeExportData(file, &context);
   }
   bool failed = !ok || context.state == EXPORT_FAILED || SdifFatalSince(mark);
-  return exportFile_close(file, &context, &replacer, path, failed) ? result : 0;
+  return exportFile_close(file, &context, &replacer, path, failed) ? result : -1;
 }
 
 int rixaContainer_import(RixaContainerSt *container, int append, const char *path) {

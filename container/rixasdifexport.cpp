@@ -89,7 +89,7 @@ bool exportTrack(SdifFileP file, ExportContext *context, const RixaTrackSt *trac
     for (MatrixEntry *e = s->entries; e; e = e->nextInStream)
       if (e->signature == k.matrix) {
         std::string m = sigText(k.matrix), f = sigText(k.frame);
-        post(
+        rixaFile_post(
             "Rixa SDIF export: ignoring repeated occurance of matrix %c%c%c%c in frame %c%c%c%c of stream "
             "%lld",
             m[0], m[1], m[2], m[3], f[0], f[1], f[2], f[3], k.streamId);
@@ -105,8 +105,8 @@ bool exportTrack(SdifFileP file, ExportContext *context, const RixaTrackSt *trac
   for (MatrixEntry *e = s->entries; e; e = e->nextInStream)
     if (e->signature == 0) {
       std::string f = sigText(k.frame);
-      post("Rixa SDIF export: ignoring repeated emtpy frame %c%c%c%c in stream %lld", f[0], f[1], f[2], f[3],
-           k.streamId);
+      rixaFile_post("Rixa SDIF export: ignoring repeated emtpy frame %c%c%c%c in stream %lld", f[0], f[1],
+                    f[2], f[3], k.streamId);
       return true;
     }
   return exportContext_addEntry(context, s, 0, nullptr, 0, track) != nullptr;
@@ -151,20 +151,30 @@ void defineSdifExportFrameTypes(SdifFileP file, ExportContext *context) {
 
 // Writes the registered tracks. Returns the matrix entries written plus the name-value tables, or
 // -1 when the export failed (the file is then abandoned).
-int exportTracks(const RixaTrackSt *const *tracks, int32_t count, const char *path,
-                 const char *emptyMessage) {
+int exportTracks(const RixaTrackSt *const *tracks, int32_t count, const char *path, const char *emptyMessage,
+                 bool oneTrack) {
   ExportContext context;
   context.kind = 0;
   FileReplacer replacer;
   unsigned mark;
   SdifFileP file = exportFile_open(&context, &replacer, path, &mark);
   if (!file) return -1;
-  bool ok = true;
+  bool ok = true, framed = false;
   for (int32_t i = 0; ok && i < count; i++)
-    if (tracks[i]) ok = exportTrack(file, &context, tracks[i]);
+    if (tracks[i]) {
+      framed = framed || readKeys(tracks[i]).frame != 0;
+      ok = exportTrack(file, &context, tracks[i]);
+    }
   int result = -1;
   if (ok && context.numStreams == 0 && context.numNvtTracks == 0) {
-    post("%s", emptyMessage);
+    // Tracks made in a patch or read from another format name no SDIF frame type: say how to.
+    if (framed)
+      rixaFile_post("%s", emptyMessage);
+    else
+      rixaFile_post(
+          "%s: %s SDIF frame type in its info (set SDIF.FrameSignature to four characters, "
+          "such as XTRK; SDIF.MatrixSignature and SDIF.StreamId are optional)",
+          emptyMessage, oneTrack ? "the track names no" : "no track names an");
     SdifFClose(file);
     fileReplacer_abandon(&replacer);
     exportContext_free(&context);
@@ -191,11 +201,11 @@ int exportTracks(const RixaTrackSt *const *tracks, int32_t count, const char *pa
 int rixaContainer_exportSDIF(RixaContainerSt *container, int32_t bufferIndex, const char *path) {
   int32_t b = std::max(0, std::min(bufferIndex, container->numBuffers - 1));
   int r = exportTracks(container->buffers[b], container->numTracks, path,
-                       "Rixa SDIF export: container has no valid SDIF tracks");
+                       "Rixa SDIF export: container has no valid SDIF tracks", false);
   return r < 0 ? 0 : r;
 }
 
 int rixaTrack_exportSDIF(const RixaTrackSt *track, const char *path) {
-  int r = exportTracks(&track, 1, path, "Rixa SDIF export: track has no valid SDIF data");
+  int r = exportTracks(&track, 1, path, "Rixa SDIF export: track has no valid SDIF data", true);
   return r < 0 ? 0 : track->size;
 }

@@ -114,7 +114,8 @@ struct SdifImport : ImportBase {
   std::set<const RixaTrackSt *> named;                           // tracks whose columns got names
   std::vector<float> scratch;
   StorageBudget budget;
-  int64_t framesKept = 0;  // frames stored in tracks
+  int64_t framesKept = 0;     // frames stored in tracks
+  int64_t framesDropped = 0;  // frames for the one target track beyond its capacity
   // The filling's tracks looked up per matrix through the last few keys (the table is complete
   // before it), with whether their columns were named.
   struct RecentTrack {
@@ -569,6 +570,8 @@ int fillFrame(SdifFileP file, void *user) {
   if (rixaTrack_append(track, 1, 1, 1) == 1) {
     rixaTrack_setTimeTag(track, track->size - 1, msFromSeconds(SdifFCurrTime(file)));
     ctx->framesKept++;
+  } else if (ctx->target) {
+    ctx->framesDropped++;
   }
   return 1;
 }
@@ -579,7 +582,7 @@ void nameColumns(SdifImport *ctx, SdifFileP file, RixaTrackSt *track, SdifSignat
   for (int32_t c = 0; type && c < track->mxCols; c++) {
     const char *name = SdifMatrixTypeGetColumnName(type, (SdifUInt4)c + 1);
     if (!name) break;
-    if (std::strcmp(name, "unnamed") != 0) rixaTrack_setMxColName(track, c, gensym(name));
+    if (!typeWordMeansUnnamed(name)) rixaTrack_setMxColName(track, c, gensym(name));
   }
 }
 
@@ -609,7 +612,10 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
                   SdifFCurrDataType(file) == Float4 && data->Data &&
                   (size_t)rows * cols <= data->AllocSize / sizeof(float);
   bool whole = straight && rows == (SdifUInt4)track->mxRows && cols == (SdifUInt4)track->mxCols;
-  if (rixaTrack_append(track, 1, whole ? 0 : 1, 1) < 1) return 1;
+  if (rixaTrack_append(track, 1, whole ? 0 : 1, 1) < 1) {
+    if (ctx->target) ctx->framesDropped++;
+    return 1;
+  }
   ctx->framesKept++;
   int32_t f = track->size - 1;
   if (label) {
@@ -1007,7 +1013,7 @@ void replayStaged(SdifImport *ctx) {
       // Columns are named from the matrix type, as the first frame found it.
       if (ctx->named.insert(track).second)
         for (int32_t c = 0; c < track->mxCols && (size_t)c < matrices->columnNames.size(); c++)
-          if (matrices->columnNames[(size_t)c] != "unnamed")
+          if (!typeWordMeansUnnamed(matrices->columnNames[(size_t)c].c_str()))
             rixaTrack_setMxColName(track, c, gensym(matrices->columnNames[(size_t)c].c_str()));
     }
     if (matrices && matrices->madeInto == track) {
@@ -1186,6 +1192,12 @@ int rixaTrack_importSDIF(RixaTrackSt *track, const char *path, const char *selec
   if (stopped) {
     postImportStop(&ctx, "cannot read the file", framesKeptText(ctx.framesKept).c_str());
   }
+  if (ctx.framesDropped > 0)
+    rixaFile_post(
+        "Rixa SDIF file import warning: the file has %lld frames for the track, which holds %d: %lld "
+        "%s not kept, file '%s'",
+        (long long)(ctx.framesKept + ctx.framesDropped), (int)twin->capacity, (long long)ctx.framesDropped,
+        ctx.framesDropped == 1 ? "is" : "are", path);
   int32_t n = twin->size;
   size_t values = (size_t)track->mxRows * (size_t)track->mxCols;
   if (track->mxData && n > 0) std::memcpy(track->mxData, twin->mxData, (size_t)n * values * sizeof(float));

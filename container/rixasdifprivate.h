@@ -160,6 +160,9 @@ struct TypeWords {
 // The word, numbered "_2", "_3", ... when `words` holds it already; the result joins `words`.
 // Numbers tried once stay taken, so that each word's count resumes where it stopped.
 std::string uniqueTypeWord(TypeWords *words, const std::string &word);
+// Whether a column name of a matrix type stands for an unnamed column: "unnamed", or "unnamed_<n>"
+// as uniqueTypeWord makes it for the second and later unnamed columns of one type.
+bool typeWordMeansUnnamed(const char *word);
 
 // ---- Info and name-value tables
 

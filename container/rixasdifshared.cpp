@@ -55,6 +55,14 @@ std::string stopReason(SdifErrorTagET tag, const char *report) {
   return text;
 }
 
+// Why a write came short, from errno as the failed write left it.
+std::string writeFailure(int err) {
+  if (err == ENOSPC || err == EDQUOT) return "the write failed: no space left on the device";
+  if (err == EFBIG) return "the write failed: the file would be larger than the file-size limit allows";
+  if (err == 0) return "the write failed: no space left or the file too large";
+  return std::string("the write failed: ") + std::strerror(err);
+}
+
 ExportContext *exportContextOf(SdifFileP file) {
   void *data = file ? SdifFGetUserData(file, 0) : nullptr;
   return data ? static_cast<ExportContext *>(data) : gCurrentExport;
@@ -310,6 +318,7 @@ void endOperation() {
 
 int exportErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message, SdifFileP file,
                        SdifErrorP lastError, const char *sourceName, int line) {
+  int err = errno;
   ExportContext *context = exportContextOf(file);
   if (!context) return 0;
   if (level == eFatal || level == eError) {
@@ -317,11 +326,13 @@ int exportErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message
       context->state = EXPORT_FAILED;
       if (!context->posted) {
         context->posted = 1;
-        post("%s file export %s: %s", exportWho(context->kind), "error", oneLine(message).c_str());
+        // A short write is the library's end-of-file report ("Sdiffwrite <position>"): say why.
+        std::string why = tag == eEof ? writeFailure(err) : oneLine(message);
+        rixaFile_post("%s file export %s: %s", exportWho(context->kind), "error", why.c_str());
       }
     }
   } else if (level == eWarning && gSdifErrorOutputEnabled) {
-    post("SDIF fileexport %s (ignored): %s", "warning", oneLine(message).c_str());
+    rixaFile_post("SDIF fileexport %s (ignored): %s", "warning", oneLine(message).c_str());
   }
   return 0;
 }
@@ -338,8 +349,8 @@ int importErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message
     // interpret ... failed"): ours alone says it.
     const char *text =
         tag == eUnInterpretable && lastError && lastError->UserMess ? lastError->UserMess : message;
-    post("%s file import %s: %s, file '%s'", exportWho(context->kind), "warning", oneLine(text).c_str(),
-         context->path ? context->path : "");
+    rixaFile_post("%s file import %s: %s, file '%s'", exportWho(context->kind), "warning",
+                  oneLine(text).c_str(), context->path ? context->path : "");
     return 0;
   }
   if (level != eFatal && level != eError) return 0;
@@ -361,8 +372,8 @@ int importErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message
 void postImportError(ImportBase *context, const char *reason) {
   if (context->posted) return;
   context->posted = 1;
-  post("%s file import %s: %s, file '%s'", exportWho(context->kind), "error", reason,
-       context->path ? context->path : "");
+  rixaFile_post("%s file import %s: %s, file '%s'", exportWho(context->kind), "error", reason,
+                context->path ? context->path : "");
 }
 
 void postImportStop(ImportBase *context, const char *fallback, const char *outcome) {
@@ -371,10 +382,11 @@ void postImportStop(ImportBase *context, const char *fallback, const char *outco
   const char *reason = context->stopReason.empty() ? fallback : context->stopReason.c_str();
   const char *path = context->path ? context->path : "";
   if (context->stopAt >= 0)
-    post("%s file import %s: %s; reading stopped at byte %lld of file '%s', %s", exportWho(context->kind),
-         "error", reason, context->stopAt, path, outcome);
+    rixaFile_post("%s file import %s: %s; reading stopped at byte %lld of file '%s', %s",
+                  exportWho(context->kind), "error", reason, context->stopAt, path, outcome);
   else
-    post("%s file import %s: %s, file '%s', %s", exportWho(context->kind), "error", reason, path, outcome);
+    rixaFile_post("%s file import %s: %s, file '%s', %s", exportWho(context->kind), "error", reason, path,
+                  outcome);
 }
 
 std::string framesKeptText(long long frames) {
@@ -389,7 +401,8 @@ std::string framesKeptText(long long frames) {
 void postExportError(ExportContext *context, const char *path, const char *reason) {
   if (context->posted) return;
   context->posted = 1;
-  post("%s file export %s: %s, file '%s'", exportWho(context->kind), "error", reason, path ? path : "");
+  rixaFile_post("%s file export %s: %s, file '%s'", exportWho(context->kind), "error", reason,
+                path ? path : "");
 }
 
 int sdifPreCheck(const char *path) {
@@ -465,6 +478,17 @@ std::string uniqueTypeWord(TypeWords *words, const std::string &word) {
   do text = word + "_" + std::to_string(n++);
   while (!words->used.insert(text).second);
   return text;
+}
+
+bool typeWordMeansUnnamed(const char *word) {
+  static const char kUnnamed[] = "unnamed";
+  if (!word || std::strncmp(word, kUnnamed, sizeof kUnnamed - 1) != 0) return false;
+  const char *rest = word + sizeof kUnnamed - 1;
+  if (*rest == '\0') return true;
+  if (*rest++ != '_' || *rest == '\0') return false;
+  for (; *rest; rest++)
+    if (*rest < '0' || *rest > '9') return false;
+  return true;
 }
 
 // ---- Info and name-value tables
@@ -670,13 +694,16 @@ SdifFileP exportFile_open(ExportContext *context, FileReplacer *replacer, const 
 int exportFile_close(SdifFileP file, ExportContext *context, FileReplacer *replacer, const char *path,
                      int failed) {
   // Buffered bytes that cannot reach the disk make the file incomplete too.
-  if (file->Stream && (std::fflush(file->Stream) != 0 || std::ferror(file->Stream))) failed = 1;
+  errno = 0;
+  bool unflushed = file->Stream && (std::fflush(file->Stream) != 0 || std::ferror(file->Stream));
+  int err = errno;
+  if (unflushed) failed = 1;
   SdifFClose(file);
   if (!failed && !fileReplacer_commit(replacer)) {
     postExportError(context, path, "cannot replace the file");
     failed = 1;
   } else if (failed) {
-    postExportError(context, path, "cannot write the file");
+    postExportError(context, path, unflushed ? writeFailure(err).c_str() : "cannot write the file");
     fileReplacer_abandon(replacer);
   }
   exportContext_free(context);

@@ -3,6 +3,8 @@
 // writes numbers that read back to the same value.
 #include "rixatext.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
@@ -13,6 +15,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "rixasdifprivate.h"
 
 namespace {
 
@@ -116,6 +120,11 @@ __attribute__((noinline)) int refill(RixaTextFileSt *r) {
       checkBlock(r);
       if (r->bufferSize == 0) return EOF;
     }
+    // A UTF-8 byte-order mark, which editors put before the text, is none of it.
+    if (r->blockStart == 0 && r->bufferSize >= 3 && std::memcmp(r->buffer, "\xEF\xBB\xBF", 3) == 0) {
+      r->position = 3;
+      if (r->bufferSize == 3) return refill(r);
+    }
   }
   return r->buffer[r->position++];
 }
@@ -131,12 +140,27 @@ void unreadChar(RixaTextFileSt *r) { r->position--; }
 // Precedence of the blank that ends a token: line feed, then tab, then carriage return, then space.
 int blankRank(int c) { return c == '\n' ? 4 : c == '\t' ? 3 : c == '\r' ? 2 : c == ' ' ? 1 : 0; }
 
-enum TokenMode { MODE_INT, MODE_FLOAT, MODE_SYMBOL };
+// MODE_EXPONENT: digits and then an exponent without a point ("1e-05", as "%g" writes), a number
+// only when the whole token is one.
+enum TokenMode { MODE_INT, MODE_FLOAT, MODE_EXPONENT, MODE_SYMBOL };
+
+bool continuesFloat(int c) { return isDigit(c) || c == '+' || c == '-' || c == 'e' || c == 'E'; }
 
 TokenMode advanceMode(TokenMode mode, int c) {
-  if (mode == MODE_INT) return isDigit(c) ? MODE_INT : c == '.' ? MODE_FLOAT : MODE_SYMBOL;
-  if (mode == MODE_FLOAT) return (isDigit(c) || c == '+' || c == '-' || c == 'e') ? MODE_FLOAT : MODE_SYMBOL;
+  if (mode == MODE_INT)
+    return isDigit(c)               ? MODE_INT
+           : c == '.'               ? MODE_FLOAT
+           : (c == 'e' || c == 'E') ? MODE_EXPONENT
+                                    : MODE_SYMBOL;
+  if (mode == MODE_FLOAT || mode == MODE_EXPONENT) return continuesFloat(c) ? mode : MODE_SYMBOL;
   return MODE_SYMBOL;
+}
+
+// Infinities and not-a-numbers as printf, spreadsheets and most tools write them: "inf",
+// "-inf", "nan", "infinity", in any case, with an optional sign.
+bool isInfOrNan(const char *s) {
+  if (*s == '+' || *s == '-') s++;
+  return strcasecmp(s, "inf") == 0 || strcasecmp(s, "infinity") == 0 || strcasecmp(s, "nan") == 0;
 }
 
 struct Token {
@@ -150,6 +174,14 @@ struct Token {
 // The text after a leading '+' that the library conversions below do not take themselves; the
 // text as it is when a second sign follows, which is then no number, as for strtod.
 const char *afterPlus(const char *s) { return s[0] == '+' && s[1] != '+' && s[1] != '-' ? s + 1 : s; }
+
+// An exponent form is a number when all of it is one; out of range it is as large or as small as
+// strtod makes it.
+bool wholeExponentForm(const char *text, const char *end, double *value) {
+  char *stop;
+  *value = std::strtod(text, &stop);
+  return stop == end && (*text == '+' || *text == '-' || isDigit(*text));
+}
 
 void toAtom(Token &tok, TokenMode mode, bool quoted, t_atom *atom) {
   tok.text[tok.length] = 0;
@@ -171,6 +203,18 @@ void toAtom(Token &tok, TokenMode mode, bool quoted, t_atom *atom) {
       return;
     }
     if (stop != tok.text) mode = MODE_FLOAT;  // too long for a long: keep it a number
+  }
+  if (!quoted && mode == MODE_EXPONENT) {
+    double v;
+    if (wholeExponentForm(tok.text, end, &v)) {
+      atom_setfloat(atom, v);
+      return;
+    }
+    mode = MODE_SYMBOL;
+  }
+  if (!quoted && mode == MODE_SYMBOL && isInfOrNan(tok.text)) {
+    atom_setfloat(atom, std::strtod(tok.text, nullptr));
+    return;
   }
   if (!quoted && mode == MODE_FLOAT) {
     double v;
@@ -197,11 +241,10 @@ void toAtom(Token &tok, TokenMode mode, bool quoted, t_atom *atom) {
 // ---- Writer helpers
 
 // Writes a number with a decimal point ("%#g" where six digits read back exactly, more digits
-// where not). Infinities are written as numbers too large to read as anything else; NaN has no
-// number form and is written as an empty atom.
+// where not). Infinities are written as numbers too large to read as anything else; NaN as "nan".
 void appendNumber(std::string &out, double v, bool single) {
   if (std::isnan(v)) {
-    out += "()";
+    out += std::signbit(v) ? "-nan" : "nan";
     return;
   }
   if (std::isinf(v)) {
@@ -228,7 +271,7 @@ void appendNumber(std::string &out, double v, bool single) {
 
 // A label that would not read back as the same single symbol is quoted.
 bool labelNeedsQuotes(const char *s) {
-  if (!*s || *s == '+' || *s == '-' || *s == '.' || std::strcmp(s, "()") == 0) return true;
+  if (!*s || *s == '+' || *s == '-' || *s == '.' || std::strcmp(s, "()") == 0 || isInfOrNan(s)) return true;
   for (; *s; s++)
     if (kStop.stop[(unsigned char)*s] || isDigit(*s)) return true;
   return false;
@@ -377,6 +420,11 @@ short typeOf(const Token &tok, TokenMode mode, bool quoted) {
   } else if (mode == MODE_FLOAT) {
     const char *p = s + (s < end && (*s == '+' || *s == '-'));
     if (p < end && (isDigit(*p) || (*p == '.' && p + 1 < end && isDigit(p[1])))) return A_FLOAT;
+  } else if (mode == MODE_EXPONENT) {
+    double v;
+    if (wholeExponentForm(s, end, &v)) return A_FLOAT;
+  } else if (isInfOrNan(s)) {
+    return A_FLOAT;
   }
   if (tok.length == 2 && s[0] == '(' && s[1] == ')') return A_NOTHING;
   return A_SYM;
@@ -388,6 +436,7 @@ int scanToken(RixaTextFileSt *r, short *type, int *terminator) {
   TokenMode mode;
   bool quoted;
   if (!readToken(r, tok, mode, quoted, terminator)) return 0;
+  tok.text[tok.length] = 0;
   *type = typeOf(tok, mode, quoted);
   return 1;
 }
@@ -494,7 +543,7 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
   // Second pass: one frame per line.
   const int64_t slots = (int64_t)track->mxRows * track->mxCols;
   int32_t frame = -1;
-  int64_t filled = 0;
+  int64_t filled = 0, numbersInLabels = 0;
   bool lineOpen = false;
   col = 0;
   auto closeLine = [&]() {
@@ -513,9 +562,12 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
     }
     if (frame >= 0) {
       if (timeTagged && col == timeCol) {
-        if (isNumber(a) && track->timeTags) track->timeTags[frame] = numberOf(a);
+        // A time that is no finite number leaves the time the append gave.
+        if (isNumber(a) && std::isfinite(numberOf(a)) && track->timeTags)
+          track->timeTags[frame] = numberOf(a);
       } else if (labels && col == labelCol) {
         if (a.a_type == A_SYM && track->nonNumData) track->nonNumData[frame] = a.a_w.w_sym;
+        if (isNumber(a)) numbersInLabels++;
       } else if (filled < slots) {
         if (isNumber(a)) rixaTrack_getFrameData(track, frame)[filled] = (float)numberOf(a);
         filled++;
@@ -547,14 +599,27 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
     importError(path, "out of memory");
     return -1;
   }
+  if (numbersInLabels > 0)
+    rixaImport_warning(
+        "text file import: column %lld holds labels, so %lld number%s in it %s not kept, file '%s'",
+        (long long)labelCol + 1, (long long)numbersInLabels, numbersInLabels == 1 ? "" : "s",
+        numbersInLabels == 1 ? "was" : "were", path);
   return 1;
 }
 
 int32_t rixaTrack_exportPlainText(const RixaTrackSt *track, const char *path) {
-  FILE *f = path ? fopen(path, "wb") : nullptr;
-  if (!f) return 0;
+  // Written beside the target and moved over it once complete: a failed write keeps the old file.
+  rixasdif::FileReplacer replacer;
+  if (!path || !rixasdif::fileReplacer_begin(&replacer, path)) return 0;
+  FILE *f = fopen(replacer.temp.c_str(), "wb");
+  if (!f) {
+    rixasdif::fileReplacer_abandon(&replacer);
+    return 0;
+  }
   if (track->size <= 0) {
-    fclose(f);
+    // An empty track leaves an empty file, and counts as nothing written.
+    if (fclose(f) != 0 || !rixasdif::fileReplacer_commit(&replacer))
+      rixasdif::fileReplacer_abandon(&replacer);
     return 0;
   }
   bool labels = track->nonNumType == RIXA_NONNUM_LABEL && track->nonNumData;
@@ -582,5 +647,7 @@ int32_t rixaTrack_exportPlainText(const RixaTrackSt *track, const char *path) {
     ok = fwrite(line.data(), 1, line.size(), f) == line.size();
   }
   if (fclose(f) != 0) ok = false;
-  return ok ? track->size : 0;
+  if (ok && rixasdif::fileReplacer_commit(&replacer)) return track->size;
+  rixasdif::fileReplacer_abandon(&replacer);
+  return 0;
 }

@@ -135,25 +135,29 @@ int frameCanStartAt(SdifFileP file, long long position) {
   return size >= SdifSizeOfFrameHeader() && position + 8 + (long long)size <= file->FileSize;
 }
 
-// Where the current frame's matrices end when the one whose header is at `position`, and every
-// later one, are laid out by their headers, each matrix of an unhandled data type taking
-// `unhandled` bytes per element: -1 when they run past the frame's declared end, or when no
-// signature stands where a header should. The walk stops at that end, whatever the matrix count.
+// Where the current frame's matrices end when all of them, from its first, are laid out by their
+// headers, each matrix of an unhandled data type taking `unhandled` bytes per element: -1 when
+// they run past the frame's declared end, when no signature stands where a header should, when
+// the layout does not pass the header at `position` (the matrix being read), or when the frame's
+// end comes before its declared number of matrices (a layout that ends there by chance).
 long long matricesEnd(SdifFileP file, long long position, size_t unhandled) {
   long long end = file->FrameEnd;
   SdifUInt4 count = file->CurrFramH ? file->CurrFramH->NbMatrix : 0;
-  for (SdifUInt4 i = 0; i < count && position < end; i++) {
+  long long at = (long long)file->StartChunkPos + 8 + SdifSizeOfFrameHeader();  // the first header
+  bool passed = false;
+  for (SdifUInt4 i = 0; i < count; i++) {
+    passed = passed || at == position;
     unsigned char raw[16];
-    if (position + 16 > end || peekAt(file, position, raw, sizeof raw) != 16) return -1;
+    if (at + 16 > end || peekAt(file, at, raw, sizeof raw) != 16) return -1;
     for (int k = 0; k < 4; k++)
       if (raw[k] <= 32 || raw[k] >= 127) return -1;  // no matrix signature: not a matrix header
     SdifUInt4 type = beU4(raw + 4);
     size_t element = SdifDataTypeKnown(type) ? elementSize(type) : storedElementSize(type) ? unhandled : 4;
     unsigned long long body = matrixBodyBytes(element, beU4(raw + 8), beU4(raw + 12));
-    if (body > (unsigned long long)(end - position - 16)) return -1;
-    position += 16 + (long long)body;
+    if (body > (unsigned long long)(end - at - 16)) return -1;
+    at += 16 + (long long)body;
   }
-  return position;
+  return passed ? at : -1;
 }
 
 // The element size a matrix of unhandled data type `type`, whose header is at `position`, is
@@ -184,6 +188,37 @@ bool nextMatrixLost(SdifFileP file) {
   bool lost = pos + 16 > file->FrameEnd || frameCanStartAt(file, pos) == 0;
   if (lost) file->FrameCut = 1;
   return lost;
+}
+
+bool printableSignature(SdifSignature s) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    unsigned char c = (unsigned char)(s >> shift);
+    if (c <= 32 || c >= 127) return false;
+  }
+  return true;
+}
+
+// Whether the frame header just read is one, as a reading that resynchronises asks of a place: a
+// signature of printable characters, and a size that is unknown or fits the file. A frame the end
+// of the file cuts still counts when it announces matrices (a file cut short keeps those it holds,
+// each checked as it is read); one of no matrices would only make a track of its time. Else bytes
+// that are no frame (junk after a file, data read out of step) would make a track: reading ends
+// here with an error.
+bool frameHeaderStandsHere(SdifFileP file, SdifFrameHeaderP h) {
+  long long at = (long long)file->StartChunkPos;
+  if (!printableSignature(h->Signature)) {
+    _SdifFErrorf(file, eBadHeader,
+                 "no frame header at byte %lld: its signature is not four printable characters", at);
+    return false;
+  }
+  bool textChunk = h->Signature == e1NVT || h->Signature == e1TYP || h->Signature == e1IDS;
+  if (textChunk || h->NbMatrix > 0 || file->FrameEnd < 0 || file->FileSize < 0 ||
+      file->FrameEnd <= file->FileSize)
+    return true;
+  _SdifFErrorf(file, eBadHeader,
+               "no frame header at byte %lld: its size field runs %lld bytes past the end of the file", at,
+               file->FrameEnd - file->FileSize);
+  return false;
 }
 
 }  // namespace
@@ -336,6 +371,7 @@ size_t SdifFReadFrameHeader(SdifFileP file) {
     }
     file->FrameEnd = (long long)file->StartChunkPos + 8 + size;
   }
+  if (!frameHeaderStandsHere(file, h)) return 0;
   // Neither the size field nor the matrix count sizes anything: the matrices are read by their own
   // headers, each checked against the bytes left in the file, and the file's end ends the frame.
 

@@ -2,6 +2,9 @@
 // messages that read or write files, getter atoms and a scoped container lock. Internal to src/.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <string>
 
 #include "host/host.h"
@@ -23,17 +26,34 @@ inline std::string maxrixaGlue_shown(const char *text) {
   return s;
 }
 
-// The path helpers' lines name the reporter's class for the life of one of these.
+// The lines of the path helpers and of the file readers and writers name the reporter's class for
+// the life of one of these.
 class MaxrixaFileReporter {
  public:
-  explicit MaxrixaFileReporter(t_object *reporter) : before_(hxFile_setReporter(reporter)) {}
-  ~MaxrixaFileReporter() { hxFile_setReporter(before_); }
+  explicit MaxrixaFileReporter(t_object *reporter)
+      : before_(hxFile_setReporter(reporter)), beforeFiles_(rixaImport_setReporter(reporter)) {}
+  ~MaxrixaFileReporter() {
+    rixaImport_setReporter(beforeFiles_);
+    hxFile_setReporter(before_);
+  }
   MaxrixaFileReporter(const MaxrixaFileReporter &) = delete;
   MaxrixaFileReporter &operator=(const MaxrixaFileReporter &) = delete;
 
  private:
-  t_object *before_;
+  t_object *before_, *beforeFiles_;
 };
+
+// What a path names when it is there but no regular file ("a folder", "a pipe"...); null when it
+// is a regular file or not there. Such a file is no data, and a pipe would keep a reader waiting.
+inline const char *maxrixaGlue_notRegularFile(const char *path) {
+  struct stat st;
+  if (::stat(path, &st) != 0 || S_ISREG(st.st_mode)) return nullptr;
+  return S_ISDIR(st.st_mode)                          ? "a folder"
+         : S_ISFIFO(st.st_mode)                       ? "a pipe"
+         : S_ISSOCK(st.st_mode)                       ? "a socket"
+         : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                      : "not a file";
+}
 
 // The file of a reading message, resolved before any lock is taken (the search and the dialog
 // belong to the host): a leading file name, taken off the list, found on the search path; with no
@@ -46,7 +66,18 @@ bool maxrixaGlue_fileToRead(t_object *reporter, long &count, Atom *&atoms, char 
   MaxrixaFileReporter speaker(reporter);
   if (count > 0 && rixaAtom_isSymbol(atoms) && !rixaAtom_isKeyword(atoms)) {
     const char *name = atoms->a_w.w_sym->s_name;
-    if (!hxFile_findInMaxPath(name, path, sizeof path)) {
+    // The search finds files only: a folder or a pipe of that name in the default folder is not
+    // missing, it is the wrong kind of thing.
+    bool found = hxFile_findInMaxPath(name, path, sizeof path) != nullptr;
+    if (!found &&
+        (std::strlen(name) >= sizeof path || path_topotentialname(path_getdefault(), name, path, 0) != 0))
+      path[0] = '\0';
+    if (const char *kind = path[0] ? maxrixaGlue_notRegularFile(path) : nullptr) {
+      object_error(reporter, "cannot read '%s': not a regular file (%s)", maxrixaGlue_shown(path).c_str(),
+                   kind);
+      return false;
+    }
+    if (!found) {
       object_error(reporter, "cannot find file '%s'", maxrixaGlue_shown(name).c_str());
       return false;
     }

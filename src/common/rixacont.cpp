@@ -368,6 +368,7 @@ void rixacont_read(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) 
 
 void rixacont_write(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
   if (!x) return;
+  MaxrixaFileReporter speaker(ob(x));
   char path[HXFILE_PATH_MAX];
   if (!maxrixaGlue_fileToWrite(ob(x), count, atoms, path, "invalid file name '%s'")) return;
   t_symbol *extension = hxFile_getExtension(path);
@@ -376,18 +377,19 @@ void rixacont_write(rixacont_st *x, long bufferIndex, long count, t_atom *atoms)
   if (c->numTracks < 1) return object_error(ob(x), "empty Rixa container");
   hxFile_fixMacosxVolume(path, sizeof path);
   int32_t b = bufferOf(c, bufferIndex);
-  int result;
+  bool written;
+  // A container file of tracks without frames is written all the same (no streams, but a file).
   if (extension == extensionRixa())
-    result = rixaContainer_export(c, b, path);
+    written = rixaContainer_export(c, b, path) >= 0;
   else if (extension == gensym("sdif"))
-    result = rixaContainer_exportSDIF(c, b, path);
+    written = rixaContainer_exportSDIF(c, b, path) > 0;
   else if (extension == gensym("txt"))
     return object_warn(ob(x), "writing text files is not supported for Rixa container");
   else if (extension)
     return object_error(ob(x), "invalid file extension '%s'", extension->s_name);
   else
     return object_error(ob(x), "missing file extension");
-  if (result == 0) object_error(ob(x), "cannot write track data into file '%s'", path);
+  if (!written) object_error(ob(x), "cannot write track data into file '%s'", path);
 }
 
 void rixacont_readall(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
@@ -421,7 +423,7 @@ void rixacont_writeall(rixacont_st *x, long bufferIndex, long count, t_atom *ato
   Locked lock(x, true);
   hxFile_fixMacosxVolume(path, sizeof path);
   if (x->container.numTracks < 1) return object_error(ob(x), "cannot save empty Rixa container");
-  if (rixaContainer_export(&x->container, -1, path) == 0)
+  if (rixaContainer_export(&x->container, -1, path) < 0)
     object_error(ob(x), "cannot write Rixa container into file '%s'", path);
 }
 

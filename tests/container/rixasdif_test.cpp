@@ -662,7 +662,7 @@ TEST(RixaContainerFile, EmptyContainerWritesNothingAndKeepsTheOldFile) {
   std::string path = tempPath("keep.rixa");
   writeFile(path, "old content");
   console();
-  EXPECT_EQ(rixaContainer_export(cs.a, -1, path.c_str()), 0);
+  EXPECT_EQ(rixaContainer_export(cs.a, -1, path.c_str()), -1);
   EXPECT_EQ(console(), std::vector<std::string>{"Rixa container export: container has no valid SDIF tracks"});
   EXPECT_EQ(readFile(path), "old content");
 }
@@ -690,12 +690,16 @@ TEST(RixaContainerFile, FailedWriteLeavesTheGoodFileInPlace) {
   setrlimit(RLIMIT_FSIZE, &old);
   std::vector<std::string> lines = console();
 
-  EXPECT_EQ(written, 0) << "a short write is a failure";
+  EXPECT_EQ(written, -1) << "a short write is a failure";
   EXPECT_EQ(sdifWritten, 0) << "no track has SDIF keys: nothing is written";
   EXPECT_EQ(readFile(path), good) << "the earlier file is untouched";
   EXPECT_EQ(leftovers(path), 0) << "the partial file is removed";
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines[0].find("Rixa container file export error"), std::string::npos) << joined(lines);
+  EXPECT_NE(lines[0].find("the write failed: the file would be larger than the file-size limit allows"),
+            std::string::npos)
+      << joined(lines);
+  EXPECT_EQ(joined(lines).find("Sdiffwrite"), std::string::npos) << "the library's own words stay out";
 }
 
 TEST(RixaContainerFile, OffsetAndTimeWarnings) {
@@ -1167,6 +1171,72 @@ TEST(RixaSdifFile, ExportThenImportKeepsEveryTrackKind) {
   EXPECT_EQ(gain, 0.5) << "float info keeps its fraction";
 }
 
+// Columns without names come back without names, wherever they stand among named ones; named
+// columns keep their names.
+TEST(RixaSdifFile, UnnamedColumnsStayUnnamed) {
+  struct Case {
+    const char *what;
+    std::vector<const char *> names;  // null: unnamed
+  } cases[] = {
+      {"all unnamed", {nullptr, nullptr, nullptr, nullptr}},
+      {"a named column among unnamed ones", {nullptr, "b", nullptr, nullptr}},
+      {"named columns around unnamed ones", {"a", nullptr, nullptr, "d"}},
+  };
+  std::string path = tempPath("unnamed.sdif");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Containers cs;
+    RixaTrackSt *t = sdifTrack(cs.a, "t", 1, (int32_t)c.names.size(), 0, 1, 0, "XUNN", nullptr, 1, 3);
+    for (size_t i = 0; i < c.names.size(); i++)
+      rixaTrack_setMxColName(t, (int32_t)i, c.names[i] ? gensym(c.names[i]) : nullptr);
+    console();
+    ASSERT_EQ(rixaTrack_exportSDIF(t, path.c_str()), 3);
+    ASSERT_EQ(rixaContainer_importSDIF(cs.b, 0, "t", path.c_str(), "", nullptr), 1);
+    EXPECT_EQ(joined(console()), "");
+    RixaTrackSt *back = rixaContainer_getTrackByName(cs.b, 0, gensym("t"));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->mxCols, (int32_t)c.names.size());
+    for (size_t i = 0; i < c.names.size(); i++)
+      EXPECT_EQ(rixaTrack_getMxColName(back, (int32_t)i), c.names[i] ? gensym(c.names[i]) : nullptr) << i;
+  }
+}
+
+// A one-track read keeps as many frames as the track holds, and says so when the file has more.
+TEST(RixaSdifFile, OneTrackReadIntoASmallerTrackSaysWhatItKept) {
+  Containers cs;
+  RixaTrackSt *src = sdifTrack(cs.a, "src", 1, 2, 0, 1, 0, "XABC", nullptr, 1, 10);
+  std::string path = tempPath("smaller.sdif");
+  ASSERT_EQ(rixaTrack_exportSDIF(src, path.c_str()), 10);
+  struct Case {
+    int32_t capacity;
+    int kept;
+    const char *says;  // part of the one warning line, null for none
+  } cases[] = {
+      {4, 4, "the file has 10 frames for the track, which holds 4: 6 are not kept"},
+      {9, 9, "the file has 10 frames for the track, which holds 9: 1 is not kept"},
+      {10, 10, nullptr},
+      {64, 10, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.capacity);
+    RixaTrackSt *dst = rixaTrack_createEmpty(c.capacity, 1, 2, 0, 1, 0);
+    console();
+    EXPECT_EQ(rixaTrack_importSDIF(dst, path.c_str(), "", nullptr), c.kept);
+    for (int32_t f = 0; f < dst->size; f++)
+      EXPECT_EQ(rixaTrack_getMatrixElement(dst, f, 0, 1), rixaTrack_getMatrixElement(src, f, 0, 1)) << f;
+    std::vector<std::string> lines = console();
+    if (!c.says) {
+      EXPECT_TRUE(lines.empty()) << joined(lines);
+    } else {
+      ASSERT_EQ(lines.size(), 1u) << joined(lines);
+      EXPECT_EQ(lines[0].rfind("Rixa SDIF file import warning: ", 0), 0u) << lines[0];
+      EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+      EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+    }
+    rixaTrack_delete(dst);
+  }
+}
+
 TEST(RixaSdifFile, WrittenFileIsPlainSdifByteForByte) {
   Containers cs;
   RixaTrackSt *trc = sdifTrack(cs.a, "trc", 3, 4, 0, 1, 1, "1TRC", "1TRC", 3, 12);
@@ -1437,8 +1507,55 @@ TEST(RixaSdifFile, UnhandledTypesFrameSizesAndStopLines) {
     size_t lines;
     std::vector<const char *> expect;  // texts the lines hold together
     std::vector<const char *> never;   // texts no line holds
+    const char *track = "d";           // the track whose frames firstValues gives
   };
   std::vector<Case> cases;
+  for (uint32_t type : {0x0002u, 0x0302u}) {
+    // The 2-byte matrix read as Float4 takes the next matrix too and ends where the frame does, but
+    // with a matrix still to come: only the 2-byte layout accounts for all three.
+    Sdif s;
+    s.good(0.0, 1);
+    for (float v : {7.0f, 9.0f}) {
+      s.frame("1NRG", 16 + 32 + 40 + 24, v / 10, 2, 3).matrix("INRG", Float4, 1, 4).zeros(16);
+      s.matrix("1NRG", type, 3, 4).zeros(24).matrix("IWIN", Float4, 1, 2).f32(v).f32(v + 1);
+    }
+    s.good(1.0, 5);
+    cases.push_back({"a 2-byte matrix whose Float4 reading ends with its frame, a matrix early",
+                     s.b,
+                     "",
+                     3,  // 1FQ0, INRG and IWIN: the 2-byte matrix is passed over
+                     {7, 9},
+                     1,
+                     {"skipped"},
+                     {"Float4", "reading stopped"},
+                     "d-2-1NRG-IWIN"});
+  }
+  {
+    Sdif s;  // after the file, 24 bytes that look nothing like a frame header
+    s.good(0.0, 1).good(0.1, 3).u32(0x3FB99999).u32(0x9999999A).f64(0.5).u32(7).u32(0);
+    cases.push_back({"junk after the last frame",
+                     s.b,
+                     "",
+                     1,
+                     {1, 3},
+                     1,
+                     {"no frame header at byte 112", "not four printable characters",
+                      "the 2 frames read before it are kept"},
+                     {}});
+  }
+  {
+    Sdif s;  // a printable signature, but a size that runs past the file and no matrix
+    s.good(0.0, 1).good(0.1, 3).frame("JUNK", 1000, 0.5, 7, 0);
+    cases.push_back(
+        {"a frame header whose size runs past the file, without matrices",
+         s.b,
+         "",
+         1,
+         {1, 3},
+         1,
+         {"no frame header at byte 112", "past the end of the file", "the 2 frames read before it are kept"},
+         {}});
+  }
   {
     Sdif s;  // 5 elements of 3 bytes and their padding take 16 bytes; read as Float4 they take 24
     s.good(0.0, 1).frame("1FQ0", 16 + 16 + 16, 0.1, 1, 1).matrix("1FQ0", 0x0003, 1, 5).f32(3).zeros(12);
@@ -1554,7 +1671,7 @@ TEST(RixaSdifFile, UnhandledTypesFrameSizesAndStopLines) {
       EXPECT_EQ(cs.b->numTracks, 0);
       continue;
     }
-    RixaTrackSt *t = rixaContainer_getTrackByName(cs.b, 0, gensym("d"));
+    RixaTrackSt *t = rixaContainer_getTrackByName(cs.b, 0, gensym(c.track));
     ASSERT_TRUE(t);
     ASSERT_EQ(t->size, (int32_t)c.firstValues.size());
     for (int32_t f = 0; f < t->size; f++)
@@ -1765,7 +1882,12 @@ TEST(RixaSdifFile, RepeatedMatricesAreSkippedWithAWarning) {
                 "Rixa SDIF export: ignoring repeated occurance of matrix 1TRC in frame 1TRC of stream 1"});
   RixaTrackSt *none = rixaTrack_createEmpty(1, 1, 1, 0, 1, 0);
   EXPECT_EQ(rixaTrack_exportSDIF(none, path.c_str()), 0);
-  EXPECT_EQ(console(), std::vector<std::string>{"Rixa SDIF export: track has no valid SDIF data"});
+  EXPECT_EQ(
+      console(),
+      std::vector<std::string>{
+          "Rixa SDIF export: track has no valid SDIF data: the track names no SDIF frame type in its info "
+          "(set SDIF.FrameSignature to four characters, such as XTRK; SDIF.MatrixSignature and "
+          "SDIF.StreamId are optional)"});
   rixaTrack_delete(none);
 }
 

@@ -2,7 +2,11 @@
 // export's line format and the round trip.
 #include "rixatext.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <cmath>
@@ -79,7 +83,17 @@ TEST(RixaTextTokenizer, Table) {
       {"numbers and symbols",
        "1 -2 +3 1.5 -.5 .25 abc\n",
        {"L1/32", "L-2/32", "L3/32", "F1.5/32", "F-0.5/32", "F0.25/32", "Sabc/10"}},
-      {"exponent continues a float only", "1.5e3 1e3 2.5x\n", {"F1500/32", "S1e3/32", "S2.5x/10"}},
+      {"exponent forms are floats; an exponent without a point only whole",
+       "1.5e3 1e3 2.5x 1E-2 2.5E+1 3e 1e5x\n",
+       {"F1500/32", "F1000/32", "S2.5x/32", "F0.01/32", "F25/32", "S3e/32", "S1e5x/10"}},
+      {"infinities and not-a-numbers are floats, quoted ones and other words not",
+       "inf -inf +Inf nan -NaN infinity \"inf\" info\n",
+       {"Finf/32", "F-inf/32", "Finf/32", "Fnan/32", "F-nan/32", "Finf/32", "Sinf/32", "Sinfo/10"}},
+      {"a byte-order mark before the first token is skipped",
+       "\xef\xbb\xbf"
+       "1 a\n",
+       {"L1/32", "Sa/10"}},
+      {"a byte-order mark alone", "\xef\xbb\xbf", {}},
       {"sign alone", "- + .\n", {"S-/32", "S+/32", "S./10"}},
       {"empty atom", "1 () 3", {"L1/32", "N/32", "L3/0"}},
       {"line feed wins over other blanks", "a \t\r\n b\t c \r d", {"Sa/10", "Sb/9", "Sc/13", "Sd/0"}},
@@ -185,6 +199,7 @@ TEST_F(Import, ShapeTable) {
     std::vector<const char *> labels;
     std::vector<double> tags;
     std::vector<int32_t> rowCounts;
+    const char *warns = nullptr;  // part of the one warning line, null for a silent import
   } cases[] = {
       // clang-format off
       {"time column", "0 1.5 2\n10 2.5 3\n", 1, -1, -1, -1, -1,
@@ -213,6 +228,22 @@ TEST_F(Import, ShapeTable) {
        1, 1, 1, false, true, false, {{1}}, {"x 2\"y"}, {}, {}},
       {"extra tokens beyond the slots are ignored", "1 2\n3 4 5 6\n", -1, -1, 1, 2, 0,
        1, 2, 2, false, false, false, {{1, 2}, {3, 4}}, {}, {}, {}},
+      {"exponent forms are numbers", "0 1e-05 2\n1 2e+06 3\n2 3.5 4\n", -1, -1, -1, -1, -1,
+       1, 3, 3, false, false, false, {{0, 1e-05f, 2}, {1, 2e+06f, 3}, {2, 3.5f, 4}}, {}, {}, {}},
+      {"a byte-order mark before the first number", "\xef\xbb\xbf" "1 2\n3 4\n", -1, -1, -1, -1, -1,
+       1, 2, 2, false, false, false, {{1, 2}, {3, 4}}, {}, {}, {}},
+      {"infinities are numbers", "1 2\ninf 3\n-inf 5\n", -1, -1, -1, -1, -1,
+       1, 2, 3, false, false, false, {{1, 2}, {INFINITY, 3}, {-INFINITY, 5}}, {}, {}, {}},
+      {"not-a-numbers are numbers", "1 2\nnan NaN\n", -1, -1, -1, -1, -1,
+       1, 2, 2, false, false, false, {{1, 2}}, {}, {}, {}},
+      {"a time that is no finite number leaves the time the append gave", "5 1\ninf 2\n", 1, -1, -1, -1, -1,
+       1, 1, 2, true, false, false, {{1}, {2}}, {}, {5, 5}, {}},
+      {"numbers in the label column are counted", "1 2\n3 x\n5 6\n7 y\n8 9\n", -1, -1, -1, -1, -1,
+       1, 1, 5, false, true, false, {{1}, {3}, {5}, {7}, {8}}, {"", "x", "", "y", ""}, {}, {},
+       "column 2 holds labels, so 3 numbers in it were not kept"},
+      {"one number in the label column", "a 1\n2 b\n", -1, -1, -1, -1, -1,
+       1, 1, 2, false, true, false, {{0}, {2}}, {"", "b"}, {}, {},
+       "column 2 holds labels, so 1 number in it was not kept"},
       // clang-format on
   };
   for (const Case &cs : cases) {
@@ -239,7 +270,14 @@ TEST_F(Import, ShapeTable) {
     for (size_t i = 0; i < cs.rowCounts.size(); i++) {
       EXPECT_EQ(t->mxVarRows[i], cs.rowCounts[i]) << "rows " << i;
     }
-    EXPECT_TRUE(hosttest::takeConsole().empty()) << "a good import says nothing";
+    auto lines = hosttest::takeConsole();
+    if (!cs.warns) {
+      EXPECT_TRUE(lines.empty()) << "a good import says nothing";
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Warning);
+    EXPECT_NE(lines[0].text.find(cs.warns), std::string::npos) << lines[0].text;
   }
 }
 
@@ -277,7 +315,8 @@ TEST_F(Import, FaultsAndBinaryFiles) {
     const char *what;
     std::string in;
     int result;
-    const char *says;  // part of the one console line, "" for none
+    const char *says;             // part of the one console line, "" for none
+    const char *warns = nullptr;  // part of the one warning line of a file read
   } cases[] = {
       {"no tokens at all", " \n\n", -1, "no data"},
       {"600 bytes without a blank look binary", std::string(600, 'x'), -1, "is not a text file"},
@@ -296,7 +335,8 @@ TEST_F(Import, FaultsAndBinaryFiles) {
        "1 caf\xe9\n2 Gr\xf6\xdf"
        "e\n",
        1, ""},
-      {"tabs, form feeds and carriage returns", "1\t2\r\n\f3\v4\n", 1, ""},
+      {"tabs, form feeds and carriage returns", "1\t2\r\n\f3\v4\n", 1, "",
+       "column 1 holds labels, so 1 number in it was not kept"},
   };
   for (const Case &cs : cases) {
     SCOPED_TRACE(cs.what);
@@ -308,6 +348,10 @@ TEST_F(Import, FaultsAndBinaryFiles) {
       EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Error);
       EXPECT_NE(lines[0].text.find("text file import"), std::string::npos) << lines[0].text;
       EXPECT_NE(lines[0].text.find(cs.says), std::string::npos) << lines[0].text;
+    } else if (cs.warns) {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Warning);
+      EXPECT_NE(lines[0].text.find(cs.warns), std::string::npos) << lines[0].text;
     } else {
       EXPECT_TRUE(lines.empty());
     }
@@ -368,6 +412,34 @@ TEST(RixaTextExport, LineFormat) {
   for (RixaTrackSt *t : {labels, tags, empty}) rixaTrack_delete(t);
 }
 
+// A write that cannot be finished (the disk full, a file-size limit) leaves the file there was, and
+// no temporary file beside it.
+TEST(RixaTextExport, FailedWriteKeepsTheOldFile) {
+  std::string path = tempPath("keep.txt");
+  std::ofstream(path, std::ios::binary) << "1 2\n3 4\n";
+  RixaTrackSt *big = rixaTrack_createEmpty(20000, 1, 8, 0, 1, 0);
+  rixaTrack_append(big, 20000, 1, 1);
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 64 * 1024;
+  signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  int32_t written = rixaTrack_exportPlainText(big, path.c_str());
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(written, 0) << "a short write is a failure";
+  EXPECT_EQ(readFile(path), "1 2\n3 4\n") << "the old file is untouched";
+  std::string dir = path.substr(0, path.rfind('/') + 1), base = path.substr(path.rfind('/') + 1) + ".";
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d))
+      EXPECT_NE(std::strncmp(e->d_name, base.c_str(), base.size()), 0) << e->d_name;
+    closedir(d);
+  }
+  EXPECT_EQ(rixaTrack_exportPlainText(big, path.c_str()), 20000) << "without the limit it is written";
+  EXPECT_GT(readFile(path).size(), small.rlim_cur);
+  rixaTrack_delete(big);
+}
+
 TEST(RixaTextExport, RoundTripGivesTheSameTrack) {
   // The label column is one column for the whole file, so labels go with fixed rows.
   struct Case {
@@ -378,8 +450,9 @@ TEST(RixaTextExport, RoundTripGivesTheSameTrack) {
                {"tags, variable rows", 0, 1, 1},
                {"sampled, labels", RIXA_NONNUM_LABEL, 0, 0}};
   const char *labelTexts[] = {
-      "plain", "with space", "7digits", "-dash", "q\"uote",   "back\\slash",      "semi;colon",
-      "()",    "",           ".dot",    "$",     "tab\there", "\xc3\xa9t\xc3\xa9"};
+      "plain", "with space", "7digits", "-dash",     "q\"uote",           "back\\slash", "semi;colon", "()",
+      "",      ".dot",       "$",       "tab\there", "\xc3\xa9t\xc3\xa9", "inf",         "NaN",        "1e5"};
+  const int32_t numLabels = (int32_t)(sizeof labelTexts / sizeof labelTexts[0]);
   for (const Case &cs : cases) {
     SCOPED_TRACE(cs.what);
     RixaTrackSt *src = rixaTrack_createEmpty(200, 2, 3, cs.nonNumType, cs.timeTagged, cs.varRows);
@@ -390,13 +463,14 @@ TEST(RixaTextExport, RoundTripGivesTheSameTrack) {
       int32_t rows = src->mxVarRows ? (src->mxVarRows[i] = i == 0 ? 2 : i % 3) : 2;
       for (int32_t s = 0; s < rows * 3; s++)
         src->mxData[i * 6 + s] = (float)(std::sin(i * 7.1 + s) * std::pow(10.0, (i % 20) - 10));
-      if (src->nonNumData) src->nonNumData[i] = gensym(labelTexts[i % 13]);
+      if (src->nonNumData) src->nonNumData[i] = gensym(labelTexts[i % numLabels]);
       tag += 0.1 + (i % 4 == 0 ? 0 : 1.0 / 3.0);
       if (src->timeTags) src->timeTags[i] = tag;
     }
     src->mxData[0] = INFINITY;
     src->mxData[1] = -INFINITY;
     src->mxData[2] = -0.0f;
+    src->mxData[3] = NAN;
     std::string path = tempPath("round.txt");
     ASSERT_EQ(rixaTrack_exportPlainText(src, path.c_str()), n);
 
@@ -421,7 +495,7 @@ TEST(RixaTextExport, RoundTripGivesTheSameTrack) {
       }
       if (src->nonNumData) {
         EXPECT_EQ(back->nonNumData[i], src->nonNumData[i])
-            << "label " << i << " '" << labelTexts[i % 13] << "'";
+            << "label " << i << " '" << labelTexts[i % numLabels] << "'";
       }
       int32_t rows = src->mxVarRows ? src->mxVarRows[i] : 2;
       for (int32_t s = 0; s < rows * 3; s++)

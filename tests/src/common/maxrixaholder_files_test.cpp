@@ -135,6 +135,11 @@ TEST_F(HolderTest, SoundAndCompressedScoreFilesSayWhereTheyAreRead) {
        zip,
        {"': compressed MusicXML (.mxl) is not read here, only uncompressed MusicXML (.musicxml or .xml)",
         "'"}},
+      {"score.mscz",
+       zip,
+       {"': a MuseScore file (.mscz) is not a score format read here; export it as uncompressed MusicXML "
+        "(.musicxml or .xml)",
+        "'"}},
   };
   RixaHolderSt *h = holder("@name sounds");
   for (const auto &c : cases) {
@@ -153,6 +158,104 @@ TEST_F(HolderTest, SoundAndCompressedScoreFilesSayWhereTheyAreRead) {
     EXPECT_EQ(posted[1].find("error: cannot read track data from file"), 0u) << posted[1];
     EXPECT_EQ(container(h)->numTracks, 0);
   }
+}
+
+// Names of things that are there but are no files: the line says so, whoever reads, and nothing
+// waits on a pipe.
+TEST_F(HolderTest, FoldersPipesAndDevicesAreNoFilesToRead) {
+  TempFolder folder;
+  std::string sub = folder.file("sub.txt"), subRixa = folder.file("sub.rixa"), pipe = folder.file("pipe");
+  ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(subRixa.c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  RixaHolderSt *h = holder();
+  send(h, "addtrack t 8 1 @timetagged yes");
+  console();
+  const struct {
+    std::string message;
+    std::string says;
+  } cases[] = {
+      {"read sub.txt", "error: cannot read '" + sub + "': not a regular file (a folder)"},
+      {"read " + sub, "error: cannot read '" + sub + "': not a regular file (a folder)"},
+      {"read pipe", "error: cannot read '" + pipe + "': not a regular file (a pipe)"},
+      {"read " + pipe + " @name p", "error: cannot read '" + pipe + "': not a regular file (a pipe)"},
+      {"read /dev/null", "error: cannot read '/dev/null': not a regular file (a device)"},
+      {"readall sub", "error: cannot read '" + subRixa + "': not a regular file (a folder)"},
+      {"track t read sub.txt", "error: cannot read '" + sub + "': not a regular file (a folder)"},
+      {"read missing.txt", "error: cannot find file 'missing.txt'"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.message);
+    send(h, c.message);
+    EXPECT_EQ(console(), std::vector<std::string>{c.says});
+    EXPECT_EQ(container(h)->numTracks, 1);
+  }
+}
+
+// A container file of tracks that hold no frames is a file all the same: written, in place of the
+// old one, readable, and no failure is reported.
+TEST_F(HolderTest, ContainerFilesOfTracksWithoutFramesAreWrittenWithoutComplaint) {
+  TempFolder folder;
+  std::string one = folder.write("one.rixa", "old"), all = folder.write("all.rixa", "old");
+  const char *makes[] = {"addtrack e 8 2", "addtrack 1 100000 1e-320"};
+  for (const char *make : makes) {
+    SCOPED_TRACE(make);
+    RixaHolderSt *h = holder();
+    send(h, make);
+    console();
+    send(h, "write one.rixa");
+    send(h, "writeall all");
+    EXPECT_EQ(console(), std::vector<std::string>{});
+    for (const std::string &file : {std::string("one.rixa"), std::string("all.rixa")}) {
+      RixaHolderSt *back = holder();
+      send(back, "readall " + file);
+      EXPECT_EQ(container(back)->numTracks, 1) << file;
+      EXPECT_EQ(console(), std::vector<std::string>{}) << file;
+    }
+  }
+}
+
+// The SDIF writer's lines name the object that wrote, as the other lines of a message do, and say
+// which info keys a track needs to be written.
+TEST_F(HolderTest, SdifExportLinesNameTheirObjectAndTheKeysATrackNeeds) {
+  TempFolder folder;
+  std::string track = folder.file("p.sdif"), buffer = folder.file("b.sdif");
+  RixaHolderSt *h = holder();
+  send(h, "addtrack p 10 2");
+  send(h, "track p append 1 2 3 4");
+  console();
+  const struct {
+    std::string message;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"track p write p.sdif",
+       {"Rixa SDIF export: track has no valid SDIF data: the track names no SDIF frame type in its info (set "
+        "SDIF.FrameSignature to four characters, such as XTRK; SDIF.MatrixSignature and SDIF.StreamId are "
+        "optional)",
+        "error: cannot write track data into file '" + track + "'"}},
+      {"write b.sdif",
+       {"Rixa SDIF export: container has no valid SDIF tracks: no track names an SDIF frame type in its info "
+        "(set SDIF.FrameSignature to four characters, such as XTRK; SDIF.MatrixSignature and SDIF.StreamId "
+        "are optional)",
+        "error: cannot write track data into file '" + buffer + "'"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.message);
+    send(h, c.message);
+    std::vector<hosttest::ConsoleLine> lines = hosttest::takeConsole();
+    std::vector<std::string> texts;
+    for (const hosttest::ConsoleLine &l : lines) {
+      texts.push_back(std::string(l.kind == hosttest::ConsoleKind::Error ? "error: " : "") + l.text);
+      EXPECT_FALSE(l.source.empty()) << l.text;
+    }
+    EXPECT_EQ(texts, c.says);
+  }
+  send(h, "track p info SDIF.FrameSignature XTRK");
+  send(h, "track p write p.sdif");
+  EXPECT_EQ(console(), std::vector<std::string>{}) << "with the key the track is written";
+  send(h, "read p.sdif @name back");
+  ASSERT_EQ(container(h)->numTracks, 2);
+  EXPECT_EQ(container(h)->buffers[0][1]->size, 2);
 }
 
 TEST_F(HolderTest, WriteAllAppendsTheContainerExtensionAndReadAllReplaces) {
@@ -273,6 +376,28 @@ TEST_F(HolderTest, TrackFilesGoOnceIntoARelativeDefaultFolder) {
     EXPECT_TRUE(console().empty());
   }
   std::filesystem::current_path(before);
+}
+
+// A track's read takes SDIF only, into the track; a text file, even one a track's write made, is
+// read by the holder's read, as a new track with the same frames.
+TEST_F(HolderTest, TextFilesComeBackThroughTheHolderNotTheTrack) {
+  TempFolder folder;
+  std::string text = folder.file("t.txt");
+  RixaHolderSt *h = holder();
+  send(h, "addtrack t 8 2 @timetagged yes");
+  send(h, "track t append 0 1 2 10 3 4");
+  send(h, "track t write t.txt");
+  console();
+  send(h, "track t read t.txt");
+  EXPECT_EQ(console(), std::vector<std::string>{"error: cannot read track data from file '" + text + "'"});
+  EXPECT_EQ(container(h)->buffers[0][0]->size, 2) << "the track is as it was";
+  send(h, "read t.txt @name back @timetagged yes");
+  EXPECT_EQ(console(), std::vector<std::string>{});
+  ASSERT_EQ(container(h)->numTracks, 2);
+  RixaTrackSt *back = container(h)->buffers[0][1];
+  ASSERT_EQ(back->size, 2);
+  EXPECT_EQ(back->timeTags[1], 10.0);
+  EXPECT_EQ(rixaTrack_getMatrixElement(back, 1, 0, 1), 4.0f);
 }
 
 TEST_F(HolderTest, DialogsAnswerFileMessagesWithoutAName) {

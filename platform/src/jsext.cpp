@@ -107,7 +107,9 @@ duk_ret_t throwFailure(duk_context *ctx, t_jscontext *cx, const JsNativeEntry *e
     std::snprintf(message, sizeof message, "'%s' failed", e ? e->name.c_str() : "native");
   }
   cx->hasError = false;
-  return duk_error(ctx, DUK_ERR_ERROR, "%s", message);
+  // No C file and line: the error's line is then the script's line that called the native.
+  duk_error_raw(ctx, DUK_ERR_ERROR, nullptr, 0, "%s", message);
+  return 0;
 }
 
 }  // namespace

@@ -87,7 +87,9 @@ bool forceRixaExtension(char (&path)[HXFILE_PATH_MAX]) {
 // ---------------------------------------------------------------------------------------------
 
 // A new track made from the existing one (or from the defaults), the leading numbers (max size,
-// columns, rows) and the parsed keywords. Null when it cannot be made.
+// columns, rows) and the parsed keywords. Null when it cannot be made, or when a keyword was
+// refused (already reported, params->refused set): a track built without what was asked is not
+// made at all.
 RixaTrackSt *makeOrModifyTrack(rixacont_st *x, const RixaTrackSt *existing, RixaTrackParamsSt *params,
                                long count, const t_atom *atoms) {
   RixaTrackShapeSt shape;
@@ -95,6 +97,7 @@ RixaTrackSt *makeOrModifyTrack(rixacont_st *x, const RixaTrackSt *existing, Rixa
   int keyword = 0;
   rixaTrackShape_setLeading(&shape, getNextKeyWord(count, atoms, &keyword), atoms);
   maxrixaTrackParams_parse(params, count, atoms, ob(x));
+  if (params->refused) return nullptr;
   rixaTrackShape_applyDescription(&shape, &params->desc);
   return rixaTrackShape_makeTrack(&shape, existing, &params->desc);
 }
@@ -132,7 +135,7 @@ int32_t rebuildTrack(rixacont_st *x, int32_t buffer, RixaTrackParamsSt *params, 
   RixaTrackSt *t = makeOrModifyTrack(x, modify ? old : nullptr, params, count - 1, atoms + 1);
   if (t && rixaContainer_replaceTrack(&x->container, buffer, index, t, 0) >= 0) return index;
   if (t) rixaTrack_delete(t);
-  object_error(ob(x), "out of memory");
+  if (!params->refused) object_error(ob(x), "out of memory");
   return -1;
 }
 
@@ -239,6 +242,7 @@ void rixacont_add_track(rixacont_st *x, long bufferIndex, long count, t_atom *at
   }
   Locked lock(x, true);
   RixaTrackSt *t = makeOrModifyTrack(x, nullptr, params.get(), count, atoms);
+  if (!t && params.get()->refused) return;
   if (!t) return object_error(ob(x), "out of memory");
   if (!name) name = params.get()->desc.name;
   if (rixaContainer_addTrack(&x->container, int32_t(bufferIndex), t, name) < 0) {

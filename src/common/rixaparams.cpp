@@ -55,14 +55,22 @@ bool positiveOf(const t_atom &a, double *out) {
   return true;
 }
 
-void reportInvalid(t_object *obj, const char *keyword) {
-  object_error(obj, "missing or invalid argument for track attribute %s", keyword);
+// Every refusal is counted in the parameters, so that a message can refuse to act on them.
+template <class... Args>
+void refuse(RixaTrackParamsSt *p, t_object *obj, const char *format, Args... args) {
+  ++p->refused;
+  object_error(obj, format, args...);
+}
+
+void reportInvalid(RixaTrackParamsSt *p, t_object *obj, const char *keyword) {
+  refuse(p, obj, "missing or invalid argument for track attribute %s", keyword);
 }
 
 // "@matrixrowsvar" and "@timetagged": a number (non-zero after truncation means yes) or yes/no.
-void parseYesNo(t_object *obj, const char *keyword, long n, const t_atom *args, int32_t *field) {
+void parseYesNo(RixaTrackParamsSt *p, t_object *obj, const char *keyword, long n, const t_atom *args,
+                int32_t *field) {
   if (n < 1) {
-    object_error(obj, "missing argument for track attribute %s", keyword);
+    refuse(p, obj, "missing argument for track attribute %s", keyword);
     return;
   }
   const t_atom &a = args[0];
@@ -74,9 +82,9 @@ void parseYesNo(t_object *obj, const char *keyword, long n, const t_atom *args, 
     else if (a.a_w.w_sym == gensym("no"))
       *field = 0;
     else
-      object_error(obj, "invalid argument for track attribute %s '%s'", keyword, a.a_w.w_sym->s_name);
+      refuse(p, obj, "invalid argument for track attribute %s '%s'", keyword, a.a_w.w_sym->s_name);
   } else {
-    object_error(obj, "invalid argument for track attribute %s", keyword);
+    refuse(p, obj, "invalid argument for track attribute %s", keyword);
   }
 }
 
@@ -91,7 +99,7 @@ void applyKeyword(RixaTrackParamsSt *p, int keyword, const t_atom &word, long n,
       if (n >= 1 && isSymbol(args[0]))
         d->name = args[0].a_w.w_sym;
       else
-        reportInvalid(obj, kw);
+        reportInvalid(p, obj, kw);
       break;
     case RIXA_PARAM_MAXSIZE:
     case RIXA_PARAM_MATRIXROWS:
@@ -101,18 +109,18 @@ void applyKeyword(RixaTrackParamsSt *p, int keyword, const t_atom &word, long n,
           : keyword == RIXA_PARAM_MATRIXROWS ? &d->mxRows
                                              : &d->mxCols) = count;
       else
-        reportInvalid(obj, kw);
+        reportInvalid(p, obj, kw);
       break;
     case RIXA_PARAM_MATRIXROWSVAR:
-      parseYesNo(obj, kw, n, args, &d->mxVarRows);
+      parseYesNo(p, obj, kw, n, args, &d->mxVarRows);
       break;
     case RIXA_PARAM_TIMETAGGED:
-      parseYesNo(obj, kw, n, args, &d->timeTagged);
+      parseYesNo(p, obj, kw, n, args, &d->timeTagged);
       break;
     case RIXA_PARAM_MATRIXCOLNAMES:
       for (long i = 0; i < n; i++)
         if (isSymbol(args[i]) && RixaTrackDescription_appendMxColName(d, args[i].a_w.w_sym) < 0) {
-          object_error(obj, "out of memory for track attribute %s", kw);
+          refuse(p, obj, "out of memory for track attribute %s", kw);
           break;
         }
       break;
@@ -124,14 +132,14 @@ void applyKeyword(RixaTrackParamsSt *p, int keyword, const t_atom &word, long n,
         d->sampleRate = rate ? v : 1000.0 / v;
         d->samplePeriod = rate ? 1000.0 / v : v;
       } else {
-        reportInvalid(obj, kw);
+        reportInvalid(p, obj, kw);
       }
       break;
     case RIXA_PARAM_SAMPLEOFFSET:
       if (n >= 1 && isNumber(args[0]) && std::isfinite(numberOf(args[0])))
         d->sampleOffset = numberOf(args[0]);
       else
-        reportInvalid(obj, kw);
+        reportInvalid(p, obj, kw);
       break;
     case RIXA_PARAM_EXTRADATA:
       if (n >= 1 && isSymbol(args[0])) {
@@ -141,27 +149,27 @@ void applyKeyword(RixaTrackParamsSt *p, int keyword, const t_atom &word, long n,
         else if (s == gensym("label"))
           d->nonNumType = 1;
         else
-          object_error(obj, "invalid argument for track attribute %s '%s'", kw, s->s_name);
+          refuse(p, obj, "invalid argument for track attribute %s '%s'", kw, s->s_name);
       } else {
-        reportInvalid(obj, kw);
+        reportInvalid(p, obj, kw);
       }
       break;
     case RIXA_PARAM_INFO:
       if (n >= 2 && isSymbol(args[0])) {
         if (rixaHash_insert(&d->info, &args[0], &args[1]) < 0)
-          object_error(obj, "out of memory for track attribute %s", kw);
+          refuse(p, obj, "out of memory for track attribute %s", kw);
       } else {
-        reportInvalid(obj, kw);
+        reportInvalid(p, obj, kw);
       }
       break;
     case RIXA_PARAM_SELECTION:
       if (n >= 1 && isSymbol(args[0]))
         p->selection = args[0].a_w.w_sym->s_name;
       else
-        reportInvalid(obj, kw);
+        reportInvalid(p, obj, kw);
       break;
     default:
-      object_error(obj, "invalid track attribute '%s'", kw);
+      refuse(p, obj, "invalid track attribute '%s'", kw);
       break;
   }
 }
@@ -170,6 +178,7 @@ void applyKeyword(RixaTrackParamsSt *p, int keyword, const t_atom &word, long n,
 
 int maxrixaTrackParams_init(RixaTrackParamsSt *params) {
   params->selection = "";
+  params->refused = 0;
   return RixaTrackDescription_init(&params->desc);
 }
 
@@ -208,7 +217,7 @@ long maxrixaTrackParams_parse(RixaTrackParamsSt *params, long argc, const t_atom
     if (__builtin_mul_overflow((size_t)d->maxSize, rows, &bytes) ||
         __builtin_mul_overflow(bytes, cols, &bytes) || __builtin_mul_overflow(bytes, sizeof(float), &bytes) ||
         bytes > (size_t)LONG_MAX) {
-      reportInvalid(obj, "@maxsize");
+      reportInvalid(params, obj, "@maxsize");
       d->maxSize = -1;
     }
   }

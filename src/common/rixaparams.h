@@ -12,6 +12,7 @@
 typedef struct RixaTrackParamsSt {
   RixaTrackDescriptionSt desc;
   const char *selection;  // "" by default
+  int32_t refused;        // keyword arguments refused (and reported) by the parses so far
 } RixaTrackParamsSt;
 
 // Keyword numbers.

@@ -679,6 +679,8 @@ std::vector<t_atom> TovelEditorContainer::getProperty(t_symbol *part, t_symbol *
       named("size", [&] { num(ec.tabsSize); });
     else if (word("visible"))
       named("visible", [&] { num(ec.tabsVisible ? 1 : 0); });
+    else if (word("position"))
+      named("position", [&] { sym(ec.tabsPosition ? "top" : "left"); });
   } else if (is("rangeruler") || is("infopanel")) {
     if (word("grid"))
       named("grid", [&] { num(ec.rangeRulerGridVisible ? 1 : 0); });
@@ -696,7 +698,8 @@ std::vector<t_atom> TovelEditorContainer::getProperty(t_symbol *part, t_symbol *
     else if (word("visible"))
       named("visible", [&] { num(end > begin ? 1 : 0); });
   } else if (is("foremost")) {
-    if (ec.layout != EditorContainer::juxtaposed) {
+    // Without views there is no view in front to name.
+    if (ec.layout != EditorContainer::juxtaposed && ec.getNumViews() > 0) {
       const int number = ec.getForemost() + (box->audioBuffer ? 0 : 1);
       if (number < 1)
         sym("~");

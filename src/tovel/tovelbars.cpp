@@ -59,8 +59,9 @@ int flagProperty(tovel_st *x, long ac, t_atom *av, int32_t &field, Call &&call) 
   return numberProperty(x, ac, av, field, INT_MIN, INT_MAX, call);
 }
 
-// A word among `words` stores its index, another word keeps the stored value; a number is held
-// to the words' range.
+// A word among `words` stores its index; another word is refused and keeps the stored value, so
+// that a misspelt place or unit is reported instead of passing for one. A number is held to the
+// words' range.
 template <class Call>
 int wordProperty(tovel_st *x, long ac, t_atom *av, int32_t &field, std::initializer_list<const char *> words,
                  Call &&call) {
@@ -68,26 +69,17 @@ int wordProperty(tovel_st *x, long ac, t_atom *av, int32_t &field, std::initiali
   if (isSymbol(av[0])) {
     int i = 0;
     for (const char *w : words) {
-      if (av[0].a_w.w_sym == gensym(w)) field = i;
+      if (av[0].a_w.w_sym == gensym(w)) {
+        field = i;
+        onEditor(x, [&](EditorContainer &ec) { call(ec, field); });
+        repaintLater(x);
+        return 1;
+      }
       ++i;
     }
-    onEditor(x, [&](EditorContainer &ec) { call(ec, field); });
-    repaintLater(x);
-    return 1;
+    return -1;
   }
   return numberProperty(x, ac, av, field, 0, int(words.size()) - 1, call);
-}
-
-// "top" stores 0 and any other word 1 (the other side); a number is held to 0 or 1.
-template <class Call>
-int sideProperty(tovel_st *x, long ac, t_atom *av, int32_t &field, Call &&call) {
-  if (ac >= 1 && isSymbol(av[0])) {
-    field = av[0].a_w.w_sym == gensym("top") ? 0 : 1;
-    onEditor(x, [&](EditorContainer &ec) { call(ec, field); });
-    repaintLater(x);
-    return 1;
-  }
-  return numberProperty(x, ac, av, field, 0, 1, call);
 }
 
 template <class Call>
@@ -140,7 +132,7 @@ int tovel_set_tabs_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
     return flagProperty(x, ac, av, s.tabsVisible,
                         [](EditorContainer &ec, int v) { ec.setTabsVisible(v == 1); });
   if (is(p, "position"))
-    return sideProperty(x, ac, av, s.tabsPosition,
+    return wordProperty(x, ac, av, s.tabsPosition, {"top", "left"},
                         [](EditorContainer &ec, int v) { ec.setTabsPosition(v == 0); });
   if (is(p, "size"))
     return sizeProperty(x, ac, av, s.tabsSize, [](EditorContainer &ec, int v) { ec.setTabsSize(v); });
@@ -195,7 +187,7 @@ int tovel_set_domainruler_property(tovel_st *x, t_symbol *p, long ac, t_atom *av
     return flagProperty(x, ac, av, s.rulerVisible,
                         [](EditorContainer &ec, int v) { ec.setDomainRulerVisible(v == 1); });
   if (is(p, "position"))
-    return sideProperty(x, ac, av, s.rulerPosition,
+    return wordProperty(x, ac, av, s.rulerPosition, {"top", "bottom"},
                         [](EditorContainer &ec, int v) { ec.setDomainRulerPosition(v == 0); });
   if (is(p, "unit"))
     return wordProperty(
@@ -272,8 +264,9 @@ int tovel_set_region_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
     onEditor(x, [&](EditorContainer &ec) {
       ec.setRegionSelectionColor(false, colourOf(x->settings.regionColor));
     });
+    return 1;
   }
-  return 1;
+  return 0;
 }
 
 int tovel_set_cursor_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
@@ -295,8 +288,9 @@ int tovel_set_cursor_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
   if (is(p, "color")) {
     if (storeColourArguments(ac, av, s.cursorColor) < 0) return -1;
     onEditor(x, [&](EditorContainer &ec) { ec.setCursorColor(colourOf(s.cursorColor)); });
+    return 1;
   }
-  return 1;
+  return 0;
 }
 
 int tovel_set_split_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
@@ -331,7 +325,7 @@ int tovel_set_split_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
     onEditor(x, [&](EditorContainer &ec) { ec.setSplitColor(false, colourOf(s.splitColor)); });
     return 1;
   }
-  return -1;
+  return 0;
 }
 
 // ---- attribute setters
@@ -451,13 +445,18 @@ t_symbol *propertyOf(long &ac, t_atom *&av) {
   return nullptr;
 }
 
+// Reports a setter's answer: 0 for a word that is no property, -1 for values that do not fit it
+// (or, without a word, for values that are not the message's own).
+void reportAnswer(tovel_st *x, const char *part, t_symbol *word, int answer) {
+  if (answer == 0 && word) object_error(ob(x), "undefined %s property '%s'", part, word->s_name);
+  if (answer < 0 && word) object_error(ob(x), "invalid arguments for %s property '%s'", part, word->s_name);
+  if (answer <= 0 && !word) object_error(ob(x), "invalid arguments for %s", part);
+}
+
 template <TovelPropertySetter setter, const char *part>
 void partDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (ac < 1 || !isSymbol(av[0])) return;
-  const char *word = av[0].a_w.w_sym->s_name;
-  const int answer = setter(x, av[0].a_w.w_sym, ac - 1, av + 1);
-  if (answer == 0) object_error(ob(x), "undefined %s property '%s'", part, word);
-  if (answer < 0) object_error(ob(x), "invalid arguments for %s property '%s'", part, word);
+  reportAnswer(x, part, av[0].a_w.w_sym, setter(x, av[0].a_w.w_sym, ac - 1, av + 1));
 }
 
 template <TovelPropertySetter setter, const char *part>
@@ -470,17 +469,27 @@ void partMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
 }
 
 void _tovel_region(tovel_st *x, t_symbol *, long ac, t_atom *av) {
-  if (ac < 2) return;
   t_symbol *p = propertyOf(ac, av);
-  if (tovel_set_region_property(x, p, ac, av) > 0) tovel_set_dirty(x);
+  const int answer = tovel_set_region_property(x, p, ac, av);
+  if (answer > 0)
+    tovel_set_dirty(x);
+  else
+    reportAnswer(x, "region", p, answer);
 }
 
 void tovel_cursor_delayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   t_symbol *p = propertyOf(ac, av);
-  if (tovel_set_cursor_property(x, p, ac, av) > 0) tovel_set_dirty(x);
+  const int answer = tovel_set_cursor_property(x, p, ac, av);
+  if (answer > 0)
+    tovel_set_dirty(x);
+  else
+    reportAnswer(x, "cursor", p, answer);
 }
 void _tovel_cursor(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
-  if (ac < 1) return;
+  if (ac < 1) {
+    object_error(ob(x), "invalid arguments for cursor");
+    return;
+  }
   deferLow(x, tovel_cursor_delayed, s, ac, av);
 }
 
@@ -490,7 +499,7 @@ void tovel_split_delayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
     object_error(ob(x), "invalid arguments for split");
     return;
   }
-  tovel_set_split_property(x, p, ac, av);
+  reportAnswer(x, "split", p, tovel_set_split_property(x, p, ac, av));
   repaintLater(x);
 }
 void _tovel_split(tovel_st *x, t_symbol *s, long ac, t_atom *av) {

@@ -71,6 +71,43 @@ int textSetter(Call &c) {
   return 1;
 }
 
+// The words a view of each kind reads as its shape or its colour mode (older names included); a
+// view of another kind has neither, and would keep any word without drawing differently.
+bool takesWord(ZenkEditor *v, bool shape, const juce::String &w) {
+  auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
+  const juce::String kind = table && table->editorKind ? table->editorKind : "";
+  juce::StringArray words;
+  if (shape) {
+    if (kind == "bpf" || kind == "multibpf") words = {"bpf", "lines", "peaks", "steps"};
+    if (kind == "wave" || kind == "multiwave") words = {"lines", "peaks", "points", "zeropeaks"};
+    if (kind == "score") words = {"staves", "pianoroll"};
+    if (kind == "traces") words = {"steps", "lines"};
+  } else {
+    if (kind == "multibpf" || kind == "multiwave" || kind == "traces" || kind == "sonogram" ||
+        kind == "pixels")
+      words = {"rainbow", "all_colors", "fgcolor", "fore_color"};
+    if (kind == "pixels") words.addArray(juce::StringArray{"binary", "binary_colors"});
+  }
+  return words.contains(w);
+}
+
+// A shape or colour mode goes to the views that read the word; a word that no addressed view reads
+// is refused, so that it is reported instead of being kept without effect.
+template <void (EditorContainer::*op)(int, const juce::String &), bool shape>
+int kindWordSetter(Call &c) {
+  if (c.ac < 1 || !isSymbol(c.av[0])) return -1;
+  const juce::String w = juce::String::fromUTF8(c.av[0].a_w.w_sym->s_name);
+  const int n = c.ec.getNumViews();
+  const int first = c.view < 0 ? 0 : std::min(c.view, n - 1), last = c.view < 0 ? n - 1 : first;
+  bool taken = false;
+  for (int i = first; i <= last; ++i)
+    if (takesWord(c.ec.views[size_t(i)].get(), shape, w)) {
+      (c.ec.*op)(i, w);
+      taken = true;
+    }
+  return taken ? 1 : -1;
+}
+
 template <typename T, void (EditorContainer::*op)(int, T), bool exactlyOne = false>
 int numberSetter(Call &c) {
   if (c.ac < 1 || (exactlyOne && c.ac != 1) || !isNumber(c.av[0])) return -1;
@@ -203,9 +240,10 @@ int setHeader(Call &c) {
       c.ec.setViewHeaderVisible(c.view, ZenkEditor::header_visible(n));
     } else if (isSymbol(v)) {
       static const char *const words[] = {"all", "columns", "rows", "none"};
-      int which = 0;
+      int which = -1;
       for (int i = 0; i < 4; ++i)
         if (v.a_w.w_sym == gensym(words[i])) which = i;
+      if (which < 0) return -1;
       c.ec.setViewHeaderVisible(c.view, ZenkEditor::header_visible(which));
     }
     return 1;
@@ -294,14 +332,14 @@ const SetEntry kSetters[] = {
     {"config", setConfig},
     {"fgcolor", colourSetter<&EditorContainer::setViewForegroundColor>},
     {"bgcolor", colourSetter<&EditorContainer::setViewBackgroundColor>},
-    {"colormode", textSetter<&EditorContainer::setViewColorMode>},
+    {"colormode", kindWordSetter<&EditorContainer::setViewColorMode, false>},
     {"fgcolorgradient", switchSetter<&EditorContainer::setViewForegroundColorGradient>},
     {"opacity", setOpacity},
     {"layout", textSetter<&EditorContainer::setViewLayout>},
     {"foremost", setForemost},
     {"visibleindices", setVisibleIndices},
     {"paramcols", setParamCols},
-    {"shape", textSetter<&EditorContainer::setViewShape>},
+    {"shape", kindWordSetter<&EditorContainer::setViewShape, true>},
     {"thickness", numberSetter<int, &EditorContainer::setViewLineThickness, true>},
     {"min", setMin},
     {"max", numberSetter<float, &EditorContainer::setViewMax>},

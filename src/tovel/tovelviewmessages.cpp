@@ -108,6 +108,12 @@ void tovel_set_view_property_delayed(tovel_st *x, t_symbol *, long ac, t_atom *a
   int number;
   if (isNumber(av[0])) {
     number = intOf(av[0]) == 0 ? -1 : intOf(av[0]);
+    // The editor would take a number past the last view for the last view: refuse it instead.
+    RixaContainerSt *c = tovel_container(x);
+    if (c && number > int(c->numTracks)) {
+      object_error(ob(x), "invalid view index %d for view message", number);
+      return;
+    }
   } else if (av[0].a_w.w_sym == gensym("~")) {
     number = 0;
   } else {

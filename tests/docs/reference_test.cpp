@@ -4,6 +4,7 @@
 // RIXA_UPDATE_DOCS=1 writes docs/classes.md again instead of failing on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -177,6 +178,66 @@ TEST_F(Reference, EveryClassHasAPageAndEveryMessageIsOnIt) {
     };
     for (const std::string &m : hosttest::classMessages(d.nameSpace, d.className, d.calls))
       EXPECT_TRUE(described(m)) << d.className << ": message '" << m << "' is not described on its page";
+  }
+}
+
+// The tovel page names, in the paragraph on bad values, example messages that post an error and
+// change nothing: each posts exactly one error line, and the box's settings stay as they were.
+TEST_F(Reference, TheTovelPagesBadValuesArePostedAndChangeNothing) {
+  const std::string page = readFile(kDocs + "/tovel.md");
+  const size_t start = page.find("An unknown word");
+  ASSERT_NE(start, std::string::npos) << "tovel.md no longer describes bad values";
+  const std::string paragraph = page.substr(start, page.find("\n\n", start) - start);
+  std::vector<std::string> examples;
+  for (size_t open = paragraph.find('`'); open != std::string::npos; open = paragraph.find('`', open + 1)) {
+    const size_t close = paragraph.find('`', open + 1);
+    if (close == std::string::npos) break;
+    std::string quoted = paragraph.substr(open + 1, close - open - 1);
+    open = close;
+    // Messages, not the error texts: a registered message's name followed by its arguments.
+    const std::string head = quoted.substr(0, quoted.find(' '));
+    if (quoted.find(' ') == std::string::npos || head == "undefined" || head == "invalid") continue;
+    for (char &ch : quoted)
+      if (ch == '\n') ch = ' ';
+    examples.push_back(quoted);
+  }
+  ASSERT_FALSE(examples.empty()) << "no example messages in: " << paragraph;
+  const std::vector<std::string> messages = hosttest::classMessages("box", "tovel", false);
+  for (const std::string &example : examples) {
+    SCOPED_TRACE(example);
+    const std::string head = example.substr(0, example.find(' '));
+    EXPECT_NE(std::find(messages.begin(), messages.end(), head), messages.end()) << "not a tovel message";
+    t_object *x = hostpatch::newObject(gensym("box"), gensym("tovel"), 0, nullptr);
+    ASSERT_NE(x, nullptr);
+    hosttest::runMainQueue();
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(atom_setparse(&ac, &av, example.c_str()), MAX_ERR_NONE);
+    // Every saved attribute before and after: the box's own record of its settings.
+    auto settings = [x] {
+      long count = 0;
+      t_symbol **names = nullptr;
+      class_attr_getnames(class_findbyname(gensym("box"), gensym("tovel")), &count, &names);
+      std::map<std::string, std::string> values;
+      for (long i = 0; i < count; ++i) {
+        std::string value;
+        if (hostpatch::attributeText(x, names[i], &value)) values[names[i]->s_name] = value;
+      }
+      sysmem_freeptr(names);
+      return values;
+    };
+    const auto before = settings();
+    hosttest::takeConsole();
+    object_method_typed(x, av[0].a_w.w_sym, ac - 1, av + 1, nullptr);
+    hosttest::runMainQueue();
+    std::vector<std::string> errors;
+    for (const auto &line : hosttest::takeConsole())
+      if (line.kind == hosttest::ConsoleKind::Error) errors.push_back(line.text);
+    EXPECT_EQ(errors.size(), 1u) << "one error line";
+    EXPECT_EQ(settings(), before);
+    sysmem_freeptr(av);
+    object_free(x);
+    hosttest::runMainQueue();
   }
 }
 

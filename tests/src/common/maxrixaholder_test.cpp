@@ -208,6 +208,39 @@ TEST_F(HolderTest, MessagesReplyAndReportAsTheConsoleShows) {
   }
 }
 
+TEST_F(HolderTest, ARefusedKeywordValueChangesNoTrack) {
+  const struct {
+    std::vector<const char *> setup;
+    const char *message, *error;
+  } cases[] = {
+      {{},
+       "addtrack a @samplerate foo",
+       "error: missing or invalid argument for track attribute @samplerate"},
+      {{"addtrack a 4"},
+       "addtrack b 4 @timetagged maybe",
+       "error: invalid argument for track attribute @timetagged 'maybe'"},
+      {{}, "addtrack a @foo 1", "error: invalid track attribute '@foo'"},
+      {{"addtrack a 4"},
+       "replacetrack a 8 @extradata color",
+       "error: invalid argument for track attribute @extradata 'color'"},
+      {{"addtrack a 4 @samplerate 100"},
+       "modifytrack a @samplerate -5 @name b",
+       "error: missing or invalid argument for track attribute @samplerate"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.message);
+    RixaHolderSt *h = holder("@name box");
+    for (const char *m : c.setup) send(h, m);
+    send(h, "print");
+    const std::vector<std::string> before = console();
+    send(h, c.message);
+    EXPECT_EQ(console(), std::vector<std::string>{c.error});
+    send(h, "print");
+    EXPECT_EQ(console(), before) << "the container is as it was";
+    release(h);
+  }
+}
+
 TEST_F(HolderTest, AddTrackReadsNameNumbersAndKeywords) {
   RixaHolderSt *h = holder();
   send(h, "addtrack markers @timetagged yes @maxsize 1000");

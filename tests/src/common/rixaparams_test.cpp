@@ -93,6 +93,7 @@ TEST_F(Params, KeywordsSetTheirFields) {
   EXPECT_STREQ(p.selection, "1FQ0");
   EXPECT_EQ(p.desc.name, gensym("trk"));
   EXPECT_TRUE(errors().empty()) << "good arguments say nothing";
+  EXPECT_EQ(p.refused, 0);
 }
 
 TEST_F(Params, BadArgumentsAreReportedAndLeaveTheFieldUnset) {
@@ -129,6 +130,7 @@ TEST_F(Params, BadArgumentsAreReportedAndLeaveTheFieldUnset) {
     maxrixaTrackParams_init(&p);
     parse(c.in);
     EXPECT_EQ(errors(), c.errors) << c.in[0] << (c.in.size() > 1 ? " " + c.in[1] : "");
+    EXPECT_EQ(p.refused, int32_t(c.errors.size())) << "each refusal is counted for the message to see";
     if (c.in[0] == "@foo")
       EXPECT_EQ(p.desc.mxRows, 2) << "a bad keyword does not stop the parse";
     else if (c.in.size() < 3) {

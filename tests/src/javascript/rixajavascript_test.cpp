@@ -324,6 +324,23 @@ TEST_F(RixaJavascriptTest, HugeSparseArrayIsRefused) {
   EXPECT_TRUE(probeCalls.empty());
 }
 
+TEST_F(RixaJavascriptTest, UncaughtErrorsNameTheScriptsLine) {
+  t_object *x = box();
+  errors();
+  // A method and a property getter that throw from the native side: the line is the script's.
+  const struct {
+    const char *key, *error;
+  } cases[] = {
+      {"prototype", "containers.js: line 71: Error: RixaContainer: 'print' needs a RixaContainer object"},
+      {"inherited", "containers.js: line 72: Error: RixaContainer: 'numTracks' needs a RixaContainer object"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.key);
+    send(x, "uncaught", {symAtom(c.key)});
+    EXPECT_EQ(errors(), Lines{c.error});
+  }
+}
+
 TEST_F(RixaJavascriptTest, MisuseThrowsAndNothingBreaks) {
   t_object *x = box();
   Lines out = send(x, "misuse");

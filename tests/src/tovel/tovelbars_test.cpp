@@ -62,7 +62,8 @@ TEST_F(TovelTest, BarPartMessages) {
   const Shown rangeSize = [](EditorContainer &e) { return e.rangeRulerSize; };
   const std::vector<PartCase> cases = {
       {"toolbar position left", &S::toolbarPosition, 2, toolbarPosition, 2, ""},
-      {"toolbar position middle", &S::toolbarPosition, 2, toolbarPosition, 2, ""},
+      {"toolbar position middle", &S::toolbarPosition, 2, toolbarPosition, 2,
+       "invalid arguments for toolbar property 'position'"},
       {"toolbar position 7", &S::toolbarPosition, 3, toolbarPosition, 3, ""},
       {"toolbar position -2", &S::toolbarPosition, 0, toolbarPosition, 0, ""},
       {"toolbar size 44.9", &S::toolbarSize, 44, toolbarSize, 44, ""},
@@ -73,7 +74,9 @@ TEST_F(TovelTest, BarPartMessages) {
       {"toolbar size big", &S::toolbarSize, 0, toolbarSize, 0,
        "invalid arguments for toolbar property 'size'"},
       {"toolbar size", &S::toolbarSize, 0, toolbarSize, 0, "invalid arguments for toolbar"},
-      {"tabs position bottom", &S::tabsPosition, 1, [](EditorContainer &e) { return int(e.tabsPosition); }, 0,
+      {"tabs position bottom", &S::tabsPosition, 0, [](EditorContainer &e) { return int(e.tabsPosition); }, 1,
+       "invalid arguments for tabs property 'position'"},
+      {"tabs position left", &S::tabsPosition, 1, [](EditorContainer &e) { return int(e.tabsPosition); }, 0,
        ""},
       {"tabs position top", &S::tabsPosition, 0, [](EditorContainer &e) { return int(e.tabsPosition); }, 1,
        ""},
@@ -95,10 +98,15 @@ TEST_F(TovelTest, BarPartMessages) {
        [](EditorContainer &e) { return e.domainScrollbarSize; }, 14, ""},
       {"domainscrollbar color", &S::dscrollSize, 14, [](EditorContainer &e) { return e.domainScrollbarSize; },
        14, "invalid arguments for domainscrollbar"},
-      {"ruler position left", &S::rulerPosition, 1, rulerTop, 0, ""},
+      {"ruler position bottom", &S::rulerPosition, 1, rulerTop, 0, ""},
+      {"ruler position left", &S::rulerPosition, 1, rulerTop, 0,
+       "invalid arguments for domain ruler property 'position'"},
       {"domainruler position top", &S::rulerPosition, 0, rulerTop, 1, ""},
       {"domainruler unit seconds", &S::rulerUnit, 1, rulerUnit, 1, ""},
-      {"ruler unit fortnights", &S::rulerUnit, 1, rulerUnit, 1, ""},
+      {"ruler unit fortnights", &S::rulerUnit, 1, rulerUnit, 1,
+       "invalid arguments for domain ruler property 'unit'"},
+      {"domainruler unit hours", &S::rulerUnit, 1, rulerUnit, 1,
+       "invalid arguments for domain ruler property 'unit'"},
       {"ruler unit 9", &S::rulerUnit, 2, rulerUnit, 2, ""},
       {"domainruler grid 1", &S::rulerGrid, 1,
        [](EditorContainer &e) { return int(e.domainRulerGridVisible); }, 1, ""},
@@ -129,7 +137,9 @@ TEST_F(TovelTest, BarQueriesAndColours) {
       {"toolbar position left", "gettoolbar position", "toolbar position left"},
       {"ruler unit seconds", "getruler unit", "domainruler unit seconds"},
       {"domainruler unit 2", "getdomainruler unit", "domainruler unit minutes"},
-      {"ruler position right", "getdomainruler position", "domainruler position bottom"},
+      {"ruler position bottom", "getdomainruler position", "domainruler position bottom"},
+      {"tabs position left", "gettabs position", "tabs position left"},
+      {"tabs position top", "gettabs position", "tabs position top"},
       {"dscroll color 0 0 255", "getscrollbar color", "domainscrollbar color 0 0 255 1."},
       {"toolbar bgcolor 0 255 0", "gettoolbar bgcolor", "toolbar bgcolor 0 255 0 1."},
       {"domainruler fgcolor 0. 0. 1. 0.5", "getruler fgcolor",
@@ -143,8 +153,8 @@ TEST_F(TovelTest, BarQueriesAndColours) {
     EXPECT_EQ(outputs(), std::vector<std::string>{c.answer});
     EXPECT_TRUE(console().empty());
   }
-  send(x, "gettabs position");
-  EXPECT_EQ(console(), std::vector<std::string>{"invalid property name 'position' in message gettabs"});
+  send(x, "gettabs place");
+  EXPECT_EQ(console(), std::vector<std::string>{"invalid property name 'place' in message gettabs"});
 
   // The tab bar keeps the alpha in the record but is drawn opaque.
   send(x, "tabs bgcolor 255 0 0 0");
@@ -224,29 +234,36 @@ TEST_F(TovelTest, RegionBeginAndEnd) {
   const struct {
     std::vector<const char *> messages;
     float begin, end;
-    const char *echo;  // the last message's echo out of the outlet, "" for none
+    const char *echo;   // the last message's echo out of the outlet, "" for none
+    const char *error;  // what the last message posts, "" for nothing
   } cases[] = {
-      {{"region 2000 1000"}, 1000, 2000, "region 1000. 2000."},
-      {{"region 100"}, 0, 0, ""},
-      {{"region 1 2 3"}, 0, 0, ""},
-      {{"region begin 500"}, 500, 0, "region 500. 0."},
-      {{"region begin 500", "region end 300"}, 300, 500, "region 300. 500."},
-      {{"region 100 200", "region begin 300"}, 200, 300, "region 200. 300."},
-      {{"region 100 200", "region begin 150"}, 150, 200, "region 150. 200."},
-      {{"region 100 200", "region end 50"}, 50, 100, "region 50. 100."},
-      {{"region 100 200", "region end x"}, 100, 200, ""},
-      {{"region 100 200", "region blink 1"}, 100, 200, ""},
+      {{"region 2000 1000"}, 1000, 2000, "region 1000. 2000.", ""},
+      {{"region 100"}, 0, 0, "", "invalid arguments for region"},
+      {{"region 100 200", "region 300"}, 100, 200, "", "invalid arguments for region"},
+      {{"region"}, 0, 0, "", "invalid arguments for region"},
+      {{"region 1 2 3"}, 0, 0, "", "invalid arguments for region"},
+      {{"region begin 500"}, 500, 0, "region 500. 0.", ""},
+      {{"region begin 500", "region end 300"}, 300, 500, "region 300. 500.", ""},
+      {{"region 100 200", "region begin 300"}, 200, 300, "region 200. 300.", ""},
+      {{"region 100 200", "region begin 150"}, 150, 200, "region 150. 200.", ""},
+      {{"region 100 200", "region end 50"}, 50, 100, "region 50. 100.", ""},
+      {{"region 100 200", "region end x"}, 100, 200, "", "invalid arguments for region property 'end'"},
+      {{"region 100 200", "region blink 1"}, 100, 200, "", "undefined region property 'blink'"},
+      {{"region 100 200", "region visible 0"}, 100, 200, "", "undefined region property 'visible'"},
+      {{"region 100 200", "region color 1 2"}, 100, 200, "", "invalid arguments for region property 'color'"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.messages.back());
     tovel_st *x = box();
     for (const char *m : c.messages) {
       outputs();
+      console();
       send(x, m);
     }
     EXPECT_EQ(x->settings.regionBounds[0], c.begin);
     EXPECT_EQ(x->settings.regionBounds[1], c.end);
     EXPECT_EQ(outputs(), lines(c.echo));
+    EXPECT_EQ(console(), lines(c.error));
     send(x, "getregion");
     EXPECT_EQ(outputs().size(), 1u);
     EXPECT_TRUE(console().empty());
@@ -274,11 +291,22 @@ TEST_F(TovelTest, CursorForms) {
     float position;
     bool visible;
     int size;
+    const char *error;
   } cases[] = {
-      {"cursor 1500", 1500, true, 3},    {"cursor -1", -1, false, 3},     {"cursor 20", 20, true, 3},
-      {"cursor size 0", 20, true, 1},    {"cursor size 6", 20, true, 6},  {"cursor visible 2", 20, false, 6},
-      {"cursor visible 1", 20, true, 6}, {"cursor blink 1", 20, true, 6}, {"cursor x", 20, true, 6},
-      {"cursor 1 2", 20, true, 6},       {"cursor size x", 20, true, 6},
+      {"cursor 1500", 1500, true, 3, ""},
+      {"cursor -1", -1, false, 3, ""},
+      {"cursor 20", 20, true, 3, ""},
+      {"cursor size 0", 20, true, 1, ""},
+      {"cursor size 6", 20, true, 6, ""},
+      {"cursor visible 2", 20, false, 6, ""},
+      {"cursor visible 1", 20, true, 6, ""},
+      {"cursor blink 1", 20, true, 6, "undefined cursor property 'blink'"},
+      {"cursor x", 20, true, 6, "invalid arguments for cursor"},
+      {"cursor foo", 20, true, 6, "invalid arguments for cursor"},
+      {"cursor", 20, true, 6, "invalid arguments for cursor"},
+      {"cursor 1 2", 20, true, 6, "invalid arguments for cursor"},
+      {"cursor size x", 20, true, 6, "invalid arguments for cursor property 'size'"},
+      {"cursor color 1 2", 20, true, 6, "invalid arguments for cursor property 'color'"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.message);
@@ -287,7 +315,7 @@ TEST_F(TovelTest, CursorForms) {
     EXPECT_EQ(x->settings.cursorPosition, c.position);
     EXPECT_EQ(ec.cursorVisible, c.visible);
     EXPECT_EQ(ec.cursorSize, c.size);
-    EXPECT_TRUE(console().empty());
+    EXPECT_EQ(console(), lines(c.error));
   }
   send(x, "getcursor");
   EXPECT_EQ(outputs(), std::vector<std::string>{"cursor 20."});
@@ -307,8 +335,8 @@ TEST_F(TovelTest, SplitArgumentForms) {
     const char *error;
   } errors[] = {{"split", "invalid arguments for split"},
                 {"split foo", "invalid arguments for split"},
-                {"split blink 1", ""},
-                {"split size x", ""}};
+                {"split blink 1", "undefined split property 'blink'"},
+                {"split size x", "invalid arguments for split property 'size'"}};
   for (const auto &c : errors) {
     SCOPED_TRACE(c.message);
     send(x, c.message);

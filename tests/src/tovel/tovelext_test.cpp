@@ -147,6 +147,9 @@ TEST_F(TovelTest, ReferSwitchesContainersAndRebuildsTheViews) {
   EXPECT_NE(tovel_container(x), tovel_container(other));
   EXPECT_EQ(tovel_container(x)->name, nullptr);
   EXPECT_EQ(editor(x).getNumViews(), 0) << "a new unnamed, empty container";
+  outputs();
+  send(x, "getforemost");
+  EXPECT_TRUE(outputs().empty()) << "no view to name in front";
   // The box listens to its new container only: a track added there gets a view.
   send(other, "addtrack c 16 1 1");
   EXPECT_EQ(editor(x).getNumViews(), 0);

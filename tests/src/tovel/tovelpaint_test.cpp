@@ -282,7 +282,7 @@ TEST_F(TovelTest, PictureFollowsEveryChangeThroughTheImageCaches) {
       {"domainruler visible 1", "domainruler unit seconds"},
       {"domainruler visible 1", "domainruler bgcolor 0 0 1 1"},
       {"domainruler visible 1", "domainruler grid 1"},
-      {"", "tabs position bottom"},
+      {"", "tabs position left"},
       {"", "tabs size 40"},
       {"", "tabs visible 0"},
       {"", "tabs bgcolor 0 1 0 1"},

@@ -58,7 +58,8 @@ TEST_F(TovelPropertiesTest, EveryWordAnswersByItsArguments) {
       {"fgcolor 0 0", -1, nullptr},
       {"fgcolor a 0 0", -1, nullptr},
       {"bgcolor 0 255 0", 1, [](ZenkEditor &v) { return colour(v.getBackgroundColor()) == "FF00FF00"; }},
-      {"colormode rainbow", 1, [](ZenkEditor &v) { return v.getColorMode() == "rainbow"; }},
+      // A wave view has no colour mode: the word would be kept and never drawn.
+      {"colormode rainbow", -1, [](ZenkEditor &v) { return v.getColorMode() == ""; }},
       {"colormode 3", -1, nullptr},
       {"fgcolorgradient 1", 1, nullptr},
       {"fgcolorgradient on", -1, nullptr},
@@ -73,7 +74,8 @@ TEST_F(TovelPropertiesTest, EveryWordAnswersByItsArguments) {
       {"visibleindices none", -1, nullptr},
       {"paramcols freq 2", 1, nullptr},
       {"paramcols", -1, nullptr},
-      {"shape steps", 1, nullptr},
+      {"shape peaks", 1, [](ZenkEditor &v) { return v.getShape() == "peaks"; }},
+      {"shape steps", -1, [](ZenkEditor &v) { return v.getShape() == "peaks"; }},
       {"thickness 3", 1, [](ZenkEditor &v) { return v.lineThickness == 3; }},
       {"thickness 3 4", -1, nullptr},
       {"min 0 10", 1, [](ZenkEditor &v) { return v.viewMin == 0 && v.viewMax == 10; }},
@@ -96,6 +98,7 @@ TEST_F(TovelPropertiesTest, EveryWordAnswersByItsArguments) {
       {"fontsize big", -1, nullptr},
       {"header visible rows", 1, nullptr},
       {"header visible 3", 1, nullptr},
+      {"header visible sideways", -1, nullptr},
       // Only the four states: other numbers are refused.
       {"header visible 4", -1, nullptr},
       {"header visible -1", -1, nullptr},
@@ -128,6 +131,47 @@ TEST_F(TovelPropertiesTest, EveryWordAnswersByItsArguments) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(colour(viewAt(x, i)->getForegroundColor()), "FF00FF00");
   tovel_st *empty = box();
   EXPECT_EQ(set(empty, 0, "nonesuch"), 1) << "without views every word is taken";
+}
+
+TEST_F(TovelPropertiesTest, ShapeAndColourModeWordsFollowTheViewsKind) {
+  tovel_st *x = box();
+  send(x, "addtrack bp 16 1 1 @timetagged yes @info gui bpf");
+  send(x, "addtrack lanes 16 3 1 @info gui multiwave");
+  ASSERT_EQ(editor(x).getNumViews(), 2);
+  const struct {
+    int view;  // -1: every view
+    const char *message;
+    int answer;
+    const char *shapes, *modes;  // per view afterwards
+  } cases[] = {
+      {0, "shape staves", -1, "bpf lines", "- fgcolor"},
+      {0, "shape steps", 1, "steps lines", "- fgcolor"},
+      {0, "colormode plaid", -1, "steps lines", "- fgcolor"},
+      {0, "colormode rainbow", -1, "steps lines", "- fgcolor"},
+      {1, "colormode plaid", -1, "steps lines", "- fgcolor"},
+      {1, "colormode rainbow", 1, "steps lines", "- rainbow"},
+      {1, "colormode fore_color", 1, "steps lines", "- fgcolor"},
+      {1, "shape bpf", -1, "steps lines", "- fgcolor"},
+      {1, "shape zeropeaks", 1, "steps zeropeaks", "- fgcolor"},
+      // Every view: each view that reads the word takes it; no view reading it is a refusal.
+      {-1, "shape lines", 1, "lines lines", "- fgcolor"},
+      {-1, "shape bpf", 1, "bpf lines", "- fgcolor"},
+      {-1, "colormode rainbow", 1, "bpf lines", "- rainbow"},
+      {-1, "shape staves", -1, "bpf lines", "- rainbow"},
+      {-1, "colormode plaid", -1, "bpf lines", "- rainbow"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(set(x, c.view, c.message), c.answer);
+    std::string shapes, modes;
+    for (int i = 0; i < 2; ++i) {
+      const juce::String mode = viewAt(x, i)->getColorMode();
+      shapes += (i ? " " : "") + viewAt(x, i)->getShape().toStdString();
+      modes += (i ? " " : "") + (mode.isEmpty() ? std::string("-") : mode.toStdString());
+    }
+    EXPECT_EQ(shapes, c.shapes);
+    EXPECT_EQ(modes, c.modes);
+  }
 }
 
 TEST_F(TovelPropertiesTest, ColourForms) {

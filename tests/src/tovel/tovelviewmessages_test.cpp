@@ -98,6 +98,10 @@ TEST_F(TovelViewMessagesTest, ViewMessageNamesViewsByNumberNameOrTilde) {
       {false, "view 1 fgcolor a", {false, false}, "invalid arguments for view property 'fgcolor'"},
       {false, "view 1", {false, false}, "invalid arguments for view"},
       {false, "view 1 2", {false, false}, "invalid arguments for view"},
+      // A number past the last track names no view (the editor would take the last one).
+      {false, "view 99 fgcolor 255 0 0", {false, false}, "invalid view index 99 for view message"},
+      {false, "view 3 fgcolor 255 0 0", {false, false}, "invalid view index 3 for view message"},
+      {true, "view 3 fgcolor 255 0 0", {false, false, false}, "invalid view index 3 for view message"},
       {true, "view 0 fgcolor 255 0 0", {true, true, true}, ""},
       {true, "view 2 fgcolor 255 0 0", {false, false, true}, ""},
       {true, "view second fgcolor 255 0 0", {false, false, true}, ""},

@@ -66,3 +66,8 @@ function sparse(key) {
   a.length = 4294967295;
   try { held[key].merge(a); outlet(0, "no-throw"); } catch (e) { outlet(0, "threw", e.message); }
 }
+// Uncaught: the box reports the error with the line of the failing call, the next one.
+function uncaught(key) {
+  if (key === "prototype") RixaContainer.prototype.print();
+  else Object.create(RixaContainer.prototype).numTracks;
+}

@@ -73,7 +73,7 @@ bool defineTrackTypes(SdifFileP file, const RixaTrackSt *track, int32_t index,
 
   SdifMatrixTypeP matrixType = SdifCreateMatrixType(sig, nullptr);
   if (!matrixType) return false;
-  TypeWords used;
+  TypeWords used{matrixType, {}};
   for (int32_t c = 0; c < track->mxCols; c++) {
     t_symbol *colName = rixaTrack_getMxColName(track, c);
     // Column names of a type are unique; a repeated one gets a number.

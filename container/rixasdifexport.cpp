@@ -58,7 +58,7 @@ void defineMatrixType(SdifFileP file, SdifSignature m, const RixaTrackSt *track)
   if (predefinedMatrixType(m) || SdifGetMatrixType(SdifFGetMatrixTypesTable(file), m)) return;
   SdifMatrixTypeP type = SdifCreateMatrixType(m, nullptr);
   if (!type) return;
-  TypeWords used;
+  TypeWords used{type, {}};
   for (int32_t c = 0; c < track->mxCols; c++) {
     t_symbol *name = rixaTrack_getMxColName(track, c);
     SdifMatrixTypeInsertTailColumnDef(type,

@@ -152,13 +152,15 @@ int storageBudget_take(StorageBudget *budget, double capacity, double rows, doub
 // A name as a type text can hold it: no blanks, separators or control characters; "unnamed" for
 // none.
 std::string typeWord(const char *name);
-// The words given out so far, and per word the number its next repeat tries first.
+// The words of a matrix type's columns: the type itself knows the words given out so far (each is
+// one of its columns); kept here, per word, the number its next repeat tries first.
 struct TypeWords {
-  std::unordered_set<std::string> used;
+  SdifMatrixTypeP type;
   std::unordered_map<std::string, int> next;
 };
-// The word, numbered "_2", "_3", ... when `words` holds it already; the result joins `words`.
-// Numbers tried once stay taken, so that each word's count resumes where it stopped.
+// The word, numbered "_2", "_3", ... when the type has a column of that word already; the caller
+// then makes the result a column of the type. Numbers tried once stay taken, so that each word's
+// count resumes where it stopped.
 std::string uniqueTypeWord(TypeWords *words, const std::string &word);
 // Whether a column name of a matrix type stands for an unnamed column: "unnamed", or "unnamed_<n>"
 // as uniqueTypeWord makes it for the second and later unnamed columns of one type.

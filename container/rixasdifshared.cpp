@@ -472,11 +472,13 @@ std::string typeWord(const char *name) {
 }
 
 std::string uniqueTypeWord(TypeWords *words, const std::string &word) {
-  if (words->used.insert(word).second) return word;
+  // The type's own index of its columns answers which words are taken: a second set of them would
+  // double the work of a track of many columns.
+  if (!SdifMatrixTypeGetColumnDef(words->type, word.c_str())) return word;
   int &n = words->next.try_emplace(word, 2).first->second;
   std::string text;
   do text = word + "_" + std::to_string(n++);
-  while (!words->used.insert(text).second);
+  while (SdifMatrixTypeGetColumnDef(words->type, text.c_str()));
   return text;
 }
 

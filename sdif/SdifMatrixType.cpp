@@ -1,41 +1,47 @@
 // Matrix types: named columns, extension of a predefined type, tables of types by signature.
 #include <cstdlib>
 #include <cstring>
+#include <memory_resource>
 #include <new>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "SdifPrivate.h"
 #include "sdif/sdif.h"
 
+// A type's own columns by name and by number. A type may have hundreds of thousands of columns: the
+// name index's nodes come from one arena freed with the type, and the own columns are numbered
+// one after the other from `firstNumber`, so that a list by number is enough.
 struct SdifColumnIndexS {
-  std::unordered_map<std::string_view, SdifColumnDefP> byName;  // views of the columns' own names
-  std::unordered_map<SdifUInt4, SdifColumnDefP> byNumber;
+  std::pmr::monotonic_buffer_resource arena;
+  std::pmr::unordered_map<std::string_view, SdifColumnDefP> byName{
+      &arena};  // views of the columns' own names
+  SdifUInt4 firstNumber = 1;
+  std::vector<SdifColumnDefP> byNumber;  // column firstNumber + i at i
 };
 
+// The column and its name share one block, freed as one.
 SdifColumnDefP SdifCreateColumnDef(const char *name, unsigned int number) {
-  SdifColumnDefP column = static_cast<SdifColumnDefP>(malloc(sizeof(SdifColumnDef)));
+  if (!name) name = "";
+  const size_t nameBytes = strlen(name) + 1;
+  SdifColumnDefP column = static_cast<SdifColumnDefP>(malloc(sizeof(SdifColumnDef) + nameBytes));
   if (!column) {
     _SdifError(eAllocFail, "ColumnDef allocation");
     return nullptr;
   }
-  column->Name = SdifDupStr(name);
-  if (!column->Name) {
-    free(column);
-    return nullptr;
-  }
+  column->Name = reinterpret_cast<char *>(column + 1);
+  memcpy(column->Name, name, nameBytes);
   column->Num = number;
   return column;
 }
 
 void SdifKillColumnDef(void *record) {
-  SdifColumnDefP column = static_cast<SdifColumnDefP>(record);
-  if (!column) {
+  if (!record) {
     _SdifError(eFreeNull, "ColumnDef free");
     return;
   }
-  free(column->Name);
-  free(column);
+  free(record);
 }
 
 void SdifWarnPredefinedMismatch(SdifSignature predefined, SdifSignature signature) {
@@ -76,6 +82,7 @@ SdifMatrixTypeP SdifCreateMatrixType(SdifSignature signature, SdifMatrixTypeP pr
       SdifWarnPredefinedMismatch(predefined->Signature, signature);
     }
   }
+  type->ColumnIndex->firstNumber = type->NbColumnDef + 1;
   return type;
 }
 
@@ -112,8 +119,10 @@ SdifColumnDefP SdifMatrixTypeGetNthColumnDef(SdifMatrixTypeP type, SdifUInt4 num
     SdifColumnDefP inherited = SdifMatrixTypeGetNthColumnDef(type->MatrixTypePre, number);
     if (inherited) return inherited;
   }
-  const auto found = type->ColumnIndex->byNumber.find(number);
-  return found == type->ColumnIndex->byNumber.end() ? nullptr : found->second;
+  const SdifColumnIndexS &index = *type->ColumnIndex;
+  return number >= index.firstNumber && number - index.firstNumber < index.byNumber.size()
+             ? index.byNumber[number - index.firstNumber]
+             : nullptr;
 }
 
 const char *SdifMatrixTypeGetColumnName(SdifMatrixTypeP type, SdifUInt4 number) {
@@ -124,7 +133,8 @@ const char *SdifMatrixTypeGetColumnName(SdifMatrixTypeP type, SdifUInt4 number) 
 SdifUInt4 SdifMatrixTypeGetNbColumns(SdifMatrixTypeP type) { return type->NbColumnDef; }
 
 SdifMatrixTypeP SdifMatrixTypeInsertTailColumnDef(SdifMatrixTypeP type, const char *name) {
-  if (SdifMatrixTypeGetColumnDef(type, name)) {
+  if ((type->MatrixTypePre && SdifMatrixTypeGetColumnDef(type->MatrixTypePre, name)) ||
+      (!type->ModifMode && SdifMatrixTypeGetColumnDef(type, name))) {
     _SdifError(eExistYet, name);
     return nullptr;
   }
@@ -136,9 +146,15 @@ SdifMatrixTypeP SdifMatrixTypeInsertTailColumnDef(SdifMatrixTypeP type, const ch
   if (!column) return nullptr;
   SdifColumnIndexS &index = *type->ColumnIndex;
   try {
-    index.byName.emplace(column->Name, column);
+    // One look-up for both the check and the insertion: a name the type has already keeps its
+    // column, and the new one is dropped.
+    if (!index.byName.emplace(column->Name, column).second) {
+      SdifKillColumnDef(column);
+      _SdifError(eExistYet, name);
+      return nullptr;
+    }
     try {
-      index.byNumber.emplace(column->Num, column);
+      index.byNumber.push_back(column);
     } catch (const std::bad_alloc &) {
       index.byName.erase(column->Name);
       throw;
@@ -150,7 +166,7 @@ SdifMatrixTypeP SdifMatrixTypeInsertTailColumnDef(SdifMatrixTypeP type, const ch
   }
   if (!SdifListPutTail(type->ColumnUserList, column)) {
     index.byName.erase(column->Name);
-    index.byNumber.erase(column->Num);
+    index.byNumber.pop_back();
     SdifKillColumnDef(column);
     return nullptr;
   }

@@ -118,15 +118,16 @@ SdifNameValueP SdifNameValueTableGetNV(SdifNameValueTableP table, const char *na
 
 // The first value of a name wins: a repeated name stores nothing and gives the kept entry.
 SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char *name, const char *value) {
-  SdifNameValueP existing = SdifNameValueTableGetNV(table, name);
-  if (existing) return existing;
   if (!name) name = "";
   if (!value) value = "";
   SdifNameValueP entry;
   SdifHashNP node;
   try {
+    // The entry is made first so that one look-up both checks and inserts its name; a repeated
+    // name (rare) leaves its few bytes unused in the arena.
     entry = createInArena(table->NameIndex, name, value, &node);
-    table->NameIndex->byName.emplace(entry->Name, entry);
+    const auto placed = table->NameIndex->byName.emplace(entry->Name, entry);
+    if (!placed.second) return placed.first->second;
   } catch (const std::bad_alloc &) {
     _SdifError(eAllocFail, "NameValue allocation");
     return nullptr;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "../benchfile.h"
@@ -254,7 +255,9 @@ BENCHMARK(BM_ImportPlainSdifBaseline)->Unit(benchmark::kMillisecond);
 // ---------------------------------------------------------------------------------------------
 // A track of many columns: writing it with unnamed columns (each numbered apart from the others
 // in the file's type) next to the same frames with named ones, at several widths so that the
-// time per column shows whether it stays flat.
+// time per column shows whether it stays flat. Even a bare loop over the names slows per column
+// as its tables outgrow the caches, so the write is measured against such a loop over the same
+// columns (the baseline).
 
 constexpr int32_t kWideFrames = 16;
 
@@ -284,8 +287,32 @@ void BM_SaveManyColumns(benchmark::State &state) {
   rixaContainer_delete(c);
 }
 BENCHMARK(BM_SaveManyColumns)
-    ->ArgsProduct({{1000, 4000, 16000}, {0, 1}})
+    ->ArgsProduct({{1000, 4000, 16000, 128000, 512000}, {0, 1}})
     ->ArgNames({"cols", "named"})
+    ->Unit(benchmark::kMillisecond);
+
+// The baseline: a bare loop that names each column, puts the name in a hash set and appends it
+// to a text, as any writer of the columns' names must at least do.
+void BM_SaveManyColumnsBaseline(benchmark::State &state) {
+  const auto cols = int32_t(state.range(0));
+  for (auto _ : state) {
+    std::unordered_set<std::string> names;
+    std::string text;
+    for (int32_t col = 0; col < cols; col++) {
+      std::string name = "c" + std::to_string(col);
+      text += name;
+      text += ' ';
+      names.insert(std::move(name));
+    }
+    benchmark::DoNotOptimize(text.data());
+    benchmark::DoNotOptimize(names.size());
+  }
+  state.SetItemsProcessed(state.iterations() * cols);
+  state.SetLabel("baseline: name, hash set and text per column");
+}
+BENCHMARK(BM_SaveManyColumnsBaseline)
+    ->ArgsProduct({{1000, 4000, 16000, 128000, 512000}})
+    ->ArgNames({"cols"})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

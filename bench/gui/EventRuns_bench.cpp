@@ -1,11 +1,15 @@
 // Deleting and pasting many markers and notes through their views: 50k of 100k deleted with the
-// Delete key (50 runs of 1000), and 100k pasted after the last of 100k with command-v, each beside
-// a bare pass over the same bytes. And the first paint after a change of 100k markers, beside the
-// score view's first paint of 100k notes in the same box.
+// Delete key (50 runs of 1000), beside one copy of the track, and 100k pasted after the last of
+// 100k with command-v into a new view, beside a plain loop that reads and inserts the same values. And the
+// first paint after a change of 100k markers, beside the score view's first paint of 100k notes in the same
+// box.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -262,13 +266,49 @@ void BM_DeleteHalfOfAHundredThousand(benchmark::State &state) {
                  (baseline ? "baseline: one copy of the track" : "delete"));
 }
 
-// Pasting 100k after the last of 100k with command-v: one run, one table call.
+// The plain loop over a paste's values: the clipboard text split at its blanks, each number read
+// with strtod and each label copied, and the values inserted after the track's frames in one run.
+void plainPaste(const std::string &text, bool score, Frames &track) {
+  std::vector<double> times, xs, ys, zs;
+  std::vector<std::string> labels;
+  const char *p = text.c_str() + std::strlen(MarkersClipboard::keyword);
+  auto number = [&p] {
+    while (*p == ' ') ++p;
+    char *end = nullptr;
+    const double v = std::strtod(p, &end);
+    p = end;
+    return v;
+  };
+  while (*p) {
+    times.push_back(number());
+    xs.push_back(number());
+    if (score) {
+      ys.push_back(number());
+      labels.emplace_back();
+    } else {
+      while (*p == ' ') ++p;
+      const char *end = std::strchr(p, ' ');
+      labels.emplace_back(p, end ? size_t(end - p) : std::strlen(p));
+      p += labels.back().size();
+      ys.push_back(number());
+      zs.push_back(number());
+    }
+    while (*p == ' ') ++p;
+  }
+  std::vector<const char *> names;
+  for (const std::string &l : labels) names.push_back(l.c_str());
+  track.insert(track.size(), int(times.size()), times.data(), names.data(), xs.data(), ys.data(),
+               score ? nullptr : zs.data());
+}
+
+// Pasting 100k after the last of 100k with command-v: one run, one table call. Each paste is the
+// first of a view made for it, as a user meets it (a later paste into the same view finds the
+// view's memory ready).
 void BM_PasteAHundredThousand(benchmark::State &state) {
   const juce::ScopedJuceInitialiser_GUI juceRuntime;
   const bool score = state.range(0) != 0, baseline = state.range(1) != 0;
   const Frames start = evenTrack(kCount);
   Frames track = start;
-  EditContainer c(track, tableFor(score), float(2 * kCount));
   juce::String text;
   if (score) {
     std::vector<NoteRecord> notes;
@@ -280,25 +320,25 @@ void BM_PasteAHundredThousand(benchmark::State &state) {
       markers.push_back({double(kCount + i) + 0.5, double(i % 5), "p", 2.0, 0.0});
     text = MarkersClipboard::encode(markers);
   }
+  const std::string bytes = text.toStdString();
   EditorClipboard::get().copyTextToClipboard(text);
   for (auto _ : state) {
     state.PauseTiming();
     track = start;
-    c.view->setSelection({}, false);
+    auto c = std::make_unique<EditContainer>(track, tableFor(score), float(2 * kCount));
     state.ResumeTiming();
-    if (baseline) {
-      // One pass over the clipboard text's bytes and one copy of the track.
-      uint32_t sum = 0;
-      for (auto p = text.getCharPointer(); !p.isEmpty(); ++p) sum += uint32_t(*p);
-      benchmark::DoNotOptimize(sum);
-      copyTrack(track);
-      continue;
-    }
-    c.press('v', EditorModifiers::command, 'v');
+    if (baseline)
+      plainPaste(bytes, score, track);
+    else
+      c->press('v', EditorModifiers::command, 'v');
+    state.PauseTiming();
+    if (track.size() != 2 * kCount) state.SkipWithError("not pasted");
+    c.reset();
+    state.ResumeTiming();
   }
-  if (!baseline && track.size() != 2 * kCount) state.SkipWithError("not pasted");
-  state.SetLabel(std::string(score ? "score " : "markers ") +
-                 (baseline ? "baseline: one pass over the text and one copy of the track" : "paste"));
+  state.SetLabel(
+      std::string(score ? "score " : "markers ") +
+      (baseline ? "baseline: a plain loop reading and inserting the values" : "paste into a new view"));
 }
 
 // The first paint after a change: 100k markers (each with a cue, a label, a duration and an

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 /// The reduction of a range of samples: its extremes and root mean square.
@@ -17,11 +19,19 @@ struct WaveReduction {
 /// data lock. Not thread-safe: main thread only.
 class WaveSummary {
  public:
+  WaveSummary() = default;
+  WaveSummary(WaveSummary &&) = default;
+  WaveSummary &operator=(WaveSummary &&) = default;
+  /// Hands the levels' memory to the next summary made (see `build`).
+  ~WaveSummary();
+
   /// Samples per block of the first level, and blocks per block of each level above.
   static constexpr int64_t blockSize = 64;
   static constexpr int64_t fanout = 8;
 
-  /// Summarises the series; a null base or a size below 1 gives an empty summary.
+  /// Summarises the series; a null base or a size below 1 gives an empty summary. A summary's
+  /// first build takes the memory a summary let go of last when it fits, so that a new view of a
+  /// long sound writes its levels into pages already in use rather than fresh ones.
   void build(const float *base, int64_t size, int64_t stride);
   /// Whether the summary was built for exactly this series.
   bool isBuiltFor(const float *base, int64_t size, int64_t stride) const;
@@ -50,15 +60,39 @@ class WaveSummary {
     double squares;
   };
   struct Accumulator;
+  // Levels are written whole by the build, so their blocks are left uninitialised when made: a
+  // level of a long sound is tens of megabytes, and zeroing it first costs a pass of its own.
+  template <typename T>
+  struct Uninitialised : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = Uninitialised<U>;
+    };
+    Uninitialised() = default;
+    template <typename U>
+    Uninitialised(const Uninitialised<U> &) noexcept {}
+    template <typename U, typename... A>
+    void construct(U *p, A &&...a) {
+      ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+    template <typename U>
+    void construct(U *p) noexcept {
+      ::new (static_cast<void *>(p)) U;
+    }
+  };
+  using Level = std::vector<Block, Uninitialised<Block>>;
+  struct Pool;
 
   /// A level of `count` blocks, in the memory of the same level of the last build when there
   /// was one; its blocks are all to be written.
-  std::vector<Block> levelOf(size_t count);
+  Level levelOf(size_t count);
+  template <int64_t Stride>
+  static Block wholeBlock(const float *p, int64_t s);
   void addSamples(Accumulator &acc, int64_t from, int64_t to) const;
   void addBlocks(Accumulator &acc, int level, int64_t from, int64_t to) const;
 
   const float *base = nullptr;
   int64_t size = 0, stride = 1;
-  std::vector<std::vector<Block>> levels, spare;
+  std::vector<Level> levels, spare;
   int64_t buildCount = 0;
 };

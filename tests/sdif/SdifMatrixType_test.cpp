@@ -60,6 +60,10 @@ TEST_F(SdifTypesTest, FileDefinitionExtendsThePredefinedType) {
   EXPECT_EQ(SdifMatrixTypeInsertTailColumnDef(type, "Frequency"), nullptr) << "an inherited name is refused";
   EXPECT_EQ(got().back().tag, eExistYet);
   EXPECT_NE(SdifMatrixTypeInsertTailColumnDef(type, "Extra"), nullptr);
+  EXPECT_EQ(SdifMatrixTypeInsertTailColumnDef(type, "Extra"), nullptr)
+      << "an own name is refused the second time";
+  EXPECT_EQ(got().back().tag, eExistYet);
+  EXPECT_EQ(SdifMatrixTypeGetNumColumnDef(type, "Extra"), 4u) << "the first column of the name stays";
   std::vector<std::string> columns;
   for (SdifUInt4 n = 1; n <= SdifMatrixTypeGetNbColumns(type); n++)
     columns.push_back(SdifMatrixTypeGetColumnName(type, n));
@@ -69,6 +73,8 @@ TEST_F(SdifTypesTest, FileDefinitionExtendsThePredefinedType) {
   type->ModifMode = 0;
   EXPECT_EQ(SdifMatrixTypeInsertTailColumnDef(type, "Late"), nullptr) << "a complete type takes no column";
   EXPECT_EQ(got().back().tag, eNoModifErr);
+  EXPECT_EQ(SdifMatrixTypeInsertTailColumnDef(type, "Extra"), nullptr);
+  EXPECT_EQ(got().back().tag, eExistYet) << "a name it has already is told first";
   EXPECT_EQ(SdifTestMatrixTypeModifMode(file, type), 0);
   EXPECT_EQ(got().back().tag, eUserDefInFileYet) << "a second definition is refused";
 }

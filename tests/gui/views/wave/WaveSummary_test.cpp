@@ -72,3 +72,38 @@ TEST(WaveSummary, RangesFollowTheReductionRules) {
   EXPECT_TRUE(summary.isBuiltFor(data.data(), 1000, 1));
   EXPECT_FALSE(summary.isBuiltFor(data.data(), 999, 1)) << "another size is another series";
 }
+
+// A summary made after another was freed may write into that one's memory: every block it gives
+// must be its own series', whatever size the freed one had.
+TEST(WaveSummary, ANewSummaryAfterAFreedOneGivesOnlyItsOwnSeries) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  struct Case {
+    int64_t freed, made, stride;
+  } cases[] = {{200000, 200000, 1},
+               {200000, 150001, 2},
+               {200000, 60000, 1},
+               {100000, 190007, 3},
+               {64 * 64, 64 * 64 + 1, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.freed) + " then " + std::to_string(c.made));
+    std::vector<float> old(size_t(c.freed), 5.0f), data(size_t(c.made * c.stride));
+    for (float &v : data) v = value(random);
+    {
+      WaveSummary freed;
+      freed.build(old.data(), c.freed, 1);
+    }
+    WaveSummary summary;
+    summary.build(data.data(), c.made, c.stride);
+    std::uniform_int_distribution<int64_t> start(0, c.made - 1);
+    for (int k = 0; k < 500; ++k) {
+      const int64_t a = k == 0 ? 0 : start(random),
+                    b = k == 0 ? c.made : std::min(c.made, a + 64 * (k % 300) + k);
+      const WaveReduction s = summary.reduce(a, b, true),
+                          d = WaveSummary::reduceDirect(data.data(), c.made, c.stride, a, b, true);
+      ASSERT_EQ(s.maximum, d.maximum) << a << ".." << b;
+      ASSERT_EQ(s.minimum, d.minimum) << a << ".." << b;
+      ASSERT_NEAR(s.rms, d.rms, 1e-5 * (1.0 + d.rms)) << a << ".." << b;
+    }
+  }
+}

@@ -9,7 +9,8 @@
 #   CORE=3 REPS=7 scripts/bench-table.sh   pinned to core 3 (taskset), 7 repetitions
 #   TREE=build/other scripts/bench-table.sh
 #
-# Build the benchmarks first (README: Benchmarks). Exits 1 when a program is missing or fails.
+# Build the benchmarks first (README: Benchmarks). A program that is missing or fails leaves its
+# rows "not run", and the script exits 1.
 set -e
 cd "$(dirname "$0")/.."
 TREE=${TREE:-build/release}
@@ -52,6 +53,7 @@ container_rixasdif_bench|BM_ImportPlainSdif|BM_ImportPlainSdifBaseline|plain SDI
 ondrel_ondreledited_bench|BM_GrainWhileEdited/ms:1000/outputs:2/steady:0|BM_GrainWhileEdited/ms:1000/outputs:2/steady:1|synthesiser: a 1 s stereo grain of a sound a view edits in place (baseline: of a steady sound)
 EOF
 
+status=0
 pin=""
 [ -n "$CORE" ] && pin="taskset -c $CORE"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -59,14 +61,15 @@ for program in $(cut -d'|' -f1 "$work/rows" | awk '!seen[$0]++'); do
   binary=$(find "$TREE/bench" -type f -name "$program" | head -n 1)
   if [ -z "$binary" ]; then
     echo "bench-table: no $program in $TREE (build the benchmarks first)" >&2
-    exit 1
+    status=1
+    continue
   fi
   cases=$(awk -F'|' -v p="$program" '$1 == p { print $2; print $3 }' "$work/rows" | awk '!seen[$0]++' | paste -sd'|' -)
   echo "bench-table: $program" >&2
   $pin "$binary" --benchmark_filter="^($cases)\$" --benchmark_repetitions="$REPS" \
-    --benchmark_enable_random_interleaving=true --benchmark_format=csv >"$work/$program.csv" 2>"$work/$program.err" || {
+    --benchmark_enable_random_interleaving=true --benchmark_format=console --benchmark_color=false >"$work/$program.out" 2>"$work/$program.err" || {
     cat "$work/$program.err" >&2
-    exit 1
+    status=1
   }
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -77,23 +80,19 @@ echo "Run of $(date -u '+%Y-%m-%d %H:%M') UTC at commit $(git rev-parse --short 
 echo
 echo "| goal | program, code against baseline | code | baseline | ratio |"
 echo "|---|---|---|---|---|"
-# The CSV lines of each repetition: "name",iterations,real_time,cpu_time,time_unit,...; the
+# The console lines of each repetition: name, wall time and unit, processor time and unit, ...; the
 # aggregates (_mean, _median, ...) are left out and computed here.
 awk -F'|' -v work="$work" '
 function ms(t, unit) { return unit == "ns" ? t / 1e6 : unit == "us" ? t / 1e3 : unit == "s" ? t * 1e3 : t }
 function fmt(v) { return v >= 100 ? sprintf("%.0f", v) : v >= 10 ? sprintf("%.1f", v) : v >= 1 ? sprintf("%.2f", v) : sprintf("%.3g", v) }
-function load(program,   file, line, f, name, n) {
+function load(program,   file, line, f, n) {
   if (program in loaded) return
   loaded[program] = 1
-  file = work "/" program ".csv"
+  file = work "/" program ".out"
   while ((getline line < file) > 0) {
-    if (line !~ /^"/) continue
-    split(line, f, ",")
-    name = f[1]
-    gsub(/"/, "", name)
-    if (name ~ /_(mean|median|stddev|cv)$/) continue
-    n = ++count[program SUBSEP name]
-    times[program SUBSEP name SUBSEP n] = ms(f[4] + 0, f[5])
+    if (split(line, f, " ") < 5 || f[1] !~ /^BM_/ || f[1] ~ /_(mean|median|stddev|cv)$/) continue
+    n = ++count[program SUBSEP f[1]]
+    times[program SUBSEP f[1] SUBSEP n] = ms(f[4] + 0, f[5])
   }
   close(file)
 }
@@ -110,7 +109,8 @@ function stats(program, name,   n, i, j, v, t) {
   load($1)
   stats($1, $2); clo = lo; cmid = mid
   stats($1, $3); blo = lo; bmid = mid
-  if (clo < 0 || blo < 0) { printf "| %s | `%s`: a case did not run | | | |\n", $4, $1; next }
+  if (clo < 0 || blo < 0) { printf "| %s | `%s`, `%s` against `%s`: not run | | | |\n", $4, $1, $2, $3; next }
   printf "| %s | `%s`, `%s` against `%s` | %s / %s ms | %s / %s ms | %.2f (%.2f) |\n", $4, $1, $2, $3,
          fmt(clo), fmt(cmid), fmt(blo), fmt(bmid), cmid / bmid, clo / blo
 }' "$work/rows"
+exit $status

@@ -92,6 +92,11 @@ void SdifHashTableLinkLentChar(SdifHashTableP table, SdifHashNP node, const char
   table->NbOfData++;
 }
 
+void SdifHashTableForgetAll(SdifHashTableP table) {
+  std::memset(table->Table, 0, table->HashSize * sizeof(SdifHashNP));
+  table->NbOfData = 0;
+}
+
 void SdifHashTableUnlinkLent(SdifHashTableP table) {
   for (unsigned int b = 0; b < table->HashSize; b++)
     for (SdifHashNP *link = &table->Table[b]; *link;)

@@ -105,7 +105,12 @@ void SdifKillNameValueTable(void *record) {
     _SdifError(eFreeNull, "NameValueTable free");
     return;
   }
-  SdifHashTableUnlinkLent(table->NVHT);
+  // Every lent node is the arena's; when the hash table holds nothing else (as always, unless a
+  // caller put into it directly) its chains are dropped whole rather than walked node by node.
+  if (SdifHashTableGetNbData(table->NVHT) == table->NameIndex->byName.size())
+    SdifHashTableForgetAll(table->NVHT);
+  else
+    SdifHashTableUnlinkLent(table->NVHT);
   SdifKillHashTable(table->NVHT);
   delete table->NameIndex;
   free(table);

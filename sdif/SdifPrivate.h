@@ -28,6 +28,8 @@ SdifHashTableP SdifHashTablePutNewChar(SdifHashTableP table, const char *text, u
 void SdifHashTableLinkLentChar(SdifHashTableP table, SdifHashNP node, const char *text, unsigned int length,
                                void *data);
 void SdifHashTableUnlinkLent(SdifHashTableP table);
+// Empties the buckets without walking them, for a table that holds only lent nodes.
+void SdifHashTableForgetAll(SdifHashTableP table);
 
 // The library's error stream: SdifStdErr, or the standard error stream before one was set.
 FILE *SdifErrStream(void);

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "rixarelaxed.h"
 #include "rixasdif.h"
 #include "rixasdifprivate.h"
 
@@ -1200,12 +1201,14 @@ int rixaTrack_importSDIF(RixaTrackSt *track, const char *path, const char *selec
         ctx.framesDropped == 1 ? "is" : "are", path);
   int32_t n = twin->size;
   size_t values = (size_t)track->mxRows * (size_t)track->mxCols;
-  if (track->mxData && n > 0) std::memcpy(track->mxData, twin->mxData, (size_t)n * values * sizeof(float));
+  // The track may be playing: its values and times are read without a lock meanwhile, so they are
+  // copied with relaxed atomic stores and the new size is published after them (rixarelaxed.h).
+  if (track->mxData && n > 0) rixaRelaxed_move(track->mxData, twin->mxData, (size_t)n * values);
   if (track->mxVarRows && n > 0) std::memcpy(track->mxVarRows, twin->mxVarRows, (size_t)n * sizeof(int32_t));
   if (track->nonNumData && n > 0)
     std::memcpy(track->nonNumData, twin->nonNumData, (size_t)n * sizeof(void *));
-  if (track->timeTags && n > 0) std::memcpy(track->timeTags, twin->timeTags, (size_t)n * sizeof(double));
-  track->size = n;
+  if (track->timeTags && n > 0) rixaRelaxed_move(track->timeTags, twin->timeTags, (size_t)n);
+  rixaRelaxed_publishSize(&track->size, n);
   pthread_rwlock_wrlock(&track->infoLock);
   rixaHash_copy(&twin->info, &track->info);
   pthread_rwlock_unlock(&track->infoLock);

@@ -350,9 +350,10 @@ void rixaTrack_assureMatrixRows(RixaTrackSt *track, int32_t frame, int32_t rows,
   rows = std::min(rows, track->mxRows);
   int32_t have = std::clamp(track->mxVarRows[frame], 0, track->mxRows);
   if (have >= rows) return;
+  // The frame's values may be read by the audio thread meanwhile (rixarelaxed.h).
   if (clear && track->mxData)
-    std::memset(rixaTrack_getFrameData(track, frame) + (size_t)have * track->mxCols, 0,
-                (size_t)(rows - have) * track->mxCols * sizeof(float));
+    rixaRelaxed_fill(rixaTrack_getFrameData(track, frame) + (size_t)have * track->mxCols,
+                     (size_t)(rows - have) * track->mxCols, 0.0f);
   track->mxVarRows[frame] = rows;
 }
 

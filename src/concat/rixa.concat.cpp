@@ -51,8 +51,8 @@ struct ConcatState {
   std::atomic<int32_t> columnsDirty{0};
   std::atomic<int32_t> markerIndex{0};
   std::atomic<double> markerTime{0};
-  std::atomic<int32_t> markerMode{0};  // 0 index, 1 time, 2 play position
-  t_atom_long markerChange = 0;
+  std::atomic<int32_t> markerMode{0};        // 0 index, 1 time, 2 play position
+  t_atom_long markerChange = 0;              // atomic
   std::atomic<int32_t> lastMarkerIndex{-1};  // the audio thread's; reset by "position"
   double lastSegmentLength = 0;
   std::atomic<int32_t> periodRelative{1};
@@ -445,6 +445,16 @@ t_max_err setOffset(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
   return MAX_ERR_NONE;
 }
 
+// Read by the audio thread at each onset: stored atomically, as the setters above store theirs.
+t_max_err setMarkerChange(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
+  if (ac < 1 || !av || !rixaAtom_isNumber(av)) {
+    object_error(ob(x), "invalid or missing argument for markerchange");
+    return MAX_ERR_GENERIC;
+  }
+  __atomic_store_n(&x->c.markerChange, t_atom_long(atom_getlong(av)), __ATOMIC_RELAXED);
+  return MAX_ERR_NONE;
+}
+
 // Stores a column given by number or name; anything else clears it. True when one was stored.
 bool setColumn(ColumnSetting &s, long ac, t_atom *av) {
   if (ac >= 1 && av && (rixaAtom_isNumber(av) || rixaAtom_isSymbol(av))) {
@@ -530,7 +540,7 @@ HOST_EXPORT void ext_main(void *) {
 
   maxrixaSynth_addAttribute(c, "markers", "atom", nullptr, asMethod(setMarkers),
                             calcoffset(RixaConcatSt, c.markerTrack.trackId), "Marker Track Id", "10");
-  maxrixaSynth_addAttribute(c, "markerchange", "long", nullptr, nullptr,
+  maxrixaSynth_addAttribute(c, "markerchange", "long", nullptr, asMethod(setMarkerChange),
                             calcoffset(RixaConcatSt, c.markerChange), "Don't Repeat Marker Index", "11");
   CLASS_ATTR_STYLE(c, "markerchange", 0, "onoff");
   maxrixaSynth_addAttribute(c, "period", "float64", nullptr, asMethod(setPeriod<false>),

@@ -3,6 +3,7 @@
 // moved. Every value is row 0 of its column; a move carries the whole frame.
 #include <algorithm>
 
+#include "rixarelaxed.h"
 #include "toveldataguiprivate.h"
 
 using namespace toveldata;
@@ -98,7 +99,7 @@ int tovel_gui_markers_add(void *object, void *data, double time, double cue, con
   const std::pair<int, double> values[] = {
       {cueColumn, cue}, {durationColumn, duration}, {offsetColumn, offset}};
   for (const auto &[column, value] : values)
-    if (float *e = element(t, i, 0, column)) *e = float(value);
+    if (float *e = element(t, i, 0, column)) rixaRelaxed_store(e, float(value));
   announceSubject(t, c, RIXA_TRACK_DATA, sym().add);
   return 0;
 }
@@ -119,7 +120,7 @@ int tovel_gui_markers_add_run(void *object, void *data, int count, const double 
     const std::pair<int, double> values[] = {
         {cueColumn, cues[k]}, {durationColumn, durations[k]}, {offsetColumn, offsets[k]}};
     for (const auto &[column, value] : values)
-      if (float *e = element(t, i, 0, column)) *e = float(value);
+      if (float *e = element(t, i, 0, column)) rixaRelaxed_store(e, float(value));
   }
   announceSubject(t, c, RIXA_TRACK_DATA, sym().add);
   if (inserted) *inserted = n;
@@ -138,7 +139,7 @@ void setEventValue(void *object, void *data, int index, int column, double value
   RixaTrackSt *t = trackOf(object);
   float *e = element(t, index, 0, column);
   if (!e || !editable(t, containerOf(data), "set")) return;
-  *e = float(value);
+  rixaRelaxed_store(e, float(value));
   if (asAdd)
     announceSubject(t, containerOf(data), RIXA_TRACK_DATA, sym().add);
   else
@@ -206,8 +207,8 @@ int tovel_gui_score_add(void *object, void *data, double onset, double pitch, do
   int32_t i = insertFrameAt(t, onset, &position);
   if (newIndex) *newIndex = position;
   if (i < 0) return 0;
-  if (float *e = element(t, i, 0, pitchColumn(t))) *e = float(pitch);
-  if (float *e = element(t, i, 0, durationColumn(t))) *e = float(duration);
+  if (float *e = element(t, i, 0, pitchColumn(t))) rixaRelaxed_store(e, float(pitch));
+  if (float *e = element(t, i, 0, durationColumn(t))) rixaRelaxed_store(e, float(duration));
   announceSubject(t, c, RIXA_TRACK_DATA, sym().add);
   return 0;
 }
@@ -223,8 +224,8 @@ int tovel_gui_score_add_run(void *object, void *data, int count, const double *o
   if (at < 0) return -1;
   const int pitch = pitchColumn(t), duration = durationColumn(t);
   for (int32_t k = 0; k < n; ++k) {
-    if (float *e = element(t, at + k, 0, pitch)) *e = float(pitches[k]);
-    if (float *e = element(t, at + k, 0, duration)) *e = float(durations[k]);
+    if (float *e = element(t, at + k, 0, pitch)) rixaRelaxed_store(e, float(pitches[k]));
+    if (float *e = element(t, at + k, 0, duration)) rixaRelaxed_store(e, float(durations[k]));
   }
   announceSubject(t, c, RIXA_TRACK_DATA, sym().add);
   if (inserted) *inserted = n;

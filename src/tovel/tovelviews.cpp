@@ -344,14 +344,17 @@ void insertEditorDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   queueTasks(x, true);
 }
 
+// av[1] is the removed track's place among the track views, which the tasks before this one kept
+// in step with the container's tracks; the audio view before them may have come or gone since
+// the container called back, so the view's position is only found now.
 void removeEditorDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (ac < 2 || alreadyApplied(x, seqOf(ac, av))) return;
-  const int p = int(atom_getlong(&av[1]));
+  const int entry = int(atom_getlong(&av[1]));
+  const int p = entry + firstTrackView(x);
   EditorContainer *ec = editorOf(x);
-  if (!viewAt(ec, p)) return;
-  const int entry = p - firstTrackView(x);
+  if (entry < 0 || !viewAt(ec, p)) return;
   void *object = deleteView(x, p);
-  if (entry >= 0 && entry < x->trackEntries) {
+  if (entry < x->trackEntries) {
     std::move(x->interfaceNames + entry + 1, x->interfaceNames + x->trackEntries, x->interfaceNames + entry);
     std::move(x->configTexts + entry + 1, x->configTexts + x->trackEntries, x->configTexts + entry);
     --x->trackEntries;
@@ -987,7 +990,7 @@ void tovel_container_callback(void *box, RixaContainerSt *c, int32_t code, int32
       break;
     }
     case 2:
-      deferWithSeq(x, reinterpret_cast<method>(removeEditorDelayed), seq, index + (x->audioBuffer ? 1 : 0));
+      deferWithSeq(x, reinterpret_cast<method>(removeEditorDelayed), seq, index);
       break;
     case 3:
       deferWithSeq(x, reinterpret_cast<method>(renameDelayed), seq, index);

@@ -1,5 +1,7 @@
 // Random scripts under the ThreadSanitizer runner with audio running free beside the statements:
-// views, rixa.track and messages edit the tracks and buffers that the audio thread reads.
+// views (markers, notes and traces by mouse and keys included), rixa.track, messages and SDIF reads
+// edit the tracks and buffers that the audio thread reads, and the synthesisers' settings change
+// while they play.
 #include "batch.h"
 
 TEST(RandomScriptsTsan, AudioFree) {

@@ -1,5 +1,6 @@
 #include "scriptgen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -167,7 +168,47 @@ class Generator {
       line("new " + n + " rixa.concat~ 1 " + t.holder + " " + t.name);
       synths_.push_back(n);
     }
+    playedSetup();
     audio();
+  }
+
+  // A box whose marker, score and traces tracks rixa.concat~ plays while their views, rixa.track,
+  // the holder's messages and SDIF reads write them in place.
+  void playedSetup() {
+    line("new sp buffer~ hp");
+    line("send sp read rixa-tones.wav");
+    played_ = {r_.between(240, 480), r_.between(200, 400)};
+    line("new hp tovel @name hp @patching_rect 0 0 " + std::to_string(played_.first) + " " +
+         std::to_string(played_.second) + " @layout " + (r_.chance(70) ? "juxtaposed" : "superposed"));
+    line("send hp addtrack pmarkers 64 2 @timetagged yes");
+    std::string markers;
+    for (int f = 0, n = r_.between(3, 40), time = 0; f < n; ++f)
+      markers += " " + std::to_string(time += r_.between(20, 300)) + " " + num(r_.real(10, 300)) + " " +
+                 num(r_.real(0, 50));
+    line("send hp track pmarkers append" + markers);
+    line("send hp view pmarkers interface markers");
+    line("send hp view pmarkers paramcols 0 - 1 -");
+    line("send hp read rixa-duet.musicxml @name pscore");
+    line("send hp addtrack ptraces @maxsize 64 @matrixrows 3 @matrixcols 3 @timetagged yes");
+    std::string traces;
+    for (int f = 0, n = r_.between(2, 12), time = 0; f < n; ++f) {
+      traces += " " + std::to_string(time += r_.between(50, 500));
+      for (int row = 0; row < 3; ++row)
+        traces += " " + num(r_.real(0, 100)) + " " + num(r_.real(0, 1)) + " " + num(r_.real(0, 30));
+    }
+    line("send hp track ptraces append" + traces);
+    line("send hp view ptraces interface traces");
+    line("send hp view ptraces paramcols 0 1 2");
+    line("send hp track pmarkers write pmarkers.sdif");
+    line("new rp rixa.track hp pmarkers");
+    const char *synths[][2] = {{"pmarkers", " @durationcol 1 @offsetcol 0"},
+                               {"pscore-Flute", " @durationcol duration"},
+                               {"ptraces", " @durationcol 0 @offsetcol 0"}};
+    for (const auto &s : synths) {
+      std::string n = "cp" + std::to_string(&s - synths);
+      line("new " + n + " rixa.concat~ 1 hp " + s[0] + s[1] + " @period " + num(r_.real(0.5, 30)));
+      synths_.push_back(n);
+    }
   }
 
   void audio() {
@@ -325,8 +366,151 @@ class Generator {
     }
   }
 
+  // Edits of the played box's tracks: by mouse and keys in their views, SDIF reads into them by
+  // the holder and by rixa.track, rows of a frame dropped and written again, its views switched back.
+  void played() {
+    const auto at = [&] {
+      return std::to_string(r_.between(0, played_.first)) + " " +
+             std::to_string(r_.between(0, played_.second));
+    };
+    const char *mods[] = {" command option", " command", " option", " shift", "", " command shift"};
+    switch (r_.below(9)) {
+      case 0:
+      case 1:
+      case 2: {
+        const std::string m = r_.pick(mods);
+        line("mouse hp down " + at() + m);
+        for (int i = r_.between(1, 8); i > 0; --i) line("mouse hp drag " + at() + m);
+        return line("mouse hp up " + at() + m);
+      }
+      case 3:
+      case 4: {
+        const char *keys[] = {"up", "down", "left", "right", "a", "delete", "z"};
+        return line(std::string("key hp ") + r_.pick(keys) + r_.pick(mods));
+      }
+      case 5:
+        return line(r_.chance(50) ? "send hp track pmarkers read pmarkers.sdif"
+                                  : "send rp read pmarkers.sdif");
+      case 6: {
+        const std::string f = std::to_string(r_.below(6));
+        line("send rp matrixrows " + f + " " + std::to_string(r_.below(2)));
+        return line("send rp set " + f + " " + num(r_.real(0, 3000)) + " " + num(r_.real(0, 300)) + " " +
+                    num(r_.real(0, 50)));
+      }
+      case 7: {
+        const char *views[][2] = {{"pmarkers", "markers"}, {"pscore-Flute", "score"}, {"ptraces", "traces"}};
+        const auto &v = r_.pick(views);
+        return line(std::string("send hp view ") + v[0] + " interface " + v[1]);
+      }
+      default:
+        return line("send hp track pmarkers write pmarkers.sdif");
+    }
+  }
+
+  // Any attribute of a synthesiser, set while it may be playing.
+  void synthAttribute() {
+    const std::string c = "send " + r_.pick(synths_) + " ";
+    const char *columns[] = {"0", "1", "2", "-1", "duration", "pitch", "none"};
+    const char *filters[] = {"off",      "lowpass", "highpass",  "resonant", "bandpass",
+                             "bandstop", "allpass", "peaknotch", "lowshelf", "highshelf"};
+    switch (r_.below(27)) {
+      case 0:
+        return line(c + "markerchange " + std::to_string(r_.below(2)));
+      case 1:
+        return line(c + "period " + num(r_.chance(20) ? 0 : r_.real(0.5, 60)));
+      case 2:
+        return line(c + "periodfactor " + num(r_.real(0, 2)));
+      case 3:
+        return line(c + "periodcol " + r_.pick(columns));
+      case 4:
+        return line(c + "duration " + num(r_.real(0, 300)));
+      case 5:
+        return line(c + "durationfactor " + num(r_.real(0, 2)));
+      case 6:
+        return line(c + "durationcol " + r_.pick(columns));
+      case 7:
+        return line(c + "offset " + num(r_.real(-20, 50)));
+      case 8:
+        return line(c + "offsetcol " + r_.pick(columns));
+      case 9:
+        return line(c + "positionvar " + num(r_.real(0, 30)));
+      case 10:
+        return line(c + "resampling " + num(r_.real(-1200, 1200)));
+      case 11:
+        return line(c + "resamplingvar " + num(r_.real(0, 200)));
+      case 12:
+        return line(c + (r_.chance(50) ? "attack " : "release ") + num(r_.real(0, 30)));
+      case 13:
+        return line(c + "window " + (r_.chance(50) ? "trapezoid" : "cosine"));
+      case 14:
+        return line(c + "level " + num(r_.real(-30, 6)));
+      case 15:
+        return line(c + "levelvar " + num(r_.real(0, 12)));
+      case 16:
+        return line(c + "filtermode " + r_.pick(filters));
+      case 17:
+        return line(c + "filterfreq " + num(r_.real(20, 12000)));
+      case 18:
+        return line(c + "filterfreqvar " + num(r_.real(0, 2000)));
+      case 19:
+        return line(c + "filterq " + num(r_.real(0.1, 20)));
+      case 20:
+        return line(c + "filterqvar " + num(r_.real(0, 5)));
+      case 21:
+        return line(c + "filtergain " + num(r_.real(-24, 24)));
+      case 22:
+        return line(c + "spatialmode " + (r_.chance(50) ? "direct" : "gains"));
+      case 23:
+        return line(c + "spatialparams " + (r_.chance(50) ? "1" : num(r_.real(0, 1))));
+      case 24:
+        return line(c + "maxduration " + num(r_.real(10, 600)));
+      case 25:
+        return line(c + "advance " + num(r_.real(0, 30)));
+      default:
+        return line(c + "bufferindex " + std::to_string(r_.between(1, 2)));
+    }
+  }
+
+  // A box of a few pixels or none, with some of its views hidden, painted.
+  void tinyBox() {
+    const bool playedBox = r_.chance(30);
+    const std::string h = playedBox ? "hp" : r_.pick(holders_);
+    if (r_.chance(50)) line("send " + h + " layout juxtaposed");
+    for (int n = r_.between(1, 3); n > 0; --n)
+      line("send " + h + " view " + std::to_string(r_.between(1, 4)) + " visible " +
+           std::to_string(r_.below(2)));
+    const int w = r_.between(0, 3), hh = r_.between(0, 3);
+    line("resize " + h + " " + std::to_string(w) + " " + std::to_string(hh));
+    line("draw " + h + " " + h + ".png");
+    if (r_.chance(50)) line("mouse " + h + " down 1 1");
+    if (r_.chance(50)) line("mouse " + h + " up 1 1");
+    // Back to its size (holders keep theirs in sizes_) or left tiny.
+    if (r_.chance(60)) {
+      const auto size =
+          playedBox ? played_
+                    : sizes_[size_t(std::find(holders_.begin(), holders_.end(), h) - holders_.begin())];
+      line("resize " + h + " " + std::to_string(size.first) + " " + std::to_string(size.second));
+    }
+  }
+
+  // A buffer~ takes the name of a holder next to the removal of one of the holder's tracks (the
+  // runner runs the main queue after each statement, so they come one after the other).
+  void removeBesideRename() {
+    const Track &t = r_.pick(tracks_);
+    const std::string s = r_.pick(buffers_);
+    line("send " + s + " set " + t.holder);
+    line("send " + t.holder + " removetrack " + t.name);
+    addTrack(t);
+  }
+
   void step() {
-    int what = r_.below(105);
+    int what = r_.below(125);
+    if (what >= 105) {
+      if (what < 113) return played();
+      if (what < 118) return synthAttribute();
+      if (what < 121) return tinyBox();
+      return removeBesideRename();
+    }
     const size_t hi = size_t(r_.below(int(holders_.size())));
     const std::string &h = holders_[hi];
     const auto &reader = r_.pick(readers_);
@@ -369,6 +553,7 @@ class Generator {
   std::vector<std::string> holders_, buffers_, synths_;
   std::vector<Track> tracks_;
   std::vector<std::pair<int, int>> sizes_;  // each holder's box, as last resized
+  std::pair<int, int> played_;              // the played box's size
   std::vector<std::pair<std::string, Track>> readers_;
 };
 

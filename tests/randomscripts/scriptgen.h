@@ -1,6 +1,8 @@
 // Random patch scripts for the runner: holders showing every kind of track in every view, edited
-// by mouse, wheel and keys, by rixa.track and by messages, while rixa.concat~ plays their tracks and
-// the buffers they show are renamed, freed and made again, with audio waiting or running free.
+// by mouse, wheel and keys, by rixa.track, by messages and by SDIF reads, while rixa.concat~ plays
+// their tracks (a box of markers, notes and traces among them) with any of its settings changing,
+// the buffers they show are renamed, freed and made again, and boxes shrink to a few pixels, with
+// audio waiting or running free.
 // The same options always make the same script.
 #pragma once
 

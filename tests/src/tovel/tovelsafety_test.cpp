@@ -166,6 +166,13 @@ const Script kScripts[] = {
      // The outline drawn while dragging stops at the shortest note, which the release sets.
      "A outlet 0: view 1 add 11 7189.5224609375 113.\n"
      "A outlet 0: view 1 set duration 11 1.\n"},
+    {"a hidden view's strip in a box three pixels wide",
+     "new V tovel @name cV @layout juxtaposed\n"
+     "send V read rixa-duet.mid\n"
+     "send V view 1 visible 0\n"
+     "resize V 3 100\n"
+     "draw V p.png\n",
+     ""},
 };
 
 }  // namespace
@@ -250,4 +257,37 @@ TEST_F(TovelSafety, SoundCellEditIsDrawnAtOnce) {
   ASSERT_EQ(edited.width, 320u);
   EXPECT_NE(edited.rgba, before.rgba);
   EXPECT_EQ(edited.rgba, resized.rgba) << "the edit is drawn without a resize";
+}
+
+// Every part of the box paints at sizes down to none: each kind of view, shown or hidden, in both
+// layouts, with the toolbar, the tabs and the sound's view, at 0 to 3 pixels each way.
+TEST_F(TovelSafety, EveryPaintHoldsAtAFewPixels) {
+  std::string lines =
+      "new sbuf buffer~ cT\n"
+      "send sbuf read rixa-tones.wav\n"
+      "new T tovel @name cT @toolbar_visible 1 @tabs_visible 1\n"
+      "send T read rixa-duet.mid\n"
+      "send T addtrack traces @maxsize 8 @matrixrows 2 @matrixcols 3 @timetagged yes\n"
+      "send T track traces append 0 1 0 5 2 1 5 100 2 0 5 3 1 5\n";
+  const char *views[] = {"bpf",    "multibpf", "wave",   "multiwave", "markers", "score",
+                         "matrix", "summary",  "traces", "pixels",    "sonogram"};
+  const char *sounds[] = {"buffer_wave", "buffer_multiwave", "buffer_matrix", "buffer_pixels"};
+  int k = 0;
+  for (const char *layout : {"juxtaposed", "superposed"})
+    for (const char *view : views) {
+      lines += std::string("send T layout ") + layout + "\nsend T view 1 interface " + view +
+               "\nsend T view ~ interface " + sounds[k++ % 4] + "\nsend T view 2 visible " +
+               std::to_string(k % 2) + "\nsend T view 3 visible 0\n";
+      for (int w = 0; w <= 3; ++w)
+        for (int h = 0; h <= 3; ++h) {
+          const std::string size = std::to_string(w) + " " + std::to_string(h);
+          lines += "resize T " + size + "\ndraw T p.png\nresize T " + std::to_string(w) +
+                   " 90\ndraw T p.png\n" + "resize T 90 " + std::to_string(h) + "\ndraw T p.png\n";
+        }
+    }
+  int status = -1;
+  const std::string output = play(folder, lines, &status);
+  EXPECT_EQ(output.find("JUCE Assertion"), std::string::npos) << output.substr(0, 4000);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output.substr(0, 4000);
 }

@@ -251,3 +251,34 @@ TEST_F(TovelViewsTest, ReplacedTrackIsShownInItsOwnViewOnly) {
     for (const auto &line : hosttest::takeConsole()) ADD_FAILURE() << line.text;
   }
 }
+
+// One patch event names a buffer~ after the box and removes a track, before the main queue runs:
+// the sound's view comes in first, and the removal still takes the removed track's view (and the
+// box's hold on that track), not the view that now stands at the track's old place.
+TEST_F(TovelViewsTest, TrackRemovedAsASoundTakesTheBoxsNameLosesItsOwnView) {
+  for (int removed = 0; removed < 2; ++removed) {
+    SCOPED_TRACE("removed track " + std::to_string(removed));
+    t_buffer *b = audio(("elsewhere" + std::to_string(removed)).c_str());
+    const std::string name = "renamed" + std::to_string(removed);
+    tovel_st *x = box("@name " + name);
+    send(x, "addtrack first 16 1 1");
+    send(x, "addtrack second 16 1 1");
+    ASSERT_EQ(viewNames(x), (std::vector<std::string>{"first", "second"}));
+    RixaTrackSt *gone = track(x, removed), *kept = track(x, 1 - removed);
+    rixaTrack_retain(gone);
+    t_atom boxName = hosttest::symAtom(name.c_str());
+    object_method_typed(&b->b_obj, gensym("set"), 1, &boxName, nullptr);
+    {
+      MaxrixaContainerLock lock(tovel_container(x), true);
+      rixaContainer_removeTrack(tovel_container(x), removed);
+    }
+    hosttest::runMainQueue();
+    ASSERT_EQ(editor(x).getNumViews(), 2);
+    EXPECT_EQ(x->audioBuffer, b);
+    EXPECT_EQ(nameOf(viewAt(x, 0)), "[audio]");
+    EXPECT_EQ(viewAt(x, 1)->object, kept);
+    EXPECT_EQ(x->trackEntries, 1);
+    EXPECT_EQ(gone->refCount, 1) << "neither the container nor the box holds the removed track";
+    rixaTrack_release(gone);
+  }
+}

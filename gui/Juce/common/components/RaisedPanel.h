@@ -13,7 +13,7 @@ inline void paint(juce::Graphics &g, int w, int h, juce::Colour face, juce::Colo
                   juce::Colour dark) {
   g.fillAll(face);
   g.setColour(frame);
-  g.drawRect(1, 1, w - 2, h - 2, 1);
+  g.drawRect(1, 1, juce::jmax(0, w - 2), juce::jmax(0, h - 2), 1);
   g.setColour(light);
   g.drawVerticalLine(2, 2.0f, float(h - 2));
   g.drawHorizontalLine(2, 2.0f, float(w - 2));

@@ -1,5 +1,6 @@
 // The traces view's gestures: picking a trace point, range drags over the domain axis, and moving
 // drags that change the values, colours or thicknesses of the selected frames.
+#include <atomic>
 #include <cmath>
 
 #include "EditorContainer.h"
@@ -224,6 +225,10 @@ int TracesEditor::dragSelectedFrames(int motion) {
     auto read = [&](const float *row, int column) {
       return column >= 0 && column < columns ? double(row[column]) : 0.0;
     };
+    // The audio thread may be reading the same values: a relaxed atomic write.
+    auto store = [](float *at, double v) {
+      std::atomic_ref<float>(*at).store(float(v), std::memory_order_relaxed);
+    };
     if (timeTagged()) {
       const auto [from, to] = TracesRules::dragFrames(edges.start, edges.end, length, timesReader());
       // Rows are found afresh in every frame, not through what an earlier paint paired.
@@ -245,8 +250,7 @@ int TracesEditor::dragSelectedFrames(int motion) {
             }
             if (row < 0) continue;
           }
-          float *point = cell(f, row);
-          point[written] = float(changed(s.u0, s.c0, s.h0));
+          store(cell(f, row) + written, changed(s.u0, s.c0, s.h0));
           dragWrote = true;
         }
     } else {
@@ -254,9 +258,9 @@ int TracesEditor::dragSelectedFrames(int motion) {
                 to = juce::jmin(length - 1, truncated(edges.end));
       for (int f = from; f <= to; ++f)
         for (int k = 0; k < n; ++k) {
-          float *point = cell(f, k);
-          point[written] =
-              float(changed(read(point, vc), read(point, colorColumn), read(point, thicknessColumn)));
+          const float *point = cell(f, k);
+          store(cell(f, k) + written,
+                changed(read(point, vc), read(point, colorColumn), read(point, thicknessColumn)));
           dragWrote = true;
         }
     }

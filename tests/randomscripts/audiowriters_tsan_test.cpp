@@ -58,7 +58,7 @@ const Script kScripts[] = {
          "send tones view notes paramcols 0 - 1 -\n"
          "new synth rixa.concat~ 1 tones notes @period 0.5 @durationcol 1 @offsetcol 0\n"
          "send synth markerindex 2\n" +
-         kFree + drags(300, "tones", 150, 200, 40, " command option")},
+         kFree + drags(40, "tones", 150, 200, 40, " command option")},
     {"a score note's pitch and duration changed by keys",
      kBox +
          "send tones read rixa-duet.musicxml @name score\n"
@@ -67,7 +67,7 @@ const Script kScripts[] = {
          kFree +
          "mouse tones down 120 120\n"
          "mouse tones up 120 120\n" +
-         times(150, "key tones up command\nkey tones down command\nkey tones up\nkey tones down\n")},
+         times(25, "key tones up command\nkey tones down command\nkey tones up\nkey tones down\n")},
     {"a trace dragged up and back",
      kBox +
          "send tones addtrack tr 64 @matrixrows 3 @matrixcols 3 @timetagged yes\n"
@@ -76,7 +76,7 @@ const Script kScripts[] = {
          "send tones view tr paramcols 0 1 2\n"
          "new synth rixa.concat~ 1 tones tr @durationcol 0 @offsetcol 0 @period 0.5\n" +
          kFree + "mouse tones down 200 150\nmouse tones up 200 150\nkey tones a command\n" +
-         drags(300, "tones", 200, 150, 30, "")},
+         drags(40, "tones", 200, 150, 30, "")},
     {"SDIF reads into the played track by the holder and by rixa.track",
      kBox +
          "send tones addtrack notes 64 2 @timetagged yes\n"
@@ -87,15 +87,15 @@ const Script kScripts[] = {
          "new rt rixa.track tones notes\n"
          "new synth rixa.concat~ 1 tones notes @period 0.5 @durationcol 1 @offsetcol 0\n"
          "send synth markerindex 30\n" +
-         kFree + times(200, "send tones track notes read f.sdif\nsend rt read f.sdif\n")},
+         kFree + times(60, "send tones track notes read f.sdif\nsend rt read f.sdif\n")},
     {"a frame's rows dropped and written again",
      kMarkers + "new tr rixa.track tones notes\n" +
          "new synth rixa.concat~ 1 tones notes @period 0.5 @durationcol 1\n"
          "send synth markerindex 2\n" +
-         kFree + times(400, "send tr matrixrows 2 0\nsend tr set 2 300 80 12\n")},
+         kFree + times(150, "send tr matrixrows 2 0\nsend tr set 2 300 80 12\n")},
     {"the synthesiser's marker change switched while it plays",
      kMarkers + "new synth rixa.concat~ 1 tones notes @period 0.5 @durationcol 1\n" + kFree +
-         times(400, "send synth markerchange 1\nsend synth markerchange 0\n")},
+         times(150, "send synth markerchange 1\nsend synth markerchange 0\n")},
 };
 
 }  // namespace

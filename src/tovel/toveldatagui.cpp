@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "audiobuffer.h"
@@ -242,11 +243,7 @@ void queue(RixaTrackSt *t, RixaContainerSt *c, int32_t code, t_symbol *subject, 
 }
 
 // ---- Possibility rules.
-struct Shape {
-  bool tagged, data, varrows, labels, pitch, duration;
-  int64_t rows, cols;
-  double rate;
-};
+using Shape = EditorDataShape;
 
 Shape shapeOf(const RixaTrackSt *t) {
   return {t->timeTags != nullptr,
@@ -260,42 +257,21 @@ Shape shapeOf(const RixaTrackSt *t) {
           t->sampleRate};
 }
 
-// The track interfaces in list order, each with its rule.
-struct Rule {
-  t_symbol *Symbols::*name;
-  bool (*possible)(const Shape &);
-};
-const Rule kRules[] = {
-    {&Symbols::bpf, [](const Shape &s) { return s.tagged && s.data && !s.varrows; }},
-    {&Symbols::multibpf,
-     [](const Shape &s) { return s.tagged && s.data && !s.varrows && s.rows * s.cols > 1; }},
-    {&Symbols::wave, [](const Shape &s) { return !s.tagged && s.data && !s.varrows; }},
-    {&Symbols::multiwave,
-     [](const Shape &s) { return !s.tagged && s.data && !s.varrows && s.rows * s.cols > 1; }},
-    {&Symbols::matrix,
-     [](const Shape &s) { return s.tagged || (s.data && (s.rows > 0 || s.cols > 0)) || s.labels; }},
-    {&Symbols::pixels, [](const Shape &s) { return !s.tagged && s.data && s.rate == 0.0; }},
-    {&Symbols::sonogram, [](const Shape &s) { return s.data && !s.varrows; }},
-    {&Symbols::markers, [](const Shape &s) { return s.tagged; }},
-    {&Symbols::score, [](const Shape &s) { return s.tagged && s.pitch && s.duration && !s.varrows; }},
-    {&Symbols::traces, [](const Shape &s) { return s.data && s.cols > 0; }},
-    {&Symbols::summary, [](const Shape &) { return true; }},
-};
-
 // The default before it is checked against the rules.
 t_symbol *preferredInterface(const Shape &s) {
-  const Symbols &y = sym();
-  if (!s.data) return y.matrix;
+  if (!s.data) return kindSymbol(editorKind_matrix);
   if (!s.tagged) {
-    if (s.cols != 1) return y.matrix;
-    return s.rows == 1 ? y.wave : s.rows > 8 ? y.sonogram : y.multiwave;
+    if (s.cols != 1) return kindSymbol(editorKind_matrix);
+    return kindSymbol(s.rows == 1  ? editorKind_wave
+                      : s.rows > 8 ? editorKind_sonogram
+                                   : editorKind_multiwave);
   }
-  if (s.cols == 1 && s.rows == 1) return y.bpf;
+  if (s.cols == 1 && s.rows == 1) return kindSymbol(editorKind_bpf);
   int64_t n = s.cols == 1 && s.rows > 1 ? s.rows : s.rows == 1 && s.cols > 1 ? s.cols : 0;
-  if (n == 0) return y.matrix;
-  if (s.pitch) return y.score;
-  if (s.labels) return y.markers;
-  return n > 8 ? y.sonogram : y.multibpf;
+  if (n == 0) return kindSymbol(editorKind_matrix);
+  if (s.pitch) return kindSymbol(editorKind_score);
+  if (s.labels) return kindSymbol(editorKind_markers);
+  return kindSymbol(n > 8 ? editorKind_sonogram : editorKind_multibpf);
 }
 
 }  // namespace
@@ -303,31 +279,19 @@ t_symbol *preferredInterface(const Shape &s) {
 namespace toveldata {
 
 const Symbols &sym() {
-  static const Symbols s = {gensym("add"),
-                            gensym("remove"),
-                            gensym(""),
-                            gensym("pitch"),
-                            gensym("duration"),
-                            gensym("Index"),
-                            gensym("outerTrack"),
-                            gensym("outerFrame"),
-                            gensym("bpf"),
-                            gensym("multibpf"),
-                            gensym("wave"),
-                            gensym("multiwave"),
-                            gensym("matrix"),
-                            gensym("pixels"),
-                            gensym("sonogram"),
-                            gensym("spectrogram"),
-                            gensym("markers"),
-                            gensym("score"),
-                            gensym("traces"),
-                            gensym("summary"),
-                            gensym("buffer_wave"),
-                            gensym("buffer_multiwave"),
-                            gensym("buffer_matrix"),
-                            gensym("buffer_pixels")};
+  static const Symbols s = {gensym("add"),        gensym("remove"),     gensym(""),
+                            gensym("pitch"),      gensym("duration"),   gensym("Index"),
+                            gensym("outerTrack"), gensym("outerFrame"), gensym("spectrogram")};
   return s;
+}
+
+t_symbol *kindSymbol(EditorViewKind kind) {
+  static const auto symbols = [] {
+    std::array<t_symbol *, editorViewKindCount> out{};
+    for (int k = 0; k < editorViewKindCount; ++k) out[size_t(k)] = gensym(editorViewKinds[k].word);
+    return out;
+  }();
+  return symbols[size_t(kind)];
 }
 
 t_symbol *labelOf(const RixaTrackSt *t, int32_t frame) {
@@ -491,24 +455,25 @@ int tovel_install_interfaces(void) {
     if (!rixaHash_init(&interfacesTable, 2)) return 0;
     s_registryMade = true;
   }
-  const std::pair<const char *, _zenk_guiInterface *> tables[] = {
-      {"bpf", &tovel_gui_interface_bpf.head},
-      {"buffer_matrix", &tovel_gui_interface_buffer_matrix.head},
-      {"buffer_multiwave", &tovel_gui_interface_buffer_multiwave.head},
-      {"buffer_pixels", &tovel_gui_interface_buffer_pixels.head},
-      {"buffer_wave", &tovel_gui_interface_buffer_wave.head},
-      {"matrix", &tovel_gui_interface_matrix.head},
-      {"markers", &tovel_gui_interface_markers.head},
-      {"multibpf", &tovel_gui_interface_multibpf.head},
-      {"multiwave", &tovel_gui_interface_multiwave.head},
-      {"pixels", &tovel_gui_interface_pixels.head},
-      {"score", &tovel_gui_interface_score.head},
-      {"sonogram", &tovel_gui_interface_sonogram.head},
-      {"traces", &tovel_gui_interface_traces.head},
-      {"wave", &tovel_gui_interface_wave.head},
-      {"summary", &tovel_gui_interface_summary.head},
+  // Each table is registered under its own name.
+  _zenk_guiInterface *const tables[] = {
+      &tovel_gui_interface_bpf.head,
+      &tovel_gui_interface_buffer_matrix.head,
+      &tovel_gui_interface_buffer_multiwave.head,
+      &tovel_gui_interface_buffer_pixels.head,
+      &tovel_gui_interface_buffer_wave.head,
+      &tovel_gui_interface_matrix.head,
+      &tovel_gui_interface_markers.head,
+      &tovel_gui_interface_multibpf.head,
+      &tovel_gui_interface_multiwave.head,
+      &tovel_gui_interface_pixels.head,
+      &tovel_gui_interface_score.head,
+      &tovel_gui_interface_sonogram.head,
+      &tovel_gui_interface_traces.head,
+      &tovel_gui_interface_wave.head,
+      &tovel_gui_interface_summary.head,
   };
-  for (const auto &[name, table] : tables) tovel_set_gui_interface(gensym(name), table);
+  for (_zenk_guiInterface *table : tables) tovel_set_gui_interface(gensym(table->name), table);
   return 1;
 }
 
@@ -529,21 +494,25 @@ _zenk_guiInterface *tovel_get_gui_interface(t_symbol *name) {
   return static_cast<_zenk_guiInterface *>(static_cast<void *>(value.a_w.w_obj));
 }
 
+namespace {
+bool trackTakes(const EditorInterface &row, const Shape &s) {
+  return row.family == editorFamilyTrack && row.takes(s);
+}
+}  // namespace
+
 int tovel_is_interface_possible_for_track(const RixaTrackSt *track, t_symbol *name) {
   if (!track || !name) return 0;
-  if (name == sym().spectrogram) name = sym().sonogram;
-  Shape s = shapeOf(track);
-  for (const Rule &r : kRules)
-    if (sym().*r.name == name) return r.possible(s) ? 1 : 0;
-  return 0;
+  if (name == sym().spectrogram) name = kindSymbol(editorKind_sonogram);
+  const EditorInterface *row = editorInterfaceNamed(name->s_name);
+  return row && trackTakes(*row, shapeOf(track)) ? 1 : 0;
 }
 
 void tovel_get_possible_interfaces(void *track, void *, int *count, const char **names, const char **kinds) {
   if (!track || !count || !names || !kinds) return;
   Shape s = shapeOf(trackOf(track));
-  for (const Rule &r : kRules) {
-    if (!r.possible(s)) continue;
-    const char *name = (sym().*r.name)->s_name;
+  for (const EditorInterface &row : editorInterfaces) {
+    if (!trackTakes(row, s)) continue;
+    const char *name = gensym(row.name)->s_name;
     names[*count] = name;
     kinds[*count] = name;
     ++*count;
@@ -553,35 +522,40 @@ void tovel_get_possible_interfaces(void *track, void *, int *count, const char *
 void tovel_buffer_get_possible_interfaces(void *, void *, int *count, const char **names,
                                           const char **kinds) {
   if (!count || !names || !kinds) return;
-  const char *const entries[][2] = {
-      {"buffer_wave", "wave"}, {"buffer_multiwave", "multiwave"}, {"buffer_matrix", "matrix"}};
-  for (int i = 0; i < 3; ++i) {
-    names[i] = entries[i][0];
-    kinds[i] = entries[i][1];
+  int written = 0;
+  for (const EditorInterface &row : editorInterfaces) {
+    if (row.family != editorFamilyBuffer || !row.audioView) continue;
+    names[written] = row.name;
+    kinds[written] = editorViewKinds[row.kind].word;
+    ++written;
   }
-  *count = 3;
+  *count = written;
 }
 
 int tovel_is_interface_possible_for_buffer(t_symbol *name, t_symbol **tableName) {
-  const Symbols &y = sym();
-  t_symbol *table = name == y.bufferWave || name == y.bufferMultiwave || name == y.bufferMatrix ? name
-                    : name == y.wave                                                            ? y.bufferWave
-                    : name == y.multiwave ? y.bufferMultiwave
-                    : name == y.matrix    ? y.bufferMatrix
-                                          : nullptr;
+  if (!name) return 0;
+  // A buffer interface by its own name, or by its view kind's word.
+  const EditorInterface *row = editorInterfaceNamed(name->s_name);
+  t_symbol *table = nullptr;
+  if (row && row->family == editorFamilyBuffer) {
+    if (row->audioView) table = name;
+  } else if (const int kind = editorViewKindNamed(name->s_name); kind >= 0) {
+    const EditorInterface *buffer = editorBufferInterfaceOf(EditorViewKind(kind));
+    if (buffer && buffer->audioView) table = gensym(buffer->name);
+  }
   if (!table) return 0;
   if (tableName) *tableName = table;
   return 1;
 }
 
 t_symbol *tovel_get_default_interface_for_track(const RixaTrackSt *track) {
-  if (!track) return sym().summary;
+  if (!track) return kindSymbol(editorKind_summary);
   t_symbol *preferred = preferredInterface(shapeOf(track));
   if (tovel_is_interface_possible_for_track(track, preferred)) return preferred;
   Shape s = shapeOf(track);
-  for (const Rule &r : kRules)
-    if (r.possible(s)) return sym().*r.name;
-  return sym().summary;
+  for (const EditorInterface &row : editorInterfaces)
+    if (trackTakes(row, s)) return gensym(row.name);
+  return kindSymbol(editorKind_summary);
 }
 
 void tovel_lock_data(void *track, void *container) { openBracket(track, containerOf(container), false); }

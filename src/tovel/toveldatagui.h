@@ -30,9 +30,9 @@
 
 #include <stdint.h>
 
-#include "../../gui/Juce/common/framework/ZenkGuiInterface.h"  // the head of every table, shared with the editors
-#include "../../gui/Juce/common/views/bpf/BpfTables.h"  // the "bpf" and "multibpf" tables, declared with their views
-#include "../../gui/Juce/common/views/wave/ZenkGuiInterfaceWave.h"  // the waveform tables, read by their views
+#include "BpfTables.h"             // the "bpf" and "multibpf" tables, declared with their views
+#include "ZenkGuiInterface.h"      // the head of every table, shared with the editors
+#include "ZenkGuiInterfaceWave.h"  // the waveform tables, read by their views
 #include "host/host.h"
 #include "rixa.h"
 
@@ -54,19 +54,19 @@ enum {
 
 // "matrix", "buffer_matrix" and "summary": data as a table of cells; the layout is the matrix
 // table view's own.
-#include "../../gui/Juce/common/views/matrix/ZenkGuiInterfaceMatrix.h"
+#include "ZenkGuiInterfaceMatrix.h"
 
 // "pixels", "buffer_pixels" and "sonogram": the layouts are the colour-map views' own.
-#include "../../gui/Juce/common/views/matrix/ZenkGuiInterfaceColour.h"
+#include "ZenkGuiInterfaceColour.h"
 
 // "traces": the layout is the traces view's own.
-#include "../../gui/Juce/common/views/matrix/ZenkGuiInterfaceTraces.h"
+#include "ZenkGuiInterfaceTraces.h"
 
 // "markers": the layout is the markers view's own (its list-access slots are TovelListAccessFn).
-#include "../../gui/Juce/common/views/events/ZenkGuiInterfaceMarkers.h"
+#include "ZenkGuiInterfaceMarkers.h"
 
 // "score": the layout is the score view's own (its list-access slots are TovelListAccessFn).
-#include "../../gui/Juce/common/views/events/ZenkGuiInterfaceScore.h"
+#include "ZenkGuiInterfaceScore.h"
 
 // ---- Registry, filled once on the main thread while the tovel class is set up, read afterwards
 // without a lock.

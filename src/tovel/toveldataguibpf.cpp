@@ -136,7 +136,7 @@ const char *tovel_gui_multibpf_get_bpf_name(void *object, void *, int column) {
 void tovel_gui_multibpf_get_bpf(void *object, void *, int column, void **inner, _zenk_guiInterface **table,
                                 char **name) {
   if (inner) *inner = object;
-  if (table) *table = tovel_get_gui_interface(sym().bpf);
+  if (table) *table = tovel_get_gui_interface(kindSymbol(editorKind_bpf));
   if (name && *name) snprintf(*name, TOVEL_TEXT_BUFFER_SIZE, "bpf %d", column);
 }
 

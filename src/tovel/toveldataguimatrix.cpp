@@ -148,7 +148,7 @@ void tovel_gui_matrix_get_object(void *object, void *, int row, int, void **inne
   rixaTrack_retain(t);
   resolveBorrowed(borrowed);
   *inner = borrowed;
-  if (table) *table = tovel_get_gui_interface(sym().matrix);
+  if (table) *table = tovel_get_gui_interface(kindSymbol(editorKind_matrix));
   if (tagged(t))
     writeText(title, "[%s %d %d] at time %g (index %d)", wholeWord(t, row), frameRows(t, row), t->mxCols,
               timeTag(t, row), row);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "EditorInterfaces.h"
 #include "toveldatagui.h"
 
 namespace toveldata {
@@ -118,11 +119,11 @@ class BufferEdit : public BufferUse {
 
 // ---- Symbols compared against, interned by tovel_init_symbols.
 struct Symbols {
-  t_symbol *add, *remove, *empty, *pitch, *duration, *index, *outerTrack, *outerFrame;
-  t_symbol *bpf, *multibpf, *wave, *multiwave, *matrix, *pixels, *sonogram, *spectrogram, *markers, *score,
-      *traces, *summary, *bufferWave, *bufferMultiwave, *bufferMatrix, *bufferPixels;
+  t_symbol *add, *remove, *empty, *pitch, *duration, *index, *outerTrack, *outerFrame, *spectrogram;
 };
 const Symbols &sym();
+// The name of a view kind's track interface (the kind's own word), interned.
+t_symbol *kindSymbol(EditorViewKind kind);
 
 // The inner track of a nested matrix view re-finds its frame (called by the brackets).
 void resolveBorrowed(RixaTrackSt *track);

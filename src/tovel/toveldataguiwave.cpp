@@ -163,7 +163,7 @@ void tovel_gui_multiwave_delete_interval(void *object, void *data, int from, int
 void tovel_gui_multiwave_get_wave(void *object, void *, int k, void **inner, _zenk_guiInterface **table,
                                   char **name) {
   if (inner) *inner = object;
-  if (table) *table = tovel_get_gui_interface(sym().wave);
+  if (table) *table = tovel_get_gui_interface(kindSymbol(editorKind_wave));
   if (name && *name) snprintf(*name, TOVEL_TEXT_BUFFER_SIZE, "wave %d", k);
 }
 

@@ -8,9 +8,11 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "EditorContainer.h"
+#include "EditorInterfaces.h"
 #include "ZenkEditor.h"
 #include "ZenkGuiInterface.h"
 #include "maxrixaglue.h"
@@ -483,47 +485,17 @@ t_max_err setViewInterface(tovel_st *x, t_object *, long ac, t_atom *av) {
   return MAX_ERR_NONE;
 }
 
-// Kinds in the columns of the enabled-state table.
-enum Kind { bpf, multibpf, wave, multiwave, score, sonogram, pixels, matrix, markers, traces, other, kinds };
-
-Kind kindOf(const std::string &name) {
-  static const char *const names[] = {"bpf",      "multibpf", "wave",   "multiwave", "score",
-                                      "sonogram", "pixels",   "matrix", "markers",   "traces"};
-  for (int k = 0; k < other; ++k)
-    if (name == names[k]) return Kind(k);
-  return other;
+// Whether a word stands in a space-separated list of words.
+bool listed(const char *list, std::string_view word) {
+  std::string_view rest(list);
+  while (!rest.empty()) {
+    const size_t end = rest.find(' ');
+    if (rest.substr(0, end) == word) return true;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return false;
 }
-
-// Per attribute, the kinds it is enabled for, as one letter per column: 1 on, 0 off.
-const struct {
-  const char *name;
-  const char *on;  // bpf multibpf wave multiwave score sonogram pixels matrix markers traces other
-} kEnabled[] = {
-    {"view_shape", "11111000010"},
-    {"view_opacity", "01010000000"},
-    {"view_foremost", "01010000000"},
-    {"view_bounds", "11111110010"},
-    {"view_autobounds", "11111000000"},
-    {"view_colormode", "01010110010"},
-    {"view_fgcolorgradient", "00000000010"},
-    {"view_layout", "01010000000"},
-    {"view_visibleindices", "01010000000"},
-    {"view_paramcols", "00000000111"},
-    {"view_thickness", "11110000100"},
-    {"view_depth", "00000110010"},
-    {"view_showmean", "00110000000"},
-    {"view_showcolnames", "01010000000"},
-    {"view_header_visible", "00000001000"},
-    {"view_header_fgcolor", "00000001000"},
-    {"view_header_bgcolor", "00000001000"},
-    {"view_header_bordercolor", "00000001000"},
-    {"view_grid_visible", "00000001000"},
-    {"view_grid_color", "00000001000"},
-    {"view_scrollbars_visible", "00000001000"},
-    {"view_fontsize", "01010001100"},
-    {"view_fgcolor", "11111111111"},
-    {"view_bgcolor", "11111111111"},
-};
 
 }  // namespace
 
@@ -561,19 +533,19 @@ void tovel_init_view_attributes(tovel_st *x) {
   }
   t_object *o = ob(x);
   object_attr_addattr_parse(o, "view_interface", "enumvals", gensym("atom"), 0, interfaces.c_str());
-  const Kind k = kindOf(kind);
-  const char *shapes = "-";
-  if (k == bpf || k == multibpf) shapes = "bpf peaks lines steps";
-  if (k == wave || k == multiwave) shapes = "lines peaks points zeropeaks";
-  if (k == score) shapes = "staves pianoroll";
-  if (k == traces) shapes = "lines steps";
-  object_attr_addattr_parse(o, "view_shape", "enumvals", gensym("atom"), 0, shapes);
-  if (k == multibpf || k == multiwave || k == sonogram)
-    object_attr_addattr_parse(o, "view_colormode", "enumvals", gensym("atom"), 0, "fgcolor rainbow");
-  if (k == pixels)
-    object_attr_addattr_parse(o, "view_colormode", "enumvals", gensym("atom"), 0,
-                              "fgcolor rainbow binarycolor");
-  for (const auto &e : kEnabled) object_attr_setdisabled(o, gensym(e.name), e.on[k] == '1' ? 0 : 1);
+  // A view of no known kind takes the summary's words.
+  const EditorInterface *row = editorInterfaceNamed(kind);
+  const EditorViewKindInfo &k = editorViewKinds[row ? row->kind : editorKind_summary];
+  object_attr_addattr_parse(o, "view_shape", "enumvals", gensym("atom"), 0, k.shapes[0] ? k.shapes : "-");
+  if (k.colormodes[0])
+    object_attr_addattr_parse(o, "view_colormode", "enumvals", gensym("atom"), 0, k.colormodes);
+  // The attributes of words some kinds have and others lack follow the selected view's kind.
+  for (const ViewAttribute &a : kViewAttributes) {
+    const std::string_view word = std::string_view(a.name).substr(5);
+    bool someKind = false;
+    for (const EditorViewKindInfo &any : editorViewKinds) someKind = someKind || listed(any.words, word);
+    if (someKind) object_attr_setdisabled(o, gensym(a.name), listed(k.words, word) ? 0 : 1);
+  }
 }
 
 void tovel_init_inspector_track_attribute(tovel_st *x) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EditorContainer.h"
+#include "EditorInterfaces.h"
 #include "ZenkEditor.h"
 #include "ZenkGuiInterface.h"
 #include "maxrixaglue.h"
@@ -63,13 +64,10 @@ class ReadBracket {
   RixaContainerSt *c_;
 };
 
-// The ten interface names a "gui" entry may hold; anything else there is a configuration text.
+// The interface names a "gui" entry may hold; anything else there is a configuration text.
 bool isInterfaceName(t_symbol *s) {
-  static const char *const names[] = {"bpf",    "multibpf", "wave",     "multiwave", "markers",
-                                      "matrix", "score",    "sonogram", "summary",   "traces"};
-  for (const char *n : names)
-    if (s == gensym(n)) return true;
-  return false;
+  const EditorInterface *row = editorInterfaceNamed(s->s_name);
+  return row && row->guiWord;
 }
 
 int firstTrackView(tovel_st *x) { return x->audioBuffer ? 1 : 0; }

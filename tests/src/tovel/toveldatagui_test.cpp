@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EditorInterfaces.h"
 #include "toveldataguitest.h"
 
 using namespace tovelgui;
@@ -52,6 +53,19 @@ TEST_F(RegistryTest, EveryTableIsFoundByItsNameWithItsKindAndHead) {
   EXPECT_EQ(tovel_get_gui_interface(gensym("fvec")), nullptr);
   EXPECT_TRUE(tovel_install_interfaces()) << "installing again changes nothing";
   EXPECT_EQ(tovel_get_gui_interface(gensym("bpf"))->name, std::string("bpf"));
+}
+
+// The views' table of interfaces and the registry agree row by row: a row without a table, or a
+// table of another kind than its row's, would make a view that cannot be built or the wrong one.
+TEST_F(RegistryTest, EveryInterfaceRowHasItsTableOfItsKind) {
+  for (const EditorInterface &row : editorInterfaces) {
+    SCOPED_TRACE(row.name);
+    _zenk_guiInterface *head = tovel_get_gui_interface(gensym(row.name));
+    ASSERT_NE(head, nullptr);
+    EXPECT_STREQ(head->editorKind, editorViewKinds[row.kind].word);
+    EXPECT_EQ(head->get_possible_interfaces == tovel_buffer_get_possible_interfaces,
+              row.family == editorFamilyBuffer);
+  }
 }
 
 // Lists the possible interfaces of a track as one text.

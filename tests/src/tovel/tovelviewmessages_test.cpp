@@ -4,8 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <thread>
 
+#include "EditorInterfaces.h"
+#include "EditorToolbar.h"
 #include "EditorViewFactories.h"
 #include "ZenkGuiInterface.h"
 #include "ZenkInertEditor.h"
@@ -505,4 +508,86 @@ TEST_F(TovelViewMessagesTest, ViewInterfaceReadsAndSwitchesTheSelectedView) {
   EXPECT_EQ(std::string(atom_getsym(&none[0])->s_name), "");
   EXPECT_EQ(editor(empty).getNumViews(), 0);
   EXPECT_TRUE(errors().empty());
+}
+
+// Every interface a track can show is drawn by its kind's own view, offered with its kind's icon in
+// the toolbar and in the inspector's list, and named by getview.
+TEST_F(TovelViewMessagesTest, EveryInterfaceATrackCanShowIsDrawnOfferedAndAnswered) {
+  tovel_st *x = box("@name shown");
+  for (const char *message : {
+           "addtrack points 8 1 @timetagged yes",
+           "addtrack lanes 8 3 @timetagged yes",
+           "addtrack samples 8 1 1",
+           "addtrack channels 8 2 1",
+           "addtrack notes 8 2 @timetagged yes @matrixcolnames pitch duration",
+           "addtrack cells 8 @matrixrows 2 @matrixcols 2",
+       })
+    send(x, message);
+  // Only a matrix cell's own track (rate 0) can be shown as pixels.
+  rixaContainer_getTrackByName(tovel_container(x), 0, gensym("cells"))->sampleRate = 0.0;
+  hosttest::takeConsole();
+  hosttest::takeOutput();
+  auto nameOf = [](ZenkEditor *v) {
+    return std::string(static_cast<_zenk_guiInterface *>(v->getInterface())->name);
+  };
+  auto sameImage = [](const juce::Image &a, const juce::Image &b) {
+    if (a.getBounds() != b.getBounds()) return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+      for (int i = 0; i < a.getWidth(); ++i)
+        if (a.getPixelAt(i, y) != b.getPixelAt(i, y)) return false;
+    return true;
+  };
+  std::set<std::string> shown;
+  EditorContainer &ec = editor(x);
+  for (int i = 0; i < ec.getNumViews(); ++i) {
+    ZenkEditor *first = viewAt(x, i);
+    auto *table = static_cast<_zenk_guiInterface *>(first->getInterface());
+    const char *names[32] = {}, *kinds[32] = {};
+    int count = 0;
+    table->get_possible_interfaces(first->object, first->data, &count, names, kinds);
+    const std::vector<std::string> offered(names, names + count);
+    const std::string number = std::to_string(i + 1);
+    for (const std::string &name : offered) {
+      SCOPED_TRACE(first->getViewName().toStdString() + " as " + name);
+      send(x, "view " + number + " interface " + name);
+      hosttest::takeOutput();  // a switch reports the new interface
+      ZenkEditor *v = viewAt(x, i);
+      ASSERT_EQ(nameOf(v), name) << "the view switches to every interface its track offers";
+      EXPECT_EQ(dynamic_cast<ZenkInertEditor *>(v), nullptr)
+          << "drawn by its kind's own view, not an empty one";
+      const EditorInterface *row = editorInterfaceNamed(name);
+      ASSERT_NE(row, nullptr) << "every offered interface has its row";
+      {
+        const juce::MessageManagerLock lock;
+        ec.setForemost(i);
+      }
+      attr(x, "view_track");  // the inspector follows the front view
+      tovel_init_inspector(x);
+      EditorToolbar &bar = *ec.toolbar;
+      bar.containerChanged();
+      std::vector<std::string> onBar;
+      for (int j = 0; j < bar.getInterfaceCount(); ++j)
+        onBar.push_back(bar.getInterfaceName(j).toStdString());
+      EXPECT_EQ(onBar, offered) << "the toolbar offers what the track can show";
+      EXPECT_TRUE(sameImage(bar.getImageForInterface(name.c_str()),
+                            ec.getInterfaceImage(EditorContainer::interface_name(row->kind))))
+          << "its kind's icon";
+      long ac = 0;
+      t_atom *av = nullptr;
+      object_attr_attr_getvalueof(ob(x), gensym("view_interface"), gensym("enumvals"), &ac, &av);
+      std::vector<std::string> listed;
+      for (long k = 0; k < ac; ++k) listed.push_back(av[k].a_type == A_SYM ? av[k].a_w.w_sym->s_name : "?");
+      if (av) sysmem_freeptr(av);
+      EXPECT_EQ(listed, offered) << "the inspector lists what the track can show";
+      hosttest::takeOutput();  // the container reports its new front view
+      send(x, "getview " + number + " interface");
+      EXPECT_EQ(outputs(),
+                std::vector<std::string>{"view " + number + " interface " + editorViewKinds[row->kind].word});
+      EXPECT_TRUE(errors().empty());
+      shown.insert(name);
+    }
+  }
+  for (const EditorInterface &row : editorInterfaces)
+    if (row.family == editorFamilyTrack)
+      EXPECT_TRUE(shown.count(row.name)) << row.name << " is shown by some track";
 }

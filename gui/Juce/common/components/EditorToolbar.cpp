@@ -2,6 +2,7 @@
 #include "EditorToolbar.h"
 
 #include "EditorContainer.h"
+#include "EditorInterfaces.h"
 #include "RotatedText.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorData.h"
@@ -12,19 +13,6 @@ namespace {
 
 constexpr int kTools = 5;
 const char *const kToolNames[kTools] = {"edit", "draw", "scrollzoom", "cursor", "region"};
-
-// How an interface name picks its icon: the first word it contains.
-struct IconRule {
-  const char *word;
-  EditorContainer::interface_name kind;
-};
-const IconRule kIconRules[] = {
-    {"multibpf", EditorContainer::multibpf},   {"bpf", EditorContainer::bpf},
-    {"markers", EditorContainer::markers},     {"matrix", EditorContainer::matrix},
-    {"multiwave", EditorContainer::multiwave}, {"score", EditorContainer::score},
-    {"sonogram", EditorContainer::sonogram},   {"pixels", EditorContainer::pixels},
-    {"traces", EditorContainer::traces},       {"wave", EditorContainer::wave},
-};
 
 }  // namespace
 
@@ -110,10 +98,10 @@ int EditorToolbar::getCurrentInterfaceIndex() const {
 }
 
 juce::Image EditorToolbar::getImageForInterface(const char *name) {
-  const juce::String text(name ? name : "");
-  for (const auto &rule : kIconRules)
-    if (text.contains(rule.word)) return container->getInterfaceImage(rule.kind);
-  return container->getInterfaceImage(text == "summary" ? EditorContainer::summary : EditorContainer::matrix);
+  // An interface shows its view kind's icon; a name no table has gets the matrix icon.
+  const EditorInterface *row = editorInterfaceNamed(name ? name : "");
+  return container->getInterfaceImage(row ? EditorContainer::interface_name(row->kind)
+                                          : EditorContainer::matrix);
 }
 
 juce::String EditorToolbar::getTooltip() const {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <exception>
+#include <string_view>
 
 #include "EditorContainerListener.h"
 #include "EditorDomainRuler.h"
@@ -33,20 +34,19 @@ int hostSize(int size) { return juce::jlimit(0, EditorContainer::maxBarDepth, si
 // Bounds with extents that a crowded container would make negative held at zero.
 juce::Rectangle<int> box(int x, int y, int w, int h) { return {x, y, juce::jmax(0, w), juce::jmax(0, h)}; }
 
-// How `createEditor` reads an interface name, in the order the rows are tried.
-struct InterfaceRule {
-  const char *word;
-  bool orContains;  // also any name containing the word
-  EditorContainer::interface_name kind;
-};
-const InterfaceRule kInterfaceRules[] = {
-    {"sonogram", false, EditorContainer::sonogram},  {"markers", false, EditorContainer::markers},
-    {"multiwave", true, EditorContainer::multiwave}, {"fvec", false, EditorContainer::wave},
-    {"wave", true, EditorContainer::wave},           {"score", false, EditorContainer::score},
-    {"pixels", false, EditorContainer::pixels},      {"matrix", true, EditorContainer::matrix},
-    {"multibpf", false, EditorContainer::multibpf},  {"bpf", false, EditorContainer::bpf},
-    {"traces", false, EditorContainer::traces},      {"summary", false, EditorContainer::summary},
-};
+// How `createEditor` reads an interface name that is no kind's own word: "fvec" is a wave, and
+// these words are looked for inside it, in this order.
+constexpr EditorViewKind kContainedKinds[] = {editorKind_multiwave, editorKind_wave, editorKind_matrix};
+
+// The kind of view an interface name asks for, or -1.
+int kindOfInterfaceName(std::string_view name) {
+  if (name == "fvec") return editorKind_wave;
+  const int kind = editorViewKindNamed(name);
+  if (kind >= 0) return kind;
+  for (EditorViewKind k : kContainedKinds)
+    if (name.find(editorViewKinds[k].word) != std::string_view::npos) return k;
+  return -1;
+}
 
 }  // namespace
 
@@ -620,22 +620,18 @@ ZenkEditor *EditorContainer::createEditor(void *object, void *data, _zenk_guiInt
     return nullptr;
   }
   if (!table->name) return nullptr;
-  const juce::String name(table->name);
   const juce::MessageManagerLock lock;
-  for (const auto &rule : kInterfaceRules) {
-    if (name == rule.word || (rule.orContains && name.contains(rule.word))) {
-      EditorViewFactory make = factories.byKind[size_t(rule.kind)];
-      if (!make) return nullptr;
-      // A view that cannot be made is reported, never thrown into the host.
-      try {
-        return make(object, data, table, this, listener);
-      } catch (const std::exception &e) {
-        if (listener) listener->postError(juce::String("ZenkEditor error: ") + e.what());
-        return nullptr;
-      }
-    }
+  const int kind = kindOfInterfaceName(table->name);
+  if (kind < 0) return nullptr;
+  EditorViewFactory make = factories.byKind[size_t(kind)];
+  if (!make) return nullptr;
+  // A view that cannot be made is reported, never thrown into the host.
+  try {
+    return make(object, data, table, this, listener);
+  } catch (const std::exception &e) {
+    if (listener) listener->postError(juce::String("ZenkEditor error: ") + e.what());
+    return nullptr;
   }
-  return nullptr;
 }
 
 ZenkEditor *EditorContainer::viewAt(int index) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EditorAtom.h"
+#include "EditorInterfaces.h"
 #include "EditorResizerListener.h"
 #include "EditorViewFactories.h"
 #include "ScrollZoomListener.h"
@@ -46,18 +47,11 @@ class EditorContainer : public juce::Component,
   enum layout_type { superposed = 0, juxtaposed = 1 };
   enum orientation_type { horizontal = 0, vertical = 1 };
   enum time_unit_type { ms = 0, sec = 1, min = 2 };
+  /// The view kinds, one per row of EDITOR_VIEW_KINDS, with the values of `EditorViewKind`.
   enum interface_name {
-    bpf = 0,
-    markers = 1,
-    matrix = 2,
-    multibpf = 3,
-    multiwave = 4,
-    pixels = 5,
-    score = 6,
-    sonogram = 7,
-    summary = 8,
-    traces = 9,
-    wave = 10
+#define EDITOR_CONTAINER_KIND(word, factory, turns, shapes, colormodes, words) word = editorKind_##word,
+    EDITOR_VIEW_KINDS(EDITOR_CONTAINER_KIND)
+#undef EDITOR_CONTAINER_KIND
   };
 
   /// `listener` receives the container's messages and errors; not owned.

@@ -119,54 +119,20 @@ ZenkEditor *makeEmptyView(void *object, void *data, _zenk_guiInterface *table, E
   return new EmptyView(object, data, table, container, listener);
 }
 
-// The container chooses this factory by the interface name "markers", whose table begins with
-// the common head.
-ZenkEditor *makeMarkersView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
-                            ZenkEditorListener *listener) {
-  return createMarkersEditor(object, data, reinterpret_cast<_zenkGuiInterfaceMarkers *>(table), container,
-                             listener);
-}
+// A view factory of the container's type over a create function that takes its kind's own table
+// type: every table begins with the common head.
+template <typename Create>
+struct TableOf;
+template <typename View, typename Table>
+struct TableOf<View *(*)(void *, void *, Table *, EditorContainer *, ZenkEditorListener *)> {
+  using type = Table;
+};
 
-// "pixels" and "sonogram" (the box's "spectrogram" reaches the sonogram table): each table begins
-// with the common head.
-ZenkEditor *makePixelsView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
-                           ZenkEditorListener *listener) {
-  return createPixelsEditor(object, data, reinterpret_cast<_zenk_guiInterfacePixels *>(table), container,
-                            listener);
-}
-
-ZenkEditor *makeSonogramView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
-                             ZenkEditorListener *listener) {
-  return createSonogramEditor(object, data, reinterpret_cast<_zenk_guiInterfaceSono *>(table), container,
-                              listener);
-}
-
-// The same for "score".
-ZenkEditor *makeScoreView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
-                          ZenkEditorListener *listener) {
-  return createScoreEditor(object, data, reinterpret_cast<_zenkGuiInterfaceScore *>(table), container,
-                           listener);
-}
-
-// The container chooses this factory by the interface name "traces", whose table begins with the
-// common head.
-ZenkEditor *makeTracesView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
-                           ZenkEditorListener *listener) {
-  return createTracesEditor(object, data, reinterpret_cast<_zenk_guiInterfaceTraces *>(table), container,
-                            listener);
-}
-
-// "matrix" and "buffer_matrix" (chosen by the word "matrix"), and "summary": one table view.
-ZenkEditor *makeMatrixView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
-                           ZenkEditorListener *listener) {
-  return createMatrixEditor(object, data, reinterpret_cast<_zenkGuiInterfaceMatrix *>(table), container,
-                            listener);
-}
-
-ZenkEditor *makeSummaryView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
-                            ZenkEditorListener *listener) {
-  return createSummaryEditor(object, data, reinterpret_cast<_zenkGuiInterfaceSummary *>(table), container,
-                             listener);
+template <auto create>
+ZenkEditor *madeBy(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+                   ZenkEditorListener *listener) {
+  using Table = typename TableOf<decltype(create)>::type;
+  return create(object, data, reinterpret_cast<Table *>(table), container, listener);
 }
 
 }  // namespace
@@ -174,16 +140,9 @@ ZenkEditor *makeSummaryView(void *object, void *data, _zenk_guiInterface *table,
 EditorViewFactories EditorViewFactories::standard() {
   EditorViewFactories f;
   f.byKind.fill(&makeEmptyView);
-  f.byKind[size_t(EditorContainer::wave)] = &createWaveEditor;
-  f.byKind[size_t(EditorContainer::multiwave)] = &createMultiwaveEditor;
-  f.byKind[size_t(EditorContainer::bpf)] = &createBpfEditor;
-  f.byKind[size_t(EditorContainer::multibpf)] = &createMultibpfEditor;
-  f.byKind[size_t(EditorContainer::markers)] = &makeMarkersView;
-  f.byKind[size_t(EditorContainer::pixels)] = &makePixelsView;
-  f.byKind[size_t(EditorContainer::sonogram)] = &makeSonogramView;
-  f.byKind[size_t(EditorContainer::score)] = &makeScoreView;
-  f.byKind[size_t(EditorContainer::traces)] = &makeTracesView;
-  f.byKind[size_t(EditorContainer::matrix)] = &makeMatrixView;
-  f.byKind[size_t(EditorContainer::summary)] = &makeSummaryView;
+#define EDITOR_VIEW_FACTORY(word, factory, turns, shapes, colormodes, words) \
+  f.byKind[size_t(editorKind_##word)] = &madeBy<&factory>;
+  EDITOR_VIEW_KINDS(EDITOR_VIEW_FACTORY)
+#undef EDITOR_VIEW_FACTORY
   return f;
 }

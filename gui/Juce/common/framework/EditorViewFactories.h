@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "EditorInterfaces.h"
+
 class EditorContainer;
 class ZenkEditor;
 class ZenkEditorListener;
@@ -15,7 +17,7 @@ using EditorViewFactory = ZenkEditor *(*)(void *object, void *data, _zenk_guiInt
 /// One factory per view kind, indexed by `EditorContainer::interface_name`; a null entry makes
 /// no view of that kind. A plain value: containers copy it.
 struct EditorViewFactories {
-  static constexpr int numKinds = 11;
+  static constexpr int numKinds = editorViewKindCount;
   std::array<EditorViewFactory, numKinds> byKind{};
 
   /// The factories of the views this build provides.

@@ -95,86 +95,96 @@ juce::Image toolFigure(int tool, bool turn) {
   }
 }
 
-juce::Image kindFigure(int kind, bool turn) {
-  switch (kind) {
-    case EditorContainer::bpf:  // a line through points
-      return icon(turn, [](juce::Path &p) {
-        p.startNewSubPath(3, 18);
-        p.lineTo(9, 8);
-        p.lineTo(15, 14);
-        p.lineTo(21, 5);
-      });
-    case EditorContainer::markers:  // three markers
-      return icon(turn, [](juce::Path &p) {
-        for (float x : {5.0f, 11.0f, 19.0f}) {
-          p.startNewSubPath(x, 4);
-          p.lineTo(x, 20);
-        }
-      });
-    case EditorContainer::multibpf:  // two lines
-      return icon(turn, [](juce::Path &p) {
-        p.startNewSubPath(3, 12);
-        p.lineTo(10, 5);
-        p.lineTo(21, 9);
-        p.startNewSubPath(3, 20);
-        p.lineTo(12, 14);
-        p.lineTo(21, 18);
-      });
-    case EditorContainer::multiwave:  // two waves in lanes
-      return icon(turn, [](juce::Path &p) {
-        for (float y : {7.0f, 17.0f}) {
-          p.startNewSubPath(3, y);
-          p.cubicTo(8, y - 6, 12, y + 6, 21, y);
-        }
-      });
-    case EditorContainer::pixels:  // a checkerboard
-      return icon(turn, [](juce::Path &p) {
-        for (int i = 0; i < 4; ++i)
-          for (int j = (i % 2); j < 4; j += 2)
-            p.addRectangle(4.0f + 4.0f * float(i), 4.0f + 4.0f * float(j), 4, 4);
-      });
-    case EditorContainer::score:  // a staff with a note
-      return icon(turn, [](juce::Path &p) {
-        for (float y : {6.0f, 10.0f, 14.0f, 18.0f}) {
-          p.startNewSubPath(3, y);
-          p.lineTo(21, y);
-        }
-        p.addEllipse(9, 12, 5, 4);
-      });
-    case EditorContainer::sonogram:  // stacked bands
-      return icon(turn, [](juce::Path &p) {
-        for (float y : {5.0f, 9.0f, 13.0f, 17.0f}) p.addRectangle(3 + y / 3, y, 18 - y / 2, 2);
-      });
-    case EditorContainer::summary:  // a table with a header
-      return icon(false, [](juce::Path &p) {
-        p.addRectangle(3, 4, 18, 16);
-        p.startNewSubPath(3, 9);
-        p.lineTo(21, 9);
-        p.startNewSubPath(9, 4);
-        p.lineTo(9, 20);
-      });
-    case EditorContainer::traces:  // a thickening trace
-      return icon(turn, [](juce::Path &p) {
-        p.startNewSubPath(3, 16);
-        p.quadraticTo(12, 2, 21, 12);
-        p.addEllipse(16, 9, 5, 5);
-      });
-    case EditorContainer::wave:  // one wave
-      return icon(turn, [](juce::Path &p) {
-        p.startNewSubPath(3, 12);
-        p.cubicTo(8, 2, 14, 22, 21, 12);
-      });
-    default:  // matrix: a grid
-      return icon(false, [](juce::Path &p) {
-        p.addRectangle(3, 3, 18, 18);
-        for (float v : {9.0f, 15.0f}) {
-          p.startNewSubPath(v, 3);
-          p.lineTo(v, 21);
-          p.startNewSubPath(3, v);
-          p.lineTo(21, v);
-        }
-      });
+// The figure of each view kind, named after its word (EDITOR_VIEW_KINDS).
+void bpfFigure(juce::Path &p) {  // a line through points
+  p.startNewSubPath(3, 18);
+  p.lineTo(9, 8);
+  p.lineTo(15, 14);
+  p.lineTo(21, 5);
+}
+
+void markersFigure(juce::Path &p) {  // three markers
+  for (float x : {5.0f, 11.0f, 19.0f}) {
+    p.startNewSubPath(x, 4);
+    p.lineTo(x, 20);
   }
+}
+
+void multibpfFigure(juce::Path &p) {  // two lines
+  p.startNewSubPath(3, 12);
+  p.lineTo(10, 5);
+  p.lineTo(21, 9);
+  p.startNewSubPath(3, 20);
+  p.lineTo(12, 14);
+  p.lineTo(21, 18);
+}
+
+void multiwaveFigure(juce::Path &p) {  // two waves in lanes
+  for (float y : {7.0f, 17.0f}) {
+    p.startNewSubPath(3, y);
+    p.cubicTo(8, y - 6, 12, y + 6, 21, y);
+  }
+}
+
+void pixelsFigure(juce::Path &p) {  // a checkerboard
+  for (int i = 0; i < 4; ++i)
+    for (int j = (i % 2); j < 4; j += 2) p.addRectangle(4.0f + 4.0f * float(i), 4.0f + 4.0f * float(j), 4, 4);
+}
+
+void scoreFigure(juce::Path &p) {  // a staff with a note
+  for (float y : {6.0f, 10.0f, 14.0f, 18.0f}) {
+    p.startNewSubPath(3, y);
+    p.lineTo(21, y);
+  }
+  p.addEllipse(9, 12, 5, 4);
+}
+
+void sonogramFigure(juce::Path &p) {  // stacked bands
+  for (float y : {5.0f, 9.0f, 13.0f, 17.0f}) p.addRectangle(3 + y / 3, y, 18 - y / 2, 2);
+}
+
+void summaryFigure(juce::Path &p) {  // a table with a header
+  p.addRectangle(3, 4, 18, 16);
+  p.startNewSubPath(3, 9);
+  p.lineTo(21, 9);
+  p.startNewSubPath(9, 4);
+  p.lineTo(9, 20);
+}
+
+void tracesFigure(juce::Path &p) {  // a thickening trace
+  p.startNewSubPath(3, 16);
+  p.quadraticTo(12, 2, 21, 12);
+  p.addEllipse(16, 9, 5, 5);
+}
+
+void waveFigure(juce::Path &p) {  // one wave
+  p.startNewSubPath(3, 12);
+  p.cubicTo(8, 2, 14, 22, 21, 12);
+}
+
+void matrixFigure(juce::Path &p) {  // a grid
+  p.addRectangle(3, 3, 18, 18);
+  for (float v : {9.0f, 15.0f}) {
+    p.startNewSubPath(v, 3);
+    p.lineTo(v, 21);
+    p.startNewSubPath(3, v);
+    p.lineTo(21, v);
+  }
+}
+
+struct KindFigure {
+  void (*draw)(juce::Path &);
+  bool turns;  // drawn turned in a vertical container
+};
+const KindFigure kKindFigures[] = {
+#define EDITOR_KIND_FIGURE(word, factory, turns, shapes, colormodes, words) {&word##Figure, turns},
+    EDITOR_VIEW_KINDS(EDITOR_KIND_FIGURE)
+#undef EDITOR_KIND_FIGURE
+};
+
+juce::Image kindFigure(int kind, bool turn) {
+  const KindFigure &f = kKindFigures[kind >= 0 && kind < editorViewKindCount ? kind : int(editorKind_matrix)];
+  return icon(turn && f.turns, f.draw);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // time-tagged track) and "multibpf" (every lane). The host glue fills them; the views only read them.
 #pragma once
 
-#include "../../framework/ZenkGuiInterface.h"
+#include "ZenkGuiInterface.h"
 
 // List access: the first point of a lane and the point after `handle`; each writes the point's time
 // and value and answers its handle, null when there is none. Tables that reach their points by index

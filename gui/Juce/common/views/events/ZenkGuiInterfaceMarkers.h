@@ -2,7 +2,7 @@
 // glue fills one static record of this layout; the view knows the track only through it.
 #pragma once
 
-#include "../../framework/ZenkGuiInterface.h"
+#include "ZenkGuiInterface.h"
 
 /// Frames as markers with a time, a label and cue, duration and offset columns chosen by the view
 /// (a negative column is not used). Every operation takes the object and the data first; the

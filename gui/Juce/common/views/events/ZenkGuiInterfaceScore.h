@@ -2,7 +2,7 @@
 // fills one static record of this layout; the view knows the track only through it.
 #pragma once
 
-#include "../../framework/ZenkGuiInterface.h"
+#include "ZenkGuiInterface.h"
 
 /// Frames as notes: the onset is the time tag, the pitch and the duration are row 0 of the
 /// "pitch" and "duration" columns (a track without "duration" gives 100 ms). Every operation

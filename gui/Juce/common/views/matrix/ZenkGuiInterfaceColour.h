@@ -3,7 +3,7 @@
 // record of each layout; the views know their data only through them.
 #pragma once
 
-#include "../../framework/ZenkGuiInterface.h"
+#include "ZenkGuiInterface.h"
 
 // "pixels" and "buffer_pixels": each frame's vector as a column of coloured cells.
 typedef struct _zenk_guiInterfacePixels {

@@ -3,7 +3,7 @@
 // glue fills one static record of this layout per table; the view knows its data only through it.
 #pragma once
 
-#include "../../framework/ZenkGuiInterface.h"
+#include "ZenkGuiInterface.h"
 
 /// Rows and columns of cells. Every operation takes the object and the data first. Reads run inside
 /// the head's lock_data/unlock_data, writes inside begin_edit/end_edit. get_value answers the kind

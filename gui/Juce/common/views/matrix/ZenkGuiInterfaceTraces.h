@@ -3,7 +3,7 @@
 // track only through it.
 #pragma once
 
-#include "../../framework/ZenkGuiInterface.h"
+#include "ZenkGuiInterface.h"
 
 /// The pairing tables' type is the container library's; the view only hands them back.
 struct RixaHashSt;

@@ -3,7 +3,7 @@
 // views read them; the host glue fills them.
 #pragma once
 
-#include "../../framework/ZenkGuiInterface.h"
+#include "ZenkGuiInterface.h"
 
 /// "wave" and "buffer_wave": one series of sampled values (buffer_wave: channel 0). Static records
 /// of the glue; the views keep their address. Every operation takes (object, data) first.

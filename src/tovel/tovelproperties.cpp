@@ -430,6 +430,22 @@ std::vector<t_atom> TovelEditorContainer::getViewProperty(t_symbol *, t_symbol *
     out.push_back(rixaAtom_symbol(gensym(table && table->editorKind ? table->editorKind : "")));
   } else if (word == "visible") {
     out.push_back(rixaAtom_long(v->isViewVisible() ? 1 : 0));
+  } else if (word == "thickness") {
+    out.push_back(rixaAtom_long(v->lineThickness));
+  } else if (word == "opacity") {
+    out.push_back(rixaAtom_float(v->viewOpacity));
+  } else if (word == "foremost") {
+    out.push_back(rixaAtom_long(v->viewForemost));
+  } else if (word == "fgcolorgradient") {
+    out.push_back(rixaAtom_long(v->getForegroundColorGradient() ? 1 : 0));
+  } else if (word == "showmean") {
+    out.push_back(rixaAtom_long(v->getDrawMean() ? 1 : 0));
+  } else if (word == "showcolnames") {
+    out.push_back(rixaAtom_long(v->getDrawNames() ? 1 : 0));
+  } else if (word == "scrollbars" && (ac == 0 || (ac == 1 && av && isSymbol(av[0], "visible")))) {
+    // Answered as it is set: "scrollbars visible" and the state.
+    out.push_back(rixaAtom_symbol(gensym("visible")));
+    out.push_back(rixaAtom_long(v->getScrollbarsVisible() ? 1 : 0));
   } else if ((word == "header" || word == "grid") && ac == 1 && av && isSymbol(av[0])) {
     const juce::String what = juce::String::fromUTF8(av[0].a_w.w_sym->s_name);
     out.push_back(av[0]);

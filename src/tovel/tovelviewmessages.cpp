@@ -338,31 +338,6 @@ std::vector<t_atom> parsed(const char *text) {
   return out;
 }
 
-// What the property table does not answer is read from the view itself.
-std::vector<t_atom> readDirectly(tovel_st *x, const ViewAttribute &a) {
-  ZenkEditor *v = viewAt(x, x->selectedView);
-  const std::string word = a.word;
-  t_atom out;
-  const juce::MessageManagerLock lock;
-  if (word == "thickness")
-    atom_setlong(&out, v->lineThickness);
-  else if (word == "opacity")
-    atom_setfloat(&out, v->viewOpacity);
-  else if (word == "foremost")
-    atom_setlong(&out, v->viewForemost);
-  else if (word == "fgcolorgradient")
-    atom_setlong(&out, v->getForegroundColorGradient() ? 1 : 0);
-  else if (word == "showmean")
-    atom_setlong(&out, v->getDrawMean() ? 1 : 0);
-  else if (word == "showcolnames")
-    atom_setlong(&out, v->getDrawNames() ? 1 : 0);
-  else if (word == "scrollbars")
-    atom_setlong(&out, v->getScrollbarsVisible() ? 1 : 0);
-  else
-    return {};
-  return {out};
-}
-
 t_max_err tovel_get_attribute_view(tovel_st *x, t_object *attr, long *ac, t_atom **av) {
   const ViewAttribute *a = viewAttribute(attr);
   if (!a) return giveAtoms({}, ac, av);
@@ -371,7 +346,6 @@ t_max_err tovel_get_attribute_view(tovel_st *x, t_object *attr, long *ac, t_atom
     if (std::strcmp(a->type, "symbol") == 0 && out.empty()) out.push_back(rixaAtom_symbol(gensym("")));
     return giveAtoms(out, ac, av);
   }
-  if (std::vector<t_atom> direct = readDirectly(x, *a); !direct.empty()) return giveAtoms(direct, ac, av);
   t_atom sub = rixaAtom_symbol(gensym(a->sub ? a->sub : ""));
   std::vector<t_atom> answer =
       x->bridge->getViewProperty(gensym("view"), gensym(a->word), x->selectedView, a->sub ? 1 : 0, &sub);

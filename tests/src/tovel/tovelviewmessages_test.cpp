@@ -1,10 +1,12 @@
 // The views addressed one by one: configuration texts applied to a view, the view numbers of
 // "view", "getview" and the inspector's view attributes with and without an audio view, the
 // track's stored parameters, and the saved configurations by embed mode.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "EditorInterfaces.h"
@@ -584,10 +586,48 @@ TEST_F(TovelViewMessagesTest, EveryInterfaceATrackCanShowIsDrawnOfferedAndAnswer
       EXPECT_EQ(outputs(),
                 std::vector<std::string>{"view " + number + " interface " + editorViewKinds[row->kind].word});
       EXPECT_TRUE(errors().empty());
+      // So is every view word of its kind ("header_visible" asked as "header visible").
+      std::istringstream words(std::string(editorViewKinds[row->kind].words) + " fgcolor bgcolor");
+      for (std::string word; words >> word;) {
+        std::replace(word.begin(), word.end(), '_', ' ');
+        send(x, "getview " + number + " " + word);
+        EXPECT_EQ(outputs().size(), 1u) << word;
+        EXPECT_TRUE(errors().empty()) << word;
+      }
       shown.insert(name);
     }
   }
   for (const EditorInterface &row : editorInterfaces)
     if (row.family == editorFamilyTrack)
       EXPECT_TRUE(shown.count(row.name)) << row.name << " is shown by some track";
+}
+
+// Every word "view" sets is read back by "getview" in the form it was set.
+TEST_F(TovelViewMessagesTest, GetviewAnswersEveryWordViewSets) {
+  const struct {
+    const char *track, *interface, *set, *answer;
+  } cases[] = {
+      {"addtrack t 8 1 1", "wave", "view 1 thickness 3", "view 1 thickness 3"},
+      {"addtrack t 8 1 1", "wave", "view 1 showmean 1", "view 1 showmean 1"},
+      {"addtrack t 8 2 1", "multiwave", "view 1 opacity 0.5", "view 1 opacity 0.5"},
+      {"addtrack t 8 2 1", "multiwave", "view 1 foremost 1", "view 1 foremost 1"},
+      {"addtrack t 8 2 1", "multiwave", "view 1 showcolnames 1", "view 1 showcolnames 1"},
+      {"addtrack t 8 3 @timetagged yes", "traces", "view 1 fgcolorgradient 1", "view 1 fgcolorgradient 1"},
+      {"addtrack t 8 2 @timetagged yes", "matrix", "view 1 scrollbars visible 0",
+       "view 1 scrollbars visible 0"},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.set);
+    tovel_st *x = box("@name gw" + std::to_string(n++));
+    send(x, c.track);
+    send(x, std::string("view 1 interface ") + c.interface);
+    send(x, c.set);
+    hosttest::takeOutput();
+    ASSERT_TRUE(errors().empty());
+    const std::string word = std::string(c.set).substr(7, std::string(c.set).find(' ', 7) - 7);
+    send(x, "getview 1 " + word);
+    EXPECT_EQ(outputs(), std::vector<std::string>{c.answer});
+    EXPECT_TRUE(errors().empty());
+  }
 }

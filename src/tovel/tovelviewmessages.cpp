@@ -400,12 +400,19 @@ void applyViewAttribute(tovel_st *x, const ViewAttribute *a, long ac, t_atom *av
 }
 
 // "view_track": the selected view.
-t_max_err tovel_get_attribute_view_inspector_track(tovel_st *x, t_object *, long *ac, t_atom **av) {
+// The inspector shows the front view: a view brought to the front (a track added, a tab pressed)
+// becomes the selected one.
+void followFrontView(tovel_st *x) {
   if (EditorContainer *ec = editorOf(x)) {
     const juce::MessageManagerLock lock;
     x->selectedView = ec->getForemost();
   }
-  return giveAtoms({rixaAtom_long(x->selectedView)}, ac, av);
+}
+
+// "view_track" numbers the views as the view messages do: the audio view 0, the first track view 1.
+t_max_err tovel_get_attribute_view_inspector_track(tovel_st *x, t_object *, long *ac, t_atom **av) {
+  followFrontView(x);
+  return giveAtoms({rixaAtom_long(selectedExists(x) ? numberOf(x, x->selectedView) : 0)}, ac, av);
 }
 
 // A setter that runs on the main thread, deferred there when called from another.
@@ -427,7 +434,8 @@ t_max_err tovel_set_attribute_view_inspector_track(tovel_st *x, t_object *, long
   RixaContainerSt *c = tovel_container(x);
   const int tracks = c ? int(c->numTracks) : 0;
   // Held to the last view as well: past it nothing would be selected.
-  x->selectedView = std::clamp(intOf(av[0]), 0, std::max(std::min(tracks, numViews(x) - 1), 0));
+  const int index = x->audioBuffer ? intOf(av[0]) : intOf(av[0]) - 1;
+  x->selectedView = std::clamp(index, 0, std::max(std::min(tracks, numViews(x) - 1), 0));
   if (EditorContainer *ec = editorOf(x)) {
     const juce::MessageManagerLock lock;
     ec->setForemost(x->selectedView);
@@ -491,6 +499,7 @@ int tovel_set_view_property(tovel_st *x, int number, t_symbol *word, long ac, t_
 }
 
 void tovel_init_view_attributes(tovel_st *x) {
+  followFrontView(x);
   std::string interfaces = "-", kind;
   if (ZenkEditor *v = selectedExists(x) ? viewAt(x, x->selectedView) : nullptr) {
     auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
@@ -527,6 +536,8 @@ void tovel_init_inspector_track_attribute(tovel_st *x) {
   if (numViews(x) == 0) {
     names = "0";
   } else {
+    // Entry n is view number n: without an audio view, nothing answers to 0.
+    if (!x->audioBuffer) names = "- ";
     const juce::MessageManagerLock lock;
     for (int i = 0; i < numViews(x); ++i) {
       const std::string name = viewAt(x, i)->getViewName().toStdString() + " ";

@@ -244,9 +244,11 @@ TEST_F(TovelViewMessagesTest, AudioViewConfigurationSavedWithTheAudioView) {
 TEST_F(TovelViewMessagesTest, ViewAttributesActOnTheSelectedView) {
   const struct {
     bool audio;
-    int select;
+    int select;   // a view number, as the view messages count views
     int changed;  // view index whose thickness the attribute changes
-  } cases[] = {{false, 0, 0}, {false, 1, 1}, {false, 9, 1}, {true, 0, 0}, {true, 2, 2}};
+    int read;     // view_track read back
+  } cases[] = {{false, 0, 0, 1}, {false, 1, 0, 1}, {false, 2, 1, 2},
+               {false, 9, 1, 2}, {true, 0, 0, 0},  {true, 2, 2, 2}};
   int n = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.audio) + " " + std::to_string(c.select));
@@ -255,13 +257,13 @@ TEST_F(TovelViewMessagesTest, ViewAttributesActOnTheSelectedView) {
     object_attr_setlong(ob(x), gensym("view_thickness"), 6);
     EXPECT_EQ(viewAt(x, c.changed)->lineThickness, 6);
     EXPECT_EQ(object_attr_getlong(ob(x), gensym("view_thickness")), 6);
-    EXPECT_EQ(object_attr_getlong(ob(x), gensym("view_track")), c.changed);
+    EXPECT_EQ(object_attr_getlong(ob(x), gensym("view_track")), c.read);
   }
 }
 
 TEST_F(TovelViewMessagesTest, ViewAttributesReadBackAndDefault) {
   tovel_st *x = twoTracks("vread", false);
-  object_attr_setlong(ob(x), gensym("view_track"), 1);
+  object_attr_setlong(ob(x), gensym("view_track"), 2);
   t_atom rgba[4];
   for (int i = 0; i < 4; ++i) atom_setfloat(&rgba[i], i == 0 || i == 3 ? 1.0 : 0.0);
   object_attr_setvalueof(ob(x), gensym("view_fgcolor"), 4, rgba);
@@ -299,8 +301,8 @@ TEST_F(TovelViewMessagesTest, EnabledStateFollowsTheSelectedKind) {
   long ac = 0;
   t_atom *av = nullptr;
   object_attr_attr_getvalueof(ob(x), gensym("view_track"), gensym("enumvals"), &ac, &av);
-  ASSERT_EQ(ac, 2);
-  EXPECT_EQ(std::string(av[1].a_w.w_sym->s_name), "second");
+  ASSERT_EQ(ac, 3) << "entry n is view number n, and there is no view 0 without an audio view";
+  EXPECT_EQ(std::string(av[2].a_w.w_sym->s_name), "second");
   sysmem_freeptr(av);
 }
 
@@ -454,7 +456,8 @@ TEST_F(TovelViewMessagesTest, ViewAttributeFromAWorkerNeverWaitsForTheMainThread
   worker.join();
   EXPECT_TRUE(finishedAlone) << "the worker waited for the main thread";
   hosttest::runMainQueue();
-  EXPECT_EQ(viewAt(x, 0)->getFontSize(), 17) << "applied on the main thread";
+  EXPECT_EQ(viewAt(x, editor(x).getForemost())->getFontSize(), 17)
+      << "applied on the main thread, to the view in front";
 }
 
 // "view_interface" reads the selected view's editor kind and switches the selected view; the
@@ -477,7 +480,7 @@ TEST_F(TovelViewMessagesTest, ViewInterfaceReadsAndSwitchesTheSelectedView) {
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.audio) + " " + c.asked);
     tovel_st *x = twoTracks("vif" + std::to_string(n++), c.audio);
-    object_attr_setlong(ob(x), gensym("view_track"), c.select);
+    object_attr_setlong(ob(x), gensym("view_track"), c.audio ? c.select : c.select + 1);
     ZenkEditor *other = viewAt(x, c.select == 0 ? 1 : 0);
     const std::string otherTable = static_cast<_zenk_guiInterface *>(other->getInterface())->name;
     t_atom asked = hosttest::symAtom(c.asked);
@@ -629,5 +632,56 @@ TEST_F(TovelViewMessagesTest, GetviewAnswersEveryWordViewSets) {
     send(x, "getview 1 " + word);
     EXPECT_EQ(outputs(), std::vector<std::string>{c.answer});
     EXPECT_TRUE(errors().empty());
+  }
+}
+
+// The inspector shows the view in front: a track added in front of the others brings its own
+// interfaces into the inspector's list, with its kind.
+TEST_F(TovelViewMessagesTest, InspectorListsTheInterfacesOfTheViewInFront) {
+  tovel_st *x = box("@name front");
+  send(x, "addtrack points 8 1 @timetagged yes");
+  send(x, "addtrack samples 8 1 1");
+  hosttest::runMainQueue();
+  EditorContainer &ec = editor(x);
+  ASSERT_EQ(ec.getNumViews(), 2);
+  ZenkEditor *front = viewAt(x, ec.getForemost());
+  auto *table = static_cast<_zenk_guiInterface *>(front->getInterface());
+  const char *names[32] = {}, *kinds[32] = {};
+  int count = 0;
+  table->get_possible_interfaces(front->object, front->data, &count, names, kinds);
+  long ac = 0;
+  t_atom *av = nullptr;
+  object_attr_attr_getvalueof(ob(x), gensym("view_interface"), gensym("enumvals"), &ac, &av);
+  std::vector<std::string> listed;
+  for (long k = 0; k < ac; ++k) listed.push_back(av[k].a_type == A_SYM ? av[k].a_w.w_sym->s_name : "?");
+  if (av) sysmem_freeptr(av);
+  EXPECT_EQ(listed, std::vector<std::string>(names, names + count));
+  std::vector<t_atom> kind = attr(x, "view_interface");
+  ASSERT_EQ(kind.size(), 1u);
+  EXPECT_STREQ(atom_getsym(&kind[0])->s_name, table->editorKind);
+}
+
+// "view_track" numbers the views as "view" and "getview" do: a setting of the attribute reaches
+// the view that the message of the same number reaches, and its list has that view's name at
+// that number.
+TEST_F(TovelViewMessagesTest, ViewTrackCountsViewsAsTheViewMessagesDo) {
+  for (bool withAudio : {false, true}) {
+    for (int number : {1, 2}) {
+      SCOPED_TRACE(std::to_string(withAudio) + " " + std::to_string(number));
+      tovel_st *x = twoTracks("count" + std::to_string(withAudio) + std::to_string(number), withAudio);
+      object_attr_setlong(ob(x), gensym("view_track"), number);
+      object_attr_setlong(ob(x), gensym("view_thickness"), 5);
+      hosttest::takeOutput();  // the container reports its new front view
+      send(x, "getview " + std::to_string(number) + " thickness");
+      EXPECT_EQ(outputs(), std::vector<std::string>{"view " + std::to_string(number) + " thickness 5"});
+      EXPECT_EQ(object_attr_getlong(ob(x), gensym("view_track")), number);
+      tovel_init_inspector(x);
+      long ac = 0;
+      t_atom *av = nullptr;
+      object_attr_attr_getvalueof(ob(x), gensym("view_track"), gensym("enumvals"), &ac, &av);
+      ASSERT_GT(ac, number);
+      EXPECT_STREQ(av[number].a_w.w_sym->s_name, number == 1 ? "first" : "second");
+      sysmem_freeptr(av);
+    }
   }
 }

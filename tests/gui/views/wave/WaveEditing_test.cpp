@@ -128,6 +128,128 @@ TEST(WaveEditing, KeysByCodeModifiersAndSelection) {
   EXPECT_TRUE(f.l.reports.empty()) << "selection keys and copy report nothing";
 }
 
+// A press lands on the sample drawn under it, at every zoom, in both orientations and in both
+// views (the multi-wave view's first lane): the cursor line is drawn at the pressed pixel, or the
+// pixel lies in the band the sample covers up to the next one. The pen writes that sample.
+TEST(WaveEditing, APressLandsOnTheSampleDrawnUnderItAtEveryZoom) {
+  struct Zoom {
+    const char *what;
+    int frames;
+    float step;  // milliseconds a sample
+    int extent;  // pixels along the domain axis
+    float from, to;
+  } zooms[] = {
+      {"one sample a pixel, the zoom 399/398 rounded up", 400, 1.0f, 398, 0.0f, 398.0f},
+      {"one sample a pixel, zoom 1", 201, 1.0f, 200, 0.0f, 200.0f},
+      {"ten pixels a sample", 40, 10.0f, 398, 0.0f, 398.0f},
+      {"1.3 pixels a sample", 100, 1.0f, 130, 0.0f, 100.0f},
+      {"0.9 pixels a sample", 300, 1.0f, 270, 0.0f, 300.0f},
+      {"3.3 samples a pixel", 1000, 1.0f, 300, 0.0f, 999.0f},
+      {"one sample a pixel, scrolled by half a sample", 300, 1.0f, 200, 50.5f, 250.5f},
+  };
+  for (const Zoom &z : zooms) {
+    for (bool multi : {false, true}) {
+      for (bool vertical : {false, true}) {
+        SCOPED_TRACE(std::string(z.what) + (multi ? ", multiwave" : ", wave") +
+                     (vertical ? ", vertical" : ", horizontal"));
+        FakeSeries s = makeSeries(z.frames, multi ? 2 : 1, [](int, int) { return 0.5; });
+        _zenk_guiInterface &table = multi ? fakewave::multiwaveTable().head : fakewave::waveTable().head;
+        EditFixture f(s, table, vertical ? 200 : z.extent, vertical ? z.extent : 200, vertical);
+        f.view->setStep(z.step);
+        f.ec.updateContainer(true, false);
+        f.ec.setDomainBounds(z.from, z.to);
+        int misses = 0;
+        for (int p = 0; p < z.extent && misses < 3; ++p) {
+          // Across the value axis inside the first lane: the upper (or right) quarter of the view.
+          const int across = vertical ? 170 : 30;
+          f.view->startDragging(vertical ? across : p, vertical ? p : across, 0, 0, false, false);
+          f.view->endSelecting();
+          const int i = f.sel().cursor;
+          const int at = f.base().pixelOfSample(i), next = f.base().pixelOfSample(i + 1.0);
+          if (i < 0 || i >= z.frames) continue;
+          if (p < at || p >= std::max(next, at + 1)) {
+            ++misses;
+            ADD_FAILURE() << "a press at " << p << " lands on sample " << i << ", drawn at " << at << ".."
+                          << next;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The pen at a pixel writes the sample drawn there (the reported script: sample i is drawn at x = i).
+TEST(WaveEditing, APenClickWritesTheSampleDrawnUnderIt) {
+  for (bool multi : {false, true}) {
+    for (bool vertical : {false, true}) {
+      SCOPED_TRACE(std::string(multi ? "multiwave" : "wave") + (vertical ? ", vertical" : ", horizontal"));
+      FakeSeries s = makeSeries(400, multi ? 2 : 1, [](int, int) { return 0.5; });
+      EditFixture f(s, multi ? fakewave::multiwaveTable().head : fakewave::waveTable().head,
+                    vertical ? 200 : 398, vertical ? 398 : 200, vertical);
+      f.ec.setDomainBounds(0.0f, 398.0f);
+      for (int p : {100, 200, 397}) {
+        ASSERT_EQ(f.base().pixelOfSample(p), p);
+        f.view->addToLocation(vertical ? 170 : p, vertical ? p : 30, false);
+        f.view->endDrawing();
+        EXPECT_NE(s.at(p, 0), 0.5f) << "the pen at " << p << " writes sample " << p;
+        EXPECT_EQ(s.at(p - 1, 0), 0.5f) << "not the sample before it";
+      }
+    }
+  }
+}
+
+// Every selection key moves or extends by one sample at least; at one sample a pixel by k pixels'
+// worth of samples (shift: five), in both views and orientations.
+TEST(WaveEditing, SelectionKeysMoveBySamplesWhereASampleIsAPixelOrWider) {
+  struct Case {
+    const char *what;
+    int frames;
+    float step;
+    int code, mods;
+    int wantStart, wantEnd;  // from 10..20
+  } cases[] = {
+      {"1 px: shift-right", 400, 1.0f, juce::KeyPress::rightKey, kShift, 10, 25},
+      {"1 px: right", 400, 1.0f, juce::KeyPress::rightKey, 0, 10, 21},
+      {"1 px: alt-right", 400, 1.0f, juce::KeyPress::rightKey, kAlt, 11, 21},
+      {"1 px: ctrl-right", 400, 1.0f, juce::KeyPress::rightKey, kCtrl, 11, 20},
+      {"1 px: left", 400, 1.0f, juce::KeyPress::leftKey, 0, 9, 20},
+      {"1 px: shift-left", 400, 1.0f, juce::KeyPress::leftKey, kShift, 5, 20},
+      {"1 px: alt-left", 400, 1.0f, juce::KeyPress::leftKey, kAlt, 9, 19},
+      {"1 px: ctrl-left", 400, 1.0f, juce::KeyPress::leftKey, kCtrl, 10, 19},
+      {"10 px: right", 40, 10.0f, juce::KeyPress::rightKey, 0, 10, 21},
+      {"10 px: shift-right", 40, 10.0f, juce::KeyPress::rightKey, kShift, 10, 21},
+      {"10 px: alt-right", 40, 10.0f, juce::KeyPress::rightKey, kAlt, 11, 21},
+      {"10 px: ctrl-right", 40, 10.0f, juce::KeyPress::rightKey, kCtrl, 11, 20},
+      {"10 px: left", 40, 10.0f, juce::KeyPress::leftKey, 0, 9, 20},
+      {"10 px: alt-left", 40, 10.0f, juce::KeyPress::leftKey, kAlt, 9, 19},
+      {"10 px: ctrl-left", 40, 10.0f, juce::KeyPress::leftKey, kCtrl, 10, 19},
+      {"2 px: shift-right", 199, 2.0f, juce::KeyPress::rightKey, kShift, 10, 22},
+      {"2 px: right", 199, 2.0f, juce::KeyPress::rightKey, 0, 10, 21},
+  };
+  for (const Case &c : cases) {
+    for (bool multi : {false, true}) {
+      for (bool vertical : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (multi ? ", multiwave" : ", wave") +
+                     (vertical ? ", vertical" : ", horizontal"));
+        FakeSeries s = makeSeries(c.frames, multi ? 2 : 1, [](int, int) { return 0.0; });
+        EditFixture f(s, multi ? fakewave::multiwaveTable().head : fakewave::waveTable().head,
+                      vertical ? 200 : 398, vertical ? 398 : 200, vertical);
+        f.view->setStep(c.step);
+        f.ec.updateContainer(true, false);
+        f.ec.setDomainBounds(0.0f, 398.0f);
+        f.view->setSelection({10, 20}, true);
+        // Along the domain axis: up and down when vertical.
+        int code = c.code;
+        if (vertical)
+          code = code == juce::KeyPress::rightKey ? juce::KeyPress::downKey : juce::KeyPress::upKey;
+        // The multi-wave view's shrinking key is ctrl without alt, as the single view's.
+        EXPECT_TRUE(f.key(code, c.mods));
+        EXPECT_EQ(f.view->getSelection(), juce::Array<int>({c.wantStart, c.wantEnd}));
+      }
+    }
+  }
+}
+
 TEST(WaveEditing, TheArrowReadoutEndsWithItsTimer) {
   FakeSeries s = makeSeries(201, 1, [](int, int) { return 0.0; });
   EditFixture f(s, fakewave::waveTable().head, 200, 100);

@@ -491,7 +491,7 @@ void MultiwaveEditor::pickWave(int x, int y) {
     return;
   }
   const WaveMapping m = viewMapping();
-  const double i = std::trunc(m.indexAt(v ? y : x));
+  const double i = m.sampleAt(v ? y : x);
   const int across = v ? x : y;
   int picked = -1;
   lockData();

@@ -82,7 +82,7 @@ class MultiwaveEditor : public WaveTableView<_zenkGuiInterfaceMultiwave> {
   void pickWave(int x, int y) override;
   /// The foremost wave's lane, in whole pixels.
   bool penLane(int *start, int *size) override;
-  bool nudgesSelection() override { return true; }
+  bool rendersOnArrowKeys() override { return true; }
   void stepForemost(bool next) override;
   void penDrawn() override { objectRefresh(true, false); }
 

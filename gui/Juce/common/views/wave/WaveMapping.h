@@ -33,6 +33,10 @@ struct WaveMapping {
   double timeAt(double pixel) const;
   /// The fractional sample index at a domain pixel (0 when nothing maps).
   double indexAt(double pixel) const;
+  /// The whole sample a press at a domain pixel lands on: the one drawn there, whose band
+  /// samplePixel(i) .. samplePixel(i + 1) holds the pixel, else the truncated `indexAt` (the first
+  /// of several samples drawn at one pixel; toward zero before the data). 0 when nothing maps.
+  double sampleAt(double pixel) const;
   /// The pixel of a value across the lane: larger values higher (horizontal) or further right.
   int valuePixel(double value) const;
   /// The value at a pixel across a lane starting at 0 (the inverse of `valuePixel` for the view).

@@ -7,6 +7,7 @@
 
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
+#include "EditorRangeRuler.h"
 #include "WaveRenderer.h"
 #include "ZenkEditorData.h"
 #include "ZenkEditorListener.h"
@@ -156,6 +157,16 @@ void WaveViewBase::rebuildRulerImage() {
   drawInfoBackground(g);
 }
 
+void WaveViewBase::keepRulerToSize() {
+  if (!rangeRulerImage.isValid() || !container) return;
+  const bool v = container->isVertical();
+  if ((v ? rangeRulerImage.getWidth() : rangeRulerImage.getHeight()) == (v ? getWidth() : getHeight()))
+    return;
+  rangeRulerImage = juce::Image();
+  rebuildRulerImage();
+  if (container->rangeRuler) container->rangeRuler->repaint();
+}
+
 void WaveViewBase::objectRefresh(bool redrawData, bool redrawInfo) {
   if (redrawData) needsRedraw = true;
   if (redrawInfo) {
@@ -177,6 +188,7 @@ void WaveViewBase::resized() {
     needsRedraw = true;
     backgroundChanged = true;
   }
+  keepRulerToSize();
   if (!viewVisible && placeholder) placeholder->viewVisibilityChanged(true);
 }
 

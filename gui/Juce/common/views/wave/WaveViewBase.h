@@ -160,6 +160,9 @@ class WaveViewBase : public juce::Component, public ZenkEditor {
   /// Replaces the ruler image by a fresh one drawn with drawInfoBackground, when the view has a
   /// size and the container shows its range ruler.
   void rebuildRulerImage();
+  /// A ruler image made for another extent across the domain axis is made again, and the
+  /// container's range ruler shows it: the ruler follows every size the view takes.
+  void keepRulerToSize();
   void updateContrast();
   /// The properties that differ from a fresh view, in saving order; `afterShape` (a view's own,
   /// already checked) follow "shape".
@@ -186,15 +189,15 @@ class WaveViewBase : public juce::Component, public ZenkEditor {
   /// The lane the pen's values are measured in: its first pixel and extent across the value
   /// axis; false when the pen can write nothing.
   virtual bool penLane(int *start, int *size);
-  /// Whether every selection key moves by at least one frame.
-  virtual bool nudgesSelection() { return false; }
+  /// Whether a selection key renders the data again (else it only repaints).
+  virtual bool rendersOnArrowKeys() { return false; }
   /// The keys across the domain axis without command: another foremost wave.
   virtual void stepForemost(bool) {}
   /// After a pen step.
   virtual void penDrawn() {}
 
   bool vertical() const;
-  /// The whole sample at a domain pixel (truncated toward zero).
+  /// The whole sample a press at a domain pixel lands on (WaveMapping::sampleAt).
   double indexAtPixel(double pixel);
   void beginEdit();
   void endEdit();

@@ -18,7 +18,7 @@ constexpr int kArrowReadoutMs = 500;
 
 bool WaveViewBase::vertical() const { return container && container->isVertical(); }
 
-double WaveViewBase::indexAtPixel(double pixel) { return std::trunc(sampleAtPixel(pixel)); }
+double WaveViewBase::indexAtPixel(double pixel) { return viewMapping().sampleAt(pixel); }
 
 void WaveViewBase::beginEdit() {
   if (table && table->begin_edit)
@@ -114,7 +114,7 @@ void WaveViewBase::dragWithCommand(int x, int y, int dx, int dy) {
       std::swap(ad, bd);
       std::swap(av, bv);
     }
-    const int i1 = WaveSelection::toIndex(m.indexAt(ad)), i2 = WaveSelection::toIndex(m.indexAt(bd));
+    const int i1 = WaveSelection::toIndex(m.sampleAt(ad)), i2 = WaveSelection::toIndex(m.sampleAt(bd));
     auto valueAt = [&](int p) {
       const double value = m.valueAt(double(p) - laneStart);
       if (!std::isfinite(value)) return double(viewMin);
@@ -163,12 +163,12 @@ bool WaveViewBase::keyPressed(const juce::KeyPress &key) {
       if (!arrowKeysTimer) arrowKeysTimer = std::make_unique<ArrowKeysTimer>(*this);
       arrowKeysTimer->stopTimer();
       const WaveMapping m = viewMapping();
+      // Every key moves by a sample at least, also where a sample is wider than k pixels.
       selection.arrow(
-          v ? down : right, mods.isAltDown(), mods.isCtrlDown() && !mods.isAltDown(), k, readSize(),
-          nudgesSelection(), [&](double i) { return m.samplePixel(i); },
-          [&](double p) { return m.indexAt(p); });
+          v ? down : right, mods.isAltDown(), mods.isCtrlDown() && !mods.isAltDown(), k, readSize(), true,
+          [&](double i) { return m.samplePixel(i); }, [&](double p) { return m.sampleAt(p); });
       arrowKeysActive = true;
-      objectRefresh(nudgesSelection(), false);
+      objectRefresh(rendersOnArrowKeys(), false);
       arrowKeysTimer->startTimer(kArrowReadoutMs);
       return true;
     }

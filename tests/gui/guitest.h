@@ -13,6 +13,7 @@
 
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
+#include "EditorRangeRuler.h"
 #include "EditorTool.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorListener.h"
@@ -363,4 +364,95 @@ inline RecordingTool *recordEditTool(EditorContainer &c) {
   c.currentTool = tool;
   c.editTool.reset(tool);
   return tool;
+}
+
+// How many pixels of `view`'s slot in the container's range ruler, painted now, differ from the
+// view's own ruler image (or, where the image does not reach, from the ruler's fill): 0 when the
+// ruler shows the scale the view has at its present size. The ruler's edge line and, in a vertical
+// container, the separator it draws over the first two columns of a slot are left out.
+inline int rangeRulerMismatches(EditorContainer &ec, ZenkEditor &view) {
+  juce::Component *ruler = ec.rangeRuler.get();
+  juce::Component *c = view.getComponent();
+  juce::Image *scale = view.getRangeRulerImage();
+  if (!ruler || !c || !scale) return -1;
+  const juce::Image shown = paintedImage(*ruler);
+  const bool vertical = ec.isVertical();
+  const int along = vertical ? c->getWidth() : c->getHeight(), across = ec.rangeRulerSize - 1;
+  const int at = vertical ? c->getX() : c->getY();
+  int mismatches = 0;
+  for (int a = vertical ? 2 : 0; a < along; ++a)
+    for (int d = 0; d < across; ++d) {
+      const int x = vertical ? a : d, y = vertical ? d : a;
+      const juce::Colour want = x < scale->getWidth() && y < scale->getHeight()
+                                    ? ec.getBackgroundColor().overlaidWith(scale->getPixelAt(x, y))
+                                    : ec.getBackgroundColor();
+      const juce::Colour got = shown.getPixelAt(vertical ? at + a : d, vertical ? d : at + a);
+      if (std::abs(int(got.getRed()) - int(want.getRed())) > 2 ||
+          std::abs(int(got.getGreen()) - int(want.getGreen())) > 2 ||
+          std::abs(int(got.getBlue()) - int(want.getBlue())) > 2)
+        ++mismatches;
+    }
+  return mismatches;
+}
+
+// What the value ruler of a one-lane view shows in a vertical container (`scale` its image, R deep):
+// the value axis runs across it as across the view; every major step of the ruler's grid has a
+// tick from the edge facing the view a fifth of the ruler in, and a label read downward above the
+// tick where it keeps clear of the ends; the minimum's text stands at the left end and the
+// maximum's at the right. "" when all of that holds, else the first thing missing.
+inline std::string verticalScaleFault(ZenkEditor &view, const juce::Image &scale, int R) {
+  auto inked = [&](int x, int y) {
+    const juce::Colour c = scale.getPixelAt(x, y);
+    return c.getAlpha() > 0 && c.getBrightness() < 0.75f;
+  };
+  auto inkedIn = [&](int x0, int x1, int y0, int y1) {
+    for (int x = juce::jmax(0, x0); x <= juce::jmin(scale.getWidth() - 1, x1); ++x)
+      for (int y = juce::jmax(0, y0); y <= juce::jmin(scale.getHeight() - 1, y1); ++y)
+        if (inked(x, y)) return true;
+    return false;
+  };
+  float lo = 0.0f, hi = 0.0f;
+  view.getViewBounds(&lo, &hi);
+  const int W = scale.getWidth(), T = juce::jmax(3, R / 5), fh = 10;
+  if (scale.getHeight() != R) return "the scale is " + std::to_string(scale.getHeight()) + " deep";
+  if (view.editorGetX(double(lo)) > view.editorGetX(double(hi))) return "the values run right to left";
+  if (!inkedIn(0, fh, 0, R - T - 1)) return "no minimum text at the left end";
+  if (!inkedIn(W - fh, W - 1, 0, R - T - 1)) return "no maximum text at the right end";
+  const float s = float(EditorContainer::findBestTimeStep(double(hi) - double(lo)));
+  for (double v = double(lo) + s; v < double(hi); v += double(s)) {
+    const int x = view.editorGetX(v);
+    if (!inked(x, R - T + 1) || !inked(x, R - 1)) return "no major tick at " + std::to_string(v);
+    if (x - fh / 2 > fh && x + fh / 2 < W - fh && !inkedIn(x - fh / 2, x + fh / 2 + 2, 0, R - T - 1))
+      return "no label above " + std::to_string(v);
+    // Between two majors only the minor ticks reach in, two pixels.
+    const int between = view.editorGetX(v + double(s) / 2.0 + double(s) / 20.0);
+    if (between < W - 2 && inked(between, R - T + 1))
+      return "a long tick between majors at " + std::to_string(v);
+  }
+  return "";
+}
+
+// What the value ruler of a multi-lane view shows in a vertical container: for each of `lanes`
+// lanes, counted from the right as the view places them, the minimum's text at the lane's left end
+// and the maximum's at its right end, above the ticks at its two ends. "" when that holds.
+inline std::string verticalLaneScaleFault(const juce::Image &scale, int lanes, int R) {
+  auto inkedIn = [&](int x0, int x1, int y0, int y1) {
+    for (int x = juce::jmax(0, x0); x <= juce::jmin(scale.getWidth() - 1, x1); ++x)
+      for (int y = juce::jmax(0, y0); y <= juce::jmin(scale.getHeight() - 1, y1); ++y) {
+        const juce::Colour c = scale.getPixelAt(x, y);
+        if (c.getAlpha() > 0 && c.getBrightness() < 0.75f) return true;
+      }
+    return false;
+  };
+  const int W = scale.getWidth(), T = juce::jmax(3, R / 5), size = W / lanes;
+  if (scale.getHeight() != R) return "the scale is " + std::to_string(scale.getHeight()) + " deep";
+  for (int k = 0; k < lanes; ++k) {
+    const int start = W - (k + 1) * size, end = start + size;
+    const std::string lane = "lane " + std::to_string(k);
+    if (!inkedIn(start + 1, start + 9, 0, R - T - 1)) return lane + ": no minimum text at its left end";
+    if (!inkedIn(end - 10, end - 2, 0, R - T - 1)) return lane + ": no maximum text at its right end";
+    if (inkedIn(start + size / 2 - 3, start + size / 2 + 3, 0, R - T - 1))
+      return lane + ": text in its middle";
+  }
+  return "";
 }

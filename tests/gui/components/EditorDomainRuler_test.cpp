@@ -32,16 +32,18 @@ TEST(EditorDomainRuler, StepFitsTheVisibleExtent) {
       {1000, 4000, EditorContainer::ms, 200},
       {0, 3000, EditorContainer::sec, 200},
       {0, 9000, EditorContainer::min, 6000},  // a tenth of a minute and up
-      {-100, 900, EditorContainer::ms, 1},    // a visible start before the domain
+      // A visible start before the domain is stepped as a later one.
+      {-100, 900, EditorContainer::ms, 100},
+      {-500, 500, EditorContainer::ms, 100},
+      {-1000, 0, EditorContainer::ms, 100},
+      {-50, 50, EditorContainer::ms, 10},
+      {-3000, 0, EditorContainer::sec, 200},
   };
   for (auto &c : cases) {
     RulerFixture f;
     f.ruler->setDomainRulerTimeUnit(c.unit);
     // The ruler hears of it as a container listener.
-    if (c.from < 0)
-      f.ec.scrollBarMoved(c.from);
-    else
-      f.ec.setDomainBounds(c.from, c.to);
+    f.ec.setDomainBounds(c.from, c.to);
     EXPECT_NEAR(f.ruler->getStep(), c.step, c.step * 1e-6) << c.from << " " << c.to << " " << c.unit;
   }
 }
@@ -56,7 +58,9 @@ TEST(EditorDomainRuler, LabelsReadInTheirUnit) {
       {EditorContainer::ms, 0.05, "0.05"},       {EditorContainer::ms, 1234.5, "1234.5"},
       {EditorContainer::sec, 3000, "3"},         {EditorContainer::sec, 1500, "1:500"},
       {EditorContainer::sec, 2050, "2:050"},     {EditorContainer::sec, 3005, "3:005"},
-      {EditorContainer::sec, -1500, "-1"},       {EditorContainer::min, 90000, "1:30"},
+      {EditorContainer::sec, -1500, "-1:500"},   {EditorContainer::min, 90000, "1:30"},
+      {EditorContainer::ms, -500, "-500"},       {EditorContainer::ms, -0.25, "-0.2"},
+      {EditorContainer::sec, -500, "-0:500"},    {EditorContainer::min, -61500, "-1:01:500"},
       {EditorContainer::min, 61500, "1:01:500"}, {EditorContainer::min, 60500, "1:500"},
       {EditorContainer::min, 30000, "0:30"},     {EditorContainer::min, 125007, "2:05:007"},
   };
@@ -77,13 +81,40 @@ TEST(EditorDomainRuler, WideLabelsAreSpreadOverSeveralSteps) {
     EXPECT_EQ(EditorDomainRuler::labelSpacing(c.labelWidth, c.stepPixels), c.every) << c.labelWidth;
 }
 
-TEST(EditorDomainRuler, FirstVisibleStepRoundsTowardZero) {
+TEST(EditorDomainRuler, FirstVisibleStepIsTheMultipleAtOrBeforeTheStart) {
   RulerFixture f;
   f.ec.setDomainBounds(0.0f, 3000.0f);
   EXPECT_EQ(f.ruler->getFirstVisibleTimeStep(1), 0.0);
   f.ec.setDomainBounds(1100.0f, 4100.0f);  // step 200
   EXPECT_NEAR(f.ruler->getFirstVisibleTimeStep(1), 1000.0, 1e-3);
   EXPECT_NEAR(f.ruler->getFirstVisibleTimeStep(2), 800.0, 1e-3);
+  // Before 0 the labels keep to the same multiples.
+  f.ec.setDomainBounds(-1100.0f, 1900.0f);  // step 200
+  EXPECT_NEAR(f.ruler->getFirstVisibleTimeStep(1), -1200.0, 1e-3);
+  EXPECT_NEAR(f.ruler->getFirstVisibleTimeStep(2), -1200.0, 1e-3);
+  EXPECT_NEAR(f.ruler->getFirstVisibleTimeStep(4), -1600.0, 1e-3);
+}
+
+TEST(EditorDomainRuler, TimesBeforeZeroGetTheirTicksAsLaterOnesDo) {
+  struct Case {
+    float from, to;
+    double step;
+  } cases[] = {{-500, 500, 100}, {-1000, 0, 100}, {-50, 50, 10}, {0, 1000, 100}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+    RulerFixture f;
+    f.ruler->setDomainRulerBackgroundColor(juce::Colours::white);
+    f.ruler->setDomainRulerForegroundColor(juce::Colours::black);
+    f.ec.setDomainRulerPosition(true);
+    f.ec.setDomainBounds(c.from, c.to);
+    const juce::Image image = paintedImage(*f.ruler);
+    // Every step inside the ruler has its tick rising from the edge facing the views.
+    for (double t = c.from + c.step; t < c.to; t += c.step) {
+      const int x = f.ruler->rulerGetX(t);
+      EXPECT_TRUE(pixelNear(image, x, 13, juce::Colours::black, 60))
+          << "tick at " << t << " (x " << x << "): " << image.getPixelAt(x, 13).toDisplayString(true);
+    }
+  }
 }
 
 TEST(EditorDomainRuler, DrawsTicksTowardTheViewsWithItsColours) {

@@ -340,11 +340,19 @@ TEST(EditorContainerDomain, GridStepsAndLabelDigits) {
     int digits;
     const char *cut;
   } cuts[] = {
-      {"12.3456", 2, "12.34"},
+      {"12.3456", 2, "12.35"},
       {"7", 3, "7"},
       {"0.5", 3, "0.5"},
       {"1.25", 0, "1."},
       {"-0.125", 1, "-0.1"},
+      // Labels round to the digits they show: a float's 0.7 is not 0.69, nor -0.3 -0.300.
+      {"0.699999988", 2, "0.7"},
+      {"0.699999988", 3, "0.7"},
+      {"-0.300000012", 3, "-0.3"},
+      {"0.999999", 2, "1"},
+      {"9.96", 1, "10"},
+      {"0.25", 1, "0.2"},
+      {"-0.25", 0, "-0."},
       // An exponent is never dropped, and the mantissa is rounded: a cut one would misstate the value.
       {"-2.98023224e-08", 2, "-2.98e-08"},
       {"9.99999997e-07", 2, "1.00e-06"},

@@ -75,33 +75,34 @@ float EditorDomainRuler::rulerGetInvX(float pixel) const {
 }
 
 void EditorDomainRuler::initRuler() {
+  // Times before the domain's start are stepped as later ones are: the step follows the visible
+  // extent wherever it begins.
   const float s = rulerGetInvX(0.0f), e = rulerGetInvX(float(extent()));
-  if (s >= 0.0f && e >= 0.0f) {
-    recordedLength = container->domainLength;
-    recordedZoom = container->zoom;
-    recordedOffset = container->offset;
-    step = EditorContainer::findBestTimeStepWithUnit(double(e - s), timeUnit);
-    if (!(step > 0.0) || !std::isfinite(step)) step = 1.0;
-  } else {
-    // A start before the domain: the recorded length then differs, so every change recomputes.
-    recordedLength = 0.0f;
-    recordedZoom = 1.0f;
-    recordedOffset = 0.0f;
-    step = 1.0;
-  }
+  recordedLength = container->domainLength;
+  recordedZoom = container->zoom;
+  recordedOffset = container->offset;
+  step = std::isfinite(s) && std::isfinite(e) && e > s
+             ? EditorContainer::findBestTimeStepWithUnit(double(e) - double(s), timeUnit)
+             : 1.0;
+  if (!(step > 0.0) || !std::isfinite(step)) step = 1.0;
 }
 
 double EditorDomainRuler::getFirstVisibleTimeStep(int k) {
   const double s = rulerGetInvX(0.0f);
   if (s == 0.0) return s;
   const double span = double(k) * step;
-  return span * std::trunc(s / span);
+  // Down to the multiple at or before the start, so that labels before 0 fall on the same
+  // multiples as those after it.
+  const double first = span * std::floor(s / span);
+  return std::isfinite(first) ? first : s;
 }
 
 // ---- Labels -----------------------------------------------------------------------------------
 
 juce::String EditorDomainRuler::getTimeString(double t) const {
   if (!std::isfinite(t)) return {};
+  // A time before 0 reads as its distance from 0 does, with a minus sign.
+  if (t < 0.0) return "-" + getTimeString(-t);
   const auto whole = juce::int64(std::trunc(t));
   switch (timeUnit) {
     case EditorContainer::sec: {
@@ -147,7 +148,9 @@ void EditorDomainRuler::drawRuler(juce::Graphics &g) {
   const float s = rulerGetInvX(0.0f), e = rulerGetInvX(float(E));
   if (!std::isfinite(s) || !std::isfinite(e) || !(step > 0.0)) return;
   labelFont.setHeight(float(juce::jmax(1, T - 4)));
-  const int wl = getRulerTextWidth(getTimeString(e));
+  // The widest label is at one end: the start's when it lies far before 0.
+  const int wl =
+      juce::jmax(getRulerTextWidth(getTimeString(e)), s < 0.0f ? getRulerTextWidth(getTimeString(s)) : 0);
 
   const double scale = double(container->zoom) * (double(E) / double(container->domainLength));
   const double P = std::trunc(scale * (double(container->offset) + s + step)) -

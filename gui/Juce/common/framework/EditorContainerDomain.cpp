@@ -265,6 +265,8 @@ int EditorContainer::getNumOfDigits(double value) {
   return 4;
 }
 
+// At most `digits` digits after the point, the value rounded to them (ties to even, as printf
+// rounds): trailing zeros go, and the point too unless no digit was asked for.
 juce::String EditorContainer::formatDecimalString(const juce::String &text, int digits) {
   const int point = text.indexOfChar('.');
   if (point < 0) return text;
@@ -277,7 +279,22 @@ juce::String EditorContainer::formatDecimalString(const juce::String &text, int 
     std::snprintf(rounded, sizeof rounded, "%.*e", juce::jlimit(0, 9, digits), value);
     return rounded;
   }
-  return text.substring(0, point + 1 + juce::jmax(0, digits));
+  const int kept = juce::jmax(0, digits);
+  if (text.length() - point - 1 <= kept) return text;
+  // Rounded to the digits shown, so that 0.699999988 reads 0.7 (a cut would show 0.69). Zeros the
+  // rounding leaves at the end go; with no digits asked for the point stays, as it marks the cut.
+  const double value = text.getDoubleValue();
+  if (!std::isfinite(value)) return text.substring(0, point + 1 + kept);
+  char rounded[400];
+  std::snprintf(rounded, sizeof rounded, "%.*f", juce::jmin(kept, 20), value);
+  juce::String result(rounded);
+  if (result.containsChar('.')) {
+    result = result.trimCharactersAtEnd("0");
+    if (kept > 0 && result.endsWithChar('.')) result = result.dropLastCharacters(1);
+  } else if (kept == 0) {
+    result << ".";
+  }
+  return result;
 }
 
 double EditorContainer::roundedStepValue(double value, double step) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "BpfConfigText.h"
 #include "BpfEditor.h"
 #include "EditorClipboard.h"
 #include "EditorModifiers.h"
@@ -182,6 +183,47 @@ TEST(BpfEditorEditing, DragsStopAtTheNeighboursAndTheEdges) {
   EXPECT_EQ(g.view->dragDeltaY, 10);
   g.view->dragSelection(0, 0, 30, 5, false);
   EXPECT_EQ(g.view->dragDeltaX, 0) << "the axis stays for the whole drag";
+}
+
+// While a point is dragged the readout shows the time and value the release stores: the time
+// moved by the drag's worth of milliseconds (not the time of the pixel it is drawn at), the value
+// of its pixel moved; in both views, at several scales.
+TEST(BpfEditorEditing, TheDragReadoutShowsWhatTheReleaseStores) {
+  struct Case {
+    const char *what;
+    int width;
+    double time;
+    int dx, dy;
+  } cases[] = {
+      {"995 pixels for 1000 ms, one pixel right", 995, 200.0, 1, 0},
+      {"995 pixels for 1000 ms, three left and up", 995, 200.25, -3, -4},
+      {"400 pixels for 1000 ms, two right", 400, 333.3, 2, 0},
+      {"a whole millisecond a pixel, down only", 1000, 200.5, 0, 6},
+  };
+  for (const Case &c : cases) {
+    for (bool multi : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (multi ? ", multibpf" : ", bpf"));
+      std::string shown, stored;
+      auto run = [&](auto &f) {
+        const auto p = f.at(1);
+        f.view->startDragging(p.x, p.y, 0, 0, false, false);
+        f.view->dragSelection(p.x + c.dx, p.y + c.dy, c.dx, c.dy, false);
+        paintedImage(*f.view);
+        shown = f.view->lastReadout.toStdString();
+        f.view->endMovingSelection();
+        stored = BpfConfigText::readout(f.track.times[1], double(f.track.value(1, 0))).toStdString();
+      };
+      if (multi) {
+        Multi f(FakeTrack::multi(2, {100.0, c.time, 900.0}, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}), c.width,
+                200);
+        run(f);
+      } else {
+        Single f(FakeTrack::of({{100.0, 0.1}, {c.time, 0.3}, {900.0, 0.5}}), c.width, 200);
+        run(f);
+      }
+      EXPECT_EQ(shown, stored);
+    }
+  }
 }
 
 TEST(BpfEditorEditing, AMoveAlongOneAxisKeepsTheOtherBitForBit) {

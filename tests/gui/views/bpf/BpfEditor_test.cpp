@@ -358,6 +358,63 @@ TEST(BpfEditor, ValueRulerImage) {
   EXPECT_TRUE(paintedAs(*ruler, f.ec.rangeRulerSize - 2, y, juce::Colours::black));
 }
 
+// A value ruler turned on before the view has its size (as a saved patch turns it on) shows the
+// scale of the view's size after every resize, before the view is painted again: in both views and
+// orientations, and what the range ruler shows is that scale.
+// In a vertical container the value ruler stands above the view and its value axis runs across
+// it as across the view.
+TEST(BpfEditor, AVerticalValueRulerRunsAcrossAboveTheView) {
+  const std::pair<float, float> bounds[] = {{-1.0f, 1.0f}, {-0.3f, 0.7f}, {0.0f, 1000.0f}};
+  for (auto [lo, hi] : bounds) {
+    SCOPED_TRACE(std::to_string(lo) + ".." + std::to_string(hi));
+    BpfFixture f(FakeTrack::of({{0, 0}, {1000, 1}}), 300, 200);
+    f.ec.setOrientation(EditorContainer::vertical);
+    f.ec.setRangeRulerVisible(true);
+    f.ec.updateContainer(true, false);
+    f.view->setViewBounds(lo, hi);
+    f.view->objectRefresh(false, true);
+    juce::Image *scale = f.view->getRangeRulerImage();
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->getWidth(), f.view->getWidth());
+    EXPECT_EQ(verticalScaleFault(*f.view, *scale, f.ec.rangeRulerSize), "");
+    EXPECT_EQ(rangeRulerMismatches(f.ec, *f.view), 0) << "the range ruler shows it over the view";
+  }
+}
+
+TEST(BpfEditor, AValueRulerShownBeforeTheViewHasItsSizeFollowsEverySize) {
+  for (bool multi : {false, true}) {
+    for (bool vertical : {false, true}) {
+      SCOPED_TRACE(std::string(multi ? "multibpf" : "bpf") + (vertical ? ", vertical" : ", horizontal"));
+      FakeTrack track = multi
+                            ? FakeTrack::multi(2, {0.0, 500.0, 1000.0}, {-0.3f, 0.1f, 0.7f, 0.2f, 0.0f, 0.5f})
+                            : FakeTrack::of({{0, -0.3}, {500, 0.7}, {1000, 0.2}});
+      RecordingListener l;
+      EditorContainer ec{&l};
+      ec.setRangeRulerVisible(true);
+      ec.setToolbarVisible(false);
+      ec.setDomainScrollbarVisible(false);
+      ec.setTabsVisible(false);
+      if (vertical) ec.setOrientation(EditorContainer::vertical);
+      ZenkEditor *view =
+          ec.createEditor(&track, nullptr, multi ? &fakeMultibpfTable.head : &fakeBpfTable.head);
+      ec.createMultiEditor({view});
+      view->setViewBounds(-0.3f, 0.7f);
+      const std::pair<int, int> sizes[] = {{128, 128}, {260, 300}, {260, 200}, {300, 420}};
+      for (auto [w, h] : sizes) {
+        ec.setSize(vertical ? h : w, vertical ? w : h);
+        juce::Component &c = *view->getComponent();
+        ASSERT_GT(c.getHeight(), 0);
+        juce::Image *scale = view->getRangeRulerImage();
+        ASSERT_NE(scale, nullptr);
+        EXPECT_EQ(vertical ? scale->getWidth() : scale->getHeight(), vertical ? c.getWidth() : c.getHeight())
+            << w << " x " << h;
+        EXPECT_EQ(rangeRulerMismatches(ec, *view), 0) << w << " x " << h;
+        paintedImage(ec);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

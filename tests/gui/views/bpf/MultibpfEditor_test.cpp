@@ -254,6 +254,20 @@ TEST(MultibpfEditor, ShownColumnsAndOverlays) {
   EXPECT_EQ(f.track.unlockedReads, 0);
 }
 
+// In a vertical container the ruler stands above the lanes: each lane's bounds at its two ends.
+TEST(MultibpfEditor, AVerticalRulerHasTheBoundsOfEachLaneAtItsEnds) {
+  MultiFixture f(threeColumns(), 300, 200, true);
+  f.ec.setRangeRulerVisible(true);
+  f.ec.updateContainer(true, false);
+  f.view->setViewBounds(-0.3f, 0.7f);
+  f.view->objectRefresh(false, true);
+  juce::Image *scale = f.view->getRangeRulerImage();
+  ASSERT_NE(scale, nullptr);
+  EXPECT_EQ(scale->getWidth(), f.view->getWidth());
+  EXPECT_EQ(verticalLaneScaleFault(*scale, 3, f.ec.rangeRulerSize), "");
+  EXPECT_EQ(rangeRulerMismatches(f.ec, *f.view), 0) << "the range ruler shows it over the view";
+}
+
 TEST(MultibpfEditor, RangeRulerHasALanePerColumn) {
   MultiFixture f(threeColumns(), 200, 99);
   f.ec.setRangeRulerVisible(true);

@@ -212,6 +212,25 @@ TEST(MultiwaveEditor, RainbowGivesEachWaveItsHueAndDimsAllButTheForemost) {
   }
 }
 
+// In a vertical container the ruler stands above the lanes: each lane's bounds at its two ends.
+TEST(MultiwaveEditor, AVerticalRulerHasTheBoundsOfEachLaneAtItsEnds) {
+  for (int waves : {1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(waves) + " waves");
+    FakeSeries s = makeSeries(100, waves, [](int i, int k) { return std::sin(0.1 * i + k); });
+    WaveFixture f(s, fakewave::multiwaveTable().head, 300, 300);
+    f.ec.setOrientation(EditorContainer::vertical);
+    f.ec.setRangeRulerVisible(true);
+    f.ec.updateContainer(true, false);
+    f.view->setViewBounds(-0.3f, 0.7f);
+    f.view->objectRefresh(false, true);
+    juce::Image *scale = f.view->getRangeRulerImage();
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->getWidth(), f.component().getWidth());
+    EXPECT_EQ(verticalLaneScaleFault(*scale, waves, f.ec.rangeRulerSize), "");
+    EXPECT_EQ(rangeRulerMismatches(f.ec, *f.view), 0) << "the range ruler shows it over the view";
+  }
+}
+
 TEST(MultiwaveEditor, RulerHasABandedSectionPerLaneFromTheBottom) {
   FakeSeries s = makeSeries(100, 3, [](int i, int k) { return std::sin(0.1 * i + k); });
   WaveFixture f(s, fakewave::multiwaveTable().head, 300, 300);

@@ -307,6 +307,62 @@ TEST(WaveEditor, ValueRulerImageFollowsTheContainersRuler) {
     for (int x = 0; x < blank->getWidth(); x += 3) ASSERT_FALSE(inked(*blank, x, y)) << x << "," << y;
 }
 
+// A value ruler turned on before the view has its size (as a saved patch turns it on) shows the
+// scale of the view's size after every resize, before the view is painted again: in both views and
+// orientations, and what the range ruler shows is that scale.
+TEST(WaveEditor, AValueRulerShownBeforeTheViewHasItsSizeFollowsEverySize) {
+  for (bool multi : {false, true}) {
+    for (bool vertical : {false, true}) {
+      SCOPED_TRACE(std::string(multi ? "multiwave" : "wave") + (vertical ? ", vertical" : ", horizontal"));
+      FakeSeries s = makeSeries(400, multi ? 2 : 1, [](int i, int k) { return std::sin(0.05 * i + k); });
+      RecordingListener l;
+      EditorContainer ec{&l};
+      ec.setRangeRulerVisible(true);
+      ec.setToolbarVisible(false);
+      ec.setDomainScrollbarVisible(false);
+      ec.setTabsVisible(false);
+      if (vertical) ec.setOrientation(EditorContainer::vertical);
+      ZenkEditor *view = ec.createEditor(
+          &s, nullptr, multi ? &fakewave::multiwaveTable().head : &fakewave::waveTable().head);
+      ec.appendEditor(view, true);
+      view->setViewBounds(-1.0f, 1.0f);
+      const std::pair<int, int> sizes[] = {{128, 128}, {260, 300}, {260, 200}, {300, 420}};
+      for (auto [w, h] : sizes) {
+        ec.setSize(vertical ? h : w, vertical ? w : h);
+        juce::Component &c = *view->getComponent();
+        ASSERT_GT(c.getHeight(), 0);
+        juce::Image *scale = view->getRangeRulerImage();
+        ASSERT_NE(scale, nullptr);
+        EXPECT_EQ(vertical ? scale->getWidth() : scale->getHeight(), vertical ? c.getWidth() : c.getHeight())
+            << w << " x " << h;
+        EXPECT_EQ(rangeRulerMismatches(ec, *view), 0) << w << " x " << h;
+        paintedImage(ec);
+      }
+    }
+  }
+}
+
+// In a vertical container the value ruler stands above the view and its value axis runs across
+// it as across the view.
+TEST(WaveEditor, AVerticalValueRulerRunsAcrossAboveTheView) {
+  const std::pair<float, float> bounds[] = {{-1.0f, 1.0f}, {-0.3f, 0.7f}, {0.0f, 1000.0f}};
+  for (auto [lo, hi] : bounds) {
+    SCOPED_TRACE(std::to_string(lo) + ".." + std::to_string(hi));
+    FakeSeries s = sine(400, 2.0);
+    WaveFixture f(s, fakewave::waveTable().head, 300, 200);
+    f.ec.setOrientation(EditorContainer::vertical);
+    f.ec.setRangeRulerVisible(true);
+    f.ec.updateContainer(true, false);
+    f.view->setViewBounds(lo, hi);
+    f.view->objectRefresh(false, true);
+    juce::Image *scale = f.view->getRangeRulerImage();
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->getWidth(), f.component().getWidth());
+    EXPECT_EQ(verticalScaleFault(*f.view, *scale, f.ec.rangeRulerSize), "");
+    EXPECT_EQ(rangeRulerMismatches(f.ec, *f.view), 0) << "the range ruler shows it over the view";
+  }
+}
+
 TEST(WaveEditor, VerticalContainerDrawsTheWaveDownTheView) {
   // One cycle down a view 100 wide and 200 high: the crest to the right at y 50, the trough to the
   // left at y 150.

@@ -147,6 +147,11 @@ double BpfEditing::timePerPixel(const BpfMapping &map) {
   return 1.0 / scale;
 }
 
+void BpfEditing::moved(const BpfMapping &map, int dt, int dv, double &time, double &value) {
+  if (dt != 0) time += double(dt) * timePerPixel(map);
+  if (dv != 0) value = map.valueAt(float(map.valuePixel(value) + dv));
+}
+
 void BpfEditing::move(const BpfLane &lane, const juce::Array<int> &selection, int dt, int dv,
                       ViewReport &report) {
   if (dt == 0 && dv == 0) return;
@@ -156,8 +161,8 @@ void BpfEditing::move(const BpfLane &lane, const juce::Array<int> &selection, in
     if (i < 0 || i >= n) return;
     double t, v;
     lane.read(i, t, v);
-    const double newTime = dt != 0 ? t + shift : t;
-    const double newValue = dv != 0 ? lane.map.valueAt(float(lane.map.valuePixel(v) + dv)) : v;
+    double newTime = t, newValue = v;
+    moved(lane.map, dt, dv, newTime, newValue);
     lane.write(i, newTime, newValue);
     lane.read(i, t, v);
     report.add({EditorAtom::fromInt(i), EditorAtom::fromFloat(t), EditorAtom::fromFloat(v)});

@@ -94,6 +94,10 @@ class BpfEditing {
 
   /// The time one pixel of the time axis stands for, in double; 0 when the mapping has no scale.
   static double timePerPixel(const BpfMapping &map);
+  /// Where a move by `dt` and `dv` pixels takes a point (its time and value in place): the time
+  /// shifted by dt pixels' worth, the value to the value at its pixel moved by dv; an axis not moved
+  /// keeps its coordinate. The drag readout shows it, and `move` writes it.
+  static void moved(const BpfMapping &map, int dt, int dv, double &time, double &value);
   /// Moves the selected points by `dt` pixels along the time axis and `dv` along the value axis,
   /// adding index, time and value as read back to `report`. A time shift is exact in double and a
   /// move along one axis keeps the other coordinate bit for bit. Points moving later are written

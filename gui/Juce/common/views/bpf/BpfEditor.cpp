@@ -118,6 +118,7 @@ void BpfEditor::resized() {
     backgroundChanged = true;
     needsRedraw = true;
   }
+  keepRulerToSize();
   if (!viewVisible && placeholder) placeholder->setBounds(placeholderBounds());
 }
 
@@ -209,6 +210,7 @@ void BpfEditor::paintBpf(juce::Graphics &g) {
 }
 
 void BpfEditor::paint(juce::Graphics &g) {
+  lastReadout = {};
   const int w = getWidth(), h = getHeight();
   if (w < 1 || h < 1) return;
   const bool vertical = container && container->isVertical();
@@ -232,10 +234,11 @@ void BpfEditor::paint(juce::Graphics &g) {
     const auto map = mapping();
     g.setFont(font);
     if (!vertical && dragPointIndex >= 0 && dragPointIndex < points.size()) {
+      // What the release will store, not the time of the pixel the point is drawn at.
       double t, v;
       points.get(dragPointIndex, t, v);
-      const int x = editorGetX(t) + dragDeltaX, y = editorGetY(v) + dragDeltaY;
-      drawReadout(g, editorGetInvX(float(x)), editorGetInvY(float(y)));
+      BpfEditing::moved(map, dragDeltaX, dragDeltaY, t, v);
+      drawReadout(g, t, v);
     }
     g.setOpacity(0.5f);
     BpfRenderer::Style style;

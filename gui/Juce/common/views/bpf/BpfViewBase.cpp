@@ -7,6 +7,7 @@
 #include "BpfConfigText.h"
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
+#include "EditorRangeRuler.h"
 #include "ZenkEditorData.h"
 
 BpfViewBase::BpfViewBase(void *object_, void *data_, EditorContainer *container_,
@@ -290,6 +291,16 @@ void BpfViewBase::rebuildRulerImage() {
   drawInfoBackground(g);
 }
 
+void BpfViewBase::keepRulerToSize() {
+  if (!rangeRulerImage || !container) return;
+  const bool v = container->isVertical();
+  if ((v ? rangeRulerImage->getWidth() : rangeRulerImage->getHeight()) == (v ? getWidth() : getHeight()))
+    return;
+  rangeRulerImage.reset();
+  rebuildRulerImage();
+  if (container->rangeRuler) container->rangeRuler->repaint();
+}
+
 juce::Image *BpfViewBase::getRangeRulerImage() {
   if (!rangeRulerImage) rebuildRulerImage();
   return rangeRulerImage.get();
@@ -319,6 +330,7 @@ void BpfViewBase::refreshImages(int w, int h) {
 
 void BpfViewBase::drawReadout(juce::Graphics &g, double a, double b) {
   g.setFont(font);
-  g.drawText(BpfConfigText::readout(a, b), juce::Rectangle<int>(2, 2, getWidth() - 4, 10),
-             juce::Justification::centredLeft, true);
+  lastReadout = BpfConfigText::readout(a, b);
+  g.drawText(lastReadout, juce::Rectangle<int>(2, 2, getWidth() - 4, 10), juce::Justification::centredLeft,
+             true);
 }

@@ -136,6 +136,8 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
   bool foremost = false;
   /// How many times the curve image was rendered; the cache is meant to keep this low.
   int curveRenders = 0;
+  /// The readout text the last paint drew ("" when it drew none).
+  juce::String lastReadout;
 
  protected:
   /// Holds a table's read lock for its scope.
@@ -241,6 +243,9 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
 
   /// Makes the ruler image again when the view has a size and the container shows the ruler.
   void rebuildRulerImage();
+  /// A ruler image made for another extent across the time axis is made again, and the
+  /// container's range ruler shows it: the ruler follows every size the view takes.
+  void keepRulerToSize();
   /// The placeholder's strip along the domain axis.
   juce::Rectangle<int> placeholderBounds();
   /// The background colour at most as opaque as the container opacity asks.

@@ -349,6 +349,7 @@ void MultibpfEditor::resized() {
     needsRedraw = true;
     rebuildRulerImage();
   }
+  keepRulerToSize();
   if (!viewVisible && placeholder) placeholder->setBounds(placeholderBounds());
 }
 
@@ -432,6 +433,7 @@ void MultibpfEditor::paintMultibpf(juce::Graphics &g) {
 }
 
 void MultibpfEditor::paint(juce::Graphics &g) {
+  lastReadout = {};
   const int w = getWidth(), h = getHeight();
   if (w < 1 || h < 1) return;
   const bool vertical = container && container->isVertical();
@@ -458,10 +460,11 @@ void MultibpfEditor::paint(juce::Graphics &g) {
         int start = 0, size = 0;
         getBpfBounds(viewForemost, &start, &size);
         const auto map = mapping().inLane(start, size);
+        // What the release will store, not the time of the pixel the point is drawn at.
         double t, v;
         points.get(dragPointIndex, t, v);
-        const int x = map.timePixel(t) + dragDeltaX, y = map.valuePixel(v) + dragDeltaY;
-        drawReadout(g, map.timeAt(float(x)), map.valueAt(float(y)));
+        BpfEditing::moved(map, dragDeltaX, dragDeltaY, t, v);
+        drawReadout(g, t, v);
       }
     }
     g.setOpacity(0.5f);

@@ -2,6 +2,8 @@
 // and its picture in both colour modes.
 #include "EditorResizerBar.h"
 
+#include <climits>
+
 #include "EditorResizerListener.h"
 #include "guitest.h"
 
@@ -129,6 +131,52 @@ TEST(EditorResizerBar, DraggedInAContainerItKeepsTenPixelsForEachViewAndReportsT
     ASSERT_FALSE(f.l.messages.empty());
     EXPECT_EQ(f.l.messages.back(),
               "split " + std::to_string(c.expectFirst) + " " + std::to_string(c.expectSecond));
+  }
+}
+
+// In a vertical container the views stand side by side and the bar between them moves across:
+// the same drags move the boundary by as much along x, each view keeping ten pixels.
+TEST(EditorResizerBar, DraggedInAVerticalContainerItMovesTheSideBySideViews) {
+  struct Case {
+    const char *name;
+    float dragBy;
+    int firstGrows;  // pixels the left view gains; INT_MAX: all but ten, INT_MIN: down to ten
+  } cases[] = {
+      {"right by 40", 40, 40},
+      {"left by 25", -25, -25},
+      {"far right: the right view keeps 10", 400, INT_MAX},
+      {"far left: the left view keeps 10", -400, INT_MIN},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ContainerFixture f(400, 300, EditorContainer::juxtaposed);
+    f.ec.setOrientation(EditorContainer::vertical);
+    auto views = addViews(f.ec, 2);
+    ASSERT_EQ(f.ec.splitBars.size(), 1u);
+    auto *bar = f.ec.splitBars.at(0).get();
+    FakeView *left = views[0], *right = views[1];
+    if (right->getX() < left->getX()) std::swap(left, right);
+    const int first = left->getWidth(), second = right->getWidth(), height = left->getHeight();
+    ASSERT_GT(first, 20);
+    EXPECT_EQ(left->getY(), right->getY()) << "side by side";
+    EXPECT_EQ(bar->getMouseCursor(), juce::MouseCursor(juce::MouseCursor::LeftRightResizeCursor));
+    bar->mouseDown(mouseEventOn(*bar, 1, 5, 1, 5));
+    bar->mouseDrag(mouseEventOn(*bar, 1 + c.dragBy / 2, 5, 1, 5));
+    bar->mouseDrag(mouseEventOn(*bar, 1 + c.dragBy, 5, 1, 5));
+    bar->mouseUp(mouseEventOn(*bar, 1 + c.dragBy, 5, 1, 5));
+    const int wantFirst = c.firstGrows == INT_MAX   ? first + second - 10
+                          : c.firstGrows == INT_MIN ? 10
+                                                    : first + c.firstGrows;
+    const int wantSecond = first + second - wantFirst;
+    EXPECT_EQ(left->getWidth(), wantFirst);
+    EXPECT_EQ(right->getWidth(), wantSecond);
+    EXPECT_EQ(left->getHeight(), height) << "the drag moves nothing across";
+    // The bar stands between the two views.
+    EXPECT_EQ(left->getRight(), bar->getX());
+    EXPECT_EQ(bar->getRight(), right->getX());
+    ASSERT_FALSE(f.l.messages.empty());
+    const int size0 = views[0]->getWidth(), size1 = views[1]->getWidth();
+    EXPECT_EQ(f.l.messages.back(), "split " + std::to_string(size0) + " " + std::to_string(size1));
   }
 }
 

@@ -234,11 +234,12 @@ void BpfEditor::paint(juce::Graphics &g) {
     const auto map = mapping();
     g.setFont(font);
     if (!vertical && dragPointIndex >= 0 && dragPointIndex < points.size()) {
-      // What the release will store, not the time of the pixel the point is drawn at.
+      // What the release will store (a single-precision value), not the time of the pixel the point
+      // is drawn at.
       double t, v;
       points.get(dragPointIndex, t, v);
       BpfEditing::moved(map, dragDeltaX, dragDeltaY, t, v);
-      drawReadout(g, t, v);
+      drawReadout(g, t, double(float(v)));
     }
     g.setOpacity(0.5f);
     BpfRenderer::Style style;

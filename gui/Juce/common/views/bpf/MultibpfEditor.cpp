@@ -460,11 +460,12 @@ void MultibpfEditor::paint(juce::Graphics &g) {
         int start = 0, size = 0;
         getBpfBounds(viewForemost, &start, &size);
         const auto map = mapping().inLane(start, size);
-        // What the release will store, not the time of the pixel the point is drawn at.
+        // What the release will store (a single-precision value), not the time of the pixel the point
+        // is drawn at.
         double t, v;
         points.get(dragPointIndex, t, v);
         BpfEditing::moved(map, dragDeltaX, dragDeltaY, t, v);
-        drawReadout(g, t, v);
+        drawReadout(g, t, double(float(v)));
       }
     }
     g.setOpacity(0.5f);

@@ -191,47 +191,51 @@ TEST(EditorToolbar, HoverNamesTheIconAndAsksARepaintOnlyWhenTheSlotChanges) {
 }
 
 // In a vertical container the tooltip reads downward beside the strip, at the hovered icon, inside
-// the container, for every position of the strip and for a tool and an interface icon.
+// the container, for every position of the strip, for a tool and an interface icon, and with the
+// strip moved by the range ruler.
 TEST(EditorToolbar, AVerticalContainersTooltipStandsBesideTheHoveredIcon) {
   using EC = EditorContainer;
-  for (EC::position_type position : {EC::top, EC::bottom, EC::left, EC::right}) {
-    for (int slot : {1, 6}) {
-      SCOPED_TRACE("position " + std::to_string(int(position)) + ", slot " + std::to_string(slot));
-      BarFixture f;
-      f.ec.setOrientation(EC::vertical);
-      f.ec.setToolbarPosition(position);
-      f.bar->containerChanged();
-      const juce::Rectangle<int> strip = f.bar->getBounds();
-      ASSERT_FALSE(strip.isEmpty());
-      const bool alongY = strip.getHeight() > strip.getWidth();
-      // The middle of the hovered icon along the strip.
-      std::vector<int> over;
-      for (int a = 0; a < (alongY ? strip.getHeight() : strip.getWidth()); ++a)
-        if (f.bar->getImageSelectedIndex(alongY ? strip.getWidth() / 2 : a,
-                                         alongY ? a : strip.getHeight() / 2) == slot)
-          over.push_back(a);
-      ASSERT_FALSE(over.empty());
-      const int middle = (over.front() + over.back()) / 2;
-      f.hover(alongY ? strip.getWidth() / 2 : middle, alongY ? middle : strip.getHeight() / 2);
-      ASSERT_EQ(f.bar->getHoveredSlot(), slot);
-      EditorTooltip *tip = f.bar->getTooltipComponent();
-      ASSERT_TRUE(tip->isVisible());
-      EXPECT_EQ(tip->text, slot == 1 ? "draw" : "multibpf");
-      EXPECT_TRUE(tip->vertical);
-      const juce::Rectangle<int> at = tip->getBounds();
-      EXPECT_LT(at.getWidth(), at.getHeight()) << "turned a quarter";
-      EXPECT_TRUE(f.ec.getLocalBounds().contains(at))
-          << at.toString() << " in " << f.ec.getLocalBounds().toString();
-      EXPECT_FALSE(at.intersects(strip)) << at.toString() << " over the strip " << strip.toString();
-      // Beside the strip, within a few pixels of it, and across the hovered icon along it.
-      const int gap = alongY ? juce::jmax(strip.getX() - at.getRight(), at.getX() - strip.getRight())
-                             : juce::jmax(strip.getY() - at.getBottom(), at.getY() - strip.getBottom());
-      EXPECT_LE(gap, 4) << at.toString() << " beside " << strip.toString();
-      const int centre = (alongY ? strip.getY() : strip.getX()) + middle;
-      const int from = alongY ? at.getY() : at.getX(), to = alongY ? at.getBottom() : at.getRight();
-      EXPECT_TRUE(from <= centre && centre < to) << at.toString() << " at the icon's middle " << centre;
-    }
-  }
+  for (EC::position_type position : {EC::top, EC::bottom, EC::left, EC::right})
+    for (int slot : {1, 6})
+      for (bool ruler : {false, true}) {
+        SCOPED_TRACE("position " + std::to_string(int(position)) + ", slot " + std::to_string(slot) +
+                     (ruler ? ", under the range ruler" : ""));
+        BarFixture f;
+        // The range ruler moves a strip at the side down by its depth.
+        f.ec.setRangeRulerVisible(ruler);
+        f.ec.setOrientation(EC::vertical);
+        f.ec.setToolbarPosition(position);
+        f.bar->containerChanged();
+        const juce::Rectangle<int> strip = f.bar->getBounds();
+        ASSERT_FALSE(strip.isEmpty());
+        const bool alongY = strip.getHeight() > strip.getWidth();
+        // The middle of the hovered icon along the strip.
+        std::vector<int> over;
+        for (int a = 0; a < (alongY ? strip.getHeight() : strip.getWidth()); ++a)
+          if (f.bar->getImageSelectedIndex(alongY ? strip.getWidth() / 2 : a,
+                                           alongY ? a : strip.getHeight() / 2) == slot)
+            over.push_back(a);
+        ASSERT_FALSE(over.empty());
+        const int middle = (over.front() + over.back()) / 2;
+        f.hover(alongY ? strip.getWidth() / 2 : middle, alongY ? middle : strip.getHeight() / 2);
+        ASSERT_EQ(f.bar->getHoveredSlot(), slot);
+        EditorTooltip *tip = f.bar->getTooltipComponent();
+        ASSERT_TRUE(tip->isVisible());
+        EXPECT_EQ(tip->text, slot == 1 ? "draw" : "multibpf");
+        EXPECT_TRUE(tip->vertical);
+        const juce::Rectangle<int> at = tip->getBounds();
+        EXPECT_LT(at.getWidth(), at.getHeight()) << "turned a quarter";
+        EXPECT_TRUE(f.ec.getLocalBounds().contains(at))
+            << at.toString() << " in " << f.ec.getLocalBounds().toString();
+        EXPECT_FALSE(at.intersects(strip)) << at.toString() << " over the strip " << strip.toString();
+        // Beside the strip, within a few pixels of it, and across the hovered icon along it.
+        const int gap = alongY ? juce::jmax(strip.getX() - at.getRight(), at.getX() - strip.getRight())
+                               : juce::jmax(strip.getY() - at.getBottom(), at.getY() - strip.getBottom());
+        EXPECT_LE(gap, 4) << at.toString() << " beside " << strip.toString();
+        const int centre = (alongY ? strip.getY() : strip.getX()) + middle;
+        const int from = alongY ? at.getY() : at.getX(), to = alongY ? at.getBottom() : at.getRight();
+        EXPECT_TRUE(from <= centre && centre < to) << at.toString() << " at the icon's middle " << centre;
+      }
 }
 
 TEST(EditorToolbar, ClicksSwitchToolsOrAskForAnotherInterface) {

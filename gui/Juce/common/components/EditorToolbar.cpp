@@ -277,6 +277,8 @@ void EditorToolbar::showTooltip() {
   const int start = (T - 5) * g + k;
   int x = 0, y = 0;
   const auto p = container->toolbarPosition;
+  // Positions along the strip count from its own origin, which other bars (the range ruler, the
+  // index chooser) may move away from the container's edge: the tooltip stays at its icon.
   if (!verticalEditor) {
     switch (p) {
       case EditorContainer::top:
@@ -288,12 +290,12 @@ void EditorToolbar::showTooltip() {
         y = y0 - th - 2;
         break;
       case EditorContainer::left:
-        x = W + 1;
-        y = start;
+        x = x0 + W + 1;
+        y = y0 + start;
         break;
       default:
         x = x0 - tw - 3;
-        y = start;
+        y = y0 + start;
         break;
     }
     tooltip->setBounds(x, y, tw + 4, th + 2);
@@ -301,18 +303,18 @@ void EditorToolbar::showTooltip() {
     switch (p) {
       case EditorContainer::top:
         x = x0 - th - 2;
-        y = start - (tw - (W - 6)) / 2;
+        y = y0 + start - (tw - (W - 6)) / 2;
         break;
       case EditorContainer::bottom:
         x = x0 + W + 2;
-        y = start - (tw - (W - 6)) / 2;
+        y = y0 + start - (tw - (W - 6)) / 2;
         break;
       case EditorContainer::left:
-        x = W - (H - 5) * (g + 1) - k + (H - 6 - th) / 2;
-        y = H + 1;
+        x = x0 + W - (H - 5) * (g + 1) - k + (H - 6 - th) / 2;
+        y = y0 + H + 1;
         break;
       default:
-        x = W - (H - 5) * (g + 1) - k + (H - 6 - th) / 2;
+        x = x0 + W - (H - 5) * (g + 1) - k + (H - 6 - th) / 2;
         y = y0 - tw - 3;
         break;
     }

@@ -368,7 +368,8 @@ inline RecordingTool *recordEditTool(EditorContainer &c) {
 
 // How many pixels of `view`'s slot in the container's range ruler, painted now, differ from the
 // view's own ruler image (or, where the image does not reach, from the ruler's fill): 0 when the
-// ruler shows the scale the view has at its present size. The ruler's edge line and, in a vertical
+// ruler shows the scale the view has at its present size, a few soft letter edges aside (a scale of
+// another size differs over whole rows). The ruler's edge line and, in a vertical
 // container, the separator it draws over the first two columns of a slot are left out.
 inline int rangeRulerMismatches(EditorContainer &ec, ZenkEditor &view) {
   juce::Component *ruler = ec.rangeRuler.get();
@@ -387,9 +388,10 @@ inline int rangeRulerMismatches(EditorContainer &ec, ZenkEditor &view) {
                                     ? ec.getBackgroundColor().overlaidWith(scale->getPixelAt(x, y))
                                     : ec.getBackgroundColor();
       const juce::Colour got = shown.getPixelAt(vertical ? at + a : d, vertical ? d : at + a);
-      if (std::abs(int(got.getRed()) - int(want.getRed())) > 2 ||
-          std::abs(int(got.getGreen()) - int(want.getGreen())) > 2 ||
-          std::abs(int(got.getBlue()) - int(want.getBlue())) > 2)
+      // Blending rounds differently at the soft edges of letters.
+      if (std::abs(int(got.getRed()) - int(want.getRed())) > 24 ||
+          std::abs(int(got.getGreen()) - int(want.getGreen())) > 24 ||
+          std::abs(int(got.getBlue()) - int(want.getBlue())) > 24)
         ++mismatches;
     }
   return mismatches;

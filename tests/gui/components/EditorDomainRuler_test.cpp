@@ -9,6 +9,12 @@ namespace {
 
 // A 500 x 300 container with one view of `length`, and a ruler of its own 500 x 15.
 struct RulerFixture : ContainerFixture {
+  // Shows from .. to, also a part that begins before the domain (as a scroll there does).
+  void show(float from, float to) {
+    ec.zoom = ec.domainLength / (to - from);
+    ec.offset = -from;
+    ruler->containerChanged();
+  }
   explicit RulerFixture(float length = 10000.0f) : ContainerFixture(500, 300) {
     view = addViews(ec, 1, length)[0];
     view->mapper = &ec;
@@ -43,7 +49,7 @@ TEST(EditorDomainRuler, StepFitsTheVisibleExtent) {
     RulerFixture f;
     f.ruler->setDomainRulerTimeUnit(c.unit);
     // The ruler hears of it as a container listener.
-    f.ec.setDomainBounds(c.from, c.to);
+    f.show(c.from, c.to);
     EXPECT_NEAR(f.ruler->getStep(), c.step, c.step * 1e-6) << c.from << " " << c.to << " " << c.unit;
   }
 }
@@ -89,7 +95,7 @@ TEST(EditorDomainRuler, FirstVisibleStepIsTheMultipleAtOrBeforeTheStart) {
   EXPECT_NEAR(f.ruler->getFirstVisibleTimeStep(1), 1000.0, 1e-3);
   EXPECT_NEAR(f.ruler->getFirstVisibleTimeStep(2), 800.0, 1e-3);
   // Before 0 the labels keep to the same multiples.
-  f.ec.setDomainBounds(-1100.0f, 1900.0f);  // step 200
+  f.show(-1100.0f, 1900.0f);  // step 200
   EXPECT_NEAR(f.ruler->getFirstVisibleTimeStep(1), -1200.0, 1e-3);
   EXPECT_NEAR(f.ruler->getFirstVisibleTimeStep(2), -1200.0, 1e-3);
   EXPECT_NEAR(f.ruler->getFirstVisibleTimeStep(4), -1600.0, 1e-3);
@@ -106,7 +112,7 @@ TEST(EditorDomainRuler, TimesBeforeZeroGetTheirTicksAsLaterOnesDo) {
     f.ruler->setDomainRulerBackgroundColor(juce::Colours::white);
     f.ruler->setDomainRulerForegroundColor(juce::Colours::black);
     f.ec.setDomainRulerPosition(true);
-    f.ec.setDomainBounds(c.from, c.to);
+    f.show(c.from, c.to);
     const juce::Image image = paintedImage(*f.ruler);
     // Every step inside the ruler has its tick rising from the edge facing the views.
     for (double t = c.from + c.step; t < c.to; t += c.step) {

@@ -294,7 +294,7 @@ void EditorToolbar::showTooltip() {
         y = y0 + start;
         break;
       default:
-        x = x0 - tw - 3;
+        x = x0 - tw - 4;  // ends at the strip, as it is tw + 4 wide
         y = y0 + start;
         break;
     }
@@ -315,7 +315,7 @@ void EditorToolbar::showTooltip() {
         break;
       default:
         x = x0 + W - (H - 5) * (g + 1) - k + (H - 6 - th) / 2;
-        y = y0 - tw - 3;
+        y = y0 - tw - 4;  // ends at the strip, as it is tw + 4 high
         break;
     }
     tooltip->setBounds(x, y, th + 2, tw + 4);

@@ -247,8 +247,8 @@ TEST_F(TovelSafety, SoundCellEditIsDrawnAtOnce) {
                                   &status);
   EXPECT_EQ(output,
             "s outlet 0: view ~ interface matrix\n"
-            "s outlet 0: selection 0 0\n"
-            "s outlet 0: selection 0 0\n"
+            "s outlet 0: view ~ selection 0 0\n"
+            "s outlet 0: view ~ selection 0 0\n"
             "s outlet 0: view ~ set 0 0 9.\n");
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -297,6 +297,9 @@ TEST_F(TracesViewTest, ColumnsTheTrackLacksFallBackAndKeepTheirNames) {
             "shape steps, fgcolorgradient 0, depth 0.5 1, visible 1")
       << "columns given by number are written as numbers, so that they survive a save";
   EXPECT_EQ(view->getChangedProperties().joinIntoString(" "), "name colormode fgcolor bounds depth");
+  view->setDepth(4, 2);
+  EXPECT_EQ(view->depthMin, 2) << "a reversed colour range is ordered";
+  EXPECT_EQ(view->depthMax, 4);
 }
 
 TEST_F(TracesViewTest, FramesDenserThanThePixelsAreDrawnAsBars) {
@@ -354,6 +357,53 @@ TEST_F(TracesViewTest, FramesDenserThanThePixelsAreDrawnAsBars) {
   EXPECT_GT(image.getPixelAt(0, 100).getAlpha(), 0) << "trace 0's bar";
   EXPECT_GT(image.getPixelAt(0, 0).getAlpha(), 0) << "trace 1's bar";
   EXPECT_EQ(image.getPixelAt(0, 150).getAlpha(), 0) << "no bar runs down to 0";
+}
+
+// A thickness that is no finite number makes no band: the value range leaves it out, and the
+// picture draws the trace's value alone, not a band over the whole height hiding the others.
+TEST_F(TracesViewTest, ANonFiniteThicknessDrawsNoBand) {
+  struct Case {
+    const char *name;
+    bool timeTagged;
+    const char *shape;
+    float domainLength;  // 1198 frames over 400 pixels: reduced bars
+    float thickness;
+  } cases[] = {
+      {"tagged_steps", true, "steps", 40.0f, INFINITY},   {"tagged_lines", true, "lines", 40.0f, INFINITY},
+      {"sampled_steps", false, "steps", 40.0f, INFINITY}, {"sampled_lines", false, "lines", 40.0f, INFINITY},
+      {"bars_steps", false, "steps", 1198.0f, INFINITY},  {"bars_lines", false, "lines", 1198.0f, INFINITY},
+      {"tagged_minus", true, "steps", 40.0f, -INFINITY},  {"sampled_nan", false, "lines", 40.0f, NAN},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    tovel_st *x = box(std::string("@name ") + c.name);
+    send(x, std::string("addtrack t @maxsize 2048 @matrixrows 3 @matrixcols 3 @matrixcolnames value color "
+                        "thickness") +
+                (c.timeTagged ? " @timetagged yes" : ""));
+    // Trace 0 at 5 between trace 1 at 0 and trace 2 at 10: 5 lies on row 100 of 200.
+    std::string frames;
+    const int count = c.timeTagged ? 5 : 1300;
+    for (int f = 0; f < count; ++f)
+      frames += (c.timeTagged ? " " + std::to_string(10 * f) : std::string()) + " 5 0 0 0 0 0 10 0 0";
+    send(x, "track t append" + frames);
+    TracesEditor *view = show(x, "t");
+    ASSERT_NE(view, nullptr);
+    view->setShape(c.shape);
+    editor(x).domainLength = c.domainLength;
+    _zenk_guiInterfaceTraces *t = view->tracesTable();
+    int stride = 0, columns = 0;
+    float *values = nullptr;
+    t->head.lock_data(view->object, view->data);
+    t->get_ptr(view->object, view->data, &stride, &columns, &values);
+    for (int f = 0; f < count; ++f) values[f * stride + 2] = c.thickness;
+    t->head.unlock_data(view->object, view->data);
+    const juce::Image image = painted(*view);
+    EXPECT_EQ(image.getPixelAt(200, 50).getAlpha(), 0) << "no band above the trace";
+    EXPECT_EQ(image.getPixelAt(200, 150).getAlpha(), 0) << "no band below it";
+    EXPECT_GT(image.getPixelAt(200, 100).getAlpha(), 0) << "the trace's value is drawn";
+    double first = 0, second = 0;
+    EXPECT_EQ(view->getTraceAt(200, 50, &first, &second), -1) << "no band to pick";
+  }
 }
 
 TEST_F(TracesViewTest, UnusableScalesNeitherDivideNorCast) {

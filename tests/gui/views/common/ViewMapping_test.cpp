@@ -41,6 +41,9 @@ TEST(ViewMapping, DomainFollowsOffsetLengthAndZoom) {
   EXPECT_EQ(ViewMapping::domainToPixel(19.0, 1000, 0.0f, 2000.0f, 1.0f, R::rounded), 10);
   EXPECT_EQ(ViewMapping::domainToPixel(19.0, 1000, 0.0f, 2000.0f, 1.0f, R::truncated), 9);
   EXPECT_FLOAT_EQ(ViewMapping::pixelToDomain(550.0f, 1000, 100.0f, 2000.0f, 1.0f), 1000.0f);
+  // A count of pixels is a length: the offset plays no part and nothing is rounded.
+  EXPECT_DOUBLE_EQ(ViewMapping::pixelsToDomainLength(1.0, 998, 2500.0f, 1.0f), 2500.0 / 998.0);
+  EXPECT_DOUBLE_EQ(ViewMapping::pixelsToDomainLength(-5.0, 1000, 2000.0f, 2.0f), -5.0);
 }
 
 TEST(ViewMapping, LongTracksKeepTheirMillisecondsInTheSum) {
@@ -58,6 +61,8 @@ TEST(ViewMapping, BadScalesNeverDivide) {
     EXPECT_EQ(ViewMapping::domainToPixel(10.0, 100, 0.0f, 100.0f, bad, R::rounded), 0) << bad;
     EXPECT_FLOAT_EQ(ViewMapping::pixelToDomain(10.0f, 100, 5.0f, bad, 1.0f), -5.0f) << bad;
     EXPECT_FLOAT_EQ(ViewMapping::pixelToDomain(10.0f, 100, 5.0f, 100.0f, bad), -5.0f) << bad;
+    EXPECT_EQ(ViewMapping::pixelsToDomainLength(10.0, 100, bad, 1.0f), 0.0) << bad;
+    EXPECT_EQ(ViewMapping::pixelsToDomainLength(10.0, 100, 100.0f, bad), 0.0) << bad;
     EXPECT_EQ(ViewMapping::rangeToPixel(0.5, 100, 0.0f, bad, R::rounded), 0) << bad;
     EXPECT_FLOAT_EQ(ViewMapping::pixelToRange(10.0f, 100, 3.0f, bad), 3.0f) << bad;
   }

@@ -1,6 +1,9 @@
 // The markers view's gestures: what a press does by hit, shift and selection; moves, duration and
 // offset drags written once at the release; markers added under the pointer; and their reports,
 // made after the track is unlocked and split when they would not fit one message.
+#include <cmath>
+
+#include "EditorModifiers.h"
 #include "MarkersEditor.h"
 #include "markerstest.h"
 
@@ -101,14 +104,45 @@ TEST_F(EditingFixture, ASelectionIndexBeyondAShrunkTrackIsNeverRead) {
   EXPECT_EQ(listener.reports[0], "set 1 210");
 }
 
-TEST_F(EditingFixture, MovesSnapToWholePixels) {
-  mapDomain(1000.0f, 1.0f);
-  track.markers.clear();
-  track.put(100.3);
-  view->setSelection({0}, false);
-  dragMarker(101, 10);
-  EXPECT_DOUBLE_EQ(track.markers[0].time, double(view->editorGetInvX(float(view->editorGetX(100.3) + 10))));
-  EXPECT_DOUBLE_EQ(track.markers[0].time, 110.0);
+// A move adds the pixels' worth of time to every selected marker: none is drawn to its pixel, so
+// markers closer than a pixel keep their order and spacing, by a drag and by the command-arrows.
+TEST_F(EditingFixture, MovesKeepEveryMarkersOwnTimeAndSpacing) {
+  using K = juce::KeyPress;
+  struct Case {
+    std::vector<double> times;
+    float msPerPixel;
+    int pixels;
+    bool byKey;
+    std::vector<double> after;
+    const char *report;
+  } cases[] = {
+      {{100.3}, 1.0f, 10, false, {110.3}, "set 0 110.3"},
+      {{100, 101, 102}, 5.0f, 1, false, {105, 106, 107}, "set 2 107 1 106 0 105"},
+      {{100, 101, 102}, 5.0f, 1, true, {105, 106, 107}, "set 2 107 1 106 0 105"},
+      {{100, 101, 102}, 5.0f, -5, true, {75, 76, 77}, "set 0 75 1 76 2 77"},
+      {{100, 101, 102}, 5.0f, -2, false, {90, 91, 92}, "set 0 90 1 91 2 92"},
+  };
+  for (const Case &c : cases) {
+    track.markers.clear();
+    for (size_t i = 0; i < c.times.size(); ++i) track.put(c.times[i], std::string(1, char('a' + i)));
+    mapDomain(1000.0f * c.msPerPixel);
+    view->setSelection({0, 2}, true);
+    clearReports();
+    if (c.byKey) {
+      const int mods = EditorModifiers::command | (std::abs(c.pixels) == 5 ? EditorModifiers::shift : 0);
+      view->keyPressed(
+          juce::KeyPress(c.pixels > 0 ? K::rightKey : K::leftKey, EditorModifiers(mods).toJuce(), 0));
+    } else {
+      dragMarker(view->editorGetX(c.times[0]), c.pixels);
+    }
+    ASSERT_EQ(track.markers.size(), c.after.size()) << c.report;
+    for (size_t i = 0; i < c.after.size(); ++i) {
+      EXPECT_NEAR(track.markers[i].time, c.after[i], 1e-9) << c.report << ", marker " << i;
+      EXPECT_EQ(track.markers[i].label, std::string(1, char('a' + i))) << c.report << ": the order is kept";
+    }
+    ASSERT_EQ(listener.reports.size(), 1u) << c.report;
+    EXPECT_EQ(listener.reports[0], c.report);
+  }
 }
 
 TEST_F(EditingFixture, LongMoveReportsAreSplitIntoMessagesOfTheSameForm) {

@@ -185,6 +185,38 @@ TEST_F(DrawingFixture, VerticalNotesAndAccidentals) {
   EXPECT_TRUE(hasInk(image, {253, 292, 13, 8})) << "the turned flat at (x - 3, y1 - 8)";
 }
 
+// 1000 notes of 200 ms over 600 seconds, 600 ms a pixel: most notes are shorter than their pixel,
+// and every one of them shows, at least one pixel long, in both shapes and orientations.
+TEST_F(DrawingFixture, NotesShorterThanAPixelShowAtLeastOnePixelLong) {
+  struct Case {
+    const char *shape;
+    bool vertical;
+    int row;  // of pitch 60 across the time axis
+  } cases[] = {{"pianoroll", false, 219},
+               {"staves", false, 168},
+               {"pianoroll", true, 400 - 219},
+               {"staves", true, 400 - 168}};
+  for (const Case &c : cases) {
+    track.notes.clear();
+    for (int k = 0; k < 1000; ++k) track.put(600.0 * k + 100.0 * (k % 6), 60, 200);
+    if (!view) make(1000, 400);
+    vertical(c.vertical);
+    view->setBounds(0, 0, c.vertical ? 400 : 1000, c.vertical ? 1000 : 400);
+    mapDomain(600000.0f);
+    view->setShape(c.shape);
+    view->objectRefresh(true, true);
+    const juce::Image image = paint();
+    int missing = 0;
+    for (const auto &note : track.notes) {
+      const int at = view->timeToPixel(note.onset);
+      if (at < 0 || at >= 1000) continue;
+      const juce::Colour p = c.vertical ? image.getPixelAt(c.row, at) : image.getPixelAt(at, c.row);
+      if (p.getBrightness() >= 0.5f) ++missing;
+    }
+    EXPECT_EQ(missing, 0) << c.shape << (c.vertical ? " vertical" : "");
+  }
+}
+
 TEST_F(DrawingFixture, NotesFromBeforeTheViewAreDrawn) {
   track.put(0, 40, 5000);
   for (double t : {100.0, 200.0, 700.0, 800.0}) track.put(t, 60, 50);

@@ -1,6 +1,9 @@
 // The score view's selection and gestures: the hit test's tolerance, presses with and without
 // shift, the axis lock, moves in time (each note exactly once) and in pitch (fractions kept),
 // duration drags, notes added under the pointer, the rubber band and the reports of each edit.
+#include <cmath>
+
+#include "EditorModifiers.h"
 #include "ScoreEditor.h"
 #include "scoretest.h"
 
@@ -105,6 +108,8 @@ TEST_F(EditingFixture, TheFirstDragEventLocksTheAxis) {
   }
 }
 
+// Every selected onset moves by the same time, the pixels' worth, by a drag or by the
+// command-arrows: notes closer than a pixel keep their order and spacing.
 TEST_F(EditingFixture, TimeMovesTakeEachNoteOnceAndFollowItsPlace) {
   struct Case {
     std::vector<double> onsets;
@@ -113,26 +118,68 @@ TEST_F(EditingFixture, TimeMovesTakeEachNoteOnceAndFollowItsPlace) {
     std::vector<double> after;
     std::vector<int> selectedAfter;
     std::string report;
+    std::vector<float> pitchesAfter;  // the notes were 60, 61, 62 in onset order
+    float msPerPixel = 1.0f;
+    bool byKey = false;
   } cases[] = {
-      {{100, 150, 200}, {0, 2}, 60, {150, 160, 260}, {1, 2}, "set 2 260 0 160"},
-      {{100, 150, 200}, {1, 2}, -80, {70, 100, 120}, {0, 2}, "set 1 70 2 120"},
-      {{100, 150, 200}, {0, 1, 2}, 500, {600, 650, 700}, {0, 1, 2}, "set 2 700 1 650 0 600"},
-      {{100, 150, 200}, {1}, -100, {50, 100, 200}, {0}, "set 1 50"},
+      {{100, 150, 200}, {0, 2}, 60, {150, 160, 260}, {1, 2}, "set 2 260 0 160", {61, 60, 62}},
+      {{100, 150, 200}, {1, 2}, -80, {70, 100, 120}, {0, 2}, "set 1 70 2 120", {61, 60, 62}},
+      {{100, 150, 200}, {0, 1, 2}, 500, {600, 650, 700}, {0, 1, 2}, "set 2 700 1 650 0 600", {60, 61, 62}},
+      {{100, 150, 200}, {1}, -100, {50, 100, 200}, {0}, "set 1 50", {61, 60, 62}},
+      {{100.3, 150, 200}, {0}, 10, {110.3, 150, 200}, {0}, "set 0 110.3", {60, 61, 62}},
+      {{100, 101, 102},
+       {0, 1, 2},
+       1,
+       {105, 106, 107},
+       {0, 1, 2},
+       "set 2 107 1 106 0 105",
+       {60, 61, 62},
+       5.0f},
+      {{100, 101, 102},
+       {0, 1, 2},
+       1,
+       {105, 106, 107},
+       {0, 1, 2},
+       "set 2 107 1 106 0 105",
+       {60, 61, 62},
+       5.0f,
+       true},
+      {{100, 101, 102},
+       {0, 1, 2},
+       -5,
+       {75, 76, 77},
+       {0, 1, 2},
+       "set 0 75 1 76 2 77",
+       {60, 61, 62},
+       5.0f,
+       true},
   };
   for (const Case &c : cases) {
     track.notes.clear();
-    for (double t : c.onsets) track.put(t, 60, 10);
+    for (size_t i = 0; i < c.onsets.size(); ++i) track.put(c.onsets[i], float(60 + i), 10);
     if (!view) make();
+    mapDomain(1000.0f * c.msPerPixel);
     clearReports();
     track.moves = 0;
     select(c.selected);
-    ViewReport report({"set"});
-    view->startDragging(int(track.notes[size_t(c.selected[0])].onset) + 5, 219, 0, 0, true, false);
-    view->startDragging(int(track.notes[size_t(c.selected[0])].onset) + 5, 219, 0, 0, true, false);
-    ASSERT_TRUE(view->isMovingSelection());
-    view->dragSelection(0, 0, c.pixels, 0, false);
-    view->endMovingSelection();
-    EXPECT_EQ(track.onsets(), c.after) << c.report;
+    if (c.byKey) {
+      const int mods = EditorModifiers::command | (std::abs(c.pixels) == 5 ? EditorModifiers::shift : 0);
+      view->keyPressed(juce::KeyPress(c.pixels > 0 ? juce::KeyPress::rightKey : juce::KeyPress::leftKey,
+                                      EditorModifiers(mods).toJuce(), 0));
+    } else {
+      const FakeNotes::Note &first = track.notes[size_t(c.selected[0])];
+      const int x = view->editorGetX(first.onset) + 1, y = view->editorGetY(first.pitch);
+      view->startDragging(x, y, 0, 0, true, false);
+      view->startDragging(x, y, 0, 0, true, false);
+      ASSERT_TRUE(view->isMovingSelection());
+      view->dragSelection(0, 0, c.pixels, 0, false);
+      view->endMovingSelection();
+    }
+    ASSERT_EQ(track.notes.size(), c.after.size()) << c.report;
+    for (size_t i = 0; i < c.after.size(); ++i) {
+      EXPECT_NEAR(track.notes[i].onset, c.after[i], 1e-9) << c.report << ", note " << i;
+      EXPECT_EQ(track.notes[i].pitch, c.pitchesAfter[i]) << c.report << ": the order is kept";
+    }
     EXPECT_EQ(track.moves, int(c.selected.size())) << "each selected note moved exactly once";
     EXPECT_EQ(selection(), c.selectedAfter) << "the selection follows the moved notes";
     ASSERT_EQ(listener.reports.size(), 1u);

@@ -42,7 +42,9 @@ TEST_F(KeysFixture, KeyTableByOrientation) {
     float pitch, duration;
     std::vector<int> selected;
     std::string report;
-    float offset = 0.0f;  // the container's offset: -200 scrolls the view to 200 .. 1200 ms
+    float offset = 0.0f;     // the container's offset: -200 scrolls the view to 200 .. 1200 ms
+    float length = 1000.0f;  // the container's domain length over the 1000-pixel time axis
+    float durationBefore = 100.0f;
   } cases[] = {
       {false, key(K::rightKey, command), 301, 62, 100, {1}, "set 1 301"},
       {false, key(K::rightKey, command | shift), 305, 62, 100, {1}, "set 1 305"},
@@ -51,6 +53,10 @@ TEST_F(KeysFixture, KeyTableByOrientation) {
       {false, key(K::leftKey, command | alt | shift), 300, 62, 95, {1}, "set duration 1 95"},
       {false, key(K::rightKey, command | alt), 300, 62, 101, {1}, "set duration 1 101", -200},
       {false, key(K::leftKey, command | alt), 300, 62, 99, {1}, "set duration 1 99", -200},
+      // 2500 ms in 998 pixels, scrolled to 2000 ms: a pixel's worth is 2.505 ms, whatever the
+      // rounding of the note's length and of time 0 to pixels.
+      {false, key(K::rightKey, command | alt), 300, 62, 402, {1}, "set duration 1 402", -2000, 2505.01f, 400},
+      {false, key(K::leftKey, command | alt), 300, 62, 397, {1}, "set duration 1 397", -2000, 2505.01f, 400},
       {false, key(K::upKey, command), 300, 63, 100, {1}, "set pitch 1 63"},
       {false, key(K::upKey, command | shift), 300, 64, 100, {1}, "set pitch 1 64"},
       {false, key(K::downKey, command | alt), 300, 61, 100, {1}, "set pitch 1 61"},
@@ -66,6 +72,8 @@ TEST_F(KeysFixture, KeyTableByOrientation) {
       {true, key(K::downKey, command | alt), 300, 62, 101, {1}, "set duration 1 101"},
       {true, key(K::upKey, command | alt), 300, 62, 99, {1}, "set duration 1 99"},
       {true, key(K::downKey, command | alt | shift), 300, 62, 105, {1}, "set duration 1 105", -200},
+      {true, key(K::downKey, command | alt), 300, 62, 402, {1}, "set duration 1 402", -2000, 2505.01f, 400},
+      {true, key(K::upKey, command | alt), 300, 62, 397, {1}, "set duration 1 397", -2000, 2505.01f, 400},
       {true, key(K::downKey), 300, 62, 100, {2}, ""},
       {true, key(K::upKey, shift), 300, 62, 100, {0, 1}, ""},
       {true, key(K::rightKey), 300, 62, 100, {1}, ""},
@@ -73,7 +81,8 @@ TEST_F(KeysFixture, KeyTableByOrientation) {
   };
   for (const Case &c : cases) {
     makeNotes(c.vertical);
-    mapDomain(1000.0f, 1.0f, c.offset);
+    mapDomain(c.length, 1.0f, c.offset);
+    track.notes[1].duration = c.durationBefore;
     select({1});
     clearReports();
     EXPECT_TRUE(view->keyPressed(c.pressed));

@@ -130,3 +130,26 @@ TEST(ColourMapping, ValuesToColours) {
     EXPECT_EQ(got.a, c.expected.a);
   }
 }
+
+// A sonogram's depth: ordered as value bounds are, and never narrower than the map divides by.
+TEST(ColourMapping, DepthsAreOrderedWithASpanTheMapCanDivideBy) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+  struct Case {
+    float a, b, lo, hi;
+  } cases[] = {
+      {0, 1, 0, 1},           {1, 0, 0, 1},
+      {-2, 5, -2, 5},         {5, -2, -2, 5},
+      {2, 2, 2, 3},           {0, 1e-40f, 0, 1},
+      {1e-40f, 0, 0, 1},      {0, 1e-37f, 0, 1},
+      {0, 1e-30f, 0, 1e-30f}, {3e7f, 3e7f, 3e7f, 30000028.0f},
+      {-inf, 0, -inf, 0},     {1, inf, 1, inf},
+  };
+  for (const Case &c : cases) {
+    const auto [lo, hi] = ColourMapping::orderedDepth(c.a, c.b);
+    EXPECT_EQ(lo, c.lo) << c.a << " " << c.b;
+    EXPECT_EQ(hi, c.hi) << c.a << " " << c.b;
+  }
+  const auto [lo, hi] = ColourMapping::orderedDepth(nan, 1);
+  EXPECT_TRUE(std::isnan(lo)) << "NaN is left as given";
+  EXPECT_EQ(hi, 1.0f);
+}

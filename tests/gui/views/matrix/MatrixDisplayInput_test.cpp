@@ -23,10 +23,10 @@ TEST_F(MatrixFixture, PressesReportTheSelection) {
     int row, column, mods;
     const char *message;
   } steps[] = {
-      {3, 2, 0, "selection 3 2"},
-      {5, 1, EditorModifiers::shift, "selection 3 5 1"},
-      {3, 1, EditorModifiers::shift, "selection 3 5 1"},  // a row already there is kept once
-      {0, 3, 0, "selection 0 3"},
+      {3, 2, 0, "view 0 selection 3 2"},
+      {5, 1, EditorModifiers::shift, "view 0 selection 3 5 1"},
+      {3, 1, EditorModifiers::shift, "view 0 selection 3 5 1"},  // a row already there is kept once
+      {0, 3, 0, "view 0 selection 0 3"},
   };
   for (const Step &s : steps) {
     press(s.row, s.column, s.mods);
@@ -34,15 +34,19 @@ TEST_F(MatrixFixture, PressesReportTheSelection) {
     EXPECT_EQ(lastMessage(), s.message);
   }
   pressAt(100, 5);  // the column header
-  EXPECT_EQ(lastMessage(), "selection -1 -1");
+  EXPECT_EQ(lastMessage(), "view 0 selection -1 -1");
   press(2, 2);
   windowEnds();
   pressAt(10, 100);  // the row header
-  EXPECT_EQ(lastMessage(), "selection -1 -1");
+  EXPECT_EQ(lastMessage(), "view 0 selection -1 -1");
   pressAt(100, 195);  // below the last row
-  EXPECT_EQ(lastMessage(), "selection -1 -1");
+  EXPECT_EQ(lastMessage(), "view 0 selection -1 -1");
   EXPECT_EQ(listener.underLock, 0) << "nothing goes out while the grid is locked";
   EXPECT_EQ(grid.badReads, 0);
+  // A second table of the same box reports under its own number.
+  make();
+  press(3, 2);
+  EXPECT_EQ(lastMessage(), "view 1 selection 3 2");
 }
 
 // A selection longer than one message goes out whole, as several "selection" messages that each
@@ -59,12 +63,12 @@ TEST_F(MatrixFixture, ALongSelectionIsSplitNeverCut) {
     EXPECT_LE(listener.counts[m], EditorAtom::maxAtoms);
     juce::StringArray words;
     words.addTokens(juce::String(listener.messages[m]), " ", "");
-    ASSERT_GE(words.size(), 3);
-    EXPECT_EQ(words[0], "selection");
+    ASSERT_GE(words.size(), 5);
+    EXPECT_EQ(words[0] + " " + words[1] + " " + words[2], "view 0 selection");
     EXPECT_EQ(words[words.size() - 1], "1") << "every message ends with the column";
-    for (int w = 1; w < words.size() - 1; ++w) rows.push_back(words[w].getIntValue());
+    for (int w = 3; w < words.size() - 1; ++w) rows.push_back(words[w].getIntValue());
   }
-  EXPECT_EQ(listener.messages.size(), 3u) << "1022 + 1022 + 956 rows";
+  EXPECT_EQ(listener.messages.size(), 3u) << "1020 + 1020 + 960 rows";
   ASSERT_EQ(rows.size(), 3000u);
   for (int r = 0; r < 3000; ++r) ASSERT_EQ(rows[size_t(r)], r);
 }
@@ -76,7 +80,7 @@ TEST_F(MatrixFixture, DoublePressEditsOrOpensAndTheTimerDoesNotRestartIt) {
   press(2, 2);
   press(3, 3);
   EXPECT_EQ(rowsSelected(), std::vector<int>{2});
-  EXPECT_EQ(lastMessage(), "selection 2 2");
+  EXPECT_EQ(lastMessage(), "view 0 selection 2 2");
   EXPECT_FALSE(display().editing);
   windowEnds();
   EXPECT_FALSE(display().editing) << "the press selected a cell that was not selected before";

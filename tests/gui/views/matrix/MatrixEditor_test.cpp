@@ -257,7 +257,7 @@ TEST_F(MatrixFixture, ZeroColumnsPaintAndPressWithoutDividing) {
   MatrixEditor &v = make(300, 100);
   paintedImage(display());
   pressAt(150, 50);
-  EXPECT_EQ(lastMessage(), "selection -1 -1");
+  EXPECT_EQ(lastMessage(), "view 0 selection -1 -1");
   EXPECT_TRUE(display().keyPressed(juce::KeyPress(juce::KeyPress::rightKey)));
   EXPECT_EQ(v.selectedColumn, -1);
 }

@@ -160,14 +160,25 @@ TEST_F(PixelsFixture, ShownRowsFollowTheValueBounds) {
 }
 
 TEST_F(PixelsFixture, ManyColumnsAreSampledOnePerPixel) {
-  // 300 columns in 100 pixels: the pass starts at column 0 and takes every third, rounded.
+  // 300 columns in 100 pixels: each pixel shows the column under it, the last pixel the last
+  // column's share; scrolled, the pixels follow.
   std::vector<float> v;
   for (int c = 0; c < 300; ++c) v.push_back(float(c) / 299.0f);
   track.fill(1, 300, 300, v);
   makeView(100, 10);
-  const juce::Image image = paint();
-  for (int p : {0, 1, 50, 98})
-    EXPECT_NEAR(grey(image, p, 5), greyOf(float(3 * (p + 1)) / 299.0f), 1) << "pixel " << p;
+  struct Case {
+    float domainLength, offset;
+    int pixel, column;  // -1: nothing drawn
+  } cases[] = {{300, 0, 0, 0},       {300, 0, 1, 3},    {300, 0, 50, 150},
+               {300, 0, 98, 294},    {300, 0, 99, 297}, {200, -100, 0, 100},
+               {200, -100, 99, 298}, {330, 0, 90, 297}, {330, 0, 91, -1}};
+  for (const Case &c : cases) {
+    container.domainLength = c.domainLength;
+    container.offset = c.offset;
+    const juce::Image image = paint();
+    EXPECT_NEAR(grey(image, c.pixel, 5), c.column < 0 ? 255 : greyOf(float(c.column) / 299.0f), 1)
+        << "pixel " << c.pixel << " of " << c.domainLength << " from " << -c.offset;
+  }
   EXPECT_EQ(track.badIndexes, 0);
 }
 

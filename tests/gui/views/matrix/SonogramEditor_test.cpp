@@ -86,32 +86,69 @@ TEST_F(SonogramFixture, SampledFramesEachCoverTheirStep) {
 }
 
 TEST_F(SonogramFixture, ManySampledFramesAreSampledOnePerPixel) {
-  // 1000 frames in 100 pixels: first0 = -1, end0 = 1001, so 10.02 frames a pixel from frame 0.
+  // 1000 frames in 100 pixels, one frame a pixel: each pixel shows the frame under it, the last
+  // pixel the last frame's period; scrolled, the pixels follow.
   std::vector<float> v;
   for (int i = 0; i < 1000; ++i) v.push_back(float(i) / 999.0f);
   frames(v);
   makeView(100, 10, 1000.0f);
-  const juce::Image image = paint();
-  for (int p : {0, 1, 50, 98}) {
-    const int frame = int(10.02 * (p + 1) + 0.5);
-    EXPECT_NEAR(grey(image, p, 5), greyOf(v[size_t(frame)]), 1) << "pixel " << p;
+  struct Case {
+    float domainLength, offset;
+    int pixel, frame;
+  } cases[] = {{1000, 0, 0, 0},    {1000, 0, 1, 10},  {1000, 0, 50, 500},  {1000, 0, 98, 980},
+               {1000, 0, 99, 990}, {250, 0, 99, 247}, {250, -750, 0, 750}, {250, -750, 99, 997},
+               {1100, 0, 90, 990}, {1100, 0, 91, -1}};
+  for (const Case &c : cases) {
+    container.domainLength = c.domainLength;
+    container.offset = c.offset;
+    const juce::Image image = paint();
+    EXPECT_NEAR(grey(image, c.pixel, 5), c.frame < 0 ? 255 : greyOf(v[size_t(c.frame)]), 1)
+        << "pixel " << c.pixel << " of " << c.domainLength << " from " << -c.offset;
   }
 }
 
-TEST_F(SonogramFixture, TaggedFramesRunToTheNextTimeAndTheLastToTheDomainLength) {
+TEST_F(SonogramFixture, TaggedFramesRunToTheNextTimeAndTheLastAsLongAsTheOneBefore) {
   frames({0.0f, 0.5f, 1.0f}, {0, 100, 250});
-  makeView(400, 10, 400.0f);
-  const juce::Image image = paint();
+  SonogramEditor &v = makeView(400, 10, 400.0f);
+  // The domain as long as the content (250 ms) and zoomed out to show 0 .. 400 ms: the last frame
+  // covers the 150 ms of the frame before it, to 400 ms; nothing lies beyond.
   struct Probe {
+    float domainLength, zoom;
     int x;
-    float value;
-  } probes[] = {{1, 0.0f}, {99, 0.0f}, {101, 0.5f}, {249, 0.5f}, {251, 1.0f}, {397, 1.0f}};
-  for (const Probe &p : probes) EXPECT_EQ(grey(image, p.x, 5), greyOf(p.value)) << "x " << p.x;
+    float value;  // -1: nothing drawn
+  } probes[] = {{400, 1, 1, 0.0f},        {400, 1, 99, 0.0f},
+                {400, 1, 101, 0.5f},      {400, 1, 249, 0.5f},
+                {400, 1, 251, 1.0f},      {400, 1, 397, 1.0f},
+                {250, 0.625f, 251, 1.0f}, {250, 0.625f, 399, 1.0f},
+                {600, 1, 260, 1.0f},      {600, 1, 401 * 400 / 600, -1.0f}};
+  for (const Probe &p : probes) {
+    container.domainLength = p.domainLength;
+    container.zoom = p.zoom;
+    const juce::Image image = paint();
+    EXPECT_EQ(grey(image, p.x, 5), p.value < 0 ? 255 : greyOf(p.value))
+        << "x " << p.x << " of " << p.domainLength << " at zoom " << p.zoom;
+  }
+  // The crosshair picks the last frame over its band.
+  container.domainLength = 250.0f;
+  container.zoom = 0.625f;
+  listener.picks = 0;
+  v.startDragging(380, 5, 0, 0, false, false);
+  v.endMovingSelection();
+  EXPECT_EQ(listener.picks, 1) << "the last frame is picked past the domain length";
+  container.domainLength = 400.0f;
+  container.zoom = 1.0f;
   // Scrolled to 120 .. 220 ms over 400 pixels: the frame at 100 fills the view.
   container.domainLength = 100.0f;
   container.offset = -120.0f;
   const juce::Image scrolled = paint();
   EXPECT_EQ(grey(scrolled, 200, 5), greyOf(0.5f));
+  // A lone frame reaches the view's far edge.
+  frames({1.0f}, {100});
+  v.objectChanged(ZenkEditor::other);
+  container.offset = 0.0f;
+  container.domainLength = 100.0f;
+  container.zoom = 0.25f;
+  EXPECT_EQ(grey(paint(), 399, 5), greyOf(1.0f));
   EXPECT_EQ(track.badReads, 0);
 }
 
@@ -206,9 +243,24 @@ TEST_F(SonogramFixture, ValuesAreHeldToTheDepth) {
   EXPECT_EQ(grey(image, 5, 5), greyOf(0)) << "below the depth: the low end";
   EXPECT_EQ(grey(image, 15, 5), greyOf(0.25f));
   EXPECT_EQ(grey(image, 25, 5), greyOf(1)) << "above the depth: the high end";
-  v.setDepth(2, 2);  // a depth range of 0 divides nothing: the low end
-  image = paint();
-  EXPECT_EQ(grey(image, 25, 5), 255);
+  // Depths are ordered as value bounds are, and never narrower than the map can divide by: equal
+  // bounds, a reversed pair and a subnormal span all draw the ramp 0, 0.25, 7 in its colours.
+  struct Case {
+    float a, b;
+    float lo, hi;  // the depth kept
+  } cases[] = {{2, 2, 2, 3}, {1, 0, 0, 1}, {0, 1e-40f, 0, 1}, {0.25f, -5, -5, 0.25f}};
+  for (const Case &c : cases) {
+    v.setDepth(c.a, c.b);
+    EXPECT_EQ(v.depthMin, c.lo) << c.a << " " << c.b;
+    EXPECT_EQ(v.depthMax, c.hi) << c.a << " " << c.b;
+    v.objectRefresh(true, false);
+    image = paint();
+    for (int x : {5, 15, 25}) {
+      const float value = x == 5 ? -5.0f : x == 15 ? 0.25f : 7.0f;
+      const float held = juce::jlimit(c.lo, c.hi, value);
+      EXPECT_EQ(grey(image, x, 5), greyOf((held - c.lo) / (c.hi - c.lo))) << c.a << " " << c.b << ", x " << x;
+    }
+  }
 }
 
 TEST_F(SonogramFixture, UnusableStepsAndRangesDrawNothing) {

@@ -172,10 +172,16 @@ inline void fakematrix::getObject(void *o, void *, int r, int c, void **inner, _
   snprintf(*title, 1024, "[matrix 2 2] at index %d", r);
 }
 
-// Records "selection" messages, "set" reports, actions and inner-editor notices as text.
+// Records "view <n> selection" messages, "set" reports, actions and inner-editor notices as text.
 struct MatrixListener : RecordingListener {
   void outputAtoms(int count, EditorAtom *atoms) override {
     RecordingListener::outputAtoms(count, atoms);
+    if (grid && (grid->readDepth > 0 || grid->editDepth > 0)) ++underLock;
+  }
+  // Counted as the box sends them: "view" and the view's number before the atoms.
+  void outputViewAtoms(int view, int count, EditorAtom *atoms) override {
+    RecordingListener::outputViewAtoms(view, count, atoms);
+    counts.push_back(count + 2);
     if (grid && (grid->readDepth > 0 || grid->editDepth > 0)) ++underLock;
   }
   void outputChangedValues(int view, int count, EditorAtom *atoms) override {

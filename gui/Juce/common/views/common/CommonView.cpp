@@ -152,6 +152,18 @@ float CommonView::pixelToTime(float pixel) {
   return isVertical() ? editorGetInvY(pixel) : editorGetInvX(pixel);
 }
 
+double CommonView::timeOfPixels(int pixels) {
+  if (!container) return double(pixels);
+  return ViewMapping::pixelsToDomainLength(double(pixels), domainExtent(), container->domainLength,
+                                           container->zoom);
+}
+
+double CommonView::domainAtPixel(double pixel) {
+  if (!container) return pixel;
+  return ViewMapping::pixelToDomain(pixel, domainExtent(), container->offset, container->domainLength,
+                                    container->zoom);
+}
+
 int CommonView::getCurrentToolIndex() { return container ? int(container->currentToolName) : 0; }
 
 void CommonView::postError(juce::String text) {

@@ -98,6 +98,12 @@ class CommonView : public ZenkEditor {
   /// Domain value to the pixel along the domain axis and back, per the orientation.
   int timeToPixel(double time);
   float pixelToTime(float pixel);
+  /// The time that `pixels` pixels stand for along the domain axis, no pixel rounded: what a move
+  /// or a length change by pixels adds, so that every time changed keeps its distance to the others.
+  double timeOfPixels(int pixels);
+  /// The domain value at a pixel along the domain axis in double precision, for walks over frames
+  /// and columns that single precision would no longer tell apart.
+  double domainAtPixel(double pixel);
   /// The background fill at the view's opacity: the colour at alpha = opacity when the colour is
   /// more opaque than that, else the colour unchanged.
   juce::Colour backgroundAtOpacity() const;

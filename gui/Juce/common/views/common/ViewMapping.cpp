@@ -47,6 +47,11 @@ double ViewMapping::pixelToDomain(double pixel, int extent, float offset, float 
   return pixel * (double(length) / double(extent)) / double(zoom) - double(offset);
 }
 
+double ViewMapping::pixelsToDomainLength(double pixels, int extent, float length, float zoom) {
+  if (scale(extent, length) == 0.0f || !usable(zoom)) return 0.0;
+  return pixels * (double(length) / double(extent)) / double(zoom);
+}
+
 double ViewMapping::rangeToPosition(double value, int extent, float min, float range) {
   const float s = scale(extent, range);
   if (s == 0.0f) return 0.0;

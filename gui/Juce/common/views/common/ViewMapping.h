@@ -30,6 +30,9 @@ class ViewMapping {
   /// The inverse of `domainToPosition`, with the exact quotient length / extent so that a pixel of
   /// a round scale gives a round value; -offset when the scale or the zoom is unusable.
   static double pixelToDomain(double pixel, int extent, float offset, float length, float zoom);
+  /// The domain length that `pixels` pixels stand for: pixels x length / extent / zoom, with the
+  /// exact quotient of `pixelToDomain` and no pixel rounded; 0 when the scale or the zoom is unusable.
+  static double pixelsToDomainLength(double pixels, int extent, float length, float zoom);
 
   /// (v - min) x scale(extent, range); 0 when the scale is unusable.
   static double rangeToPosition(double value, int extent, float min, float range);

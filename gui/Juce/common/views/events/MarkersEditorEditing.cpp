@@ -87,6 +87,9 @@ void MarkersEditor::endMovingSelection() {
 void MarkersEditor::markersMoveSelection(int delta, ViewReport &report) {
   if (delta == 0 || !markersTable() || !markersTable()->move) return;
   limitSelection();
+  // Every marker moves by the same time, the delta's worth, so the markers keep their order and
+  // spacing; no time is drawn to its pixel (markers closer than a pixel would fall together).
+  const double shift = timeOfPixels(delta);
   // Where each selected marker is now: every move renumbers the others, processed or not, so each
   // marker is moved exactly once and the selection ends naming the moved markers.
   std::vector<int> current(selectedIndexes.indexes().begin(), selectedIndexes.indexes().end());
@@ -94,8 +97,7 @@ void MarkersEditor::markersMoveSelection(int delta, ViewReport &report) {
   for (int step = 0; step < count; ++step) {
     const int k = delta > 0 ? count - 1 - step : step;
     const int index = current[size_t(k)];
-    const double time = timeAt(index);
-    const double newTime = pixelToTime(float(timeToPixel(time) + delta));
+    const double newTime = timeAt(index) + shift;
     if (!std::isfinite(newTime)) continue;
     const int to = markersTable()->move(object, data, nullptr, index, newTime, cueColumn, labelColumn,
                                         durationColumn, offsetColumn);

@@ -324,10 +324,12 @@ void ScoreEditor::drawScoreAsVector(juce::Graphics &g) {
     g.setColour(selectedIndexes.contains(i) ? selectionColour : foregroundColour);
     const int t1 = timeToPixel(note.onset), t2 = timeToPixel(note.onset + note.duration);
     const int at = pitchToPixel(note.pitch);
+    // A note shorter than a pixel still shows: a bar is at least one pixel long.
+    const int length = juce::jmax(1, t2 - t1);
     if (vertical)
-      g.fillRect(at - 1, t1, 3, t2 - t1);
+      g.fillRect(at - 1, t1, 3, length);
     else
-      g.fillRect(t1, at - 1, t2 - t1, 3);
+      g.fillRect(t1, at - 1, length, 3);
     if (shape != staves || !std::isfinite(note.pitch) || note.pitch < 0.0) continue;
     const int pc = int(juce::jmin(note.pitch, 1.0e6)) % 12;
     const bool sharp = pc == 1 || pc == 6 || pc == 8, flat = pc == 3 || pc == 10;
@@ -352,13 +354,13 @@ void ScoreEditor::drawPreview(juce::Graphics &g, bool durations) {
     if (durations) {
       // A drag back past the onset leaves the shortest note the release sets, not a negative size.
       const int shortest = juce::jmax(t1, timeToPixel(note.onset + 1.0));
-      const int length = juce::jmax(shortest, t2 + (vertical ? dragDeltaY : dragDeltaX)) - t1;
+      const int length = juce::jmax(1, juce::jmax(shortest, t2 + (vertical ? dragDeltaY : dragDeltaX)) - t1);
       if (vertical)
         g.drawRect(at - 2, t1, 5, length, 2);
       else
         g.drawRect(t1, at - 2, length, 5, 2);
     } else {
-      const int length = juce::jmax(0, t2 - t1);
+      const int length = juce::jmax(1, t2 - t1);
       if (vertical)
         g.drawRect(at + dragDeltaX - 2, t1 + dragDeltaY, 5, length, 2);
       else

@@ -118,6 +118,9 @@ void ScoreEditor::scoreMoveSelection(int dx, int dy, ViewReport &report) {
   if (alongTime != 0) {
     report = ViewReport({"set"});
     if (!scoreTable()->move) return;
+    // Every onset moves by the same time, the offset's worth, so the notes keep their order and
+    // spacing; no onset is drawn to its pixel (notes closer than a pixel would fall together).
+    const double shift = timeOfPixels(alongTime);
     // Where each selected note is now: every move renumbers the others, processed or not, so
     // each note moves exactly once and the selection ends naming the moved notes.
     std::vector<int> current(selectedIndexes.indexes().begin(), selectedIndexes.indexes().end());
@@ -127,7 +130,7 @@ void ScoreEditor::scoreMoveSelection(int dx, int dy, ViewReport &report) {
       const int index = current[size_t(k)];
       Note note;
       if (!readNote(index, note)) continue;
-      const double onset = pixelToTime(float(timeToPixel(note.onset) + alongTime));
+      const double onset = note.onset + shift;
       if (!std::isfinite(onset)) continue;
       scoreTable()->move(object, data, nullptr, index, onset);
       const int to = indexAfterMove(onset);

@@ -110,14 +110,13 @@ void ScoreEditor::scoreIncrementDurationInSelection(int pixels, ViewReport &repo
   report = ViewReport({"set", "duration"});
   if (!scoreTable() || !scoreTable()->set_duration) return;
   limitSelection();
-  // A duration is a length along the time axis: measured from time 0's pixel and taken back from
-  // pixel 0, whose time is the visible minimum once the view is scrolled.
-  const int origin = timeToPixel(0.0);
-  const double zero = pixelToTime(0.0f);
+  // A duration is a length: it grows by the pixels' worth of time. Rounded to pixels apart from
+  // time 0, it would lose a pixel to the rounding wherever the view is scrolled.
+  const double worth = timeOfPixels(pixels);
   for (int k : selectedIndexes.indexes()) {
     Note note;
     if (!readNote(k, note)) continue;
-    const double changed = double(pixelToTime(float(timeToPixel(note.duration) + pixels - origin))) - zero;
+    const double changed = note.duration + worth;
     if (!std::isfinite(changed)) continue;
     const double duration = juce::jmax(10.0, std::trunc(changed));
     scoreTable()->set_duration(object, data, nullptr, k, duration);

@@ -46,6 +46,18 @@ juce::String ColourMapping::configText(const juce::String &interfaceWord, const 
   return text;
 }
 
+std::pair<float, float> ColourMapping::orderedDepth(float a, float b) {
+  if (std::isnan(a) || std::isnan(b)) return {a, b};
+  const float lo = std::min(a, b), hi = std::max(a, b);
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return {lo, hi};
+  const float span = hi - lo;
+  // The blend divides 255 by the span and the rainbow 0.78: both steps must stay finite. Only a
+  // span too narrow for that is widened.
+  if (std::isinf(span) || (std::isnormal(span) && std::isfinite(255.0f / span))) return {lo, hi};
+  const float wider = lo + 1.0f;
+  return {lo, wider > lo ? wider : lo + std::abs(lo) * 0x1p-20f};
+}
+
 int ColourMapping::wholeIndex(double v) {
   if (std::isnan(v)) return -1;
   if (v >= 2147483647.0) return 2147483647;

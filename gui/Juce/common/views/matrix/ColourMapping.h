@@ -5,6 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <utility>
+
 /// Pure functions; no state.
 class ColourMapping {
  public:
@@ -35,6 +37,12 @@ class ColourMapping {
   static juce::String configText(const juce::String &interfaceWord, const Scale &scale,
                                  const juce::String &mode, float viewMin, float viewMax, bool visible,
                                  int autoBounds);
+  /// A depth as the sonogram keeps it: ordered as value bounds are (a reversed pair is swapped),
+  /// and a span too narrow for the colour map to divide by (equal bounds, a subnormal span, one
+  /// whose reciprocal steps overflow) becomes min .. min + 1 (or, where 1 is lost in min's
+  /// precision, a span of min's magnitude x 2^-20), as equal value bounds do. NaN leaves the pair
+  /// as given, an infinite bound leaves it ordered: the map draws its low end then.
+  static std::pair<float, float> orderedDepth(float a, float b);
   /// The integer part of a floating index held inside the int range; NaN gives -1. Positions and
   /// ratios that no scale kept finite never reach a cast through it.
   static int wholeIndex(double value);

@@ -14,8 +14,9 @@
 using Display = MatrixEditor::MatrixDisplay;
 
 namespace {
-// "selection", the rows, the column: the rows that fit one message of the box.
-constexpr int kMaxSelectionRows = EditorAtom::maxAtoms - 2;
+// "view", the view's number, "selection", the rows, the column: the rows that fit one message of
+// the box.
+constexpr int kMaxSelectionRows = EditorAtom::maxAtoms - 4;
 }  // namespace
 
 // ---- Presses -----------------------------------------------------------------------------------
@@ -74,7 +75,9 @@ void Display::sendSelection() {
   ZenkEditorListener *to = view.container ? view.container->listener : view.listener;
   if (!to) return;
   const juce::Array<int> &rows = view.selection.indexes();
-  // More rows than one message holds go out as several messages of the same form, never cut.
+  // Named by its view as every view's selection is, so that two tables can be told apart. More
+  // rows than one message holds go out as several messages of the same form, never cut.
+  const int index = view.viewIndex();
   int i = 0;
   do {
     std::vector<EditorAtom> atoms{EditorAtom::fromString("selection")};
@@ -82,7 +85,7 @@ void Display::sendSelection() {
     for (const int end = juce::jmin(rows.size(), i + kMaxSelectionRows); i < end; ++i)
       atoms.push_back(EditorAtom::fromInt(rows[i]));
     atoms.push_back(EditorAtom::fromInt(view.selectedColumn));
-    to->outputAtoms(int(atoms.size()), atoms.data());
+    to->outputViewAtoms(index, int(atoms.size()), atoms.data());
   } while (i < rows.size());
 }
 

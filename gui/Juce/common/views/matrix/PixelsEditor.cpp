@@ -208,13 +208,12 @@ void PixelsEditor::paintPixels(juce::Graphics &g) {
     // More columns than pixels: one column a pixel, sampled. A scale that is no number shows
     // nothing rather than reach a cast.
     if (!std::isfinite(columnsPerPixel)) return;
-    const int end = juce::jmin(timeToPixel(double(lastColumn)), along);
-    double position = double(firstColumn);
-    for (int p = 0; p <= end; ++p) {
-      position += columnsPerPixel;
-      if (position + 0.5 >= double(length)) break;
-      const int column = ColourMapping::wholeIndex(position + 0.5);
-      if (column >= 0) pixels_draw_column(g, p, p + 1, column, length);
+    // Each pixel shows the column under it, the last column for its whole width.
+    const int end = juce::jmin(timeToPixel(double(lastColumn) + 1.0), along - 1);
+    for (int p = juce::jmax(0, timeToPixel(double(firstColumn))); p <= end; ++p) {
+      const double position = std::floor(domainAtPixel(double(p)));
+      if (!(position < double(length))) break;
+      if (position >= 0.0) pixels_draw_column(g, p, p + 1, int(position), length);
     }
   } else {
     for (int c = juce::jmax(0, firstColumn); c <= lastColumn; ++c)

@@ -176,6 +176,11 @@ void SonogramEditor::setViewAutoBounds(int flag) {
   if (flag != 0) setViewBoundsToContent();
 }
 
+void SonogramEditor::setDepth(float min, float max) {
+  const std::pair<float, float> depth = ColourMapping::orderedDepth(min, max);
+  ZenkEditor::setDepth(depth.first, depth.second);
+}
+
 juce::String SonogramEditor::getConfigAsString(bool withInterface) {
   return ColourMapping::configText(withInterface ? "sonogram" : "", colourScale(), getColorMode(), viewMin,
                                    viewMax, viewVisible, autoBounds);
@@ -295,15 +300,15 @@ void SonogramEditor::paintSampled(FrameCanvas &canvas, int along) {
     auto pixelOf = [&](int64_t i) { return timeToPixel((double(i) + o) * s); };
     auto frameData = [&](int64_t i) { return values + i * int64_t(bins); };
     if (!(framesPerPixel <= 1.5f)) {
-      // More frames than pixels: one frame a pixel, sampled, so the cost follows the pixels.
-      const int startPixel = pixelOf(first), endPixel = juce::jmin(pixelOf(end), along);
-      if (std::isfinite(framesPerPixel) && endPixel >= startPixel && first < frames) {
-        double position = double(first);
+      // More frames than pixels: one frame a pixel, sampled, so the cost follows the pixels. Each
+      // pixel shows the frame under it, the last frame for its whole period.
+      const int startPixel = juce::jmax(pixelOf(first), 0), endPixel = juce::jmin(pixelOf(end), along - 1);
+      if (std::isfinite(framesPerPixel) && first < frames) {
         for (int p = startPixel; p <= endPixel; ++p) {
-          position += double(framesPerPixel);
-          if (position + 0.5 >= double(frames)) break;
-          const int64_t frame = int64_t(position + 0.5);
-          if (p >= 0) spectro_draw_monodimensional_fmat(canvas, p, p + 1, 0, bins, frameData(frame));
+          const double position = std::floor(domainAtPixel(double(p)) / s - o);
+          if (!(position < double(frames))) break;
+          if (position >= 0.0)
+            spectro_draw_monodimensional_fmat(canvas, p, p + 1, 0, bins, frameData(int64_t(position)));
         }
       }
     } else {
@@ -341,11 +346,24 @@ SonogramEditor::Walk SonogramEditor::visibleWalk() {
   return w;
 }
 
+double SonogramEditor::bandEnd(int frame, double time, int next, double nextTime) {
+  const int none = nullHandle();
+  if (next != none) return nextTime;
+  // The last frame lasts as long as the one before it; a lone frame reaches the view's far edge.
+  double previousTime = 0.0;
+  int zero = 0, bins = 0, columns = 0;
+  float *values = nullptr;
+  const int previous = sonoTable()->get_prev ? sonoTable()->get_prev(object, data, frame, &previousTime,
+                                                                     &zero, &bins, &columns, &values)
+                                             : none;
+  if (previous != none && previousTime < time) return time + (time - previousTime);
+  return juce::jmax(time, domainAtPixel(double(domainExtent())));
+}
+
 void SonogramEditor::paintTagged(FrameCanvas &canvas) {
   const Walk w = visibleWalk();
   const int none = nullHandle();
   if (w.start == none) return;
-  const double domainEnd = container ? double(container->domainLength) : 0.0;
   int current = w.start;
   double time = w.startTime;
   int bins = w.bins;
@@ -358,7 +376,7 @@ void SonogramEditor::paintTagged(FrameCanvas &canvas) {
     float *nextValues = nullptr;
     const int next =
         sonoTable()->get_next(object, data, current, &nextTime, &zero, &nextBins, &columns, &nextValues);
-    const double end = next == none ? domainEnd : nextTime;
+    const double end = bandEnd(current, time, next, nextTime);
     if (values && bins > 0)
       spectro_draw_monodimensional_fmat(canvas, timeToPixel(time), timeToPixel(end), 0, bins, values);
     if (next == none || next == w.stop) break;
@@ -450,21 +468,22 @@ void SonogramEditor::pickFrame() {
     // The crosshair is compared along the time axis, which runs down y in vertical orientation.
     const int position = isVertical() ? crosshairY : crosshairX;
     if (w.start != none && position > timeToPixel(w.startTime)) {
-      const double domainEnd = container ? double(container->domainLength) : 0.0;
       const int length = sonoTable()->get_length ? sonoTable()->get_length(object, data) : 0;
       int current = w.start;
+      double time = w.startTime;
       for (int visited = 0; visited <= length; ++visited) {
         double nextTime = 0.0;
         int zero = 0, bins = 0, columns = 0;
         float *values = nullptr;
         const int next =
             sonoTable()->get_next(object, data, current, &nextTime, &zero, &bins, &columns, &values);
-        if (timeToPixel(next == none ? domainEnd : nextTime) > position) {
+        if (timeToPixel(bandEnd(current, time, next, nextTime)) > position) {
           picked = true;
           break;
         }
         if (next == none || next == w.stop) break;
         current = next;
+        time = nextTime;
       }
     }
   }

@@ -13,7 +13,8 @@ struct _zenk_guiInterfaceSono;
 /// Made by `createSonogramEditor` and owned by its `EditorContainer`. Owns its images; the table,
 /// the container and the listener are not owned. Reads the track only inside
 /// lock_data/unlock_data. A sampled track places frame i at (i + offset) x step; a time-tagged one
-/// stretches each frame from its time to the next frame's (the last to the domain length).
+/// stretches each frame from its time to the next frame's (the last one as long as the one before
+/// it).
 /// Main thread only.
 class SonogramEditor : public juce::Component, public CommonView {
  public:
@@ -34,6 +35,9 @@ class SonogramEditor : public juce::Component, public CommonView {
   /// Fits the depth (not the bins shown) to the data: at most 0 .. at least 1.
   void setViewBoundsToContent() override;
   void setViewAutoBounds(int flag) override;
+  /// The colour range, ordered as value bounds are and never narrower than the colour map can
+  /// divide by (`ColourMapping::orderedDepth`).
+  void setDepth(float min, float max) override;
   void setStep(float value) override;
   void setOffset(float value) override;
   void initOriginalLength() override;
@@ -98,6 +102,10 @@ class SonogramEditor : public juce::Component, public CommonView {
     float *values = nullptr;
   };
   Walk visibleWalk();
+  /// Where the band of a time-tagged frame ends: at the next frame's time (`next` the next handle,
+  /// the null handle after the last frame); the last frame covers the span of the one before it
+  /// past its time, a lone frame reaches the view's far edge. The caller holds the read bracket.
+  double bandEnd(int frame, double time, int next, double nextTime);
   void pickFrame();
   void updateCrosshair(int x, int y, int dx, int dy);
 

@@ -37,6 +37,11 @@ class TracesEditor : public juce::Component, public CommonView {
   void setForegroundColorGradient(bool on) override { foregroundColorGradient = on; }
   bool getForegroundColorGradient() override { return foregroundColorGradient; }
   void setViewAutoBounds(int) override {}
+  /// The colour range, ordered as value bounds are: a reversed pair would leave no usable range
+  /// and draw every trace in one colour.
+  void setDepth(float min, float max) override {
+    ZenkEditor::setDepth(juce::jmin(min, max), juce::jmax(min, max));
+  }
   void setShape(juce::String text) override;
   juce::String getShape() override { return shape != 0 ? "lines" : "steps"; }
   void setStep(float value) override;
@@ -134,7 +139,7 @@ class TracesEditor : public juce::Component, public CommonView {
   void renderContentImage();
   void paintTimeTagged(juce::Graphics &g, int n);
   void paintSampled(juce::Graphics &g, int n);
-  void drawSegment(juce::Graphics &g, const Segment &s);
+  void drawSegment(juce::Graphics &g, Segment s);
   void drawLinesTrace(juce::Graphics &g, const Segment &s);
   void drawStepsTrace(juce::Graphics &g, double t0, double t1, double u0, double c0, double h0);
   void drawTimeTaggedTracesForInterval(juce::Graphics &g, int first, int count, int n);

@@ -146,8 +146,10 @@ void TracesEditor::paintTimeTagged(juce::Graphics &g, int n) {
   }
 }
 
-void TracesEditor::drawSegment(juce::Graphics &g, const Segment &s) {
+void TracesEditor::drawSegment(juce::Graphics &g, Segment s) {
   if (!isFiniteValue(s.u0)) return;
+  s.h0 = TracesRules::bandThickness(s.h0);
+  s.h1 = TracesRules::bandThickness(s.h1);
   if (shape != 0) {
     if (isFiniteValue(s.u1)) drawLinesTrace(g, s);
   } else {
@@ -228,11 +230,13 @@ void TracesEditor::drawTimeTaggedTracesForInterval(juce::Graphics &g, int a, int
     // partial that starts or ends there) is not drawn down to 0 nor averaged with 0.
     Segment s;
     bool any = readTrace(a, k, s);
+    s.h0 = TracesRules::bandThickness(s.h0);
     double max = s.u0 + s.h0 / 2, min = s.u0 - s.h0 / 2, sum = 0.0, colourSum = 0.0;
     int held = 0;
     for (int w = a + 1; w <= a + count && w < length; ++w) {
       Segment o;
       if (!readTrace(w, k, o)) continue;
+      o.h0 = TracesRules::bandThickness(o.h0);
       if (!any) max = o.u0 + o.h0 / 2, min = o.u0 - o.h0 / 2, any = true;
       max = std::max(max, o.u0 + o.h0 / 2);
       min = std::min(min, o.u0 - o.h0 / 2);
@@ -246,6 +250,7 @@ void TracesEditor::drawTimeTaggedTracesForInterval(juce::Graphics &g, int a, int
     // "lines" joins the bar to the trace's next point; a trace without one gets the ticks alone.
     Segment o;
     const bool hasNext = shape != 0 && a + count + 1 < length && readTrace(a + count + 1, k, o);
+    o.h0 = TracesRules::bandThickness(o.h0);
     const double nextMax = o.u0 + o.h0 / 2, nextMin = o.u0 - o.h0 / 2, nextMean = o.u0;
     if (hasNext && (!isFiniteValue(nextMax) || !isFiniteValue(nextMin) || !isFiniteValue(nextMean))) continue;
     drawBar(g, x, max, min, mean, meanColour, hasNext, nextMax, nextMin, nextMean);
@@ -318,7 +323,8 @@ void TracesEditor::drawTracesIntervalForPixel(juce::Graphics &g, int pixel, floa
     bool firstOne = true;
     double sum = 0, colourSum = 0;
     for (int f = from; f < end; ++f) {
-      const double u = read(f, k, vc), w = thick ? read(f, k, thicknessColumn) / 2 : 0.0;
+      const double u = read(f, k, vc),
+                   w = thick ? TracesRules::bandThickness(read(f, k, thicknessColumn)) / 2 : 0.0;
       if (firstOne) s.max = u + w, s.min = u - w, firstOne = false;
       s.max = std::max(s.max, u + w);
       s.min = std::min(s.min, u - w);

@@ -51,7 +51,8 @@ int TracesEditor::getTraceAt(int x, int y, double *first, double *second) {
     for (int k = 0; frame >= 0 && k < n; ++k) {
       Segment s;
       if (!readTrace(frame, k, s)) continue;
-      if (s.u0 + s.h0 / 2 > r && s.u0 - s.h0 / 2 < r) {
+      const double half = TracesRules::bandThickness(s.h0) / 2;
+      if (s.u0 + half > r && s.u0 - half < r) {
         *first = s.t0;
         *second = s.t1;
         found = frame;
@@ -70,7 +71,7 @@ int TracesEditor::getTraceAt(int x, int y, double *first, double *second) {
         thicknessColumn < columns) {
       for (int k = 0; k < n; ++k) {
         const float *row = values + int64_t(frame) * frameSize + int64_t(k) * columns;
-        const double u = vc < columns ? row[vc] : 0.0, h = row[thicknessColumn];
+        const double u = vc < columns ? row[vc] : 0.0, h = TracesRules::bandThickness(row[thicknessColumn]);
         if (u - h / 2 < r && r < u + h / 2) {
           *first = *second = frame;
           found = frame;

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <functional>
 
 class TracesRules {
@@ -28,6 +29,10 @@ class TracesRules {
   /// alpha that follows q's distance from the minimum. An empty or unusable depth range gives the
   /// colour of the maximum.
   static juce::Colour colourOf(double q, double depthMin, double depthMax, int mode, juce::Colour fg);
+
+  /// The thickness a point is drawn and picked with: a thickness that is not finite makes no band
+  /// (it counts as 0, as in the value range, which leaves it out).
+  static double bandThickness(double thickness) { return std::isfinite(thickness) ? thickness : 0.0; }
 
   /// A colour drag's change per pixel for a depth range.
   static double colourStep(double depthRange);

@@ -16,24 +16,43 @@ class InnerListener : public RecordingListener {
 
 }  // namespace
 
-TEST(MultiwaveEditor, ShownWavesKeepValidIndexesOnceInTheirOrder) {
+// The lanes and the foremost wave are kept as asked, each lane once, and checked against the wave
+// count wherever they are used: waves that go and come back show again.
+TEST(MultiwaveEditor, ShownWavesAreTheAskedIndexesTheDataHasNow) {
   FakeSeries s = makeSeries(10, 4, [](int i, int k) { return i * k; });
   RecordingListener l;
   EditorContainer ec(&l);
   std::unique_ptr<ZenkEditor> v(ec.createEditor(&s, nullptr, &fakewave::multiwaveTable().head));
+  MultiwaveEditor *m = asMulti(v.get());
   EXPECT_EQ(v->getVisibleIndexes(), juce::Array<int>({0, 1, 2, 3}));
   v->setVisibleIndexes(false, {3, 1, 3, 9});
-  EXPECT_EQ(v->getVisibleIndexes(), juce::Array<int>({3, 1}));
-  v->setVisibleIndexes(false, {9});
-  EXPECT_EQ(v->getVisibleIndexes(), juce::Array<int>({3, 1})) << "nothing valid leaves the list";
-  EXPECT_EQ(asMulti(v.get())->shownWaves(), juce::Array<int>({3, 1})) << "and clears every-wave mode";
-  // The data loses two waves: the stored indexes are checked again.
-  s = makeSeries(10, 2, [](int i, int k) { return i * k; });
+  EXPECT_EQ(v->getVisibleIndexes(), juce::Array<int>({3, 1, 9})) << "kept as asked, each once";
+  EXPECT_EQ(m->shownWaves(), juce::Array<int>({3, 1}));
+  v->setVisibleIndexes(false, {-1});
+  EXPECT_EQ(v->getVisibleIndexes(), juce::Array<int>({3, 1, 9})) << "no index that can ever exist";
+  // The data loses two waves, then gets six: the stored indexes stay, the shown ones follow.
+  const struct {
+    int waves;
+    juce::Array<int> shown;
+  } counts[] = {{2, {1}}, {0, {}}, {10, {3, 1, 9}}};
+  v->setViewForemost(3);
+  for (const auto &c : counts) {
+    SCOPED_TRACE(c.waves);
+    s = makeSeries(10, c.waves, [](int i, int k) { return i * k; });
+    v->objectChanged(ZenkEditor::other);
+    EXPECT_EQ(v->getVisibleIndexes(), juce::Array<int>({3, 1, 9}));
+    EXPECT_EQ(m->shownWaves(), c.shown);
+    EXPECT_EQ(v->viewForemost, 3) << "the foremost wave is kept";
+  }
+  v->setViewForemost(12);
+  EXPECT_EQ(v->viewForemost, 12) << "kept beyond the waves";
+  v->setViewForemost(-1);
+  EXPECT_EQ(v->viewForemost, 12) << "a negative index is ignored";
+  // Every wave stays every wave.
+  v->setVisibleIndexes(true, {});
+  s = makeSeries(10, 3, [](int i, int k) { return i * k; });
   v->objectChanged(ZenkEditor::other);
-  EXPECT_EQ(v->getVisibleIndexes(), juce::Array<int>({1}));
-  v->setViewForemost(1);
-  v->setViewForemost(5);
-  EXPECT_EQ(v->viewForemost, 1) << "an index beyond the waves is ignored";
+  EXPECT_EQ(m->shownWaves(), juce::Array<int>({0, 1, 2}));
 }
 
 TEST(MultiwaveEditor, BoundsCoverEveryWaveAndStayFinite) {

@@ -102,15 +102,13 @@ void MultiwaveEditor::objectChanged(change_type kind) {
   }
   initOriginalLength();
   if (autoBounds != 0) fitBounds();
-  // The stored wave indexes follow the data's wave count.
-  const int n = readWaves();
+  // Every wave stays every wave; asked indexes and the foremost wave stay as asked, and are checked
+  // against the wave count where they are used, so they come back when the waves do.
   if (allVisible) {
+    const int n = readWaves();
     visibleIndexes.clear();
     for (int i = 0; i < n; ++i) visibleIndexes.add(i);
-  } else {
-    visibleIndexes.removeIf([n](int i) { return i < 0 || i >= n; });
   }
-  if (viewForemost >= n) viewForemost = 0;
 }
 
 void MultiwaveEditor::objectRefresh(bool redrawData, bool redrawInfo) {
@@ -160,8 +158,10 @@ void MultiwaveEditor::setViewLayout(juce::String name) {
 
 juce::String MultiwaveEditor::getViewLayout() { return layout != 0 ? "superposed" : "juxtaposed"; }
 
+// Kept as asked while the data has fewer waves (a sound not read yet has none): it is checked where
+// it is used.
 void MultiwaveEditor::setViewForemost(int index) {
-  if (index >= 0 && index < readWaves()) viewForemost = index;
+  if (index >= 0) viewForemost = index;
 }
 
 void MultiwaveEditor::setViewAutoBounds(int mode) {
@@ -183,15 +183,17 @@ void MultiwaveEditor::setOffset(float value) {
 
 void MultiwaveEditor::setVisibleIndexes(bool all, juce::Array<int> indexes) {
   allVisible = all;
-  const int n = readWaves();
   if (all) {
+    const int n = readWaves();
     visibleIndexes.clear();
     for (int i = 0; i < n; ++i) visibleIndexes.add(i);
     return;
   }
+  // The lanes asked for are kept, each once, even those the data does not have now: they show
+  // once it has them (shownWaves checks them at each use).
   juce::Array<int> kept;
   for (int i : indexes)
-    if (i >= 0 && i < n && !kept.contains(i)) kept.add(i);
+    if (i >= 0 && !kept.contains(i)) kept.add(i);
   if (!kept.isEmpty()) visibleIndexes = kept;
 }
 
@@ -537,7 +539,8 @@ void MultiwaveEditor::stepForemost(bool next) {
   const int m = readWaves();
   if (m < 1) return;
   if (allVisible) {
-    viewForemost = next ? juce::jmin(viewForemost + 1, m - 1) : juce::jmax(viewForemost - 1, 0);
+    const int current = juce::jlimit(0, m - 1, viewForemost);
+    viewForemost = next ? juce::jmin(current + 1, m - 1) : juce::jmax(current - 1, 0);
   } else {
     const juce::Array<int> shown = shownWaves();
     if (shown.isEmpty()) return;

@@ -74,7 +74,7 @@ class MultiwaveEditor : public WaveTableView<_zenkGuiInterfaceMultiwave> {
   int tableWaves() override;
   int firstColumn() override { return 0; }
   int editedColumn() override;
-  int reportedWave() override { return viewForemost; }
+  int reportedWave() override { return editedColumn(); }
   void tableShift(int from, int count) override;
   void tableDelete(int from, int to) override;
   /// The wave of the lane under the press (juxtaposed), or the first shown wave drawn within 4

@@ -234,6 +234,9 @@ t_max_err tovel_get_attribute_audiobuffergui_config(tovel_st *x, t_object *, lon
     const juce::MessageManagerLock lock;
     x->savedAudioConfig = TovelEditorContainer::getSymbolFromString(viewAt(x, 0)->getConfigAsString(true));
     out.push_back(rixaAtom_symbol(x->savedAudioConfig));
+  } else if (x->holder.embed > 0 && x->savedAudioConfig && x->savedAudioConfig->s_name[0]) {
+    // The buffer~ is not there (yet): a save keeps the settings its audio view will take.
+    out.push_back(rixaAtom_symbol(x->savedAudioConfig));
   }
   return giveAtoms(out, ac, av);
 }

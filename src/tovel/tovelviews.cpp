@@ -163,6 +163,13 @@ ZenkEditor *makeTrackView(tovel_st *x, RixaTrackSt *t, t_symbol *interface) {
   return v;
 }
 
+// The audio view, just made, takes the settings saved with the patch: whether the box or its
+// buffer~ was made first on reopening, and after every rebuild.
+void applySavedAudioConfig(tovel_st *x) {
+  if (x->audioBuffer && x->savedAudioConfig && x->savedAudioConfig->s_name[0])
+    tovel_set_view_config_from_string(x, 0, x->savedAudioConfig);
+}
+
 ZenkEditor *makeAudioView(tovel_st *x) {
   EditorContainer *ec = editorOf(x);
   _zenk_guiInterface *table = tovel_get_gui_interface(gensym("buffer_multiwave"));
@@ -608,8 +615,8 @@ void TovelEditorContainer::createMultiEditor(int count, t_symbol **names) {
   RixaContainerSt *c = tovel_container(box);
   if (!editor) return;
   juce::Array<ZenkEditor *> made;
-  if (box->audioBuffer)
-    if (ZenkEditor *v = makeAudioView(box)) made.add(v);
+  ZenkEditor *audioView = box->audioBuffer ? makeAudioView(box) : nullptr;
+  if (audioView) made.add(audioView);
   for (int i = 0; c && i < count; ++i) {
     RixaTrackSt *track = rixaContainer_getTrackByIndex(c, box->holder.bufferIndex, i);
     ZenkEditor *v = track ? makeTrackView(box, track, names[i]) : nullptr;
@@ -621,8 +628,11 @@ void TovelEditorContainer::createMultiEditor(int count, t_symbol **names) {
     v->setDrawMean(false);
     made.add(v);
   }
-  const juce::MessageManagerLock lock;
-  editor->createMultiEditor(made);
+  {
+    const juce::MessageManagerLock lock;
+    editor->createMultiEditor(made);
+  }
+  if (audioView) applySavedAudioConfig(box);
 }
 
 void TovelEditorContainer::replaceBuffer() {
@@ -735,11 +745,14 @@ void tovel_update_audio_buffer(tovel_st *x, t_buffer *buffer, bool live) {
     qelem_set(x->inspectorTask);
     if (ec->getNumViews() == 0) return;
   } else if (ZenkEditor *v = makeAudioView(x)) {
-    const juce::MessageManagerLock lock;
-    if (ec->getNumViews() > 0)
-      ec->insertEditor(0, v);
-    else
-      ec->createMultiEditor({v});
+    {
+      const juce::MessageManagerLock lock;
+      if (ec->getNumViews() > 0)
+        ec->insertEditor(0, v);
+      else
+        ec->createMultiEditor({v});
+    }
+    applySavedAudioConfig(x);
   }
   publishShownTracks(x);
   {

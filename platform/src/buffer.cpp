@@ -131,6 +131,12 @@ long buffer_enteruse(t_buffer *b) {
   return __atomic_load_n(&b->b_valid, __ATOMIC_SEQ_CST) ? 1 : 0;
 }
 
+void buffer_setdirty(t_buffer *b) {
+  if (!b) return;
+  __atomic_store_n(&b->b_modtime, gettime(), __ATOMIC_SEQ_CST);
+  announceModified(b);
+}
+
 void buffer_leaveuse(t_buffer *b) {
   for (auto it = tHeld.rbegin(); it != tHeld.rend(); ++it)
     if (it->buffer == b) {

@@ -429,7 +429,10 @@ BufferUse::BufferUse(void *object, void *data) : b_(tovel_buffer_resolve(object,
 }
 
 BufferUse::~BufferUse() {
-  if (b_) buffer_leaveuse(b_);
+  if (!b_) return;
+  buffer_leaveuse(b_);
+  // Told once the use is left: the listeners hear of the edit outside this bracket.
+  if (edited_) buffer_setdirty(b_);
 }
 
 BufferEdit::BufferEdit(void *object, void *data) : BufferUse(object, data) { audioBuffer_beginSampleEdit(); }
@@ -437,7 +440,7 @@ BufferEdit::BufferEdit(void *object, void *data) : BufferUse(object, data) { aud
 BufferEdit::~BufferEdit() { audioBuffer_endSampleEdit(); }
 
 void BufferUse::touched() const {
-  if (readable_) __atomic_store_n(&b_->b_modtime, gettime(), __ATOMIC_SEQ_CST);
+  if (readable_) edited_ = true;
 }
 
 }  // namespace toveldata

@@ -101,12 +101,14 @@ class BufferUse {
       return nullptr;
     return b_->b_samples + frame * b_->b_nchans + channel;
   }
-  // Stamps the host's time as the buffer's modification time after an edit.
+  // After an edit: when this use ends, the buffer~ stamps its modification time and tells every
+  // box that shows the sound (buffer_setdirty), whoever made the edit.
   void touched() const;
 
  private:
   t_buffer *b_;
   bool readable_ = false;
+  mutable bool edited_ = false;
 };
 
 // A BufferUse for writing the samples in place (with relaxed atomic stores): for its life no

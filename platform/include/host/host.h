@@ -646,10 +646,16 @@ typedef struct _buffer {
 // holds one of its brackets is refused, as waiting for the readers would wait for itself.
 HOST_API long buffer_enteruse(t_buffer *b);
 HOST_API void buffer_leaveuse(t_buffer *b);
+// After samples were written in place (not by the buffer~ itself): stamps b_modtime with the host's
+// time and tells the buffer~'s name's referencers "buffer_modified", at once, on the calling
+// thread, so that every view and player of the sound hears of the edit whoever made it. Call it
+// outside the reading bracket.
+HOST_API void buffer_setdirty(t_buffer *b);
 
 // Box classes of the host:
 //   buffer~ [name] [channels]   "read <file>" (any sound file, the buffer keeps its channel count),
 //                               "set <name>"; tells the name's referencers "buffer_modified"
+//                               after a read and at buffer_setdirty
 //   polybuffer <name>           members "<name>.1", "<name>.2"... as buffer~ objects; attribute
 //                               "count" (read-only); "append <file>", "clear"; tells the name's
 //                               referencers "count_changed" and, when freed, "polybuffer_free"

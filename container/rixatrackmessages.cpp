@@ -5,6 +5,7 @@
 #include <math.h>
 #include <pthread.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <mutex>
 
@@ -180,17 +181,53 @@ int rixaTrackMsg_getPropId(t_symbol *name) {
   return int(atom_getlong(&value));
 }
 
+int rixaTrackMsg_checkArgs(t_symbol *msg, long ac, const t_atom *av) {
+  if (!msg || (ac > 0 && !av)) return 0;
+  // Messages whose arguments are numbers only, between fewest and most of them; a negative most
+  // means a leading number (a frame index or a time) followed by anything.
+  struct Args {
+    const char *name;
+    long fewest, most;
+  };
+  static const Args kArgs[] = {
+      {"set", 1, -1},      {"insert", 1, -1},       {"setmatrix", 1, -1},    {"settime", 1, -1},
+      {"setlabel", 1, -1}, {"insertpoints", 1, -1}, {"appendpoints", 1, -1}, {"filltime", 1, 1},
+      {"remove", 1, 2},    {"get", 0, 2},           {"gettime", 0, 2},       {"getmatrix", 0, 2},
+      {"getlabel", 0, 2},  {"sample", 0, 3},        {"clear", 0, 0},         {"getmean", 0, 0},
+      {"getstddev", 0, 0}, {"getmin", 0, 0},        {"getmax", 0, 0},        {"getmatrixrows", 0, 1},
+  };
+  const char *name = msg->s_name;
+  for (const Args &a : kArgs) {
+    if (strcmp(a.name, name) != 0) continue;
+    if (a.most < 0) return ac >= a.fewest && rixaAtom_isNumber(&av[0]);
+    if (ac < a.fewest || ac > a.most) return 0;
+    for (long i = 0; i < ac; i++)
+      if (!rixaAtom_isNumber(&av[i])) return 0;
+    return 1;
+  }
+  // "removepoints": a start time and an optional end, or the word that removes repeated times.
+  if (strcmp(name, "removepoints") == 0) {
+    if (ac == 1 && rixaAtom_isSymbol(&av[0])) return av[0].a_w.w_sym == gensym("repeatedtimes");
+    return (ac == 1 || ac == 2) && rixaAtom_isNumber(&av[0]) && (ac < 2 || rixaAtom_isNumber(&av[1]));
+  }
+  // The other property queries take nothing.
+  if (strncmp(name, "get", 3) == 0 && rixaTrackMsg_getPropId(msg) < 0) return ac == 0;
+  return 1;
+}
+
 int rixaTrackMsg_setProp(RixaTrackSt *track, int prop, long ac, const t_atom *av) {
   bool settable = prop == RIXA_PROP_SIZE || prop == RIXA_PROP_MATRIXROWS ||
                   (prop >= RIXA_PROP_SAMPLERATE && prop <= RIXA_PROP_SILENT);
   if (!settable) return 0;
   if (!track) return 1;
+  // A value that means nothing for the property is refused whole: a size below 0 would empty the
+  // track, and a rate or period of 0 or less would be clamped into a tiny positive one.
   double v = 0;
   bool given = ac > 0 && rixaAtom_time(&av[0], &v);
   switch (prop) {
     case RIXA_PROP_SIZE: {
-      int32_t n = ac > 0 && rixaAtom_isNumber(&av[0]) ? rixaAtom_int32(&av[0]) : 0;
-      if (n < 0) n = 0;
+      if (!given || v < 0) return -1;
+      int32_t n = rixaAtom_int32(&av[0]);
       if (n > track->capacity) n = track->capacity;
       if (n > track->size)
         rixaTrack_append(track, n - track->size, 1, 1);
@@ -200,10 +237,11 @@ int rixaTrackMsg_setProp(RixaTrackSt *track, int prop, long ac, const t_atom *av
       break;
     }
     case RIXA_PROP_MATRIXROWS: {
-      if (ac < 2 || !rixaAtom_isNumber(&av[0]) || !rixaAtom_isNumber(&av[1]) || track->size < 1) break;
+      if (ac < 2 || !rixaAtom_isNumber(&av[0]) || !rixaAtom_isNumber(&av[1]) || rixaAtom_int32(&av[1]) < 0)
+        return -1;
+      if (track->size < 1) break;
       int32_t frame = rixaTrack_clipIndex(track, rixaAtom_int32(&av[0]));
       int32_t rows = rixaAtom_int32(&av[1]);
-      if (rows < 0) rows = 0;
       if (rows > track->mxRows) rows = track->mxRows;
       // Switching to variable rows needs memory; without it the track stays as it was.
       if (rows != track->mxRows && !rixaTrack_assureMatrixVarRows(track)) {
@@ -215,25 +253,26 @@ int rixaTrackMsg_setProp(RixaTrackSt *track, int prop, long ac, const t_atom *av
       break;
     }
     case RIXA_PROP_SAMPLERATE:
-      if (!given) break;
+      if (!given || !(v > 0)) return -1;
       setClampedReciprocal(v, {3.1709791983764586e-11, 3.1536e13}, {9.6e10, 1.0416666666666667e-8},
                            &track->sampleRate, &track->samplePeriod);
       rixaTrack_changed(track, RIXA_TRACK_SAMPLING);
       break;
     case RIXA_PROP_SAMPLEPERIOD:
-      if (!given) break;
+      if (!given || !(v > 0)) return -1;
       setClampedReciprocal(v, {1.0416666666666666e-11, 9.6e13}, {3.1536e10, 3.1709791983764586e-8},
                            &track->samplePeriod, &track->sampleRate);
       rixaTrack_changed(track, RIXA_TRACK_SAMPLING);
       break;
     case RIXA_PROP_SAMPLEOFFSET:
       // An infinite offset would put every frame at the same infinite time, as the keyword refuses.
-      if (!given || track->timeTags || !isfinite(v)) break;
+      if (!given || !isfinite(v)) return -1;
+      if (track->timeTags) break;  // time-tagged frames carry their own times
       track->sampleOffset = v;
       rixaTrack_changed(track, RIXA_TRACK_SAMPLING);
       break;
     case RIXA_PROP_SILENT:
-      if (ac < 1 || !rixaAtom_isNumber(&av[0])) break;
+      if (!given) return -1;
       track->silent = rixaAtom_int32(&av[0]);
       rixaTrack_changed(track, RIXA_TRACK_SILENT);
       break;

@@ -58,12 +58,19 @@ void rixaTrackMsg_clear(RixaTrackSt *track);
 // Takes the track's infoLock exclusively around the change.
 void rixaTrackMsg_setInfo(RixaTrackSt *track, long ac, const t_atom *av);
 
+// ---- Arguments
+// Whether the atoms fit the track message's arguments as far as their form goes: a frame index or
+// time that must lead, ranges of numbers only, no arguments where none are taken. 1 when they do
+// (and for a message it does not know), 0 when the message must be refused whole.
+int rixaTrackMsg_checkArgs(t_symbol *msg, long ac, const t_atom *av);
+
 // ---- Properties
 // The property number of a name (positive) or of a "get" name (negative); 0 when unknown.
 int rixaTrackMsg_getPropId(t_symbol *name);
 // The name of a property number ("<unknown>" out of range).
 t_symbol *rixaTrackMsg_getPropName(int prop);
-// Sets a property from message atoms. 1 for a settable property (whatever the arguments), else 0.
+// Sets a property from message atoms: 1 for a settable property, 0 for a fixed or unknown one, -1
+// when the atoms are no value of the property (nothing changes).
 int rixaTrackMsg_setProp(RixaTrackSt *track, int prop, long ac, const t_atom *av);
 // Writes the property's value into out (room for RIXA_PROP_MAX_ATOMS atoms) and returns the atom
 // count; 0 for an unknown property, a null track or an unnamed track's name.

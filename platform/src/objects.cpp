@@ -100,10 +100,11 @@ R callTyped(method fn, const TypedArg *args, int n, Done... done) {
   return R();
 }
 
-enum class Convert { Ok, Missing, Bad, TooMany };
+enum class Convert { Ok, Missing, Bad, TooMany, Extra };
 
 // Converts atoms to a typed argument list as the host does: numbers convert both ways, a missing
-// defaulted argument is 0 or the empty symbol, a required one is an error.
+// defaulted argument is 0 or the empty symbol, a required one is an error, and so is an atom past
+// the last argument (the method is not called with part of what was sent).
 Convert convertArgs(const std::vector<short> &types, long ac, const t_atom *av, std::vector<TypedArg> &out,
                     size_t *bad) {
   if (types.size() >= size_t(kMaxTyped)) return Convert::TooMany;
@@ -137,7 +138,8 @@ Convert convertArgs(const std::vector<short> &types, long ac, const t_atom *av, 
         return Convert::Bad;
     }
   }
-  return Convert::Ok;
+  *bad = types.size();
+  return size_t(ac) > types.size() ? Convert::Extra : Convert::Ok;
 }
 
 bool isGimme(const std::vector<short> &types) { return types.size() == 1 && types[0] == A_GIMME; }
@@ -148,6 +150,8 @@ void reportConvert(t_object *x, t_symbol *s, Convert c, size_t index) {
     object_error(x, "missing argument %d for message '%s'", int(index) + 1, s->s_name);
   else if (c == Convert::TooMany)
     object_error(x, "too many typed arguments for message '%s'", s->s_name);
+  else if (c == Convert::Extra)
+    object_error(x, "extra arguments for message '%s'", s->s_name);
   else
     object_error(x, "bad argument %d for message '%s'", int(index) + 1, s->s_name);
 }

@@ -232,6 +232,10 @@ int executeTrackMessage(RixaHolderSt *h, RixaTrackSt *t, int32_t index, t_symbol
                         const t_atom *av, Replies &replies) {
   const char *m = msg->s_name;
   auto is = [m](const char *word) { return strcmp(m, word) == 0; };
+  if (!rixaTrackMsg_checkArgs(msg, ac, av)) {
+    object_error(ob(h), "invalid arguments for track message '%s'", m);
+    return 0;
+  }
   if (is("set"))
     maxrixaTrack_set(t, RIXA_ALL, RIXA_ALL, ac, av);
   else if (is("insert"))
@@ -263,7 +267,12 @@ int executeTrackMessage(RixaHolderSt *h, RixaTrackSt *t, int32_t index, t_symbol
   else {
     int prop = maxrixaTrack_getPropId(msg);
     if (prop > 0) {
-      if (maxrixaTrack_setProp(t, prop, ac, av)) return 1;
+      int set = maxrixaTrack_setProp(t, prop, ac, av);
+      if (set > 0) return 1;
+      if (set < 0) {
+        object_error(ob(h), "invalid arguments for track property '%s'", m);
+        return 0;
+      }
     } else if (prop < 0) {
       t_atom values[RIXA_PROP_MAX_ATOMS];
       int n = maxrixaTrack_getProp(t, values, -prop, ac, av);
@@ -544,8 +553,10 @@ void _maxrixa_track(RixaHolderSt *h, t_symbol *, long count, t_atom *atoms) {
 
     long ac = long(args.size());
     const t_atom *av = args.empty() ? nullptr : args.data();
-    if (!found || !msg) {
-      // a bad track id is reported above; without a sub-message nothing happens
+    if (!found) {
+      // a bad track id is reported above
+    } else if (!msg) {
+      object_error(ob(h), "missing or invalid track message in message %s", "track");
     } else if (msg == gensym("name")) {
       if (every) {
         object_error(ob(h), "invalid track id for track name");

@@ -286,6 +286,12 @@ void maxrixaClient_setBufferIndex(RixaClientObjectSt *x, t_atom_long n) {
   if (x->client.containerObject) resolveAll(&x->client);
 }
 
+int32_t maxrixaClient_numBuffers(RixaClientObjectSt *x) {
+  MaxrixaClientLock held(x, false);
+  const rixacont_st *object = clientOf(x)->containerObject;
+  return object ? object->container.numBuffers : 0;
+}
+
 void maxrixaClient_complainMissingTrack(RixaClientObjectSt *x, RixaClientTrackSt *ref) {
   RixaClientSt *client = clientOf(x);
   if (!client->containerObject) {

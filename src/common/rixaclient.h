@@ -80,6 +80,8 @@ t_max_err maxrixaClient_notify(RixaClientObjectSt *x, t_symbol *s, t_symbol *msg
 void maxrixaClient_setTrackId(RixaClientObjectSt *x, RixaClientTrackSt *ref, t_atom *id);
 // Buffer n counted from 1 (below 1: the first); every reference is resolved again. Any thread.
 void maxrixaClient_setBufferIndex(RixaClientObjectSt *x, t_atom_long n);
+// The connected container's number of buffers; 0 when not connected. Any thread.
+int32_t maxrixaClient_numBuffers(RixaClientObjectSt *x);
 
 // Reports: the missing container, or the reference's missing track.
 void maxrixaClient_complainMissingTrack(RixaClientObjectSt *x, RixaClientTrackSt *ref);

@@ -326,9 +326,19 @@ void concatAssist(RixaConcatSt *x, void *, long m, long a, char *s) {
 
 void concatBang(RixaConcatSt *x) { x->c.trigger.store(1); }
 
+// "segment" [index [buffer index]]: a bad index or a buffer the container does not have changes
+// nothing and starts nothing.
 void concatSegment(RixaConcatSt *x, t_symbol *, long ac, t_atom *av) {
-  if (ac >= 1 && rixaAtom_isNumber(av)) x->c.markerIndex.store(rixaAtom_int32(av));
-  if (ac >= 2 && rixaAtom_isNumber(av + 1)) maxrixaClient_setBufferIndex(client(x), rixaAtom_int32(av + 1));
+  if (ac > 2 || (ac >= 1 && !rixaAtom_isNumber(av)) || (ac >= 2 && !rixaAtom_isNumber(av + 1)))
+    return object_error(ob(x), "invalid arguments for segment");
+  if (ac >= 2) {
+    const t_atom_long buffer = atom_getlong(av + 1);
+    const int32_t buffers = maxrixaClient_numBuffers(client(x));
+    if (buffer < 1 || (buffers > 0 && buffer > buffers))
+      return object_error(ob(x), "invalid buffer index %ld for segment", long(buffer));
+    maxrixaClient_setBufferIndex(client(x), buffer);
+  }
+  if (ac >= 1) x->c.markerIndex.store(rixaAtom_int32(av));
   x->c.trigger.store(1);
 }
 

@@ -199,7 +199,8 @@ t_max_err setFilterModeAttribute(RixaOndrelSt *x, t_object *, long ac, t_atom *a
     }
   } else if (rixaAtom_isNumber(av)) {
     m = rixaAtom_int32(av);
-  } else {
+  }
+  if (m < 0 || m > 9) {
     object_error(ob(x), "invalid argument for filter mode");
     return MAX_ERR_GENERIC;
   }

@@ -183,6 +183,7 @@ void runQuery(RixaTrackObjectSt *x, const DataMethod *m, long ac, t_atom *av) {
 void rixatrack_data(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
   const DataMethod *m = dataMethod(s);
   if (!m) return;
+  if (!rixaTrackMsg_checkArgs(s, ac, av)) return object_error(ob(x), "invalid arguments for %s", s->s_name);
   if (m->querySel || m->query)
     runQuery(x, m, ac, av);
   else
@@ -195,6 +196,7 @@ void rixatrack_data(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
 
 // "get" + property name: the name and its values out of the parameter outlet.
 void _rixatrack_getprop(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
+  if (!rixaTrackMsg_checkArgs(s, ac, av)) return object_error(ob(x), "invalid arguments for %s", s->s_name);
   int prop = rixaTrackMsg_getPropId(s);
   t_atom values[RIXA_PROP_MAX_ATOMS];
   int n;
@@ -208,8 +210,8 @@ void _rixatrack_getprop(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) 
 
 void runSetProp(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
   TrackAccess access(x, true);
-  // A refused value is not reported.
-  if (access.track()) rixaTrackMsg_setProp(access.track(), rixaTrackMsg_getPropId(s), ac, av);
+  if (access.track() && rixaTrackMsg_setProp(access.track(), rixaTrackMsg_getPropId(s), ac, av) < 0)
+    object_error(ob(x), "invalid arguments for track property '%s'", s->s_name);
 }
 
 void _rixatrack_setprop(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
@@ -517,9 +519,17 @@ t_max_err getTrackPropAttribute(RixaTrackObjectSt *x, t_object *attr, long *coun
 
 t_max_err setTrackPropAttribute(RixaTrackObjectSt *x, t_object *attr, long count, t_atom *atoms) {
   t_symbol *name = attr_getname(attr);
-  TrackAccess access(x, true, false);
-  if (access.track() && !rixaTrackMsg_setProp(access.track(), rixaTrackMsg_getPropId(name), count, atoms))
+  const int prop = rixaTrackMsg_getPropId(name);
+  // A fixed property is refused with or without a track, so that "@maxsize 5" never passes unseen.
+  if (!rixaTrackMsg_setProp(nullptr, prop, count, atoms)) {
     object_error(ob(x), "cannot change immutable track property '%s'", name->s_name);
+    return MAX_ERR_GENERIC;
+  }
+  TrackAccess access(x, true, false);
+  if (access.track() && rixaTrackMsg_setProp(access.track(), prop, count, atoms) < 0) {
+    object_error(ob(x), "invalid arguments for track property '%s'", name->s_name);
+    return MAX_ERR_GENERIC;
+  }
   return MAX_ERR_NONE;
 }
 
@@ -633,27 +643,26 @@ void _rixatrack_free(RixaTrackObjectSt *x) {
   maxrixaClient_deinit(&x->base);
 }
 
-// Track-property attributes: name, type, label, settable.
+// Track-property attributes: name, type, label, order. Each goes through the one setter, which
+// refuses the fixed properties by name.
 struct PropAttribute {
-  const char *name, *type, *label;
-  bool settable;
-  const char *order;
+  const char *name, *type, *label, *order;
 };
 
 const PropAttribute kPropAttributes[] = {
-    {"name", "symbol", "Track Name *", false, "1"},
-    {"maxsize", "long", "Maximum Size *", false, "2"},
-    {"size", "long", "Current Size", true, "3"},
-    {"matrixcols", "long", "Matrix Columns *", true, "4"},
-    {"matrixrows", "long", "Matrix Rows *", true, "5"},
-    {"matrixcolnames", "atom", "Matrix Column Names *", false, "6"},
-    {"matrixrowsvar", "long", "Matrix Rows Variable *", false, "7"},
-    {"extradata", "symbol", "Extra Data *", false, "8"},
-    {"timetagged", "long", "Time-Tagged Data *", false, "9"},
-    {"samplerate", "float64", "Sample Rate", true, "10"},
-    {"sampleperiod", "float64", "Sample Period", true, "11"},
-    {"sampleoffset", "float64", "Sample Offset", true, "12"},
-    {"silent", "long", "Update Silently", true, "12"},
+    {"name", "symbol", "Track Name *", "1"},
+    {"maxsize", "long", "Maximum Size *", "2"},
+    {"size", "long", "Current Size", "3"},
+    {"matrixcols", "long", "Matrix Columns *", "4"},
+    {"matrixrows", "long", "Matrix Rows *", "5"},
+    {"matrixcolnames", "atom", "Matrix Column Names *", "6"},
+    {"matrixrowsvar", "long", "Matrix Rows Variable *", "7"},
+    {"extradata", "symbol", "Extra Data *", "8"},
+    {"timetagged", "long", "Time-Tagged Data *", "9"},
+    {"samplerate", "float64", "Sample Rate", "10"},
+    {"sampleperiod", "float64", "Sample Period", "11"},
+    {"sampleoffset", "float64", "Sample Offset", "12"},
+    {"silent", "long", "Update Silently", "12"},
 };
 
 }  // namespace
@@ -684,9 +693,8 @@ HOST_EXPORT void ext_main(void *) {
   class_addmethod(c, asMethod(_rixatrack_print), "print", 0);
 
   for (const PropAttribute &a : kPropAttributes) {
-    class_addattr(
-        c, attr_offset_new(a.name, gensym(a.type), ATTR_SET_OPAQUE_USER, asMethod(getTrackPropAttribute),
-                           a.settable ? asMethod(setTrackPropAttribute) : nullptr, -1));
+    class_addattr(c, attr_offset_new(a.name, gensym(a.type), ATTR_SET_OPAQUE_USER,
+                                     asMethod(getTrackPropAttribute), asMethod(setTrackPropAttribute), -1));
     CLASS_ATTR_LABEL(c, a.name, 0, a.label);
     CLASS_ATTR_CATEGORY(c, a.name, 0, "Properties");
     CLASS_ATTR_ORDER(c, a.name, 0, a.order);

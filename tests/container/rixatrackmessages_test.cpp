@@ -683,15 +683,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "0; 0; 0; 0; 0; 0; 0; 0",
                     {1}},
         MessageCase{"size cuts", kSampled1, {{0, {1}}, {0, {2}}, {0, {3}}}, "size", "1", ALL, ALL, "1", {1}},
-        MessageCase{"size without an argument empties the track",
-                    kSampled1,
-                    {{0, {1}}},
-                    "size",
-                    "",
-                    ALL,
-                    ALL,
-                    "",
-                    {1}},
+        MessageCase{
+            "size without an argument changes nothing", kSampled1, {{0, {1}}}, "size", "", ALL, ALL, "1", {}},
+        MessageCase{
+            "a negative size changes nothing", kSampled1, {{0, {1}}}, "size", "-3", ALL, ALL, "1", {}},
         MessageCase{"matrixrows switches a fixed track to varying rows",
                     kFixed32,
                     {{0, {1, 2, 3, 4, 5, 6}}, {0, {1, 2, 3, 4, 5, 6}}},
@@ -720,6 +715,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "1,2,3,4,5,6",
                     {}}));
 
+// Rates and periods above 0 are clamped into their range; 0 or less is no rate and changes nothing.
 TEST(TrackProperties, SamplingSettersClampAndAnnounce) {
   struct Case {
     const char *prop;
@@ -728,11 +724,14 @@ TEST(TrackProperties, SamplingSettersClampAndAnnounce) {
     const char *sampling;  // rate period offset afterwards
     std::vector<int> codes;
   } cases[] = {
-      {"samplerate", "0", false, "3.1709791983764586e-11 31536000000000 0", {3}},
+      {"samplerate", "0", false, "1000 1 0", {}},
+      {"samplerate", "-5", false, "1000 1 0", {}},
+      {"samplerate", "1e-30", false, "3.1709791983764586e-11 31536000000000 0", {3}},
       {"samplerate", "1e12", false, "96000000000 1.0416666666666667e-08 0", {3}},
       {"samplerate", "100", false, "100 10 0", {3}},
       {"samplerate", "x", false, "1000 1 0", {}},
-      {"sampleperiod", "0", false, "96000000000000 1.0416666666666666e-11 0", {3}},
+      {"sampleperiod", "0", false, "1000 1 0", {}},
+      {"sampleperiod", "1e-30", false, "96000000000000 1.0416666666666666e-11 0", {3}},
       {"sampleperiod", "1e11", false, "3.1709791983764586e-08 31536000000 0", {3}},
       {"sampleperiod", "4", false, "250 4 0", {3}},
       {"sampleoffset", "25.5", false, "1000 1 25.5", {3}},
@@ -766,8 +765,8 @@ TEST(TrackProperties, SilentHidesDataChangesAndIsHeardWhenSwitchedOff) {
 TEST(TrackProperties, SettableAndImmutable) {
   RixaTrackSt *t = makeTrack(kSampled1);
   for (const char *name : {"size", "matrixrows", "samplerate", "sampleperiod", "sampleoffset", "silent"})
-    EXPECT_EQ(rixaTrackMsg_setProp(t, rixaTrackMsg_getPropId(gensym(name)), 0, nullptr), 1)
-        << name << " is settable";
+    EXPECT_EQ(rixaTrackMsg_setProp(t, rixaTrackMsg_getPropId(gensym(name)), 0, nullptr), -1)
+        << name << " is settable, and refuses no value at all";
   for (const char *name : {"name", "maxsize", "matrixcols", "matrixrowsvar", "matrixcolnames", "extradata",
                            "timetagged", "<unknown>"})
     EXPECT_EQ(rixaTrackMsg_setProp(t, rixaTrackMsg_getPropId(gensym(name)), 0, nullptr), 0)

@@ -197,7 +197,8 @@ inline void runMessage(RixaTrackSt *t, const std::string &msg, const std::string
   long ac = long(av.size());
   t_atom *a = av.data();
   if (!runBody(t, msg, row, col, ac, a)) {
-    ASSERT_EQ(rixaTrackMsg_setProp(t, rixaTrackMsg_getPropId(gensym(msg.c_str())), ac, a), 1)
+    // -1 is a settable property refusing the value, which changes nothing.
+    ASSERT_NE(rixaTrackMsg_setProp(t, rixaTrackMsg_getPropId(gensym(msg.c_str())), ac, a), 0)
         << msg << " must be a settable property";
   }
 }

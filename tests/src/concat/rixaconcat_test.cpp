@@ -113,6 +113,12 @@ TEST_F(ConcatTest, AttributesReachTheEngineInItsUnits) {
       {{"filtermode sideways"},
        [](t_object *x, const RixaOndrelSt &) { EXPECT_EQ(attr(x, "filtermode"), "0"); },
        {"error: invalid filter mode 'sideways'"}},
+      {{"filtermode 4", "filtermode 99", "filtermode -1"},
+       [](t_object *x, const RixaOndrelSt &g) {
+         EXPECT_EQ(attr(x, "filtermode"), "4") << "a number past the modes keeps the mode";
+         EXPECT_EQ(g.engine.filterMode, 4);
+       },
+       {"error: invalid argument for filter mode", "error: invalid argument for filter mode"}},
       {{"window cosine", "window cosine"},
        [kHalf](t_object *x, const RixaOndrelSt &g) {
          EXPECT_EQ(attr(x, "window"), "cosine");
@@ -232,6 +238,11 @@ TEST_F(ConcatMarkerTest, MessagesChooseTheMarkerPlayed) {
       {{"markerindex 3"}, 50, {}},
       {{"markertime 150", "bang"}, 50, {"1 1"}},
       {{"segment 4"}, 50, {"4 1"}},
+      {{"segment 4 2"}, 50, {}, {"error: invalid buffer index 2 for segment"}},
+      {{"segment 4 0", "segment foo", "bang"},
+       50,
+       {"0 1"},
+       {"error: invalid buffer index 0 for segment", "error: invalid arguments for segment"}},
       {{"markerindex foo"}, 10, {}, {"error: invalid argument for marker index"}},
       {{"markertime"}, 10, {}, {"error: invalid or missing argument for markertime"}},
       {{"markerindex 7", "periodfactor 1"}, 250, {"7 1", "7 1", "7 1"}},
@@ -401,6 +412,9 @@ TEST_F(ConcatTest, SegmentPlaysAPolybufferMember) {
   const std::vector<float> out = render(x, 60);
   EXPECT_EQ(lists(x), std::vector<std::string>{"3 2"});
   EXPECT_EQ(attr(x, "bufferindex"), "2");
+  send(x, "segment 3 3");
+  EXPECT_EQ(console(), std::vector<std::string>{"error: invalid buffer index 3 for segment"});
+  EXPECT_EQ(attr(x, "bufferindex"), "2") << "a buffer the container lacks leaves the one played";
   ASSERT_GT(out.size(), size_t(2000));
   EXPECT_FLOAT_EQ(out[2000], 0.2f) << "the second member's samples";
   EXPECT_EQ(console(), std::vector<std::string>{});

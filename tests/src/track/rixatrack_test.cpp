@@ -50,7 +50,7 @@ TEST_F(RixaTrackTest, MessagesEditQueryAndReport) {
       {"statistics follow their word",
        kNotes,
        "box notes",
-       {"getmax", "getmean @matrixcol"},
+       {"getmax", "getmean"},
        {},
        {"0: max 67. 90.", "0: mean 63.666666666666664 80."}},
       {"times and labels",
@@ -141,7 +141,37 @@ TEST_F(RixaTrackTest, MessagesEditQueryAndReport) {
        {"fillmatrix 5", "getmatrix", "getmean"},
        {"error: cannot find matrix column -1"},
        {}},
-      {"an immutable property attribute", kNotes, "box notes @maxsize 3", {}, {}, {}},
+      {"an immutable property attribute is refused at creation",
+       kNotes,
+       "box notes @maxsize 3",
+       {"getmaxsize"},
+       {"error: cannot change immutable track property 'maxsize'"},
+       {"2: maxsize 8"}},
+      {"property values a track cannot take change nothing",
+       kNotes,
+       "box notes",
+       {"size -3", "size", "samplerate -5", "sampleperiod 0", "matrixrows 0 -1", "getsize", "getsamplerate"},
+       {"error: invalid arguments for track property 'size'",
+        "error: invalid arguments for track property 'size'",
+        "error: invalid arguments for track property 'samplerate'",
+        "error: invalid arguments for track property 'sampleperiod'",
+        "error: invalid arguments for track property 'matrixrows'"},
+       {"2: size 3", "2: samplerate 1000."}},
+      {"silent is an attribute, not a message",
+       kNotes,
+       "box notes",
+       {"silent 1"},
+       {"error: attribute 'silent' cannot be set by a message"},
+       {}},
+      {"arguments a message cannot take are refused whole",
+       kNotes,
+       "box notes",
+       {"remove", "remove foo", "set foo 1 2", "get 0 1 2", "getmean 1", "clear 1", "getsize 1", "getsize"},
+       {"error: invalid arguments for remove", "error: invalid arguments for remove",
+        "error: invalid arguments for set", "error: invalid arguments for get",
+        "error: invalid arguments for getmean", "error: invalid arguments for clear",
+        "error: invalid arguments for getsize"},
+       {"2: size 3"}},
       {"read without a file name reports and asks nothing",
        kNotes,
        "box notes",
@@ -213,8 +243,9 @@ TEST_F(RixaTrackTest, AttributesReadTheTrackAndTheSelection) {
   EXPECT_EQ(attr("rixaname"), "box");
   t_atom three = hosttest::longAtom(3);
   object_attr_setvalueof(box, gensym("maxsize"), 1, &three);
-  EXPECT_EQ(console(), std::vector<std::string>{})
-      << "maxsize has no setter: nothing changes, nothing is said";
+  EXPECT_EQ(console(), std::vector<std::string>{"error: cannot change immutable track property 'maxsize'"})
+      << "a fixed property is refused aloud";
+  EXPECT_EQ(attr("maxsize"), "8");
   object_attr_setvalueof(box, gensym("matrixcols"), 1, &three);
   EXPECT_EQ(console(),
             std::vector<std::string>{"error: cannot change immutable track property 'matrixcols'"});

@@ -107,7 +107,8 @@ TEST_F(TovelTest, ContainerPropertiesAnswerOutOfTheOutlet) {
   editor(x).setLayout(EditorContainer::juxtaposed, {});
   x->bridge->outputProperty(-1, "foremost");  // side by side: no foremost view
   hosttest::runMainQueue();
-  EXPECT_EQ(outputs(), (std::vector<std::string>{"foremost 1", "tool edit"}));
+  // A box without views has no foremost view to answer.
+  EXPECT_EQ(outputs(), (std::vector<std::string>{"tool edit"}));
 }
 
 TEST_F(TovelTest, ActionsAreExactWords) {

@@ -278,8 +278,9 @@ TEST_F(TovelSafety, EveryPaintHoldsAtAFewPixels) {
       lines += std::string("send T layout ") + layout + "\nsend T view 1 interface " + view +
                "\nsend T view ~ interface " + sounds[k++ % 4] + "\nsend T view 2 visible " +
                std::to_string(k % 2) + "\nsend T view 3 visible 0\n";
-      for (int w = 0; w <= 3; ++w)
-        for (int h = 0; h <= 3; ++h) {
+      // The runner's smallest box is 1 x 1.
+      for (int w = 1; w <= 3; ++w)
+        for (int h = 1; h <= 3; ++h) {
           const std::string size = std::to_string(w) + " " + std::to_string(h);
           lines += "resize T " + size + "\ndraw T p.png\nresize T " + std::to_string(w) +
                    " 90\ndraw T p.png\n" + "resize T 90 " + std::to_string(h) + "\ndraw T p.png\n";

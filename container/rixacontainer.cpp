@@ -655,15 +655,29 @@ t_object *rixaImport_setReporter(t_object *reporter) {
   return before;
 }
 
+namespace {
+enum class Said { Error, Post, Warning };
+
+// One line on the reporter of this thread when there is one, else on the console.
+void say(Said kind, const std::string &text) {
+  if (tReporter) {
+    if (kind == Said::Error) object_error(tReporter, "%s", text.c_str());
+    if (kind == Said::Post) object_post(tReporter, "%s", text.c_str());
+    if (kind == Said::Warning) object_warn(tReporter, "%s", text.c_str());
+  } else {
+    if (kind == Said::Error) error("%s", text.c_str());
+    if (kind == Said::Post) post("%s", text.c_str());
+    if (kind == Said::Warning) warning("%s", text.c_str());
+  }
+}
+}  // namespace
+
 void rixaImport_error(const char *format, ...) {
   va_list args;
   va_start(args, format);
   std::string text = formatted(format, args);
   va_end(args);
-  if (tReporter)
-    object_error(tReporter, "%s", text.c_str());
-  else
-    error("%s", text.c_str());
+  say(Said::Error, text);
 }
 
 void rixaFile_post(const char *format, ...) {
@@ -671,10 +685,7 @@ void rixaFile_post(const char *format, ...) {
   va_start(args, format);
   std::string text = formatted(format, args);
   va_end(args);
-  if (tReporter)
-    object_post(tReporter, "%s", text.c_str());
-  else
-    post("%s", text.c_str());
+  say(Said::Post, text);
 }
 
 void rixaImport_warning(const char *format, ...) {
@@ -682,8 +693,5 @@ void rixaImport_warning(const char *format, ...) {
   va_start(args, format);
   std::string text = formatted(format, args);
   va_end(args);
-  if (tReporter)
-    object_warn(tReporter, "%s", text.c_str());
-  else
-    warning("%s", text.c_str());
+  say(Said::Warning, text);
 }

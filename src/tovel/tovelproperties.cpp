@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EditorContainer.h"
+#include "EditorInterfaces.h"
 #include "ZenkEditor.h"
 #include "ZenkGuiInterface.h"
 #include "rixaatom.h"
@@ -71,17 +72,16 @@ int textSetter(Call &c) {
   return 1;
 }
 
-// The words a view of each kind reads as its shape or its colour mode (older names included); a
-// view of another kind has neither, and would keep any word without drawing differently.
+// The words a view of each kind reads as its shape (the kinds' table) or its colour mode (older
+// names included); a view of another kind has neither, and would keep any word without drawing
+// differently.
 bool takesWord(ZenkEditor *v, bool shape, const juce::String &w) {
   auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
   const juce::String kind = table && table->editorKind ? table->editorKind : "";
   juce::StringArray words;
   if (shape) {
-    if (kind == "bpf" || kind == "multibpf") words = {"bpf", "lines", "peaks", "steps"};
-    if (kind == "wave" || kind == "multiwave") words = {"lines", "peaks", "points", "zeropeaks"};
-    if (kind == "score") words = {"staves", "pianoroll"};
-    if (kind == "traces") words = {"steps", "lines"};
+    const int k = editorViewKindNamed(kind.toStdString());
+    if (k >= 0) words.addTokens(editorViewKinds[k].shapes, " ", "");
   } else {
     if (kind == "multibpf" || kind == "multiwave" || kind == "traces" || kind == "sonogram" ||
         kind == "pixels")

@@ -210,6 +210,8 @@ int rixaTrackMsg_checkArgs(t_symbol *msg, long ac, const t_atom *av) {
     if (ac == 1 && rixaAtom_isSymbol(&av[0])) return av[0].a_w.w_sym == gensym("repeatedtimes");
     return (ac == 1 || ac == 2) && rixaAtom_isNumber(&av[0]) && (ac < 2 || rixaAtom_isNumber(&av[1]));
   }
+  // "getinfo": every entry, or the one of a key.
+  if (strcmp(name, "getinfo") == 0) return ac == 0 || (ac == 1 && rixaAtom_isSymbol(&av[0]));
   // The other property queries take nothing.
   if (strncmp(name, "get", 3) == 0 && rixaTrackMsg_getPropId(msg) < 0) return ac == 0;
   return 1;

@@ -266,7 +266,10 @@ t_max_err attrSetFromMessage(t_object *x, host_attr *a, long ac, t_atom *av) {
     object_error(x, "attribute '%s' cannot be set by a message", a->name->s_name);
     return MAX_ERR_GENERIC;
   }
-  return attrSet(x, a, ac, av);
+  const t_max_err err = attrSet(x, a, ac, av);
+  // An object's own setter says on the console what it refuses, as any method that refuses its
+  // arguments does: the message was taken either way. Only the host's own refusals fail it.
+  return a->set ? MAX_ERR_NONE : err;
 }
 
 void attrApplyDefaults(t_object *x, host_class *c) {

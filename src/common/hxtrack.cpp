@@ -2,6 +2,8 @@
 // outlet; the bodies, properties and query results come from the container library.
 #include "hxtrack.h"
 
+#include <string.h>
+
 #include <mutex>
 
 #include "hostaux.h"
@@ -19,15 +21,6 @@ void internWords() {
   rixaTrackMsg_init();
   gSdif = gensym("sdif");
   gTxt = gensym("txt");
-}
-
-// Collects one query's results after the prefix and sends them.
-template <class Collect>
-void query(void *outlet, long prefixc, const t_atom *prefixv, const char *message, Collect collect) {
-  RixaAtomList list;
-  if (!rixaTrackQuery_start(&list, prefixc, prefixv, message)) return;
-  collect(&list);
-  maxrixaTrack_send(outlet, &list, prefixc);
 }
 
 }  // namespace
@@ -109,68 +102,129 @@ void maxrixaTrack_send(void *outlet, RixaAtomList *list, long prefixc) {
     outlet_list(outlet, nullptr, short(n), a);
 }
 
-void maxrixaTrack_get(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
-                      long prefixc, const t_atom *prefixv) {
-  if (!track) return;
-  query(outlet, prefixc, prefixv, "get",
-        [&](RixaAtomList *list) { rixaTrackQuery_get(track, row, col, ac, av, list); });
-}
-
-void maxrixaTrack_getmatrix(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
-                            long prefixc, const t_atom *prefixv) {
-  if (!track) return;
-  query(outlet, prefixc, prefixv, "getmatrix",
-        [&](RixaAtomList *list) { rixaTrackQuery_getmatrix(track, row, col, ac, av, list); });
-}
-
-void maxrixaTrack_gettime(RixaTrackSt *track, long ac, const t_atom *av, void *outlet, long prefixc,
-                          const t_atom *prefixv) {
-  if (!track) return;
-  query(outlet, prefixc, prefixv, "gettime",
-        [&](RixaAtomList *list) { rixaTrackQuery_gettime(track, ac, av, list); });
-}
-
-void maxrixaTrack_getlabel(RixaTrackSt *track, long ac, const t_atom *av, void *outlet, long prefixc,
-                           const t_atom *prefixv) {
-  if (!track) return;
-  query(outlet, prefixc, prefixv, "getlabel",
-        [&](RixaAtomList *list) { rixaTrackQuery_getlabel(track, ac, av, list); });
-}
-
-void maxrixaTrack_getsampled(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
-                             long prefixc, const t_atom *prefixv) {
-  if (!track) return;
-  query(outlet, prefixc, prefixv, "sample",
-        [&](RixaAtomList *list) { rixaTrackQuery_getsampled(track, row, col, ac, av, list); });
-}
-
 namespace {
 
-void statistic(RixaTrackSt *track, int row, int col, RixaStatisticE which, void *outlet, long prefixc,
-               const t_atom *prefixv, const char *message) {
+void clearBody(RixaTrackSt *t, long, const t_atom *) { maxrixaTrack_clear(t); }
+
+template <RixaStatisticE Which>
+void statisticBody(const RixaTrackSt *t, int row, int col, long, const t_atom *, RixaAtomList *list) {
+  rixaTrackQuery_statistic(t, row, col, Which, list);
+}
+
+// name, editSel, edit, querySel, query, prefix, holder
+const MaxrixaTrackMessageSt kMessages[] = {
+    {"set", maxrixaTrack_set, nullptr, nullptr, nullptr, nullptr, true},
+    {"settime", nullptr, maxrixaTrack_settime, nullptr, nullptr, nullptr, false},
+    {"setmatrix", maxrixaTrack_setmatrix, nullptr, nullptr, nullptr, nullptr, false},
+    {"setlabel", nullptr, maxrixaTrack_setlabel, nullptr, nullptr, nullptr, false},
+    {"insert", maxrixaTrack_insert, nullptr, nullptr, nullptr, nullptr, true},
+    {"append", maxrixaTrack_append, nullptr, nullptr, nullptr, nullptr, true},
+    {"remove", nullptr, maxrixaTrack_remove, nullptr, nullptr, nullptr, true},
+    {"insertpoints", maxrixaTrack_insertpoints, nullptr, nullptr, nullptr, nullptr, true},
+    {"appendpoints", maxrixaTrack_appendpoints, nullptr, nullptr, nullptr, nullptr, true},
+    {"removepoints", nullptr, maxrixaTrack_removepoints, nullptr, nullptr, nullptr, true},
+    {"fill", maxrixaTrack_fill, nullptr, nullptr, nullptr, nullptr, false},
+    {"filltime", nullptr, maxrixaTrack_filltime, nullptr, nullptr, nullptr, false},
+    {"fillmatrix", maxrixaTrack_fillmatrix, nullptr, nullptr, nullptr, nullptr, false},
+    {"filllabel", nullptr, maxrixaTrack_filllabel, nullptr, nullptr, nullptr, false},
+    {"clear", nullptr, clearBody, nullptr, nullptr, nullptr, true},
+    {"info", nullptr, maxrixaTrack_setInfo, nullptr, nullptr, nullptr, true},
+    {"get", nullptr, nullptr, rixaTrackQuery_get, nullptr, nullptr, false},
+    {"gettime", nullptr, nullptr, nullptr, rixaTrackQuery_gettime, nullptr, false},
+    {"getmatrix", nullptr, nullptr, rixaTrackQuery_getmatrix, nullptr, nullptr, false},
+    {"getlabel", nullptr, nullptr, nullptr, rixaTrackQuery_getlabel, nullptr, false},
+    {"sample", nullptr, nullptr, rixaTrackQuery_getsampled, nullptr, nullptr, false},
+    {"getmean", nullptr, nullptr, statisticBody<RIXA_STAT_MEAN>, nullptr, "mean", false},
+    {"getstddev", nullptr, nullptr, statisticBody<RIXA_STAT_STDDEV>, nullptr, "stddev", false},
+    {"getmin", nullptr, nullptr, statisticBody<RIXA_STAT_MIN>, nullptr, "min", false},
+    {"getmax", nullptr, nullptr, statisticBody<RIXA_STAT_MAX>, nullptr, "max", false},
+};
+
+const MaxrixaTrackMessageSt *messageNamed(const char *name) {
+  for (const MaxrixaTrackMessageSt &m : kMessages)
+    if (!strcmp(m.name, name)) return &m;
+  return nullptr;
+}
+
+// The glue's own queries: one row's results after the prefix, sent at once.
+void sendQuery(const char *name, const RixaTrackSt *track, int row, int col, long ac, const t_atom *av,
+               void *outlet, long prefixc, const t_atom *prefixv) {
   if (!track) return;
-  query(outlet, prefixc, prefixv, message,
-        [&](RixaAtomList *list) { rixaTrackQuery_statistic(track, row, col, which, list); });
+  const MaxrixaTrackMessageSt *m = messageNamed(name);
+  RixaAtomList list;
+  if (!rixaTrackQuery_start(&list, prefixc, prefixv, name)) return;
+  maxrixaTrack_runQuery(m, track, row, col, ac, av, &list);
+  maxrixaTrack_send(outlet, &list, prefixc);
 }
 
 }  // namespace
 
-void maxrixaTrack_getmin(RixaTrackSt *track, int row, int col, long, const t_atom *, void *outlet,
-                         long prefixc, const t_atom *prefixv) {
-  statistic(track, row, col, RIXA_STAT_MIN, outlet, prefixc, prefixv, "getmin");
+const MaxrixaTrackMessageSt *maxrixaTrack_messages(int *count) {
+  *count = int(sizeof kMessages / sizeof kMessages[0]);
+  return kMessages;
 }
 
-void maxrixaTrack_getmax(RixaTrackSt *track, int row, int col, long, const t_atom *, void *outlet,
-                         long prefixc, const t_atom *prefixv) {
-  statistic(track, row, col, RIXA_STAT_MAX, outlet, prefixc, prefixv, "getmax");
+const MaxrixaTrackMessageSt *maxrixaTrack_message(t_symbol *name) {
+  return name ? messageNamed(name->s_name) : nullptr;
 }
 
-void maxrixaTrack_getmean(RixaTrackSt *track, int row, int col, long, const t_atom *, void *outlet,
-                          long prefixc, const t_atom *prefixv) {
-  statistic(track, row, col, RIXA_STAT_MEAN, outlet, prefixc, prefixv, "getmean");
+void maxrixaTrack_runEdit(const MaxrixaTrackMessageSt *m, RixaTrackSt *track, int row, int col, long ac,
+                          const t_atom *av) {
+  if (m->editSel)
+    m->editSel(track, row, col, ac, av);
+  else if (m->edit)
+    m->edit(track, ac, av);
 }
 
-void maxrixaTrack_getstddev(RixaTrackSt *track, int row, int col, long, const t_atom *, void *outlet,
+void maxrixaTrack_runQuery(const MaxrixaTrackMessageSt *m, const RixaTrackSt *track, int row, int col,
+                           long ac, const t_atom *av, RixaAtomList *list) {
+  if (m->querySel)
+    m->querySel(track, row, col, ac, av, list);
+  else if (m->query)
+    m->query(track, ac, av, list);
+}
+
+void maxrixaTrack_get(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
+                      long prefixc, const t_atom *prefixv) {
+  sendQuery("get", track, row, col, ac, av, outlet, prefixc, prefixv);
+}
+
+void maxrixaTrack_getmatrix(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
                             long prefixc, const t_atom *prefixv) {
-  statistic(track, row, col, RIXA_STAT_STDDEV, outlet, prefixc, prefixv, "getstddev");
+  sendQuery("getmatrix", track, row, col, ac, av, outlet, prefixc, prefixv);
+}
+
+void maxrixaTrack_gettime(RixaTrackSt *track, long ac, const t_atom *av, void *outlet, long prefixc,
+                          const t_atom *prefixv) {
+  sendQuery("gettime", track, RIXA_ALL, RIXA_ALL, ac, av, outlet, prefixc, prefixv);
+}
+
+void maxrixaTrack_getlabel(RixaTrackSt *track, long ac, const t_atom *av, void *outlet, long prefixc,
+                           const t_atom *prefixv) {
+  sendQuery("getlabel", track, RIXA_ALL, RIXA_ALL, ac, av, outlet, prefixc, prefixv);
+}
+
+void maxrixaTrack_getsampled(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
+                             long prefixc, const t_atom *prefixv) {
+  sendQuery("sample", track, row, col, ac, av, outlet, prefixc, prefixv);
+}
+
+void maxrixaTrack_getmin(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
+                         long prefixc, const t_atom *prefixv) {
+  sendQuery("getmin", track, row, col, ac, av, outlet, prefixc, prefixv);
+}
+
+void maxrixaTrack_getmax(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
+                         long prefixc, const t_atom *prefixv) {
+  sendQuery("getmax", track, row, col, ac, av, outlet, prefixc, prefixv);
+}
+
+void maxrixaTrack_getmean(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
+                          long prefixc, const t_atom *prefixv) {
+  sendQuery("getmean", track, row, col, ac, av, outlet, prefixc, prefixv);
+}
+
+void maxrixaTrack_getstddev(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
+                            long prefixc, const t_atom *prefixv) {
+  sendQuery("getstddev", track, row, col, ac, av, outlet, prefixc, prefixv);
 }

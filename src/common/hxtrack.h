@@ -63,6 +63,36 @@ inline void maxrixaTrack_setInfo(RixaTrackSt *t, long ac, const t_atom *av) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The data messages of a track by name, one row each: rixa.track takes every row with its own row
+// and column selection; a holder's "track" message takes the rows marked for it, with every row and
+// column. A message added or mended here is added or mended for both.
+// ---------------------------------------------------------------------------------------------
+
+typedef struct MaxrixaTrackMessageSt {
+  const char *name;
+  // Exactly one of the four is set: an edit with or without the selection, a query with or without.
+  void (*editSel)(RixaTrackSt *track, int row, int col, long ac, const t_atom *av);
+  void (*edit)(RixaTrackSt *track, long ac, const t_atom *av);
+  void (*querySel)(const RixaTrackSt *track, int row, int col, long ac, const t_atom *av, RixaAtomList *list);
+  void (*query)(const RixaTrackSt *track, long ac, const t_atom *av, RixaAtomList *list);
+  const char *prefix;  // the word a query's results follow, or null
+  bool holder;         // a holder's "track" message takes it too
+} MaxrixaTrackMessageSt;
+
+// Every row, in the order rixa.track registers them.
+const MaxrixaTrackMessageSt *maxrixaTrack_messages(int *count);
+// The row of a message name; null for a name that is no data message.
+const MaxrixaTrackMessageSt *maxrixaTrack_message(t_symbol *name);
+inline bool maxrixaTrack_isQuery(const MaxrixaTrackMessageSt *m) { return m->querySel || m->query; }
+// Runs an edit row on the track with the selection (the caller owns the track, as for the bodies).
+void maxrixaTrack_runEdit(const MaxrixaTrackMessageSt *m, RixaTrackSt *track, int row, int col, long ac,
+                          const t_atom *av);
+// Collects a query row's results on the track after whatever the list already holds (the caller
+// holds at least the container's shared lock).
+void maxrixaTrack_runQuery(const MaxrixaTrackMessageSt *m, const RixaTrackSt *track, int row, int col,
+                           long ac, const t_atom *av, RixaAtomList *list);
+
+// ---------------------------------------------------------------------------------------------
 // File messages; errors are posted on obj (null: the plain console).
 // ---------------------------------------------------------------------------------------------
 

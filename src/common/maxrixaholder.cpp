@@ -169,8 +169,10 @@ void runReply(QueuedCall &c) {
   F(c.holder);
 }
 
+// A query of the container, which takes no arguments.
 template <void (*F)(RixaHolderSt *)>
-void holderReply(RixaHolderSt *h, t_symbol *s, long, t_atom *) {
+void holderReply(RixaHolderSt *h, t_symbol *s, long ac, t_atom *) {
+  if (ac > 0) return object_error(ob(h), "invalid arguments for %s", s->s_name);
   runDeferred(callOf(runReply<F>, h, s, 0, nullptr));
 }
 
@@ -236,24 +238,8 @@ int executeTrackMessage(RixaHolderSt *h, RixaTrackSt *t, int32_t index, t_symbol
     object_error(ob(h), "invalid arguments for track message '%s'", m);
     return 0;
   }
-  if (is("set"))
-    maxrixaTrack_set(t, RIXA_ALL, RIXA_ALL, ac, av);
-  else if (is("insert"))
-    maxrixaTrack_insert(t, RIXA_ALL, RIXA_ALL, ac, av);
-  else if (is("append"))
-    maxrixaTrack_append(t, RIXA_ALL, RIXA_ALL, ac, av);
-  else if (is("insertpoints"))
-    maxrixaTrack_insertpoints(t, RIXA_ALL, RIXA_ALL, ac, av);
-  else if (is("appendpoints"))
-    maxrixaTrack_appendpoints(t, RIXA_ALL, RIXA_ALL, ac, av);
-  else if (is("remove"))
-    maxrixaTrack_remove(t, ac, av);
-  else if (is("removepoints"))
-    maxrixaTrack_removepoints(t, ac, av);
-  else if (is("clear"))
-    maxrixaTrack_clear(t);
-  else if (is("info"))
-    maxrixaTrack_setInfo(t, ac, av);
+  const MaxrixaTrackMessageSt *data = maxrixaTrack_message(msg);
+  if (data && data->holder) maxrixaTrack_runEdit(data, t, RIXA_ALL, RIXA_ALL, ac, av);
   // resolveTrackFile has put the resolved path first: resolving it again would put the default
   // folder in front of a relative one twice.
   else if (is("read") || is("write")) {

@@ -231,7 +231,10 @@ void maxrixaClient_refer(RixaClientObjectSt *x, t_symbol *s, long ac, t_atom *av
     return;
   }
   RixaClientSt *client = clientOf(x);
-  if (ac > 0 && rixaAtom_isSymbol(av)) {
+  // Without atoms the client leaves its container; a first atom is a name or nothing of use.
+  if (ac > 0 && !rixaAtom_isSymbol(av))
+    return object_error(&x->header, "invalid arguments for %s", s->s_name);
+  if (ac > 0) {
     maxrixaClient_setContainerName(x, av->a_w.w_sym);
     if (!client->containerObject)
       object_error(&x->header, "cannot find Rixa container '%s'", av->a_w.w_sym->s_name);

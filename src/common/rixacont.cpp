@@ -208,8 +208,9 @@ void rixacont_set_num_buffers(rixacont_st *x, long bufferIndex, long count, t_at
   rixacont_setNumBuffersLocked(x, n, ob(x));
 }
 
-void rixacont_print(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
+void rixacont_print(rixacont_st *x, long bufferIndex, long count, t_atom *) {
   if (!x) return;
+  if (count > 0) return object_error(ob(x), "invalid arguments for print");
   Locked lock(x, false);
   RixaContainerSt *c = &x->container;
   int32_t b = bufferOf(c, bufferIndex);
@@ -282,8 +283,9 @@ void rixacont_rename_track(rixacont_st *x, long bufferIndex, long count, t_atom 
   Locked lock(x, true);
   int32_t index;
   if (!getTrackFromArgs(x, count, atoms, int32_t(bufferIndex), &index, "renametrack")) return;
-  if (count >= 2 && rixaAtom_isSymbol(&atoms[1]))
-    rixacont_renameTrackUnlessTaken(&x->container, index, atoms[1].a_w.w_sym, ob(x));
+  if (count != 2 || !rixaAtom_isSymbol(&atoms[1]))
+    return object_error(ob(x), "missing new name in message renametrack");
+  rixacont_renameTrackUnlessTaken(&x->container, index, atoms[1].a_w.w_sym, ob(x));
 }
 
 void rixacont_clear(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
@@ -300,6 +302,9 @@ void rixacont_clear(rixacont_st *x, long bufferIndex, long count, t_atom *atoms)
 void rixacont_merge(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
   if (!x) return;
   int32_t first, n;
+  if (count > 2 || (count > 0 && !rixaAtom_isNumber(&atoms[0])) ||
+      (count > 1 && !rixaAtom_isNumber(&atoms[1])))
+    return object_error(ob(x), "invalid arguments for merge");
   {
     Locked lock(x, true);
     int32_t tracks = x->container.numTracks;

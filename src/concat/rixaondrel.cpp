@@ -290,7 +290,10 @@ t_max_err getSpatialParamsAttribute(RixaOndrelSt *x, t_object *, long *ac, t_ato
   return MAX_ERR_NONE;
 }
 
-void resetOutputs(RixaOndrelSt *x, t_symbol *, long, t_atom *) { ondrel_resetOutputs(&x->engine); }
+void resetOutputs(RixaOndrelSt *x, t_symbol *s, long ac, t_atom *) {
+  if (ac > 0) return object_error(ob(x), "invalid arguments for %s", s->s_name);
+  ondrel_resetOutputs(&x->engine);
+}
 
 // Installs buffers for maxFrames frames at the current settings; none (and a message) when they
 // cannot be sized or made. The chain is not running.

@@ -100,6 +100,8 @@ void maxrixaSynth_refer(RixaSynthObjectSt *x, t_symbol *s, long argc, t_atom *ar
     if (argc <= SHRT_MAX) defer_medium(x, asMethod(maxrixaSynth_refer), s, short(argc), argv);
     return;
   }
+  // A refused first atom leaves the sound as well as the container.
+  if (argc > 0 && !rixaAtom_isSymbol(argv)) return maxrixaClient_refer(&x->base, s, argc, argv);
   maxrixaClient_refer(&x->base, s, argc, argv);
   ReferenceSwitch held(x);
   if (argc >= 1 && rixaAtom_isSymbol(argv))

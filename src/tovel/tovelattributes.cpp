@@ -57,6 +57,8 @@ int setLayout(tovel_st *x, t_symbol *word, long ac, t_atom *av) {
   } else {
     return 0;
   }
+  // Sizes are numbers, and only the juxtaposed layout has them.
+  if (ac > 0 && (layout == EditorContainer::superposed || !numbers(ac, av, ac))) return -1;
   x->settings.layout = int32_t(layout);
   {
     const juce::MessageManagerLock lock;
@@ -153,9 +155,15 @@ void setForemostDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (isNumber(av[0])) {
     // Counted from 1 after the audio view; held wide before the arithmetic.
     const long long asked = (long long)intOf(av[0]) - 1 + audio;
-    index = asked >= 0 && asked <= INT_MAX ? int(asked) : -1;
+    EditorContainer *ec = editorOf(x);
+    const int views = ec ? ec->getNumViews() : 0;
+    if (asked >= 0 && asked < views)
+      index = int(asked);
+    else
+      object_error(ob(x), "invalid view index %.15g for foremost", atom_getfloat(&av[0]));
   } else if (av[0].a_w.w_sym == gensym("~")) {
     index = audio ? 0 : -1;
+    if (!audio) object_error(ob(x), "invalid view name ~ for foremost");
   } else if (RixaContainerSt *c = tovel_container(x)) {
     const int32_t t = rixaContainer_getTrackIndexByName(c, av[0].a_w.w_sym);
     if (t < 0)
@@ -183,8 +191,9 @@ void orientationDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
     object_error(ob(x), "undefined orientation '%s'", av[0].a_w.w_sym->s_name);
 }
 void layoutDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
-  if (ac > 0 && isSymbol(av[0]) && setLayout(x, av[0].a_w.w_sym, ac - 1, av + 1) == 0)
-    object_error(ob(x), "undefined layout '%s'", av[0].a_w.w_sym->s_name);
+  const int answer = ac > 0 && isSymbol(av[0]) ? setLayout(x, av[0].a_w.w_sym, ac - 1, av + 1) : -1;
+  if (answer == 0) object_error(ob(x), "undefined layout '%s'", av[0].a_w.w_sym->s_name);
+  if (answer < 0) object_error(ob(x), "invalid arguments for layout");
 }
 void alignDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (ac > 0 && isNumber(av[0])) setAlignViewBounds(x, intOf(av[0]));
@@ -213,6 +222,7 @@ void guarded(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
   deferLow(x, task, s, ac, av);
 }
 bool anyArguments(long, t_atom *) { return true; }
+bool noArguments(long ac, t_atom *) { return ac == 0; }
 bool firstNumber(long ac, t_atom *av) { return ac > 0 && isNumber(av[0]); }
 bool firstSymbol(long ac, t_atom *av) { return ac > 0 && isSymbol(av[0]); }
 bool firstNumberOrSymbol(long ac, t_atom *av) { return ac > 0 && (isNumber(av[0]) || isSymbol(av[0])); }
@@ -240,9 +250,13 @@ void sendAnswer(tovel_st *x, t_symbol *selector, std::vector<t_atom> answer) {
         answer.empty() ? nullptr : answer.data());
 }
 
-// A query of the whole editor: nothing is posted for an empty answer.
+// A query of the whole editor, which takes no arguments: nothing is posted for an empty answer.
 template <const char *part, const char *property>
-void wholeQuery(tovel_st *x, t_symbol *, long, t_atom *) {
+void wholeQuery(tovel_st *x, t_symbol *s, long ac, t_atom *) {
+  if (ac > 0) {
+    object_error(ob(x), "invalid arguments for %s", s->s_name);
+    return;
+  }
   if (!x->bridge) return;
   std::vector<t_atom> answer = x->bridge->getProperty(gensym(part), gensym(property));
   if (!answer.empty()) sendAnswer(x, gensym(part), answer);
@@ -493,6 +507,7 @@ int tovel_colour_arguments(long ac, t_atom *av, double rgba[4]) {
 
 int tovel_set_bgcolor(tovel_st *x, long ac, t_atom *av) {
   double *rgba = x->settings.bgcolor;
+  if (ac > 4) return 0;  // a fifth number is no part of a colour
   if (numbers(ac, av, 4)) {
     for (int i = 0; i < 4; ++i) rgba[i] = std::clamp(atom_getfloat(&av[i]), 0.0, 1.0);
   } else if (numbers(ac, av, 3)) {
@@ -581,7 +596,7 @@ void tovel_class_init_attributes(t_class *c) {
       {"foremost", guarded<setForemostDelayed, firstNumberOrSymbol>},
       {"outputvalues", outputMessage<true>},
       {"outputmouse", outputMessage<false>},
-      {"forceredraw", guarded<forceredrawDelayed, anyArguments>},
+      {"forceredraw", guarded<forceredrawDelayed, noArguments>},
       {"getbgcolor", wholeQuery<kBgcolor, kNone>},
       {"getdomain", wholeQuery<kDomain, kBounds>},
       {"getforemost", wholeQuery<kForemost, kNone>},

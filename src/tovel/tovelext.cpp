@@ -174,9 +174,17 @@ void tovelext_free(tovel_st *x) {
 void switchContainer(RixaHolderSt *h, void (*change)(RixaHolderSt *, long, t_atom *), long ac, t_atom *av) {
   auto *x = reinterpret_cast<tovel_st *>(h);
   __atomic_store_n(&x->containerSwitch, 1, __ATOMIC_SEQ_CST);
+  const rixacont_st *before = h->containerObject;
+  t_symbol *name = before ? before->container.name : nullptr;
   listenToContainer(x, false);
   change(h, ac, av);
   listenToContainer(x, true);
+  // A refused switch (a name no container has) keeps the container and its name, and the views
+  // as they are. A new name may bring the sound of that name: the views are made again.
+  if (h->containerObject == before && (!before || before->container.name == name)) {
+    __atomic_store_n(&x->containerSwitch, 0, __ATOMIC_SEQ_CST);
+    return;
+  }
   tovel_reinit_editors(x);
   tovel_apply_track_configs(x);
   tovel_set_view_changed(x, -1, TOVEL_CHANGE_NONE);
@@ -199,7 +207,9 @@ void referNow(RixaHolderSt *h, t_symbol *, long ac, t_atom *av) {
 
 // "refer": no argument leaves a named container for a new unnamed one; a name refers to that
 // container, parking the old data when this box alone held it.
-void tovel_refer(tovel_st *x, t_symbol *, long ac, t_atom *av) {
+void tovel_refer(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
+  if (ac > 1 || (ac == 1 && av[0].a_type != A_SYM))
+    return object_error(ob(x), "invalid arguments for %s", s->s_name);
   maxrixa_onMainThread(&x->holder, referNow, ac, av);
 }
 
@@ -307,8 +317,9 @@ void tovel_stdargs(t_dictionary *d, t_symbol *, long ac, t_atom *av) {
   if (ac > 4 && isNumber(av[4])) dictionary_appendlong(d, gensym("persistence"), long(atom_getfloat(&av[4])));
 }
 
-void _tovel_resizewithwindow(tovel_st *x, t_symbol *, long ac, t_atom *av) {
-  if (ac >= 1 && isNumber(av[0])) tovel_resize_with_window(x, long(atom_getfloat(&av[0])));
+void _tovel_resizewithwindow(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
+  if (!oneNumber(ac, av)) return object_error(ob(x), "invalid arguments for %s", s->s_name);
+  tovel_resize_with_window(x, long(atom_getfloat(&av[0])));
 }
 
 long tovel_pumpJuce(void *) { return JuceHost::pump(); }

@@ -72,23 +72,19 @@ int textSetter(Call &c) {
   return 1;
 }
 
-// The words a view of each kind reads as its shape (the kinds' table) or its colour mode (older
-// names included); a view of another kind has neither, and would keep any word without drawing
-// differently.
+// The words a view of each kind reads as its shape or its colour mode (the kinds' table, the older
+// colour names included); a view of another kind has neither, and would keep any word without
+// drawing differently.
 bool takesWord(ZenkEditor *v, bool shape, const juce::String &w) {
   auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
-  const juce::String kind = table && table->editorKind ? table->editorKind : "";
+  const int k = editorViewKindNamed(table && table->editorKind ? table->editorKind : "");
+  if (k < 0) return false;
+  juce::String word = w;
+  for (const auto &alias : editorColourModeAliases)
+    if (!shape && word == alias[0]) word = alias[1];
   juce::StringArray words;
-  if (shape) {
-    const int k = editorViewKindNamed(kind.toStdString());
-    if (k >= 0) words.addTokens(editorViewKinds[k].shapes, " ", "");
-  } else {
-    if (kind == "multibpf" || kind == "multiwave" || kind == "traces" || kind == "sonogram" ||
-        kind == "pixels")
-      words = {"rainbow", "all_colors", "fgcolor", "fore_color"};
-    if (kind == "pixels") words.addArray(juce::StringArray{"binary", "binary_colors"});
-  }
-  return words.contains(w);
+  words.addTokens(shape ? editorViewKinds[k].shapes : editorViewKinds[k].colormodes, " ", "");
+  return words.contains(word);
 }
 
 // A shape or colour mode goes to the views that read the word; a word that no addressed view reads

@@ -79,63 +79,8 @@ bool selection(RixaTrackObjectSt *x, const RixaTrackSt *t, int *row, int *col) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Data methods: one table, dispatched by the message's name
+// Data methods: the track messages' table (hxtrack.h), dispatched by the message's name
 // ---------------------------------------------------------------------------------------------
-
-typedef void (*EditSel)(RixaTrackSt *, int, int, long, const t_atom *);
-typedef void (*Edit)(RixaTrackSt *, long, const t_atom *);
-typedef void (*QuerySel)(const RixaTrackSt *, int, int, long, const t_atom *, RixaAtomList *);
-typedef void (*Query)(const RixaTrackSt *, long, const t_atom *, RixaAtomList *);
-
-void clearBody(RixaTrackSt *t, long, const t_atom *) { rixaTrackMsg_clear(t); }
-
-template <RixaStatisticE Which>
-void statisticBody(const RixaTrackSt *t, int row, int col, long, const t_atom *, RixaAtomList *list) {
-  rixaTrackQuery_statistic(t, row, col, Which, list);
-}
-
-struct DataMethod {
-  const char *name;
-  EditSel editSel;
-  Edit edit;
-  QuerySel querySel;
-  Query query;
-  const char *prefix;  // the word the results follow, or null
-};
-
-const DataMethod kDataMethods[] = {
-    {"set", rixaTrackMsg_set, nullptr, nullptr, nullptr, nullptr},
-    {"settime", nullptr, rixaTrackMsg_settime, nullptr, nullptr, nullptr},
-    {"setmatrix", rixaTrackMsg_setmatrix, nullptr, nullptr, nullptr, nullptr},
-    {"setlabel", nullptr, rixaTrackMsg_setlabel, nullptr, nullptr, nullptr},
-    {"insert", rixaTrackMsg_insert, nullptr, nullptr, nullptr, nullptr},
-    {"append", rixaTrackMsg_append, nullptr, nullptr, nullptr, nullptr},
-    {"remove", nullptr, rixaTrackMsg_remove, nullptr, nullptr, nullptr},
-    {"insertpoints", rixaTrackMsg_insertpoints, nullptr, nullptr, nullptr, nullptr},
-    {"appendpoints", rixaTrackMsg_appendpoints, nullptr, nullptr, nullptr, nullptr},
-    {"removepoints", nullptr, rixaTrackMsg_removepoints, nullptr, nullptr, nullptr},
-    {"fill", rixaTrackMsg_fill, nullptr, nullptr, nullptr, nullptr},
-    {"filltime", nullptr, rixaTrackMsg_filltime, nullptr, nullptr, nullptr},
-    {"fillmatrix", rixaTrackMsg_fillmatrix, nullptr, nullptr, nullptr, nullptr},
-    {"filllabel", nullptr, rixaTrackMsg_filllabel, nullptr, nullptr, nullptr},
-    {"clear", nullptr, clearBody, nullptr, nullptr, nullptr},
-    {"info", nullptr, rixaTrackMsg_setInfo, nullptr, nullptr, nullptr},
-    {"get", nullptr, nullptr, rixaTrackQuery_get, nullptr, nullptr},
-    {"gettime", nullptr, nullptr, nullptr, rixaTrackQuery_gettime, nullptr},
-    {"getmatrix", nullptr, nullptr, rixaTrackQuery_getmatrix, nullptr, nullptr},
-    {"getlabel", nullptr, nullptr, nullptr, rixaTrackQuery_getlabel, nullptr},
-    {"sample", nullptr, nullptr, rixaTrackQuery_getsampled, nullptr, nullptr},
-    {"getmean", nullptr, nullptr, statisticBody<RIXA_STAT_MEAN>, nullptr, "mean"},
-    {"getstddev", nullptr, nullptr, statisticBody<RIXA_STAT_STDDEV>, nullptr, "stddev"},
-    {"getmin", nullptr, nullptr, statisticBody<RIXA_STAT_MIN>, nullptr, "min"},
-    {"getmax", nullptr, nullptr, statisticBody<RIXA_STAT_MAX>, nullptr, "max"},
-};
-
-const DataMethod *dataMethod(t_symbol *s) {
-  for (const DataMethod &m : kDataMethods)
-    if (!strcmp(m.name, s->s_name)) return &m;
-  return nullptr;
-}
 
 // Moves a data-changing message to the main thread (at once when already there).
 void onMainThread(RixaTrackObjectSt *x, void (*fn)(RixaTrackObjectSt *, t_symbol *, long, t_atom *),
@@ -146,19 +91,15 @@ void onMainThread(RixaTrackObjectSt *x, void (*fn)(RixaTrackObjectSt *, t_symbol
 }
 
 void runEdit(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
-  const DataMethod *m = dataMethod(s);
+  const MaxrixaTrackMessageSt *m = maxrixaTrack_message(s);
   TrackAccess access(x, true);
   RixaTrackSt *t = access.track();
   if (!m || !t) return;
-  int row, col;
-  if (m->editSel) {
-    if (selection(x, t, &row, &col)) m->editSel(t, row, col, ac, av);
-  } else {
-    m->edit(t, ac, av);
-  }
+  int row = RIXA_ALL, col = RIXA_ALL;
+  if (!m->editSel || selection(x, t, &row, &col)) maxrixaTrack_runEdit(m, t, row, col, ac, av);
 }
 
-void runQuery(RixaTrackObjectSt *x, const DataMethod *m, long ac, t_atom *av) {
+void runQuery(RixaTrackObjectSt *x, const MaxrixaTrackMessageSt *m, long ac, t_atom *av) {
   RixaAtomList list;
   long prefixc = 0;
   if (m->prefix) {
@@ -171,20 +112,17 @@ void runQuery(RixaTrackObjectSt *x, const DataMethod *m, long ac, t_atom *av) {
     TrackAccess access(x, false);
     RixaTrackSt *t = access.track();
     if (!t) return;
-    int row, col;
-    if (m->query)
-      m->query(t, ac, av, &list);
-    else if (selection(x, t, &row, &col))
-      m->querySel(t, row, col, ac, av, &list);
+    int row = RIXA_ALL, col = RIXA_ALL;
+    if (!m->querySel || selection(x, t, &row, &col)) maxrixaTrack_runQuery(m, t, row, col, ac, av, &list);
   }
   maxrixaTrack_send(x->dataOutlet, &list, prefixc);
 }
 
 void rixatrack_data(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
-  const DataMethod *m = dataMethod(s);
+  const MaxrixaTrackMessageSt *m = maxrixaTrack_message(s);
   if (!m) return;
   if (!rixaTrackMsg_checkArgs(s, ac, av)) return object_error(ob(x), "invalid arguments for %s", s->s_name);
-  if (m->querySel || m->query)
+  if (maxrixaTrack_isQuery(m))
     runQuery(x, m, ac, av);
   else
     onMainThread(x, runEdit, s, ac, av);
@@ -224,7 +162,8 @@ void collectInfo(t_atom *key, t_atom *value, void *user) {
 
 // "getinfo" [key]: the entries copied under the info lock, sent after it and the container's
 // lock are released.
-void rixatrack_getinfo(RixaTrackObjectSt *x, t_symbol *, long ac, t_atom *av) {
+void rixatrack_getinfo(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
+  if (!rixaTrackMsg_checkArgs(s, ac, av)) return object_error(ob(x), "invalid arguments for %s", s->s_name);
   std::vector<std::pair<t_atom, t_atom>> entries;
   {
     TrackAccess access(x, false);
@@ -677,7 +616,10 @@ HOST_EXPORT void ext_main(void *) {
   class_addmethod(c, asMethod(rixatrack_notify), "notify", A_CANT, 0);
   class_addmethod(c, asMethod(rixatrack_assist), "assist", A_CANT, 0);
   class_addmethod(c, asMethod(rixatrack_dblclick), "mousedoubleclick", A_CANT, 0);
-  for (const DataMethod &m : kDataMethods) class_addmethod(c, asMethod(rixatrack_data), m.name, A_GIMME, 0);
+  int messages = 0;
+  const MaxrixaTrackMessageSt *message = maxrixaTrack_messages(&messages);
+  for (int i = 0; i < messages; ++i)
+    class_addmethod(c, asMethod(rixatrack_data), message[i].name, A_GIMME, 0);
   for (const char *name : {"getname", "getmaxsize", "getsize", "getmatrixrows", "getmatrixcols",
                            "getmatrixrowsvar", "getmatrixcolnames", "getextradata", "gettimetagged",
                            "getsamplerate", "getsampleperiod", "getsampleoffset"})

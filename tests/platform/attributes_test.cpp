@@ -53,6 +53,16 @@ t_max_err acc_set(t_acc *x, t_object *attr, long ac, t_atom *av) {
   return MAX_ERR_NONE;
 }
 
+// A setter that refuses negative values, saying so, as the objects' own setters do.
+t_max_err acc_setPositive(t_acc *x, t_object *attr, long ac, t_atom *av) {
+  if (ac < 1 || atom_getlong(av) < 0) {
+    object_error(&x->ob, "invalid value");
+    return MAX_ERR_GENERIC;
+  }
+  x->hidden = atom_getlong(av);
+  return MAX_ERR_NONE;
+}
+
 t_class *accClass() {
   if (t_class *c = class_findbyname(CLASS_NOBOX, gensym("test.acc"))) return c;
   t_class *c = class_new("test.acc", nullptr, nullptr, sizeof(t_acc), nullptr, 0, 0);
@@ -60,6 +70,8 @@ t_class *accClass() {
   CLASS_ATTR_ACCESSORS(c, "value", acc_get, acc_set);
   CLASS_ATTR_LONG(c, "fixed", ATTR_SET_OPAQUE_USER, t_acc, hidden);
   CLASS_ATTR_LONG(c, "later", ATTR_SET_DEFER_LOW, t_acc, hidden);
+  CLASS_ATTR_LONG(c, "positive", 0, t_acc, hidden);
+  CLASS_ATTR_ACCESSORS(c, "positive", nullptr, acc_setPositive);
   class_register(CLASS_NOBOX, c);
   return c;
 }
@@ -217,6 +229,14 @@ TEST(Attributes, AccessorsReadOnlyAndDeferredSetting) {
   EXPECT_EQ(object_attr_setvalueof(x, gensym("fixed"), 1, &v), MAX_ERR_NONE) << "code may still set it";
   EXPECT_EQ(x->hidden, 9);
   ASSERT_EQ(hosttest::takeConsole().size(), 1u);
+
+  // The object's own setter refuses a value and says so: the message was taken all the same, as
+  // a method that refuses its arguments takes it; code setting it hears the refusal.
+  atom_setlong(&v, -4);
+  EXPECT_EQ(object_method_typed(x, gensym("positive"), 1, &v, nullptr), MAX_ERR_NONE);
+  EXPECT_EQ(x->hidden, 9);
+  EXPECT_NE(object_attr_setvalueof(x, gensym("positive"), 1, &v), MAX_ERR_NONE);
+  ASSERT_EQ(hosttest::takeConsole().size(), 2u);
 
   atom_setlong(&v, 5);
   object_attr_setvalueof(x, gensym("later"), 1, &v);

@@ -140,13 +140,16 @@ TEST_F(TovelTest, ForemostByNumberTildeOrName) {
   } cases[] = {
       {"foremost 2", 1, "foremost 2", ""},
       {"foremost a", 0, "foremost 1", ""},
-      {"foremost ~", 0, "foremost 1", ""},
+      {"foremost ~", 0, "foremost 1", "invalid view name ~ for foremost"},
       {"foremost zz", 0, "foremost 1", "invalid view name zz for foremost"},
       {"foremost 2", 1, "foremost 2", ""},
-      // The int's ends name no view and change nothing, without overflowing on the way.
-      {"foremost -2147483648", 1, "foremost 2", ""},
-      {"foremost 2147483647", 1, "foremost 2", ""},
-      {"foremost -9999999999", 1, "foremost 2", ""},
+      // Numbers past the views, the int's ends among them, name no view and change nothing,
+      // without overflowing on the way.
+      {"foremost 3", 1, "foremost 2", "invalid view index 3 for foremost"},
+      {"foremost 0", 1, "foremost 2", "invalid view index 0 for foremost"},
+      {"foremost -2147483648", 1, "foremost 2", "invalid view index -2147483648 for foremost"},
+      {"foremost 2147483647", 1, "foremost 2", "invalid view index 2147483647 for foremost"},
+      {"foremost -9999999999", 1, "foremost 2", "invalid view index -9999999999 for foremost"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.message);

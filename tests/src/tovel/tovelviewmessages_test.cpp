@@ -597,6 +597,17 @@ TEST_F(TovelViewMessagesTest, EveryInterfaceATrackCanShowIsDrawnOfferedAndAnswer
         EXPECT_EQ(outputs().size(), 1u) << word;
         EXPECT_TRUE(errors().empty()) << word;
       }
+      // Each shape and colour mode its kind lists (the inspector's choices) is taken and read back.
+      for (const std::string which : {"shape", "colormode"}) {
+        const EditorViewKindInfo &kind = editorViewKinds[row->kind];
+        std::istringstream values(which == "shape" ? kind.shapes : kind.colormodes);
+        for (std::string value; values >> value;) {
+          send(x, "view " + number + " " + which + " " + value);
+          send(x, "getview " + number + " " + which);
+          EXPECT_EQ(outputs(), std::vector<std::string>{"view " + number + " " + which + " " + value});
+          EXPECT_TRUE(errors().empty()) << which << " " << value;
+        }
+      }
       shown.insert(name);
     }
   }

@@ -3,9 +3,11 @@
 // later track lacks.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "hxtrack.h"
 #include "rixatrackfixture.h"
 
 namespace {
@@ -347,3 +349,50 @@ TEST_F(RixaTrackTest, MadeBeforeItsContainerConnectsWhenOneTakesTheName) {
 }
 
 }  // namespace
+
+// The holders' "track" message and rixa.track take their data messages from one table: every row
+// is a method of rixa.track, and each row the holder takes changes a track through the holder as
+// it does through rixa.track. A row added for the holder needs its arguments here.
+TEST_F(RixaTrackTest, TheHolderAndRixaTrackTakeEachDataMessageAlike) {
+  const std::map<std::string, std::string> kArgs = {{"set", "1 61 91 x"},
+                                                    {"insert", "1 50 51 y"},
+                                                    {"append", "60 1 2 d 70 3 4 e"},
+                                                    {"insertpoints", "150 5 6 f"},
+                                                    {"appendpoints", "50 7 8 g"},
+                                                    {"remove", "1"},
+                                                    {"removepoints", "100 200"},
+                                                    {"clear", ""},
+                                                    {"info", "key 5"}};
+  RixaHolderSt *viaHolder = holder("@name viaholder");
+  RixaHolderSt *viaBox = holder("@name viabox");
+  t_object *box = trackBox("viabox notes");
+  t_object *reader = trackBox("viaholder notes");
+  int rows = 0;
+  const MaxrixaTrackMessageSt *row = maxrixaTrack_messages(&rows);
+  ASSERT_GT(rows, 0);
+  for (int i = 0; i < rows; ++i) {
+    const std::string name = row[i].name;
+    SCOPED_TRACE(name);
+    EXPECT_NE(object_getmethod(box, gensym(row[i].name)), nullptr) << "rixa.track takes every row";
+    if (!row[i].holder) continue;
+    ASSERT_EQ(kArgs.count(name), 1u) << "the holder takes it: give it arguments here";
+    for (RixaHolderSt *h : {viaHolder, viaBox}) {
+      send(h, "clear");
+      for (const char *line : kNotes) send(h, line);
+    }
+    send(viaHolder, "track notes " + name + " " + kArgs.at(name));
+    send(box, name + " " + kArgs.at(name));
+    hosttest::runMainQueue();
+    EXPECT_EQ(console(), std::vector<std::string>{});
+    for (t_object *x : {box, reader}) {
+      send(x, "get");
+      send(x, "getinfo key");
+    }
+    std::vector<std::string> changed, expected;
+    for (const hosttest::OutletMessage &m : hosttest::takeOutput())
+      if (m.object == box || m.object == reader)
+        (m.object == box ? changed : expected).push_back(std::to_string(m.outlet) + ": " + m.text);
+    EXPECT_FALSE(changed.empty() && name != "clear") << "the result shows";
+    EXPECT_EQ(changed, expected);
+  }
+}

@@ -25,11 +25,11 @@
   X(multiwave, createMultiwaveEditor, true, "lines peaks points zeropeaks", "fgcolor rainbow",         \
     "shape opacity foremost bounds autobounds colormode layout visibleindices thickness showmean "     \
     "showcolnames fontsize")                                                                           \
-  X(pixels, createPixelsEditor, true, "", "fgcolor rainbow binarycolor", "bounds colormode depth")     \
+  X(pixels, createPixelsEditor, true, "", "fgcolor rainbow binary", "bounds colormode depth")          \
   X(score, createScoreEditor, true, "staves pianoroll", "", "shape bounds autobounds")                 \
   X(sonogram, createSonogramEditor, true, "", "fgcolor rainbow", "bounds colormode depth")             \
   X(summary, createSummaryEditor, false, "", "", "paramcols")                                          \
-  X(traces, createTracesEditor, true, "lines steps", "",                                               \
+  X(traces, createTracesEditor, true, "lines steps", "fgcolor rainbow",                                \
     "shape bounds colormode fgcolorgradient paramcols depth")                                          \
   X(wave, createWaveEditor, true, "lines peaks points zeropeaks", "",                                  \
     "shape bounds autobounds thickness showmean")
@@ -58,6 +58,10 @@ inline constexpr EditorViewKindInfo editorViewKinds[editorViewKindCount] = {
     EDITOR_VIEW_KINDS(EDITOR_VIEW_KIND_INFO)
 #undef EDITOR_VIEW_KIND_INFO
 };
+
+/// The older names the views also take for a colour mode, each with the mode's own name.
+inline constexpr const char *editorColourModeAliases[][2] = {
+    {"all_colors", "rainbow"}, {"fore_color", "fgcolor"}, {"binary_colors", "binary"}};
 
 /// What an interface rule reads of a track.
 struct EditorDataShape {

@@ -185,10 +185,6 @@ const std::vector<NoBadValue> kNoBadValue = {
     {kTrack, "filllabel", "any atom is a label"},
 };
 
-// Values these messages still take without a word; each is a fault to mend, listed so that the
-// table says where the objects stand. Remove a line when its message refuses the value.
-const std::vector<Bad> kStillTaken = {};
-
 // The atoms of a message's argument text.
 std::vector<t_atom> atomsOf(const std::string &text) {
   long ac = 0;
@@ -301,8 +297,6 @@ TEST_F(BadValues, EveryRegisteredMessageHasARow) {
       if (b.object == o) rows.insert(b.message);
     for (const NoBadValue &n : kNoBadValue)
       if (n.object == o) rows.insert(n.message);
-    for (const Bad &b : kStillTaken)
-      if (b.object == o) rows.insert(b.message);
     for (const std::string &m : hosttest::classMessages("box", kClassOf[o]))
       EXPECT_TRUE(rows.count(m)) << kClassOf[o] << ": message '" << m << "' has no bad values in the table";
   }

@@ -743,15 +743,17 @@ int rixaContainer_export(RixaContainerSt *container, int32_t bufferIndex, const 
     putNameValue(file, "Rixa.Track.TimeTags", track->timeTags ? "1" : "0");
     putNameValue(file, "Rixa.Track.NonNumType", fmtInt(track->nonNumType).c_str());
     putTrackSampling(file, track, i, 0);
-    // One key buffer whose number is rewritten per column: a wide track has thousands of them.
+    copyTrackInfoIntoNvt(file, track);
+    // Last, so that no later put looks names up: the info's keys never take the reserved prefix,
+    // so these names are new. One key buffer whose number is rewritten per column: a wide track has
+    // thousands of them.
     char key[64] = "Rixa.Track.MxColName.";
     char *number = key + std::strlen(key);
     for (int32_t c : exactNames) {
       *std::to_chars(number, key + sizeof key - 1, c).ptr = '\0';
       t_symbol *name = rixaTrack_getMxColName(track, c);
-      putNameValue(file, key, name ? name->s_name : "");
+      putNewNameValue(file, key, name ? name->s_name : "");
     }
-    copyTrackInfoIntoNvt(file, track);
   }
   for (int32_t b = 1; ok && b < numBuffers; b++)
     for (int32_t i = 0; ok && i < numTracks; i++) {

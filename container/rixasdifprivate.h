@@ -157,6 +157,9 @@ std::string typeWord(const char *name);
 struct TypeWords {
   SdifMatrixTypeP type;
   std::unordered_map<std::string, int> next;
+  // The word numbered last and its next number: unnamed columns come in runs of one word.
+  const std::string *lastWord = nullptr;
+  int *lastNext = nullptr;
 };
 // The word, numbered "_2", "_3", ... when the type has a column of that word already; the caller
 // then makes the result a column of the type. Numbers tried once stay taken, so that each word's
@@ -172,6 +175,9 @@ bool typeWordMeansUnnamed(const char *word);
 // turned into blanks; an entry whose name is already there is left out (a repeated name makes the
 // file unreadable). Returns 1 when put.
 int putNameValue(SdifFileP file, const char *name, const char *value);
+// The same for a name the caller knows the table does not hold yet; it skips the look-up, which
+// for a track of many columns is most of the cost of its entries.
+int putNewNameValue(SdifFileP file, const char *name, const char *value);
 // Puts every info entry of the track that is not a "Rixa." or "SDIF." key.
 void copyTrackInfoIntoNvt(SdifFileP file, const RixaTrackSt *track);
 // Copies a name-value table into the track's info (numbers become numbers). Returns 0 when memory

@@ -473,9 +473,15 @@ std::string typeWord(const char *name) {
 
 std::string uniqueTypeWord(TypeWords *words, const std::string &word) {
   // The type's own index of its columns answers which words are taken: a second set of them would
-  // double the work of a track of many columns.
-  if (!SdifMatrixTypeGetColumnDef(words->type, word.c_str())) return word;
-  int &n = words->next.try_emplace(word, 2).first->second;
+  // double the work of a track of many columns. The word numbered last is taken already.
+  const bool again = words->lastWord && *words->lastWord == word;
+  if (!again && !SdifMatrixTypeGetColumnDef(words->type, word.c_str())) return word;
+  if (!again) {
+    auto at = words->next.try_emplace(word, 2).first;
+    words->lastWord = &at->first;
+    words->lastNext = &at->second;
+  }
+  int &n = *words->lastNext;
   std::string text;
   do text = word + "_" + std::to_string(n++);
   while (SdifMatrixTypeGetColumnDef(words->type, text.c_str()));
@@ -548,7 +554,9 @@ void infoEntryIntoNvt(t_atom *key, t_atom *value, void *user) {
 
 }  // namespace
 
-int putNameValue(SdifFileP file, const char *name, const char *value) {
+namespace {
+
+int putEntry(SdifFileP file, const char *name, const char *value, bool known) {
   SdifNameValuesLP list = SdifFNameValueList(file);
   if (!list || !list->CurrNVT) return 0;
   // Texts without tabs or line ends go in as they are: a track may hold thousands of entries.
@@ -558,10 +566,21 @@ int putNameValue(SdifFileP file, const char *name, const char *value) {
   if (std::strpbrk(name, "\t\n")) name = (n = translated(name)).c_str();
   if (std::strpbrk(value, "\t\n")) value = (v = translated(value)).c_str();
   if (!*name) return 0;
+  if (known) return SdifNameValueTablePutNewNV(list->CurrNVT, name, value) != nullptr;
   // A name already in the table keeps its first value: the put then gives that entry and adds none.
   const unsigned int before = SdifHashTableGetNbData(list->CurrNVT->NVHT);
   return SdifNameValuesLPutCurrNVT(list, name, value) != nullptr &&
          SdifHashTableGetNbData(list->CurrNVT->NVHT) != before;
+}
+
+}  // namespace
+
+int putNameValue(SdifFileP file, const char *name, const char *value) {
+  return putEntry(file, name, value, false);
+}
+
+int putNewNameValue(SdifFileP file, const char *name, const char *value) {
+  return putEntry(file, name, value, true);
 }
 
 void copyTrackInfoIntoNvt(SdifFileP file, const RixaTrackSt *track) {

@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "SdifPrivate.h"
 #include "sdif/SdifFGet.h"
@@ -60,6 +61,14 @@ const char *SdifNameValueGetValue(SdifNameValueP entry) { return entry->Value; }
 struct SdifNameIndexS {
   std::pmr::monotonic_buffer_resource arena;
   std::pmr::unordered_map<std::string_view, SdifNameValueP> byName{&arena};  // views of the entries' names
+  // Entries put as new names and not yet in byName: a writer that makes thousands of names it knows
+  // to be new never pays for the index unless somebody looks a name up.
+  std::vector<SdifNameValueP> unindexed;
+  size_t entries() const { return byName.size() + unindexed.size(); }
+  void indexAll() {
+    for (SdifNameValueP entry : unindexed) byName.emplace(entry->Name, entry);
+    unindexed.clear();
+  }
 };
 
 namespace {
@@ -107,7 +116,7 @@ void SdifKillNameValueTable(void *record) {
   }
   // Every lent node is the arena's; when the hash table holds nothing else (as always, unless a
   // caller put into it directly) its chains are dropped whole rather than walked node by node.
-  if (SdifHashTableGetNbData(table->NVHT) == table->NameIndex->byName.size())
+  if (SdifHashTableGetNbData(table->NVHT) == table->NameIndex->entries())
     SdifHashTableForgetAll(table->NVHT);
   else
     SdifHashTableUnlinkLent(table->NVHT);
@@ -117,6 +126,12 @@ void SdifKillNameValueTable(void *record) {
 }
 
 SdifNameValueP SdifNameValueTableGetNV(SdifNameValueTableP table, const char *name) {
+  try {
+    table->NameIndex->indexAll();
+  } catch (const std::bad_alloc &) {
+    _SdifError(eAllocFail, "NameValue index");
+    return nullptr;
+  }
   const auto found = table->NameIndex->byName.find(name);
   return found == table->NameIndex->byName.end() ? nullptr : found->second;
 }
@@ -130,9 +145,26 @@ SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char *na
   try {
     // The entry is made first so that one look-up both checks and inserts its name; a repeated
     // name (rare) leaves its few bytes unused in the arena.
+    table->NameIndex->indexAll();
     entry = createInArena(table->NameIndex, name, value, &node);
     const auto placed = table->NameIndex->byName.emplace(entry->Name, entry);
     if (!placed.second) return placed.first->second;
+  } catch (const std::bad_alloc &) {
+    _SdifError(eAllocFail, "NameValue allocation");
+    return nullptr;
+  }
+  SdifHashTableLinkLentChar(table->NVHT, node, entry->Name, (unsigned int)strlen(entry->Name) + 1, entry);
+  return entry;
+}
+
+SdifNameValueP SdifNameValueTablePutNewNV(SdifNameValueTableP table, const char *name, const char *value) {
+  if (!name) name = "";
+  if (!value) value = "";
+  SdifNameValueP entry;
+  SdifHashNP node;
+  try {
+    entry = createInArena(table->NameIndex, name, value, &node);
+    table->NameIndex->unindexed.push_back(entry);
   } catch (const std::bad_alloc &) {
     _SdifError(eAllocFail, "NameValue allocation");
     return nullptr;

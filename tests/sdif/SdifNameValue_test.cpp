@@ -21,14 +21,20 @@ std::vector<std::string> namesInTableOrder(SdifNameValueTableP table) {
   return names;
 }
 
-// A table of many entries, one also put straight into its hash table by a caller, keeps every
-// entry's name and value in the written order of its buckets and frees them all with the table.
+// A table of many entries, half of them put as names known to be new (indexed only when a name
+// is looked up), one also put straight into its hash table by a caller, keeps every entry's name
+// and value in the written order of its buckets and frees them all with the table.
 TEST_F(SdifNameValueTest, ManyEntriesAndAForeignOneAreKeptAndFreed) {
   SdifNameValueTableP table = SdifCreateNameValueTable(_SdifNVTStreamID, 31, 1);
   for (int i = 0; i < 5000; i++) {
     const std::string name = "Rixa.Track.MxColName." + std::to_string(i);
-    ASSERT_NE(SdifNameValueTablePutNV(table, name.c_str(), i % 2 ? "" : name.c_str()), nullptr);
+    if (i % 2)
+      ASSERT_NE(SdifNameValueTablePutNewNV(table, name.c_str(), ""), nullptr);
+    else
+      ASSERT_NE(SdifNameValueTablePutNV(table, name.c_str(), name.c_str()), nullptr);
   }
+  EXPECT_STREQ(SdifNameValueGetValue(SdifNameValueTablePutNV(table, "Rixa.Track.MxColName.4999", "late")), "")
+      << "a name put as new is found by a later put, which keeps its value";
   SdifNameValue foreign{const_cast<char *>("foreign"), const_cast<char *>("x")};
   SdifHashTablePut(SdifNameValueTableGetHashTable(table), "foreign", 8, &foreign);
   EXPECT_EQ(SdifHashTableGetNbData(SdifNameValueTableGetHashTable(table)), 5001u);

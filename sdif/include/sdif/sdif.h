@@ -840,6 +840,9 @@ SdifNameValueTableP SdifCreateNameValueTable(SdifUInt4 streamId, SdifUInt4 hashS
 void SdifKillNameValueTable(void *table);
 SdifNameValueP SdifNameValueTableGetNV(SdifNameValueTableP table, const char *name);
 SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char *name, const char *value);
+// The same for a name the caller knows is not in the table yet (a second entry of one name would
+// be written twice); cheaper, for it indexes the name only when a name is next looked up.
+SdifNameValueP SdifNameValueTablePutNewNV(SdifNameValueTableP table, const char *name, const char *value);
 SdifUInt4 SdifNameValueTableGetNumTable(SdifNameValueTableP table);
 SdifUInt4 SdifNameValueTableGetStreamID(SdifNameValueTableP table);
 SdifHashTableP SdifNameValueTableGetHashTable(SdifNameValueTableP table);

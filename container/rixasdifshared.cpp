@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <climits>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -483,8 +484,12 @@ std::string uniqueTypeWord(TypeWords *words, const std::string &word) {
   }
   int &n = *words->lastNext;
   std::string text;
-  do text = word + "_" + std::to_string(n++);
-  while (SdifMatrixTypeGetColumnDef(words->type, text.c_str()));
+  char digits[16];
+  do {
+    text.assign(word);
+    text += '_';
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, n++).ptr);
+  } while (SdifMatrixTypeGetColumnDef(words->type, text.c_str()));
   return text;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "SdifPrivate.h"
 
@@ -39,9 +41,56 @@ void forOwnComponents(SdifFrameTypeP type, F f) {
   }
 }
 
+// The data of a table in its order (bucket by bucket, each chain as linked), gathered by walking
+// the chains side by side: the entries of a large table lie all over memory, and one chain walked
+// alone waits for each entry in turn where the chains together wait for many at once.
+std::vector<void *> dataInTableOrder(SdifHashTableP table) {
+  const unsigned int buckets = table->HashSize;
+  std::vector<std::vector<void *>> chains(buckets);
+  std::vector<SdifHashNP> at(table->Table, table->Table + buckets);
+  std::vector<unsigned int> walking;
+  for (unsigned int b = 0; b < buckets; ++b)
+    if (at[b]) walking.push_back(b);
+  while (!walking.empty()) {
+    size_t still = 0;
+    for (size_t i = 0; i < walking.size(); ++i) {
+      const unsigned int b = walking[i];
+      SdifHashNP n = at[b];
+      if (n->Data) chains[b].push_back(n->Data);
+      if ((at[b] = n->Next)) walking[still++] = b;
+    }
+    walking.resize(still);
+  }
+  std::vector<void *> data;
+  data.reserve(table->NbOfData);
+  for (const std::vector<void *> &chain : chains) data.insert(data.end(), chain.begin(), chain.end());
+  return data;
+}
+
 template <class F>
 void forEachInTable(SdifHashTableP table, F f) {
   if (!table) return;
+  if (table->NbOfData > 256) {
+    std::vector<void *> data;
+    try {
+      data = dataInTableOrder(table);
+    } catch (const std::bad_alloc &) {
+      data.clear();  // out of memory: walk the chains one by one below
+    }
+    if (!data.empty()) {
+      // Each datum is fetched well before its turn, with the line after it (where a name-value
+      // entry keeps its texts).
+      constexpr size_t kAhead = 16;
+      for (size_t i = 0; i < data.size(); ++i) {
+        if (i + kAhead < data.size()) {
+          __builtin_prefetch(data[i + kAhead]);
+          __builtin_prefetch(static_cast<char *>(data[i + kAhead]) + 64);
+        }
+        f(data[i]);
+      }
+      return;
+    }
+  }
   for (unsigned int b = 0; b < table->HashSize; ++b)
     for (SdifHashNP n = table->Table[b]; n; n = n->Next)
       if (n->Data) f(n->Data);
@@ -186,11 +235,22 @@ SdifStringP SdifFNameValueLCurrNVTtoSdifString(SdifFileP file, SdifStringP strin
   SdifNameValueTableP table = file->NameValues ? file->NameValues->CurrNVT : nullptr;
   if (!table) return string;
   forEachInTable(table->NVHT, [&](void *e) {
+    // One append per entry: a table may hold a hundred thousand of them.
     SdifNameValueP nv = static_cast<SdifNameValueP>(e);
-    append(string, nv->Name);
-    append(string, "\t");
-    append(string, nv->Value);
-    append(string, "\n");
+    char line[256];
+    const size_t name = strlen(nv->Name), value = strlen(nv->Value);
+    if (name + value + 2 <= sizeof line) {
+      memcpy(line, nv->Name, name);
+      line[name] = '\t';
+      memcpy(line + name + 1, nv->Value, value);
+      line[name + 1 + value] = '\n';
+      SdifStringAppendBytes(string, line, name + value + 2);
+    } else {
+      SdifStringAppendBytes(string, nv->Name, name);
+      SdifStringAppendBytes(string, "\t", 1);
+      SdifStringAppendBytes(string, nv->Value, value);
+      SdifStringAppendBytes(string, "\n", 1);
+    }
   });
   return string;
 }

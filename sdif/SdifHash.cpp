@@ -1,4 +1,6 @@
 // Chained hash tables with a fixed bucket count and text or 32-bit integer keys.
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,23 +24,80 @@ SdifHashTableP SdifCreateHashTable(unsigned int bucketCount, SdifHashIndexTypeET
   table->IndexType = keyKind;
   table->Killer = killer;
   table->NbOfData = 0;
+  table->LastFold = nullptr;
   return table;
 }
 
+namespace {
+
+// x % bucketCount for any 32-bit x by two multiplications with a reciprocal fixed per key (Lemire's
+// fastmod), in place of a division per byte; bucketCount 1 gives a reciprocal of 0, and 0 as it must.
+inline uint64_t reciprocalOf(unsigned int bucketCount) { return UINT64_MAX / bucketCount + 1; }
+
+inline uint32_t foldByte(uint32_t h, char byte, uint64_t reciprocal, unsigned int bucketCount) {
+  int32_t c = (int8_t)byte;  // bytes 128..255 count as negative
+  const uint32_t x = h * 256u + (uint32_t)c;
+  return (uint32_t)(((unsigned __int128)(reciprocal * x) * bucketCount) >> 64);
+}
+
+}  // namespace
+
 unsigned int SdifHashChar(const char *text, unsigned int length, unsigned int bucketCount) {
-  // x % bucketCount for any 32-bit x by two multiplications with a reciprocal fixed per key (Lemire's
-  // fastmod), in place of a division per byte; bucketCount 1 gives a reciprocal of 0, and 0 as it must.
-  const uint64_t reciprocal = UINT64_MAX / bucketCount + 1;
+  const uint64_t reciprocal = reciprocalOf(bucketCount);
   uint32_t h = 0;
-  for (unsigned int i = 0; i < length; i++) {
-    int32_t c = (int8_t)text[i];  // bytes 128..255 count as negative
-    const uint32_t x = h * 256u + (uint32_t)c;
-    h = (uint32_t)(((unsigned __int128)(reciprocal * x) * bucketCount) >> 64);
-  }
+  for (unsigned int i = 0; i < length; i++) h = foldByte(h, text[i], reciprocal, bucketCount);
   return h;
 }
 
+// The bucket is a fold over the key's bytes, each step a chain of multiplications: keys put one
+// after another mostly share a long start ("Rixa.Track.MxColName.1", ".2", ...), so a put takes up
+// the fold where its key parts from the last one put. Puts change the table and so are never
+// concurrent with anything else on it; searches fold from the start and change nothing.
+struct SdifHashFoldS {
+  static constexpr unsigned int kBytes = 64;
+  uint64_t Reciprocal;
+  unsigned int Length;  // bytes of Key and State that hold the last key's start
+  char Key[kBytes];
+  uint32_t State[kBytes];  // the fold after Key[0..i]
+};
+
 namespace {
+
+unsigned int bucketForPut(SdifHashTableP table, const char *text, unsigned int length) {
+  SdifHashFoldS *fold = table->LastFold;
+  if (!fold) {
+    fold = static_cast<SdifHashFoldS *>(malloc(sizeof(SdifHashFoldS)));
+    if (!fold) return SdifHashChar(text, length, table->HashSize);
+    fold->Reciprocal = reciprocalOf(table->HashSize);
+    fold->Length = 0;
+    table->LastFold = fold;
+  }
+  const unsigned int common = length < fold->Length ? length : fold->Length;
+  unsigned int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time; the lowest differing byte is the first that differs.
+    for (; i + 8 <= common; i += 8) {
+      uint64_t a, b;
+      std::memcpy(&a, fold->Key + i, 8);
+      std::memcpy(&b, text + i, 8);
+      if (a != b) {
+        i += (unsigned int)__builtin_ctzll(a ^ b) / 8;
+        break;
+      }
+    }
+  }
+  while (i < common && fold->Key[i] == text[i]) i++;
+  uint32_t h = i ? fold->State[i - 1] : 0;
+  for (; i < length; i++) {
+    h = foldByte(h, text[i], fold->Reciprocal, table->HashSize);
+    if (i < SdifHashFoldS::kBytes) {
+      fold->Key[i] = text[i];
+      fold->State[i] = h;
+    }
+  }
+  fold->Length = length < SdifHashFoldS::kBytes ? length : SdifHashFoldS::kBytes;
+  return h;
+}
 
 // A text key's copy lives in the entry's own block (see SdifHashTablePutNewChar).
 // A node lent by its owner (its key is not the copy that follows it) is the owner's to free, so that
@@ -55,7 +114,7 @@ void killEntry(SdifHashTableP table, SdifHashNP entry) {
 }  // namespace
 
 SdifHashTableP SdifHashTablePutChar(SdifHashTableP table, const char *text, unsigned int length, void *data) {
-  unsigned int bucket = SdifHashChar(text, length, table->HashSize);
+  unsigned int bucket = bucketForPut(table, text, length);
   for (SdifHashNP e = table->Table[bucket]; e; e = e->Next)
     if (e->Data && e->KeyLength == length && memcmp(e->Index.Char, text, length) == 0) return table;
   return SdifHashTablePutNewChar(table, text, length, data);
@@ -63,7 +122,7 @@ SdifHashTableP SdifHashTablePutChar(SdifHashTableP table, const char *text, unsi
 
 SdifHashTableP SdifHashTablePutNewChar(SdifHashTableP table, const char *text, unsigned int length,
                                        void *data) {
-  unsigned int bucket = SdifHashChar(text, length, table->HashSize);
+  unsigned int bucket = bucketForPut(table, text, length);
   // One block for the entry and its key: tables of many entries are filled and freed often.
   SdifHashNP entry = static_cast<SdifHashNP>(malloc(sizeof(SdifHashN) + (length ? length : 1)));
   if (!entry) {
@@ -83,7 +142,7 @@ SdifHashTableP SdifHashTablePutNewChar(SdifHashTableP table, const char *text, u
 // A lent node's key is not the copy after the node that SdifHashTablePutNewChar makes.
 void SdifHashTableLinkLentChar(SdifHashTableP table, SdifHashNP node, const char *text, unsigned int length,
                                void *data) {
-  unsigned int bucket = SdifHashChar(text, length, table->HashSize);
+  unsigned int bucket = bucketForPut(table, text, length);
   node->Index.Char = const_cast<char *>(text);
   node->KeyLength = length;
   node->Data = data;
@@ -201,6 +260,7 @@ void SdifKillHashTable(SdifHashTableP table) {
     return;
   }
   SdifMakeEmptyHashTable(table);
+  free(table->LastFold);
   free(table->Table);
   free(table);
 }

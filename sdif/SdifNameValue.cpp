@@ -14,18 +14,24 @@
 namespace {
 
 // The bytes of an entry followed by copies of its two texts (with their ends).
-size_t entryBytes(const char *name, const char *value) {
-  return sizeof(SdifNameValue) + strlen(name) + 1 + strlen(value) + 1;
-}
+// An entry's two texts with their lengths (terminators counted), measured once.
+struct EntryTexts {
+  const char *name;
+  const char *value;
+  size_t nameBytes;
+  size_t valueBytes;
+  EntryTexts(const char *n, const char *v)
+      : name(n ? n : ""), value(v ? v : ""), nameBytes(strlen(name) + 1), valueBytes(strlen(value) + 1) {}
+  size_t entryBytes() const { return sizeof(SdifNameValue) + nameBytes + valueBytes; }
+};
 
-// An entry made at `at` (entryBytes of room), its texts copied right after it.
-SdifNameValueP placeEntry(void *at, const char *name, const char *value) {
-  const size_t nameBytes = strlen(name) + 1;
+// An entry made at `at` (entryBytes() of room), its texts copied right after it.
+SdifNameValueP placeEntry(void *at, const EntryTexts &texts) {
   SdifNameValueP entry = static_cast<SdifNameValueP>(at);
   entry->Name = reinterpret_cast<char *>(entry + 1);
-  entry->Value = entry->Name + nameBytes;
-  memcpy(entry->Name, name, nameBytes);
-  memcpy(entry->Value, value, strlen(value) + 1);
+  entry->Value = entry->Name + texts.nameBytes;
+  memcpy(entry->Name, texts.name, texts.nameBytes);
+  memcpy(entry->Value, texts.value, texts.valueBytes);
   return entry;
 }
 
@@ -33,14 +39,13 @@ SdifNameValueP placeEntry(void *at, const char *name, const char *value) {
 
 // The entry and its two texts share one block, freed as one.
 SdifNameValueP SdifCreateNameValue(const char *name, const char *value) {
-  if (!name) name = "";
-  if (!value) value = "";
-  void *block = malloc(entryBytes(name, value));
+  const EntryTexts texts(name, value);
+  void *block = malloc(texts.entryBytes());
   if (!block) {
     _SdifError(eAllocFail, "NameValue allocation");
     return nullptr;
   }
-  return placeEntry(block, name, value);
+  return placeEntry(block, texts);
 }
 
 void SdifKillNameValue(void *record) {
@@ -75,11 +80,11 @@ namespace {
 
 // An entry, its texts and its node of the written-order hash table in one block of the table's
 // arena; throws std::bad_alloc when it cannot be had.
-SdifNameValueP createInArena(SdifNameIndexS *index, const char *name, const char *value, SdifHashNP *node) {
+SdifNameValueP createInArena(SdifNameIndexS *index, const EntryTexts &texts, SdifHashNP *node) {
   static_assert(alignof(SdifHashN) >= alignof(SdifNameValue), "the entry follows the node");
-  void *block = index->arena.allocate(sizeof(SdifHashN) + entryBytes(name, value), alignof(SdifHashN));
+  void *block = index->arena.allocate(sizeof(SdifHashN) + texts.entryBytes(), alignof(SdifHashN));
   *node = static_cast<SdifHashNP>(block);
-  return placeEntry(*node + 1, name, value);
+  return placeEntry(*node + 1, texts);
 }
 
 }  // namespace
@@ -138,38 +143,36 @@ SdifNameValueP SdifNameValueTableGetNV(SdifNameValueTableP table, const char *na
 
 // The first value of a name wins: a repeated name stores nothing and gives the kept entry.
 SdifNameValueP SdifNameValueTablePutNV(SdifNameValueTableP table, const char *name, const char *value) {
-  if (!name) name = "";
-  if (!value) value = "";
+  const EntryTexts texts(name, value);
   SdifNameValueP entry;
   SdifHashNP node;
   try {
     // The entry is made first so that one look-up both checks and inserts its name; a repeated
     // name (rare) leaves its few bytes unused in the arena.
     table->NameIndex->indexAll();
-    entry = createInArena(table->NameIndex, name, value, &node);
+    entry = createInArena(table->NameIndex, texts, &node);
     const auto placed = table->NameIndex->byName.emplace(entry->Name, entry);
     if (!placed.second) return placed.first->second;
   } catch (const std::bad_alloc &) {
     _SdifError(eAllocFail, "NameValue allocation");
     return nullptr;
   }
-  SdifHashTableLinkLentChar(table->NVHT, node, entry->Name, (unsigned int)strlen(entry->Name) + 1, entry);
+  SdifHashTableLinkLentChar(table->NVHT, node, entry->Name, (unsigned int)texts.nameBytes, entry);
   return entry;
 }
 
 SdifNameValueP SdifNameValueTablePutNewNV(SdifNameValueTableP table, const char *name, const char *value) {
-  if (!name) name = "";
-  if (!value) value = "";
+  const EntryTexts texts(name, value);
   SdifNameValueP entry;
   SdifHashNP node;
   try {
-    entry = createInArena(table->NameIndex, name, value, &node);
+    entry = createInArena(table->NameIndex, texts, &node);
     table->NameIndex->unindexed.push_back(entry);
   } catch (const std::bad_alloc &) {
     _SdifError(eAllocFail, "NameValue allocation");
     return nullptr;
   }
-  SdifHashTableLinkLentChar(table->NVHT, node, entry->Name, (unsigned int)strlen(entry->Name) + 1, entry);
+  SdifHashTableLinkLentChar(table->NVHT, node, entry->Name, (unsigned int)texts.nameBytes, entry);
   return entry;
 }
 

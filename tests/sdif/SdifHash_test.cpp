@@ -52,6 +52,35 @@ TEST_F(SdifHashTest, TextHashMatchesTheRemainderAtEveryStep) {
           << "buckets " << buckets << ", key of " << key.size() << " bytes";
 }
 
+// A put takes up the hash where its key parts from the last key put: whatever the keys that came
+// before (sharing a start, longer, shorter, past the remembered bytes, of either sign), each entry
+// sits in the bucket a fresh hash gives, where a search finds it.
+TEST_F(SdifHashTest, PutsOfKeysSharingAStartLandWhereTheHashSays) {
+  std::vector<std::string> keys;
+  for (int c = 0; c < 300; c++) keys.push_back("Rixa.Track.MxColName." + std::to_string(c));
+  const std::string longStart(70, 'x');
+  for (const char *tail : {"a", "b", "ab", "", "\xE9\x80"}) keys.push_back(longStart + tail);
+  for (const std::string k : {"Rixa.Track.MxColName.1", "Rixa", "", "Rixa.Track.MxColName.10\xFF", "R"})
+    keys.push_back(k);
+  for (unsigned int buckets : {1u, 31u, 127u, 65521u}) {
+    SdifHashTableP table = SdifCreateHashTable(buckets, eHashChar, nullptr);
+    std::vector<int> data(keys.size());
+    for (size_t i = 0; i < keys.size(); i++) {
+      const std::string &k = keys[i];
+      SdifHashTablePutChar(table, k.data(), (unsigned int)k.size(), &data[i]);
+    }
+    for (size_t i = 0; i < keys.size(); i++) {
+      const std::string &k = keys[i];
+      const unsigned int bucket = SdifHashChar(k.data(), (unsigned int)k.size(), buckets);
+      bool inBucket = false;
+      for (SdifHashNP e = table->Table[bucket]; e; e = e->Next)
+        inBucket = inBucket || (e->KeyLength == k.size() && std::memcmp(e->Index.Char, k.data(), k.size()) == 0);
+      EXPECT_TRUE(inBucket) << "buckets " << buckets << ", key '" << k << "'";
+    }
+    SdifKillHashTable(table);
+  }
+}
+
 TEST_F(SdifHashTest, TextPutKeepsTheFirstData) {
   SdifHashTableP table = SdifCreateHashTable(31, eHashChar, nullptr);
   int one = 1, two = 2;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SdifTestSupport.h"
+#include "sdif/SdifFPut.h"
 
 using sdiftest::SdifFixture;
 
@@ -122,6 +123,33 @@ TEST_F(SdifNameValueTest, EntriesComeOutInHashOrder) {
   }
   EXPECT_EQ(namesInTableOrder(table), want) << "bucket order of the 31-bucket text hash, not insertion order";
   SdifKillNameValueTable(table);
+}
+
+// A table's text lists its entries in the order of its buckets, newest first in each, however
+// many they are (a large table is gathered otherwise than a small one) and however long a line.
+TEST_F(SdifNameValueTest, ATablesTextFollowsItsBucketsAtEverySize) {
+  for (int count : {5, 300, 3000}) {
+    SdifFileP file = SdifFOpen("", ePredefinedTypes);
+    SdifNameValuesLP list = SdifFNameValueList(file);
+    SdifNameValuesLNewTable(list, _SdifNVTStreamID);
+    for (int i = 0; i < count; i++) {
+      const std::string name = "Rixa.Track.MxColName." + std::to_string(i);
+      const std::string value = i % 97 == 0 ? std::string(300, 'v') : std::to_string(i * 7);
+      if (i % 2)
+        SdifNameValueTablePutNewNV(list->CurrNVT, name.c_str(), value.c_str());
+      else
+        SdifNameValuesLPutCurrNVT(list, name.c_str(), value.c_str());
+    }
+    std::string want;
+    for (const std::string &name : namesInTableOrder(list->CurrNVT))
+      want += name + "\t" + SdifNameValueGetValue(SdifNameValueTableGetNV(list->CurrNVT, name.c_str())) + "\n";
+    SdifStringP text = SdifStringNew();
+    SdifFNameValueLCurrNVTtoSdifString(file, text);
+    EXPECT_EQ(std::string(text->str, text->SizeW), want) << count << " entries";
+    EXPECT_EQ(text->str[text->SizeW], '\0');
+    SdifStringFree(text);
+    SdifFClose(file);
+  }
 }
 
 TEST_F(SdifNameValueTest, StreamIdsByNumber) {

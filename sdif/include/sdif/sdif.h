@@ -121,12 +121,14 @@ typedef SdifHashN *SdifHashNP;
 
 // Chained hash table with a fixed bucket count. Owns entries and key copies; data only through
 // Killer. Text chains are newest first, integer chains in ascending key order. Not locked.
+struct SdifHashFoldS;
 typedef struct SdifHashTableS {
   SdifHashNP *Table;
   unsigned int HashSize;
   SdifHashIndexTypeET IndexType;
   KillerFT Killer;
   unsigned int NbOfData;
+  struct SdifHashFoldS *LastFold; /* the text key put last, with its hash state after each byte */
 } SdifHashTable;
 typedef SdifHashTable *SdifHashTableP;
 
@@ -615,6 +617,8 @@ void *SdifHashTableIteratorGetNext(SdifHashTableIteratorP iterator);
 SdifStringP SdifStringNew(void);
 void SdifStringFree(SdifStringP string);
 int SdifStringAppend(SdifStringP string, const char *text);
+/* Appends `length` bytes (no terminator among them) and keeps the text terminated. */
+int SdifStringAppendBytes(SdifStringP string, const char *bytes, size_t length);
 int SdifStringGetC(SdifStringP string);
 int SdifStringUngetC(SdifStringP string);
 int SdifStringIsEOS(SdifStringP string);

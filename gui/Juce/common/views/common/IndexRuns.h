@@ -59,8 +59,10 @@ std::vector<int> addInRuns(std::vector<Record> records, TimeOf timeOf, Count cou
   records.erase(std::remove_if(records.begin(), records.end(),
                                [&](const Record &r) { return !std::isfinite(double(timeOf(r))); }),
                 records.end());
-  std::stable_sort(records.begin(), records.end(),
-                   [&](const Record &a, const Record &b) { return timeOf(a) < timeOf(b); });
+  const auto earlier = [&](const Record &a, const Record &b) { return timeOf(a) < timeOf(b); };
+  // A paste is mostly in time order already: one look costs a pass where the sort moves them all.
+  if (!std::is_sorted(records.begin(), records.end(), earlier))
+    std::stable_sort(records.begin(), records.end(), earlier);
   std::vector<int> added;
   added.reserve(records.size());
   size_t k = 0;

@@ -3,12 +3,48 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
+
+// Bytes that are a plain decimal (an optional minus, digits, and a point with or without digits
+// after it), as the writers write most numbers.
+bool isPlainDecimal(const char *p, size_t n) {
+  size_t i = n > 0 && p[0] == '-' ? 1 : 0, digits = 0;
+  while (i < n && p[i] >= '0' && p[i] <= '9') ++i, ++digits;
+  if (i < n && p[i] == '.' && digits > 0) {
+    ++i;
+    while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
+  }
+  return i == n && digits > 0;
+}
+
+// Bytes that are a number and nothing else (as the writers write numbers); the byte after them is
+// a blank or the string's end, where the number reading stops.
+bool isPlainNumber(const char *p, size_t n) {
+  if (n == 0 || std::isspace((unsigned char)p[0])) return false;
+  if (isPlainDecimal(p, n)) return true;
+  char *end = nullptr;
+  std::strtod(p, &end);
+  return end == p + n;
+}
+
+// The number of the field [begin, end), 0 for none, read as JUCE reads a number; a plain decimal,
+// which is what the writers write, is read directly (both round correctly), so that a paste of a
+// hundred thousand records does not copy each number into a buffer first.
+double numberOf(const char *begin, const char *end) {
+  if (begin == end) return 0.0;
+  if (isPlainDecimal(begin, size_t(end - begin))) {
+    double value = 0.0;
+    const std::from_chars_result read = std::from_chars(begin, end, value);
+    if (read.ec == std::errc() && read.ptr == end) return value;
+  }
+  return juce::CharacterFunctions::getDoubleValue(juce::CharPointer_UTF8(begin));
+}
 
 // The reader's cursor over the text after the keyword, as UTF-8 bytes: blanks, quotes and
 // backslashes are single bytes never found inside another character, and a byte cursor keeps a
@@ -34,9 +70,7 @@ struct FieldReader {
     if (pos < text.size() && text[pos] == '"') return next().getDoubleValue();
     size_t begin = 0, end = 0;
     step(nullptr, &begin, &end);
-    return begin == end
-               ? 0.0
-               : juce::CharacterFunctions::getDoubleValue(juce::CharPointer_UTF8(text.data() + begin));
+    return numberOf(text.data() + begin, text.data() + end);
   }
   // Moves past the next field, copying its text into `field` when given; an unquoted field's
   // bytes are [*begin, *end).
@@ -62,23 +96,6 @@ struct FieldReader {
     pos = blank == std::string::npos ? n : blank + 1;
   }
 };
-
-// Bytes that are a number and nothing else (as the writers write numbers); the byte after them is
-// a blank or the string's end, where the number reading stops.
-bool isPlainNumber(const char *p, size_t n) {
-  if (n == 0 || std::isspace((unsigned char)p[0])) return false;
-  // Plain decimals, as the writers write most numbers, need no full number reading.
-  size_t i = p[0] == '-' ? 1 : 0, digits = 0;
-  while (i < n && p[i] >= '0' && p[i] <= '9') ++i, ++digits;
-  if (i < n && p[i] == '.' && digits > 0) {
-    ++i;
-    while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
-  }
-  if (i == n && digits > 0) return true;
-  char *end = nullptr;
-  std::strtod(p, &end);
-  return end == p + n;
-}
 
 // The text after the keyword and the blank that follows it, trimmed at the end; `skipAlways`
 // skips the character after the keyword whatever it is.
@@ -162,9 +179,7 @@ bool MarkersClipboard::decodeNotes(const juce::String &text, std::vector<NoteRec
   auto next = [&]() {
     const size_t blank = body.find(' ', pos);
     const size_t end = blank == std::string::npos ? n : blank;
-    const double v =
-        end == pos ? 0.0
-                   : juce::CharacterFunctions::getDoubleValue(juce::CharPointer_UTF8(body.data() + pos));
+    const double v = numberOf(body.data() + pos, body.data() + end);
     pos = blank == std::string::npos ? n : blank + 1;
     return v;
   };

@@ -43,6 +43,11 @@ int maxrixaTrack_readPath(RixaTrackSt *track, const char *file, long ac, const t
     return 0;
   }
   maxrixaTrackParams_parse(&params, ac, av, obj);
+  // A refused keyword was reported; the track stays as it is rather than read otherwise than asked.
+  if (params.refused) {
+    maxrixaTrackParams_deinit(&params);
+    return 0;
+  }
   // The reader reports its own problems on the console.
   int frames = rixaTrack_importSDIF(track, path, params.selection, &params.desc);
   maxrixaTrackParams_deinit(&params);

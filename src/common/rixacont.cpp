@@ -350,6 +350,8 @@ void rixacont_read(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) 
   hxFile_fixMacosxVolume(path, sizeof path);
   maxrixaTrackParams_parse(params.get(), count, atoms, ob(x));
   RixaTrackParamsSt *p = params.get();
+  // A refused keyword was reported; nothing is read otherwise than asked.
+  if (p->refused) return;
   const char *prefix = p->desc.name ? p->desc.name->s_name : nullptr;
   const char *selection = p->selection;
   int32_t b = int32_t(bufferIndex);

@@ -101,7 +101,7 @@ const std::vector<Bad> kBad = {
     {kBox, "getnumtracks", {"1"}},
     {kBox, "print", {"1"}},
     {kBox, "clear", {"99", "nosuch"}},
-    {kBox, "read", {"nosuchfile.sdif"}},
+    {kBox, "read", {"nosuchfile.sdif", RIXA_EXAMPLES_DIR "/rixa-duet.mid @samplerate foo"}},
     {kBox, "readall", {"nosuchfile.rixa"}},
     {kBox, "write", {"x.nosuchformat"}},
     {kBox,

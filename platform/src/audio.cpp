@@ -218,9 +218,16 @@ void rebuildIfDirty(Audio &a) {
 }
 
 // One block on the audio thread: the chain, then the recordings.
-void runBlock(Audio &a) {
+// `asked`: a block runBlocks asked for; otherwise a free-running one, which runs only if audio
+// still runs free now that the block may begin: a switch to waiting made while this thread was on
+// its way here has returned, and no block may follow it unasked.
+void runBlock(Audio &a, bool asked) {
   std::lock_guard<std::mutex> g(a.lock);
   if (!a.on) return;
+  if (!asked) {
+    std::lock_guard<std::mutex> r(a.request);
+    if (!a.freeRunning || a.quit) return;
+  }
   const std::vector<t_int> &p = a.chain.program;
   for (size_t i = 0; i < p.size(); i += size_t(p[i]) + 2) {
     auto f = reinterpret_cast<t_perfroutine>(p[i + 1]);
@@ -255,10 +262,11 @@ void audioThread() {
         continue;
       next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(a.vs) / a.sr));
     }
+    const bool asked = a.pending > 0;
     r.unlock();
-    runBlock(a);
+    runBlock(a, asked);
     r.lock();
-    if (a.pending > 0) --a.pending;
+    if (asked && a.pending > 0) --a.pending;
     a.done.notify_all();
   }
 }

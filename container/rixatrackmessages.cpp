@@ -183,35 +183,11 @@ int rixaTrackMsg_getPropId(t_symbol *name) {
 
 int rixaTrackMsg_checkArgs(t_symbol *msg, long ac, const t_atom *av) {
   if (!msg || (ac > 0 && !av)) return 0;
-  // Messages whose arguments are numbers only, between fewest and most of them; a negative most
-  // means a leading number (a frame index or a time) followed by anything.
-  struct Args {
-    const char *name;
-    long fewest, most;
-  };
-  static const Args kArgs[] = {
-      {"set", 1, -1},      {"insert", 1, -1},       {"setmatrix", 1, -1},    {"settime", 1, -1},
-      {"setlabel", 1, -1}, {"insertpoints", 1, -1}, {"appendpoints", 1, -1}, {"filltime", 1, 1},
-      {"remove", 1, 2},    {"get", 0, 2},           {"gettime", 0, 2},       {"getmatrix", 0, 2},
-      {"getlabel", 0, 2},  {"sample", 0, 3},        {"clear", 0, 0},         {"getmean", 0, 0},
-      {"getstddev", 0, 0}, {"getmin", 0, 0},        {"getmax", 0, 0},        {"getmatrixrows", 0, 1},
-  };
   const char *name = msg->s_name;
-  for (const Args &a : kArgs) {
-    if (strcmp(a.name, name) != 0) continue;
-    if (a.most < 0) return ac >= a.fewest && rixaAtom_isNumber(&av[0]);
-    if (ac < a.fewest || ac > a.most) return 0;
-    for (long i = 0; i < ac; i++)
-      if (!rixaAtom_isNumber(&av[i])) return 0;
-    return 1;
-  }
-  // "removepoints": a start time and an optional end, or the word that removes repeated times.
-  if (strcmp(name, "removepoints") == 0) {
-    if (ac == 1 && rixaAtom_isSymbol(&av[0])) return av[0].a_w.w_sym == gensym("repeatedtimes");
-    return (ac == 1 || ac == 2) && rixaAtom_isNumber(&av[0]) && (ac < 2 || rixaAtom_isNumber(&av[1]));
-  }
   // "getinfo": every entry, or the one of a key.
   if (strcmp(name, "getinfo") == 0) return ac == 0 || (ac == 1 && rixaAtom_isSymbol(&av[0]));
+  // "getmatrixrows": every frame's, or one frame's.
+  if (strcmp(name, "getmatrixrows") == 0) return ac == 0 || (ac == 1 && rixaAtom_isNumber(&av[0]));
   // The other property queries take nothing.
   if (strncmp(name, "get", 3) == 0 && rixaTrackMsg_getPropId(msg) < 0) return ac == 0;
   return 1;

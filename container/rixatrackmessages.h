@@ -59,8 +59,8 @@ void rixaTrackMsg_clear(RixaTrackSt *track);
 void rixaTrackMsg_setInfo(RixaTrackSt *track, long ac, const t_atom *av);
 
 // ---- Arguments
-// Whether the atoms fit the track message's arguments as far as their form goes: a frame index or
-// time that must lead, ranges of numbers only, no arguments where none are taken. 1 when they do
+// Whether the atoms fit the arguments of "getinfo" or a property query as far as their form goes
+// (the data messages' forms stand with them in the glue's table of track messages). 1 when they do
 // (and for a message it does not know), 0 when the message must be refused whole.
 int rixaTrackMsg_checkArgs(t_symbol *msg, long ac, const t_atom *av);
 

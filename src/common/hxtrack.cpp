@@ -116,33 +116,51 @@ void statisticBody(const RixaTrackSt *t, int row, int col, long, const t_atom *,
   rixaTrackQuery_statistic(t, row, col, Which, list);
 }
 
-// name, editSel, edit, querySel, query, prefix, holder
+// Arguments that are numbers only, from Fewest to Most of them.
+template <long Fewest, long Most>
+bool numbers(long ac, const t_atom *av) {
+  if (ac < Fewest || ac > Most) return false;
+  for (long i = 0; i < ac; i++)
+    if (!rixaAtom_isNumber(&av[i])) return false;
+  return true;
+}
+
+// A frame index or a time first, then anything.
+bool leadingNumber(long ac, const t_atom *av) { return ac >= 1 && rixaAtom_isNumber(&av[0]); }
+
+// A start time and an optional end, or the word that removes repeated times.
+bool removepointsArgs(long ac, const t_atom *av) {
+  if (ac == 1 && rixaAtom_isSymbol(&av[0])) return av[0].a_w.w_sym == gensym("repeatedtimes");
+  return numbers<1, 2>(ac, av);
+}
+
+// name, editSel, edit, querySel, query, prefix, holder, argsFit
 const MaxrixaTrackMessageSt kMessages[] = {
-    {"set", maxrixaTrack_set, nullptr, nullptr, nullptr, nullptr, true},
-    {"settime", nullptr, maxrixaTrack_settime, nullptr, nullptr, nullptr, false},
-    {"setmatrix", maxrixaTrack_setmatrix, nullptr, nullptr, nullptr, nullptr, false},
-    {"setlabel", nullptr, maxrixaTrack_setlabel, nullptr, nullptr, nullptr, false},
-    {"insert", maxrixaTrack_insert, nullptr, nullptr, nullptr, nullptr, true},
-    {"append", maxrixaTrack_append, nullptr, nullptr, nullptr, nullptr, true},
-    {"remove", nullptr, maxrixaTrack_remove, nullptr, nullptr, nullptr, true},
-    {"insertpoints", maxrixaTrack_insertpoints, nullptr, nullptr, nullptr, nullptr, true},
-    {"appendpoints", maxrixaTrack_appendpoints, nullptr, nullptr, nullptr, nullptr, true},
-    {"removepoints", nullptr, maxrixaTrack_removepoints, nullptr, nullptr, nullptr, true},
-    {"fill", maxrixaTrack_fill, nullptr, nullptr, nullptr, nullptr, false},
-    {"filltime", nullptr, maxrixaTrack_filltime, nullptr, nullptr, nullptr, false},
-    {"fillmatrix", maxrixaTrack_fillmatrix, nullptr, nullptr, nullptr, nullptr, false},
-    {"filllabel", nullptr, maxrixaTrack_filllabel, nullptr, nullptr, nullptr, false},
-    {"clear", nullptr, clearBody, nullptr, nullptr, nullptr, true},
-    {"info", nullptr, maxrixaTrack_setInfo, nullptr, nullptr, nullptr, true},
-    {"get", nullptr, nullptr, rixaTrackQuery_get, nullptr, nullptr, false},
-    {"gettime", nullptr, nullptr, nullptr, rixaTrackQuery_gettime, nullptr, false},
-    {"getmatrix", nullptr, nullptr, rixaTrackQuery_getmatrix, nullptr, nullptr, false},
-    {"getlabel", nullptr, nullptr, nullptr, rixaTrackQuery_getlabel, nullptr, false},
-    {"sample", nullptr, nullptr, rixaTrackQuery_getsampled, nullptr, nullptr, false},
-    {"getmean", nullptr, nullptr, statisticBody<RIXA_STAT_MEAN>, nullptr, "mean", false},
-    {"getstddev", nullptr, nullptr, statisticBody<RIXA_STAT_STDDEV>, nullptr, "stddev", false},
-    {"getmin", nullptr, nullptr, statisticBody<RIXA_STAT_MIN>, nullptr, "min", false},
-    {"getmax", nullptr, nullptr, statisticBody<RIXA_STAT_MAX>, nullptr, "max", false},
+    {"set", maxrixaTrack_set, nullptr, nullptr, nullptr, nullptr, true, leadingNumber},
+    {"settime", nullptr, maxrixaTrack_settime, nullptr, nullptr, nullptr, false, leadingNumber},
+    {"setmatrix", maxrixaTrack_setmatrix, nullptr, nullptr, nullptr, nullptr, false, leadingNumber},
+    {"setlabel", nullptr, maxrixaTrack_setlabel, nullptr, nullptr, nullptr, false, leadingNumber},
+    {"insert", maxrixaTrack_insert, nullptr, nullptr, nullptr, nullptr, true, leadingNumber},
+    {"append", maxrixaTrack_append, nullptr, nullptr, nullptr, nullptr, true, nullptr},
+    {"remove", nullptr, maxrixaTrack_remove, nullptr, nullptr, nullptr, true, numbers<1, 2>},
+    {"insertpoints", maxrixaTrack_insertpoints, nullptr, nullptr, nullptr, nullptr, true, leadingNumber},
+    {"appendpoints", maxrixaTrack_appendpoints, nullptr, nullptr, nullptr, nullptr, true, leadingNumber},
+    {"removepoints", nullptr, maxrixaTrack_removepoints, nullptr, nullptr, nullptr, true, removepointsArgs},
+    {"fill", maxrixaTrack_fill, nullptr, nullptr, nullptr, nullptr, false, nullptr},
+    {"filltime", nullptr, maxrixaTrack_filltime, nullptr, nullptr, nullptr, false, numbers<1, 1>},
+    {"fillmatrix", maxrixaTrack_fillmatrix, nullptr, nullptr, nullptr, nullptr, false, nullptr},
+    {"filllabel", nullptr, maxrixaTrack_filllabel, nullptr, nullptr, nullptr, false, nullptr},
+    {"clear", nullptr, clearBody, nullptr, nullptr, nullptr, true, numbers<0, 0>},
+    {"info", nullptr, maxrixaTrack_setInfo, nullptr, nullptr, nullptr, true, nullptr},
+    {"get", nullptr, nullptr, rixaTrackQuery_get, nullptr, nullptr, false, numbers<0, 2>},
+    {"gettime", nullptr, nullptr, nullptr, rixaTrackQuery_gettime, nullptr, false, numbers<0, 2>},
+    {"getmatrix", nullptr, nullptr, rixaTrackQuery_getmatrix, nullptr, nullptr, false, numbers<0, 2>},
+    {"getlabel", nullptr, nullptr, nullptr, rixaTrackQuery_getlabel, nullptr, false, numbers<0, 2>},
+    {"sample", nullptr, nullptr, rixaTrackQuery_getsampled, nullptr, nullptr, false, numbers<0, 3>},
+    {"getmean", nullptr, nullptr, statisticBody<RIXA_STAT_MEAN>, nullptr, "mean", false, numbers<0, 0>},
+    {"getstddev", nullptr, nullptr, statisticBody<RIXA_STAT_STDDEV>, nullptr, "stddev", false, numbers<0, 0>},
+    {"getmin", nullptr, nullptr, statisticBody<RIXA_STAT_MIN>, nullptr, "min", false, numbers<0, 0>},
+    {"getmax", nullptr, nullptr, statisticBody<RIXA_STAT_MAX>, nullptr, "max", false, numbers<0, 0>},
 };
 
 const MaxrixaTrackMessageSt *messageNamed(const char *name) {

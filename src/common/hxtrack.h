@@ -77,6 +77,9 @@ typedef struct MaxrixaTrackMessageSt {
   void (*query)(const RixaTrackSt *track, long ac, const t_atom *av, RixaAtomList *list);
   const char *prefix;  // the word a query's results follow, or null
   bool holder;         // a holder's "track" message takes it too
+  // Whether the arguments have the form the message takes (null: any); a message whose arguments
+  // do not is refused whole.
+  bool (*argsFit)(long ac, const t_atom *av);
 } MaxrixaTrackMessageSt;
 
 // Every row, in the order rixa.track registers them.
@@ -84,6 +87,9 @@ const MaxrixaTrackMessageSt *maxrixaTrack_messages(int *count);
 // The row of a message name; null for a name that is no data message.
 const MaxrixaTrackMessageSt *maxrixaTrack_message(t_symbol *name);
 inline bool maxrixaTrack_isQuery(const MaxrixaTrackMessageSt *m) { return m->querySel || m->query; }
+inline bool maxrixaTrack_argsFit(const MaxrixaTrackMessageSt *m, long ac, const t_atom *av) {
+  return !m->argsFit || (!(ac > 0 && !av) && m->argsFit(ac, av));
+}
 // Runs an edit row on the track with the selection (the caller owns the track, as for the bodies).
 void maxrixaTrack_runEdit(const MaxrixaTrackMessageSt *m, RixaTrackSt *track, int row, int col, long ac,
                           const t_atom *av);

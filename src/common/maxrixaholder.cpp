@@ -234,11 +234,11 @@ int executeTrackMessage(RixaHolderSt *h, RixaTrackSt *t, int32_t index, t_symbol
                         const t_atom *av, Replies &replies) {
   const char *m = msg->s_name;
   auto is = [m](const char *word) { return strcmp(m, word) == 0; };
-  if (!rixaTrackMsg_checkArgs(msg, ac, av)) {
+  const MaxrixaTrackMessageSt *data = maxrixaTrack_message(msg);
+  if (data ? !maxrixaTrack_argsFit(data, ac, av) : !rixaTrackMsg_checkArgs(msg, ac, av)) {
     object_error(ob(h), "invalid arguments for track message '%s'", m);
     return 0;
   }
-  const MaxrixaTrackMessageSt *data = maxrixaTrack_message(msg);
   if (data && data->holder) maxrixaTrack_runEdit(data, t, RIXA_ALL, RIXA_ALL, ac, av);
   // resolveTrackFile has put the resolved path first: resolving it again would put the default
   // folder in front of a relative one twice.

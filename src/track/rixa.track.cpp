@@ -121,7 +121,7 @@ void runQuery(RixaTrackObjectSt *x, const MaxrixaTrackMessageSt *m, long ac, t_a
 void rixatrack_data(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
   const MaxrixaTrackMessageSt *m = maxrixaTrack_message(s);
   if (!m) return;
-  if (!rixaTrackMsg_checkArgs(s, ac, av)) return object_error(ob(x), "invalid arguments for %s", s->s_name);
+  if (!maxrixaTrack_argsFit(m, ac, av)) return object_error(ob(x), "invalid arguments for %s", s->s_name);
   if (maxrixaTrack_isQuery(m))
     runQuery(x, m, ac, av);
   else

@@ -34,10 +34,7 @@ void SdifStringFree(SdifStringP string) {
 }
 
 int SdifStringAppend(SdifStringP string, const char *text) {
-  return SdifStringAppendBytes(string, text, strlen(text));
-}
-
-int SdifStringAppendBytes(SdifStringP string, const char *bytes, size_t added) {
+  size_t added = strlen(text);
   if (string->TotalSize - string->SizeW < added + 1) {
     // Doubling keeps a long text built piece by piece (a table of many entries) linear.
     size_t over = string->SizeW + added - string->TotalSize;
@@ -51,9 +48,8 @@ int SdifStringAppendBytes(SdifStringP string, const char *bytes, size_t added) {
     string->str = grown;
     string->TotalSize = capacity;
   }
-  memcpy(string->str + string->SizeW, bytes, added);
+  memcpy(string->str + string->SizeW, text, added + 1);
   string->SizeW += added;
-  string->str[string->SizeW] = '\0';
   return 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "EditorContainer.h"
@@ -79,12 +80,10 @@ bool takesWord(ZenkEditor *v, bool shape, const juce::String &w) {
   auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
   const int k = editorViewKindNamed(table && table->editorKind ? table->editorKind : "");
   if (k < 0) return false;
-  juce::String word = w;
+  std::string word = w.toStdString();
   for (const auto &alias : editorColourModeAliases)
     if (!shape && word == alias[0]) word = alias[1];
-  juce::StringArray words;
-  words.addTokens(shape ? editorViewKinds[k].shapes : editorViewKinds[k].colormodes, " ", "");
-  return words.contains(word);
+  return editorWordListed(shape ? editorViewKinds[k].shapes : editorViewKinds[k].colormodes, word);
 }
 
 // A shape or colour mode goes to the views that read the word; a word that no addressed view reads

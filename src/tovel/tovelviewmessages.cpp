@@ -470,18 +470,6 @@ t_max_err setViewInterface(tovel_st *x, t_object *, long ac, t_atom *av) {
   return MAX_ERR_NONE;
 }
 
-// Whether a word stands in a space-separated list of words.
-bool listed(const char *list, std::string_view word) {
-  std::string_view rest(list);
-  while (!rest.empty()) {
-    const size_t end = rest.find(' ');
-    if (rest.substr(0, end) == word) return true;
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
-  return false;
-}
-
 }  // namespace
 
 // ---- shared entry points
@@ -529,8 +517,8 @@ void tovel_init_view_attributes(tovel_st *x) {
   for (const ViewAttribute &a : kViewAttributes) {
     const std::string_view word = std::string_view(a.name).substr(5);
     bool someKind = false;
-    for (const EditorViewKindInfo &any : editorViewKinds) someKind = someKind || listed(any.words, word);
-    if (someKind) object_attr_setdisabled(o, gensym(a.name), listed(k.words, word) ? 0 : 1);
+    for (const EditorViewKindInfo &any : editorViewKinds) someKind = someKind || editorWordListed(any.words, word);
+    if (someKind) object_attr_setdisabled(o, gensym(a.name), editorWordListed(k.words, word) ? 0 : 1);
   }
 }
 

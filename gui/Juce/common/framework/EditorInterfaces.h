@@ -59,6 +59,17 @@ inline constexpr EditorViewKindInfo editorViewKinds[editorViewKindCount] = {
 #undef EDITOR_VIEW_KIND_INFO
 };
 
+/// Whether a word stands in one of the kinds' space-separated lists of words.
+constexpr bool editorWordListed(std::string_view list, std::string_view word) {
+  while (!list.empty()) {
+    const size_t end = list.find(' ');
+    if (list.substr(0, end) == word) return true;
+    if (end == std::string_view::npos) break;
+    list.remove_prefix(end + 1);
+  }
+  return false;
+}
+
 /// The older names the views also take for a colour mode, each with the mode's own name.
 inline constexpr const char *editorColourModeAliases[][2] = {
     {"all_colors", "rainbow"}, {"fore_color", "fgcolor"}, {"binary_colors", "binary"}};

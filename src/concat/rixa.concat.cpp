@@ -369,7 +369,7 @@ void concatPosition(RixaConcatSt *x, t_symbol *, long ac, t_atom *av) {
   if (!number(ac, av, &p) || ac > 2 || (ac == 2 && !rixaAtom_isNumber(av + 1)))
     return object_error(ob(x), "invalid or missing argument for position");
   p = ms2frames(x, p);
-  const double r = ac >= 2 && rixaAtom_isNumber(av + 1) ? ms2frames(x, atom_getfloat(av + 1)) : 0.0;
+  const double r = ac == 2 ? ms2frames(x, atom_getfloat(av + 1)) : 0.0;
   const SegmentHeadMove m = segmentChoice_moveHead(ondrel_getPlayPosition(e), p, r);
   if (m.jump) {
     ondrel_setPlayPosition(e, p);

@@ -100,11 +100,11 @@ void maxrixaSynth_refer(RixaSynthObjectSt *x, t_symbol *s, long argc, t_atom *ar
     if (argc <= SHRT_MAX) defer_medium(x, asMethod(maxrixaSynth_refer), s, short(argc), argv);
     return;
   }
-  // A refused first atom leaves the sound as well as the container.
-  if (argc > 0 && !rixaAtom_isSymbol(argv)) return maxrixaClient_refer(&x->base, s, argc, argv);
   maxrixaClient_refer(&x->base, s, argc, argv);
+  // A first atom that is no name was refused: the sound stays as well as the container.
+  if (argc > 0 && !rixaAtom_isSymbol(argv)) return;
   ReferenceSwitch held(x);
-  if (argc >= 1 && rixaAtom_isSymbol(argv))
+  if (argc >= 1)
     audioBufferReference_connect(&x->audioBuffer, argv[0].a_w.w_sym);
   else
     audioBufferReference_disconnect(&x->audioBuffer);

@@ -74,22 +74,19 @@ TEST(WaveSelection, ArrowKeys) {
     int start, end, n, perFrame;
     bool forward, alt, ctrl;
     int k;
-    bool nudge;
     int wantStart, wantEnd;
   } cases[] = {
-      {"shift-right extends by five", 10, 20, 100, 1, true, false, false, 5, false, 10, 25},
-      {"alt-shift-right moves", 10, 20, 100, 1, true, true, false, 5, false, 15, 25},
-      {"ctrl-shift-right shrinks from the start", 10, 20, 100, 1, true, false, true, 5, false, 15, 20},
-      {"alt-right at the end keeps the length", 90, 98, 100, 1, true, true, false, 5, false, 91, 99},
-      {"left extends back", 10, 20, 100, 1, false, false, false, 1, false, 9, 20},
-      {"alt-left stops at 0 keeping the length", 2, 6, 100, 1, false, true, false, 5, false, 0, 4},
-      {"ctrl-left shrinks from the end", 10, 20, 100, 1, false, false, true, 5, false, 10, 15},
-      {"at three pixels a frame the nudge moves one frame", 10, 20, 100, 3, true, false, false, 1, true, 10,
-       21},
-      {"without the nudge it stays", 10, 20, 100, 3, true, false, false, 1, false, 10, 20},
-      {"back with the nudge", 10, 20, 100, 3, false, false, false, 1, true, 9, 20},
-      {"ctrl never empties the range", 10, 11, 100, 3, true, false, true, 1, true, 10, 11},
-      {"extend forward stops at the last frame", 10, 98, 100, 1, true, false, false, 5, false, 10, 99},
+      {"shift-right extends by five", 10, 20, 100, 1, true, false, false, 5, 10, 25},
+      {"alt-shift-right moves", 10, 20, 100, 1, true, true, false, 5, 15, 25},
+      {"ctrl-shift-right shrinks from the start", 10, 20, 100, 1, true, false, true, 5, 15, 20},
+      {"alt-right at the end keeps the length", 90, 98, 100, 1, true, true, false, 5, 91, 99},
+      {"left extends back", 10, 20, 100, 1, false, false, false, 1, 9, 20},
+      {"alt-left stops at 0 keeping the length", 2, 6, 100, 1, false, true, false, 5, 0, 4},
+      {"ctrl-left shrinks from the end", 10, 20, 100, 1, false, false, true, 5, 10, 15},
+      {"at three pixels a frame a key still moves one frame", 10, 20, 100, 3, true, false, false, 1, 10, 21},
+      {"back at three pixels a frame", 10, 20, 100, 3, false, false, false, 1, 9, 20},
+      {"ctrl never empties the range", 10, 11, 100, 3, true, false, true, 1, 10, 11},
+      {"extend forward stops at the last frame", 10, 98, 100, 1, true, false, false, 5, 10, 99},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -98,7 +95,7 @@ TEST(WaveSelection, ArrowKeys) {
     s.end = c.end;
     const int per = c.perFrame;
     EXPECT_TRUE(s.arrow(
-        c.forward, c.alt, c.ctrl, c.k, c.n, c.nudge, [per](double i) { return int(i * per); },
+        c.forward, c.alt, c.ctrl, c.k, c.n, [per](double i) { return int(i * per); },
         [per](double p) { return p / per; }));
     EXPECT_EQ(s.start, c.wantStart);
     EXPECT_EQ(s.end, c.wantEnd);
@@ -106,7 +103,7 @@ TEST(WaveSelection, ArrowKeys) {
   WaveSelection empty;
   empty.start = empty.end = 5;
   EXPECT_FALSE(empty.arrow(
-      true, false, false, 1, 100, false, [](double i) { return int(i); }, [](double p) { return p; }))
+      true, false, false, 1, 100, [](double i) { return int(i); }, [](double p) { return p; }))
       << "an empty selection does not move";
   EXPECT_EQ(empty.end, 5);
 }

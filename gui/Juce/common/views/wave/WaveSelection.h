@@ -32,9 +32,10 @@ struct WaveSelection {
 
   /// The arrow keys along the domain axis. `forward` goes toward larger indexes; alt moves the
   /// range, ctrl shrinks it from the other end, neither extends it; k pixels. pixelOf(i) is the
-  /// pixel of frame i, indexAt(p) the frame at pixel p (truncated). `nudge` makes every key move
-  /// by at least one frame. Nothing happens to an empty selection; false then.
-  bool arrow(bool forward, bool alt, bool ctrl, int k, int n, bool nudge,
+  /// pixel of frame i, indexAt(p) the frame at pixel p (truncated). Every key moves by at least one
+  /// frame, also where a frame is wider than k pixels. Nothing happens to an empty selection; false
+  /// then.
+  bool arrow(bool forward, bool alt, bool ctrl, int k, int n,
              const std::function<int(double)> &pixelOf, const std::function<double(double)> &indexAt);
 
   /// An index as stored: truncated toward zero, held to +-2^30, NaN as 0.

@@ -163,9 +163,8 @@ bool WaveViewBase::keyPressed(const juce::KeyPress &key) {
       if (!arrowKeysTimer) arrowKeysTimer = std::make_unique<ArrowKeysTimer>(*this);
       arrowKeysTimer->stopTimer();
       const WaveMapping m = viewMapping();
-      // Every key moves by a sample at least, also where a sample is wider than k pixels.
       selection.arrow(
-          v ? down : right, mods.isAltDown(), mods.isCtrlDown() && !mods.isAltDown(), k, readSize(), true,
+          v ? down : right, mods.isAltDown(), mods.isCtrlDown() && !mods.isAltDown(), k, readSize(),
           [&](double i) { return m.samplePixel(i); }, [&](double p) { return m.sampleAt(p); });
       arrowKeysActive = true;
       objectRefresh(rendersOnArrowKeys(), false);

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cfloat>
-#include <climits>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -517,7 +517,8 @@ void tovel_init_view_attributes(tovel_st *x) {
   for (const ViewAttribute &a : kViewAttributes) {
     const std::string_view word = std::string_view(a.name).substr(5);
     bool someKind = false;
-    for (const EditorViewKindInfo &any : editorViewKinds) someKind = someKind || editorWordListed(any.words, word);
+    for (const EditorViewKindInfo &any : editorViewKinds)
+      someKind = someKind || editorWordListed(any.words, word);
     if (someKind) object_attr_setdisabled(o, gensym(a.name), editorWordListed(k.words, word) ? 0 : 1);
   }
 }

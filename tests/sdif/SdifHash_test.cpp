@@ -74,7 +74,8 @@ TEST_F(SdifHashTest, PutsOfKeysSharingAStartLandWhereTheHashSays) {
       const unsigned int bucket = SdifHashChar(k.data(), (unsigned int)k.size(), buckets);
       bool inBucket = false;
       for (SdifHashNP e = table->Table[bucket]; e; e = e->Next)
-        inBucket = inBucket || (e->KeyLength == k.size() && std::memcmp(e->Index.Char, k.data(), k.size()) == 0);
+        inBucket =
+            inBucket || (e->KeyLength == k.size() && std::memcmp(e->Index.Char, k.data(), k.size()) == 0);
       EXPECT_TRUE(inBucket) << "buckets " << buckets << ", key '" << k << "'";
     }
     SdifKillHashTable(table);

@@ -142,7 +142,8 @@ TEST_F(SdifNameValueTest, ATablesTextFollowsItsBucketsAtEverySize) {
     }
     std::string want;
     for (const std::string &name : namesInTableOrder(list->CurrNVT))
-      want += name + "\t" + SdifNameValueGetValue(SdifNameValueTableGetNV(list->CurrNVT, name.c_str())) + "\n";
+      want +=
+          name + "\t" + SdifNameValueGetValue(SdifNameValueTableGetNV(list->CurrNVT, name.c_str())) + "\n";
     SdifStringP text = SdifStringNew();
     SdifFNameValueLCurrNVTtoSdifString(file, text);
     EXPECT_EQ(std::string(text->str, text->SizeW), want) << count << " entries";

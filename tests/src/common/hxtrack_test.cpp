@@ -499,7 +499,8 @@ TEST_F(TrackFiles, ReadErrors) {
       {"3", {"empty Rixa container in message read"}},
       {"@name x", {}},  // keyword first: the open dialog asks, and nobody answers
       {path("plain.txt") + " @foo 1", {"invalid track attribute '@foo'"}},  // refused: not read at all
-      {path("plain.txt") + " @samplerate foo", {"missing or invalid argument for track attribute @samplerate"}},
+      {path("plain.txt") + " @samplerate foo",
+       {"missing or invalid argument for track attribute @samplerate"}},
   };
   for (const Case &c : cases) {
     std::vector<t_atom> av = atoms(c.args);

@@ -339,10 +339,12 @@ TEST_F(HolderTest, SdifGoesOutAndComesBackForTracksAndBuffers) {
   send(h, "addtrack b 10 2 @timetagged yes");
   send(h, "track b read track.sdif @samplerate foo");
   EXPECT_EQ(container(h)->buffers[0][1]->size, 0) << "a refused keyword reads nothing";
-  EXPECT_EQ(console(), std::vector<std::string>{"error: missing or invalid argument for track attribute @samplerate"});
+  EXPECT_EQ(console(),
+            std::vector<std::string>{"error: missing or invalid argument for track attribute @samplerate"});
   send(h, "read track.sdif @name back @samplerate foo");
   EXPECT_EQ(container(h)->numTracks, 2) << "nor does the holder's read";
-  EXPECT_EQ(console(), std::vector<std::string>{"error: missing or invalid argument for track attribute @samplerate"});
+  EXPECT_EQ(console(),
+            std::vector<std::string>{"error: missing or invalid argument for track attribute @samplerate"});
   send(h, "track b read track.sdif");
   EXPECT_EQ(container(h)->buffers[0][1]->size, 2) << "the track read its frames back";
   send(h, "write buffer.sdif");

@@ -67,13 +67,30 @@ TEST(MarkersClipboard, ReadsShortRecordsBareFieldsAndTrailingLineEnds) {
 // Every field's number reads as JUCE reads a number, whether the reader takes the plain decimals'
 // short way or not, for markers and notes alike.
 TEST(MarkersClipboard, NumbersReadAsJuceReadsThem) {
-  const char *fields[] = {"0",     "-0",   "5.",    "12.25", "0.100000001", "100000.5", "-1234.5678",
-                          "1e3",   ".5",   "-.5",   "+3",    "0x10",        "1.5e-7",   "00012",
-                          "-",     "7abc", "1e400", "12345678901234567", "0.30000000000000004"};
+  const char *fields[] = {"0",
+                          "-0",
+                          "5.",
+                          "12.25",
+                          "0.100000001",
+                          "100000.5",
+                          "-1234.5678",
+                          "1e3",
+                          ".5",
+                          "-.5",
+                          "+3",
+                          "0x10",
+                          "1.5e-7",
+                          "00012",
+                          "-",
+                          "7abc",
+                          "1e400",
+                          "12345678901234567",
+                          "0.30000000000000004"};
   for (const char *field : fields) {
     const double want = juce::CharacterFunctions::getDoubleValue(juce::CharPointer_UTF8(field));
     std::vector<MarkerRecord> markers;
-    ASSERT_TRUE(MarkersClipboard::decode(juce::String("insertpoints ") + field + " " + field + " l 0 0", markers));
+    ASSERT_TRUE(
+        MarkersClipboard::decode(juce::String("insertpoints ") + field + " " + field + " l 0 0", markers));
     ASSERT_EQ(markers.size(), 1u) << field;
     EXPECT_EQ(markers[0].time, want) << field;
     EXPECT_EQ(markers[0].cue, want) << field;

@@ -35,8 +35,8 @@ struct WaveSelection {
   /// pixel of frame i, indexAt(p) the frame at pixel p (truncated). Every key moves by at least one
   /// frame, also where a frame is wider than k pixels. Nothing happens to an empty selection; false
   /// then.
-  bool arrow(bool forward, bool alt, bool ctrl, int k, int n,
-             const std::function<int(double)> &pixelOf, const std::function<double(double)> &indexAt);
+  bool arrow(bool forward, bool alt, bool ctrl, int k, int n, const std::function<int(double)> &pixelOf,
+             const std::function<double(double)> &indexAt);
 
   /// An index as stored: truncated toward zero, held to +-2^30, NaN as 0.
   static int toIndex(double i);

@@ -234,12 +234,14 @@ int executeTrackMessage(RixaHolderSt *h, RixaTrackSt *t, int32_t index, t_symbol
                         const t_atom *av, Replies &replies) {
   const char *m = msg->s_name;
   auto is = [m](const char *word) { return strcmp(m, word) == 0; };
+  // A data message the holder does not take is no track message of its own, whatever its arguments.
   const MaxrixaTrackMessageSt *data = maxrixaTrack_message(msg);
+  if (data && !data->holder) data = nullptr;
   if (data ? !maxrixaTrack_argsFit(data, ac, av) : !rixaTrackMsg_checkArgs(msg, ac, av)) {
     object_error(ob(h), "invalid arguments for track message '%s'", m);
     return 0;
   }
-  if (data && data->holder) maxrixaTrack_runEdit(data, t, RIXA_ALL, RIXA_ALL, ac, av);
+  if (data) maxrixaTrack_runEdit(data, t, RIXA_ALL, RIXA_ALL, ac, av);
   // resolveTrackFile has put the resolved path first: resolving it again would put the default
   // folder in front of a relative one twice.
   else if (is("read") || is("write")) {

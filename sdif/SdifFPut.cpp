@@ -235,11 +235,22 @@ SdifStringP SdifFNameValueLCurrNVTtoSdifString(SdifFileP file, SdifStringP strin
   SdifNameValueTableP table = file->NameValues ? file->NameValues->CurrNVT : nullptr;
   if (!table) return string;
   forEachInTable(table->NVHT, [&](void *e) {
+    // One append per entry: a table may hold a hundred thousand of them.
     SdifNameValueP nv = static_cast<SdifNameValueP>(e);
-    append(string, nv->Name);
-    append(string, "\t");
-    append(string, nv->Value);
-    append(string, "\n");
+    char line[256];
+    const size_t name = strlen(nv->Name), value = strlen(nv->Value);
+    if (name + value + 2 <= sizeof line) {
+      memcpy(line, nv->Name, name);
+      line[name] = '\t';
+      memcpy(line + name + 1, nv->Value, value);
+      line[name + 1 + value] = '\n';
+      SdifStringAppendBytes(string, line, name + value + 2);
+    } else {
+      SdifStringAppendBytes(string, nv->Name, name);
+      SdifStringAppendBytes(string, "\t", 1);
+      SdifStringAppendBytes(string, nv->Value, value);
+      SdifStringAppendBytes(string, "\n", 1);
+    }
   });
   return string;
 }

@@ -34,7 +34,10 @@ void SdifStringFree(SdifStringP string) {
 }
 
 int SdifStringAppend(SdifStringP string, const char *text) {
-  size_t added = strlen(text);
+  return SdifStringAppendBytes(string, text, strlen(text));
+}
+
+int SdifStringAppendBytes(SdifStringP string, const char *bytes, size_t added) {
   if (string->TotalSize - string->SizeW < added + 1) {
     // Doubling keeps a long text built piece by piece (a table of many entries) linear.
     size_t over = string->SizeW + added - string->TotalSize;
@@ -48,8 +51,9 @@ int SdifStringAppend(SdifStringP string, const char *text) {
     string->str = grown;
     string->TotalSize = capacity;
   }
-  memcpy(string->str + string->SizeW, text, added + 1);
+  memcpy(string->str + string->SizeW, bytes, added);
   string->SizeW += added;
+  string->str[string->SizeW] = '\0';
   return 1;
 }
 

@@ -617,6 +617,8 @@ void *SdifHashTableIteratorGetNext(SdifHashTableIteratorP iterator);
 SdifStringP SdifStringNew(void);
 void SdifStringFree(SdifStringP string);
 int SdifStringAppend(SdifStringP string, const char *text);
+/* Appends `length` bytes (no terminator among them) and keeps the text terminated. */
+int SdifStringAppendBytes(SdifStringP string, const char *bytes, size_t length);
 int SdifStringGetC(SdifStringP string);
 int SdifStringUngetC(SdifStringP string);
 int SdifStringIsEOS(SdifStringP string);

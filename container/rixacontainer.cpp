@@ -633,6 +633,7 @@ int32_t rixaContainer_copy(RixaContainerSt *dst, const RixaContainerSt *src) {
 
 namespace {
 thread_local t_object *tReporter = nullptr;
+thread_local long tErrorsSaid = 0;
 
 std::string formatted(const char *format, va_list args) {
   char small[512];
@@ -660,6 +661,7 @@ enum class Said { Error, Post, Warning };
 
 // One line on the reporter of this thread when there is one, else on the console.
 void say(Said kind, const std::string &text) {
+  if (kind == Said::Error) tErrorsSaid++;
   if (tReporter) {
     if (kind == Said::Error) object_error(tReporter, "%s", text.c_str());
     if (kind == Said::Post) object_post(tReporter, "%s", text.c_str());
@@ -671,6 +673,8 @@ void say(Said kind, const std::string &text) {
   }
 }
 }  // namespace
+
+long rixaFile_errorsSaid(void) { return tErrorsSaid; }
 
 void rixaImport_error(const char *format, ...) {
   va_list args;

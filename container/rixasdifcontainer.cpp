@@ -21,6 +21,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -448,7 +449,7 @@ int32_t frameFor(RixaImport *ctx, SlotState *s, int32_t buffer, int32_t index, d
   bool late = false;
   if (track->size == 0) {
     // Compared as the writer wrote it, so that an exact offset gives no warning.
-    if (!track->timeTags && seconds != track->sampleOffset / 1000.0) {
+    if (!track->timeTags && seconds != secondsFromMs(track->sampleOffset)) {
       warn(ctx, "Rixa container import warning: sample offset missmatch (%g) for track %d of buffer %d",
            ms - track->sampleOffset, index, buffer);
       track->sampleOffset = ms;
@@ -458,7 +459,7 @@ int32_t frameFor(RixaImport *ctx, SlotState *s, int32_t buffer, int32_t index, d
     double last =
         track->timeTags ? track->timeTags[at] : (double)at * track->samplePeriod + track->sampleOffset;
     mismatch = ms - last;
-    late = seconds < last / 1000.0;
+    late = ms < last;
   }
   if (late || rixaTrack_append(track, 1, filled ? 0 : 1, 1) < 1) {
     warn(ctx, "Rixa container import warning: time missmatch (%g) for track %d of buffer %d", mismatch, index,
@@ -544,12 +545,10 @@ bool takeWholeFrame(RixaImport *ctx, SlotState *s, const MatrixAt &m) {
   double seconds = m.seconds;
   double last =
       track->timeTags ? track->timeTags[f - 1] : (double)(f - 1) * track->samplePeriod + track->sampleOffset;
-  // seconds x 1000 rounding above the last time means seconds lies above last / 1000 however that
-  // rounds, so the frame is not late; anything closer is left to frameFor's exact comparison, and
-  // so are times that are not finite in ms (NaN fails the comparison).
-  double scaled = seconds * 1000.0;
-  if (!(scaled > last) || scaled > DBL_MAX) return false;
+  // A time after the last one is no late frame; anything else is left to frameFor, and so are
+  // times that are not finite in ms (NaN fails the comparison).
   double ms = msFromSeconds(seconds);
+  if (!(ms > last) || ms > DBL_MAX) return false;
   ctx->state = IMPORT_MATRIX;
   // What rixaTrack_append sets for a new frame, then the frame's own rows and time.
   if (track->mxVarRows) track->mxVarRows[f] = track->mxRows;
@@ -700,6 +699,9 @@ bool commit(RixaImport *ctx) {
   return true;
 }
 
+int exportContainerFile(const RixaContainerSt *container, ExportFile *out, const char *path,
+                        int32_t firstBuffer, int32_t numBuffers, int32_t numTracks);
+
 }  // namespace
 
 int rixaContainer_export(RixaContainerSt *container, int32_t bufferIndex, const char *path) {
@@ -717,10 +719,23 @@ int rixaContainer_export(RixaContainerSt *container, int32_t bufferIndex, const 
     return -1;
   }
 
-  FileReplacer replacer;
-  unsigned mark;
-  SdifFileP file = exportFile_open(&context, &replacer, path, &mark);
-  if (!file) return -1;
+  ExportFile out(&context);
+  try {
+    if (!exportFile_open(&out, path)) return -1;
+    return exportContainerFile(container, &out, path, firstBuffer, numBuffers, numTracks);
+  } catch (const std::bad_alloc &) {
+    postExportError(&context, path, "out of memory");
+    return -1;
+  }
+}
+
+namespace {
+
+int exportContainerFile(const RixaContainerSt *container, ExportFile *out, const char *path,
+                        int32_t firstBuffer, int32_t numBuffers, int32_t numTracks) {
+  SdifFileP file = out->file;
+  ExportContext &context = *out->context;
+  const unsigned mark = out->mark;
   SdifNameValuesLP nvl = SdifFNameValueList(file);
 
   bool ok = SdifNameValuesLNewTable(nvl, _SdifNVTStreamID) != nullptr;
@@ -773,8 +788,10 @@ int rixaContainer_export(RixaContainerSt *container, int32_t bufferIndex, const 
     if (context.state != EXPORT_FAILED && !SdifFatalSince(mark)) result = writeExportData(file, &context);
   }
   bool failed = !ok || context.state == EXPORT_FAILED || SdifFatalSince(mark);
-  return exportFile_close(file, &context, &replacer, path, failed) ? result : -1;
+  return exportFile_close(out, path, failed) ? result : -1;
 }
+
+}  // namespace
 
 int rixaContainer_import(RixaContainerSt *container, int append, const char *path) {
   RixaImport ctx;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -61,14 +62,21 @@ void defineMatrixType(SdifFileP file, SdifSignature m, const RixaTrackSt *track)
   TypeWords used{type, {}};
   for (int32_t c = 0; c < track->mxCols; c++) {
     t_symbol *name = rixaTrack_getMxColName(track, c);
-    SdifMatrixTypeInsertTailColumnDef(type,
-                                      uniqueTypeWord(&used, typeWord(name ? name->s_name : nullptr)).c_str());
+    SdifMatrixTypeInsertTailColumnDef(
+        type, uniqueTypeWord(&used, columnTypeWord(name ? name->s_name : nullptr)).c_str());
   }
   SdifPutMatrixType(SdifFGetMatrixTypesTable(file), type);
 }
 
-// Registers one track. False only when memory runs out.
-bool exportTrack(SdifFileP file, ExportContext *context, const RixaTrackSt *track) {
+// How a track is named in a line: its name, or its place among the tracks written.
+std::string trackShown(const RixaTrackSt *track, int32_t index) {
+  if (track->name && track->name->s_name[0]) return "track '" + std::string(track->name->s_name) + "'";
+  return "track " + std::to_string(index + 1);
+}
+
+// Registers one track; a track left out gets a line in `leftOut`. False only when memory runs out.
+bool exportTrack(SdifFileP file, ExportContext *context, const RixaTrackSt *track, int32_t index,
+                 std::vector<std::string> *leftOut) {
   ExportKeys k = readKeys(track);
   if (k.frame == e1NVT) {
     if (!SdifNameValuesLNewTable(SdifFNameValueList(file), _SdifNVTStreamID)) return false;
@@ -77,10 +85,20 @@ bool exportTrack(SdifFileP file, ExportContext *context, const RixaTrackSt *trac
     return true;
   }
   bool labels = track->nonNumType == RIXA_NONNUM_LABEL && track->nonNumData;
-  if (!k.frame || (!track->mxData && !labels && !track->timeTags)) return true;
+  if (!k.frame) {
+    leftOut->push_back(
+        trackShown(track, index) +
+        " is not written: its info has no SDIF.FrameSignature (four characters, such as XTRK)");
+    return true;
+  }
+  if (!track->mxData && !labels && !track->timeTags) {
+    leftOut->push_back(trackShown(track, index) + " is not written: it has no values, labels or times");
+    return true;
+  }
 
+  // A track that names no stream has one of its own; tracks that name one share it.
   StreamRecord *s = nullptr;
-  for (StreamRecord *r = context->streams; r && !s; r = r->next)
+  for (StreamRecord *r = context->streams; r && !s && k.streamId >= 0; r = r->next)
     if (r->id == k.streamId && r->frameSignature == k.frame) s = r;
   if (!s && !(s = exportContext_addStream(context, k.streamId, k.frame))) return false;
 
@@ -88,11 +106,9 @@ bool exportTrack(SdifFileP file, ExportContext *context, const RixaTrackSt *trac
   if (hasData) {
     for (MatrixEntry *e = s->entries; e; e = e->nextInStream)
       if (e->signature == k.matrix) {
-        std::string m = sigText(k.matrix), f = sigText(k.frame);
-        rixaFile_post(
-            "Rixa SDIF export: ignoring repeated occurance of matrix %c%c%c%c in frame %c%c%c%c of stream "
-            "%lld",
-            m[0], m[1], m[2], m[3], f[0], f[1], f[2], f[3], k.streamId);
+        leftOut->push_back(trackShown(track, index) + " is not written: stream " +
+                           std::to_string(k.streamId) + " has matrix " + sigText(k.matrix) + " in frame " +
+                           sigText(k.frame) + " from another track already");
         return true;
       }
     if (!exportContext_addEntry(context, s, k.matrix, k.matrixName ? k.matrixName->s_name : nullptr,
@@ -101,12 +117,16 @@ bool exportTrack(SdifFileP file, ExportContext *context, const RixaTrackSt *trac
     if (k.matrix != e1LAB) defineMatrixType(file, k.matrix, track);
     return true;
   }
-  if (!track->timeTags) return true;
+  if (!track->timeTags) {
+    leftOut->push_back(trackShown(track, index) + " is not written: it has no " +
+                       (k.matrix == e1LAB ? "labels" : "values") + " for matrix " + sigText(k.matrix) +
+                       " and no times");
+    return true;
+  }
   for (MatrixEntry *e = s->entries; e; e = e->nextInStream)
     if (e->signature == 0) {
-      std::string f = sigText(k.frame);
-      rixaFile_post("Rixa SDIF export: ignoring repeated emtpy frame %c%c%c%c in stream %lld", f[0], f[1],
-                    f[2], f[3], k.streamId);
+      leftOut->push_back(trackShown(track, index) + " is not written: stream " + std::to_string(k.streamId) +
+                         " has frames " + sigText(k.frame) + " of times only from another track already");
       return true;
     }
   return exportContext_addEntry(context, s, 0, nullptr, 0, track) != nullptr;
@@ -149,21 +169,18 @@ void defineSdifExportFrameTypes(SdifFileP file, ExportContext *context) {
   }
 }
 
-// Writes the registered tracks. Returns the matrix entries written plus the name-value tables, or
-// -1 when the export failed (the file is then abandoned).
-int exportTracks(const RixaTrackSt *const *tracks, int32_t count, const char *path, const char *emptyMessage,
-                 bool oneTrack) {
-  ExportContext context;
-  context.kind = 0;
-  FileReplacer replacer;
-  unsigned mark;
-  SdifFileP file = exportFile_open(&context, &replacer, path, &mark);
-  if (!file) return -1;
+// Writes the registered tracks into the open file.
+int exportTracksInto(const RixaTrackSt *const *tracks, int32_t count, ExportFile *out, const char *path,
+                     const char *emptyMessage, bool oneTrack) {
+  SdifFileP file = out->file;
+  ExportContext &context = *out->context;
+  const unsigned mark = out->mark;
   bool ok = true, framed = false;
+  std::vector<std::string> leftOut;
   for (int32_t i = 0; ok && i < count; i++)
     if (tracks[i]) {
       framed = framed || readKeys(tracks[i]).frame != 0;
-      ok = exportTrack(file, &context, tracks[i]);
+      ok = exportTrack(file, &context, tracks[i], i, &leftOut);
     }
   int result = -1;
   if (ok && context.numStreams == 0 && context.numNvtTracks == 0) {
@@ -175,12 +192,11 @@ int exportTracks(const RixaTrackSt *const *tracks, int32_t count, const char *pa
           "%s: %s SDIF frame type in its info (set SDIF.FrameSignature to four characters, "
           "such as XTRK; SDIF.MatrixSignature and SDIF.StreamId are optional)",
           emptyMessage, oneTrack ? "the track names no" : "no track names an");
-    SdifFClose(file);
-    fileReplacer_abandon(&replacer);
-    exportContext_free(&context);
-    endOperation();
     return -1;
   }
+  // Beside tracks that are written, each one left out says why.
+  if (ok)
+    for (const std::string &line : leftOut) rixaImport_warning("Rixa SDIF export: %s", line.c_str());
   if (!ok && !SdifFatalSince(mark)) postExportError(&context, path, "out of memory");
   if (ok && context.state != EXPORT_FAILED && !SdifFatalSince(mark)) {
     defineSdifExportFrameTypes(file, &context);
@@ -193,7 +209,23 @@ int exportTracks(const RixaTrackSt *const *tracks, int32_t count, const char *pa
     }
   }
   bool failed = !ok || context.state == EXPORT_FAILED || SdifFatalSince(mark);
-  return exportFile_close(file, &context, &replacer, path, failed) ? result : -1;
+  return exportFile_close(out, path, failed) ? result : -1;
+}
+
+// Writes the registered tracks. Returns the matrix entries written plus the name-value tables, or
+// -1 when the export failed (the old file then stays as it was).
+int exportTracks(const RixaTrackSt *const *tracks, int32_t count, const char *path, const char *emptyMessage,
+                 bool oneTrack) {
+  ExportContext context;
+  context.kind = 0;
+  ExportFile out(&context);
+  try {
+    if (!exportFile_open(&out, path)) return -1;
+    return exportTracksInto(tracks, count, &out, path, emptyMessage, oneTrack);
+  } catch (const std::bad_alloc &) {
+    postExportError(&context, path, "out of memory");
+    return -1;
+  }
 }
 
 }  // namespace
@@ -206,6 +238,8 @@ int rixaContainer_exportSDIF(RixaContainerSt *container, int32_t bufferIndex, co
 }
 
 int rixaTrack_exportSDIF(const RixaTrackSt *track, const char *path) {
+  // A track without frames writes no file: the one there stays as it was.
+  if (track->size <= 0) return 0;
   int r = exportTracks(&track, 1, path, "Rixa SDIF export: track has no valid SDIF data", true);
   return r < 0 ? 0 : track->size;
 }

@@ -583,7 +583,7 @@ void nameColumns(SdifImport *ctx, SdifFileP file, RixaTrackSt *track, SdifSignat
   for (int32_t c = 0; type && c < track->mxCols; c++) {
     const char *name = SdifMatrixTypeGetColumnName(type, (SdifUInt4)c + 1);
     if (!name) break;
-    if (!typeWordMeansUnnamed(name)) rixaTrack_setMxColName(track, c, gensym(name));
+    if (t_symbol *named = columnNameOfTypeWord(name)) rixaTrack_setMxColName(track, c, named);
   }
 }
 
@@ -651,7 +651,11 @@ int fillMatrix(SdifFileP file, int matrixIndex, void *user) {
         SdifUInt4 source = tc;
         t_symbol *name = rixaTrack_getMxColName(track, (int32_t)tc);
         if (name && type) {
-          SdifUInt4 n = SdifMatrixTypeGetNumColumnDef(type, name->s_name);
+          // A name that reads like an unnamed column's stands in the type as the writer put it.
+          const char *word = name->s_name;
+          std::string written;
+          if (std::strncmp(word, "unnamed", 7) == 0) word = (written = columnTypeWord(word)).c_str();
+          SdifUInt4 n = SdifMatrixTypeGetNumColumnDef(type, word);
           if (n >= 1 && n - 1 < cols) source = n - 1;
         }
         for (SdifUInt4 i = 0; i < r; i++)
@@ -1014,8 +1018,8 @@ void replayStaged(SdifImport *ctx) {
       // Columns are named from the matrix type, as the first frame found it.
       if (ctx->named.insert(track).second)
         for (int32_t c = 0; c < track->mxCols && (size_t)c < matrices->columnNames.size(); c++)
-          if (!typeWordMeansUnnamed(matrices->columnNames[(size_t)c].c_str()))
-            rixaTrack_setMxColName(track, c, gensym(matrices->columnNames[(size_t)c].c_str()));
+          if (t_symbol *named = columnNameOfTypeWord(matrices->columnNames[(size_t)c].c_str()))
+            rixaTrack_setMxColName(track, c, named);
     }
     if (matrices && matrices->madeInto == track) {
       ctx->framesKept += track->size;

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -168,6 +169,12 @@ std::string uniqueTypeWord(TypeWords *words, const std::string &word);
 // Whether a column name of a matrix type stands for an unnamed column: "unnamed", or "unnamed_<n>"
 // as uniqueTypeWord makes it for the second and later unnamed columns of one type.
 bool typeWordMeansUnnamed(const char *word);
+// A column's word in a plain SDIF file's matrix type: the name as typeWord has it, with one more '_'
+// after a name that would read as an unnamed column ("unnamed", "unnamed_5") or as such a name
+// with its '_' ("unnamed_5_"), so that every name comes back.
+std::string columnTypeWord(const char *name);
+// The column name a plain SDIF file's type word stands for: null for an unnamed column.
+t_symbol *columnNameOfTypeWord(const char *word);
 
 // ---- Info and name-value tables
 
@@ -191,38 +198,72 @@ int setInfoLong(RixaTrackSt *track, const char *key, t_atom_long value);
 int parseLong(const char *text, long long *value);
 int parseDouble(const char *text, double *value);
 
-// The ms time that writes as `seconds`: the nearest double to seconds × 1000 whose division by
-// 1000 gives `seconds` back, so that times survive a write and a read.
+// The ms time an SDIF frame time of `seconds` stands for. Several ms times may divide by 1000 into
+// the same seconds: the one of fewest significant digits is taken (a time typed as 128818.9 ms
+// rather than its neighbour 128818.89999999998), else the product itself.
 double msFromSecondsChecked(double seconds);
-// The same, its common case (the product itself comes back) inline: readers convert every
-// frame's time.
+// The same, its common case (the product is the only time that divides back) inline: readers
+// convert every frame's time.
 [[gnu::always_inline]] inline double msFromSeconds(double seconds) {
   double product = seconds * 1000.0;
-  return product / 1000.0 == seconds ? product : msFromSecondsChecked(seconds);
+  if (product / 1000.0 == seconds && std::nextafter(product, HUGE_VAL) / 1000.0 != seconds &&
+      std::nextafter(product, -HUGE_VAL) / 1000.0 != seconds)
+    return product;
+  return msFromSecondsChecked(seconds);
 }
+// The SDIF frame time written for a time of `ms`: the seconds, nearest to ms / 1000, that
+// msFromSeconds takes back to `ms` exactly, so that times come back bit for bit; ms / 1000 when
+// there is none (a time of 16 or 17 significant digits may have no seconds of its own).
+double secondsFromMs(double ms);
 
 // ---- Safe file replacing
 
-// A new file written beside the target and moved over it only when complete.
+// A new file written beside the target and put in its place only when complete. What stands at the
+// path decides how: a symbolic link is followed, so that it names the new content; a file with
+// other hard links gets the new content copied over it in place, so that every link sees it (its
+// old content kept aside until the copy is complete, and put back when the copy fails); a
+// read-only file, a folder, a pipe or a device is refused. The temporary file has the target's
+// mode and owner from its creation on. Removed, when still there, as the replacer goes.
 struct FileReplacer {
-  std::string target;
-  std::string temp;  // empty when none could be made
+  std::string shown;     // the path as given, for lines
+  std::string target;    // the file written: the path with its links followed
+  std::string temp;      // empty when none is made
+  bool inPlace = false;  // the target has other hard links
+  FileReplacer() = default;
+  FileReplacer(const FileReplacer &) = delete;
+  FileReplacer &operator=(const FileReplacer &) = delete;
+  ~FileReplacer();
 };
-// Makes an empty temporary file in the target's folder. Returns 0 when none can be made.
+// Makes an empty temporary file for the target. Returns 0 when the target is refused or no
+// temporary file can be made, after one error line "cannot write '<path>': <why>".
 int fileReplacer_begin(FileReplacer *replacer, const char *path);
-// Moves the temporary file over the target (keeping the target's permissions). 0 on failure, when
-// the temporary file is removed and the target stays as it was.
+// Puts the temporary file's content in the target's place. 0 on failure, after one error line; the
+// temporary file is removed and the target stays as it was.
 int fileReplacer_commit(FileReplacer *replacer);
 void fileReplacer_abandon(FileReplacer *replacer);
+// Why a write came short, from errno as the failed write or close left it ("the write failed: no
+// space left on the device").
+std::string writeFailure(int err);
+// One error line of a writer: "<who> file export error: <reason>, file '<path>'".
+void postWriteError(const char *who, const char *path, const char *reason);
 
-// Starts an export: the library set up for it (beginExport), *mark set for SdifFatalSince and a
-// temporary file beside `path` opened with the context attached. Null, with nothing left behind
-// and the operation ended, when the file cannot be made.
-SdifFileP exportFile_open(ExportContext *context, FileReplacer *replacer, const char *path, unsigned *mark);
-// Ends an export: flushes and closes the file, then moves it over the target unless `failed` or
-// its bytes did not all reach the disk; posts why not otherwise. Frees the context's records and
-// ends the operation. Returns 1 when the file is in place.
-int exportFile_close(SdifFileP file, ExportContext *context, FileReplacer *replacer, const char *path,
-                     int failed);
+// An export's file: a temporary file beside the target, open for the SDIF library with the context
+// attached. Going unclosed (memory ran out part-way), it closes the file, removes the temporary
+// file, frees the context's records and ends the operation.
+struct ExportFile {
+  ExportContext *context;
+  FileReplacer replacer;
+  SdifFileP file = nullptr;
+  unsigned mark = 0;  // for SdifFatalSince
+  bool open = false;  // the operation runs until the file goes
+  explicit ExportFile(ExportContext *c) : context(c) {}
+  ~ExportFile();
+};
+// Starts an export: the library set up for it (beginExport) and the temporary file opened. 0, after
+// one error line, when the target is refused or the file cannot be made.
+int exportFile_open(ExportFile *out, const char *path);
+// Flushes and closes the file, then puts it in place unless `failed` or its bytes did not all reach
+// the disk; posts why not otherwise. Returns 1 when the file is in place.
+int exportFile_close(ExportFile *out, const char *path, int failed);
 
 }  // namespace rixasdif

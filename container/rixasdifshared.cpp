@@ -56,14 +56,6 @@ std::string stopReason(SdifErrorTagET tag, const char *report) {
   return text;
 }
 
-// Why a write came short, from errno as the failed write left it.
-std::string writeFailure(int err) {
-  if (err == ENOSPC || err == EDQUOT) return "the write failed: no space left on the device";
-  if (err == EFBIG) return "the write failed: the file would be larger than the file-size limit allows";
-  if (err == 0) return "the write failed: no space left or the file too large";
-  return std::string("the write failed: ") + std::strerror(err);
-}
-
 ExportContext *exportContextOf(SdifFileP file) {
   void *data = file ? SdifFGetUserData(file, 0) : nullptr;
   return data ? static_cast<ExportContext *>(data) : gCurrentExport;
@@ -256,7 +248,8 @@ int writeExportData(SdifFileP file, ExportContext *context) {
       return 0;
     }
     context->state = EXPORT_FRAME;
-    SdifFSetCurrFrameHeader(file, s->frameSignature, (SdifUInt4)size, count, (SdifUInt4)s->id, t / 1000.0);
+    SdifFSetCurrFrameHeader(file, s->frameSignature, (SdifUInt4)size, count, (SdifUInt4)s->id,
+                            secondsFromMs(t));
     if (failed(context, mark)) return 0;
     SdifFWriteFrameHeader(file);
     if (failed(context, mark)) return 0;
@@ -329,7 +322,7 @@ int exportErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message
         context->posted = 1;
         // A short write is the library's end-of-file report ("Sdiffwrite <position>"): say why.
         std::string why = tag == eEof ? writeFailure(err) : oneLine(message);
-        rixaFile_post("%s file export %s: %s", exportWho(context->kind), "error", why.c_str());
+        rixaImport_error("%s file export %s: %s", exportWho(context->kind), "error", why.c_str());
       }
     }
   } else if (level == eWarning && gSdifErrorOutputEnabled) {
@@ -402,8 +395,7 @@ std::string framesKeptText(long long frames) {
 void postExportError(ExportContext *context, const char *path, const char *reason) {
   if (context->posted) return;
   context->posted = 1;
-  rixaFile_post("%s file export %s: %s, file '%s'", exportWho(context->kind), "error", reason,
-                path ? path : "");
+  postWriteError(exportWho(context->kind), path, reason);
 }
 
 int sdifPreCheck(const char *path) {
@@ -502,6 +494,35 @@ bool typeWordMeansUnnamed(const char *word) {
   for (; *rest; rest++)
     if (*rest < '0' || *rest > '9') return false;
   return true;
+}
+
+namespace {
+
+// Whether the word is a word of an unnamed column followed by *underscores more '_'.
+bool unnamedForm(const std::string &word, size_t *underscores) {
+  size_t u = 0;
+  while (u < word.size() && word[word.size() - 1 - u] == '_') u++;
+  *underscores = u;
+  return typeWordMeansUnnamed(word.substr(0, word.size() - u).c_str());
+}
+
+}  // namespace
+
+std::string columnTypeWord(const char *name) {
+  std::string word = typeWord(name);
+  size_t underscores;
+  if (name && name[0] && unnamedForm(word, &underscores)) word += '_';
+  return word;
+}
+
+t_symbol *columnNameOfTypeWord(const char *word) {
+  if (!word) return nullptr;
+  std::string text(word);
+  size_t underscores;
+  if (!unnamedForm(text, &underscores)) return gensym(word);
+  if (underscores == 0) return nullptr;
+  text.pop_back();
+  return gensym(text.c_str());
 }
 
 // ---- Info and name-value tables
@@ -652,88 +673,313 @@ int copyNvtIntoTrackInfo(SdifNameValueTableP table, RixaTrackSt *track) {
   return ok;
 }
 
+namespace {
+
+// Significant digits of the shortest text that reads back as the value.
+int significantDigits(double value) {
+  char text[64];
+  char *end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  int digits = 0;
+  for (char *c = text; c < end && *c != 'e'; c++) digits += *c >= '0' && *c <= '9';
+  return digits;
+}
+
+}  // namespace
+
 double msFromSecondsChecked(double seconds) {
-  double c = seconds * 1000.0;
-  if (!std::isfinite(c) || c / 1000.0 == seconds) return c;
-  double up = std::nextafter(c, INFINITY), down = std::nextafter(c, -INFINITY);
-  if (up / 1000.0 == seconds) return up;
-  if (down / 1000.0 == seconds) return down;
-  return c;
+  double product = seconds * 1000.0;
+  if (!std::isfinite(product)) return product;
+  // The times that divide back into `seconds` lie within two units of the product.
+  double best = product;
+  int bestDigits = product / 1000.0 == seconds ? significantDigits(product) : INT_MAX;
+  double below = product, above = product;
+  for (int step = 0; step < 2; step++) {
+    below = std::nextafter(below, -HUGE_VAL);
+    above = std::nextafter(above, HUGE_VAL);
+    for (double candidate : {above, below}) {
+      if (candidate / 1000.0 != seconds) continue;
+      int digits = significantDigits(candidate);
+      if (digits < bestDigits) {
+        best = candidate;
+        bestDigits = digits;
+      }
+    }
+  }
+  return best;
+}
+
+double secondsFromMs(double ms) {
+  double seconds = ms / 1000.0;
+  if (!std::isfinite(seconds) || msFromSeconds(seconds) == ms) return seconds;
+  double below = seconds, above = seconds;
+  for (int step = 0; step < 4; step++) {
+    above = std::nextafter(above, HUGE_VAL);
+    below = std::nextafter(below, -HUGE_VAL);
+    if (msFromSeconds(above) == ms) return above;
+    if (msFromSeconds(below) == ms) return below;
+  }
+  return seconds;
 }
 
 // ---- Safe file replacing
 
-int fileReplacer_begin(FileReplacer *replacer, const char *path) {
+std::string writeFailure(int err) {
+  if (err == ENOSPC || err == EDQUOT) return "the write failed: no space left on the device";
+  if (err == EFBIG) return "the write failed: the file would be larger than the file-size limit allows";
+  if (err == ENOMEM) return "out of memory";
+  if (err == 0) return "the write failed: no space left or the file too large";
+  return std::string("the write failed: ") + std::strerror(err);
+}
+
+void postWriteError(const char *who, const char *path, const char *reason) {
+  rixaImport_error("%s file export error: %s, file '%s'", who, reason, path ? path : "");
+}
+
+namespace {
+
+void refuse(const FileReplacer *replacer, const std::string &why) {
+  rixaImport_error("cannot write '%s': %s", replacer->shown.c_str(), why.c_str());
+}
+
+std::string folderOf(const std::string &path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why a file of this mode is no file to write into; null for a regular file.
+const char *notRegular(mode_t mode) {
+  if (S_ISREG(mode)) return nullptr;
+  return S_ISDIR(mode)                    ? "not a regular file (a folder)"
+         : S_ISFIFO(mode)                 ? "not a regular file (a pipe)"
+         : S_ISSOCK(mode)                 ? "not a regular file (a socket)"
+         : S_ISCHR(mode) || S_ISBLK(mode) ? "not a regular file (a device)"
+                                          : "not a regular file";
+}
+
+// Why the temporary file or the target could not be made or replaced.
+std::string systemFailure(int err) {
+  if (err == EACCES || err == EPERM) return "permission denied";
+  if (err == EROFS) return "the file system is read-only";
+  if (err == ENOENT || err == ENOTDIR) return "no such folder";
+  return writeFailure(err);
+}
+
+// Copies the whole of one open file over another from its start and cuts it there. 0 with errno
+// set on failure.
+int copyOver(int from, int to) {
+  char buffer[1 << 16];
+  off_t at = 0;
+  for (;;) {
+    ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return 0;
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::pwrite(to, buffer + done, (size_t)(n - done), at + done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        if (w == 0) errno = ENOSPC;
+        return 0;
+      }
+      done += w;
+    }
+    at += n;
+  }
+  return ::ftruncate(to, at) == 0 && ::fsync(to) == 0;
+}
+
+// A new file beside `target` with the given mode (and the owner of `like`, when given), open for
+// writing; its name goes to *name. -1 with errno set when none can be made.
+int makeBeside(const std::string &target, const struct stat *like, std::string *name) {
   static std::atomic<unsigned> counter{0};
-  replacer->target = path ? path : "";
-  replacer->temp.clear();
-  if (replacer->target.empty()) return 0;
+  std::string folder = folderOf(target);
+  std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  // The name beside must fit the file system's limit on names, as long as the target's may be.
+  long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = 255;
   for (int attempt = 0; attempt < 16; attempt++) {
     char suffix[64];
     std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", (long)getpid(), counter.fetch_add(1));
-    std::string name = replacer->target + suffix;
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      replacer->temp = name;
-      return 1;
+    size_t room = (size_t)limit > std::strlen(suffix) ? (size_t)limit - std::strlen(suffix) : 0;
+    std::string made = folder + "/" + base.substr(0, std::min(room, base.size())) + suffix;
+    // Made private and given the target's mode before any byte is in it: a 0600 file's content is
+    // never readable by others.
+    int fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, like ? 0600 : 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -1;
+    if (like) {
+      if (::fchown(fd, like->st_uid, like->st_gid) != 0) {
+        // Only a privileged writer can give the file another owner; others keep their own.
+      }
+      if (::fchmod(fd, like->st_mode & 07777) != 0) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(made.c_str());
+        errno = err;
+        return -1;
+      }
     }
-    if (errno != EEXIST) return 0;
+    *name = made;
+    return fd;
   }
-  return 0;
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+FileReplacer::~FileReplacer() { fileReplacer_abandon(this); }
+
+int fileReplacer_begin(FileReplacer *replacer, const char *path) {
+  replacer->shown = path ? path : "";
+  replacer->target = replacer->shown;
+  replacer->temp.clear();
+  replacer->inPlace = false;
+  if (replacer->target.empty()) return 0;
+  // A symbolic link is followed to the file it names (which may not be there yet).
+  struct stat st;
+  bool there = false;
+  for (int hops = 0;; hops++) {
+    if (::lstat(replacer->target.c_str(), &st) != 0) {
+      if (errno != ENOENT) {
+        refuse(replacer, systemFailure(errno));
+        return 0;
+      }
+      break;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      there = true;
+      break;
+    }
+    char link[4096];
+    ssize_t n = ::readlink(replacer->target.c_str(), link, sizeof link - 1);
+    if (n < 0 || hops >= 40) {
+      refuse(replacer, n < 0 ? systemFailure(errno) : "too many levels of symbolic links");
+      return 0;
+    }
+    link[n] = '\0';
+    replacer->target = link[0] == '/' ? std::string(link) : folderOf(replacer->target) + "/" + link;
+  }
+  if (there) {
+    if (const char *why = notRegular(st.st_mode)) {
+      refuse(replacer, why);
+      return 0;
+    }
+    // Mode bits first: a privileged writer may write anything, and would overwrite a file its
+    // owner made read-only.
+    if ((st.st_mode & 0222) == 0 || ::access(replacer->target.c_str(), W_OK) != 0) {
+      refuse(replacer, (st.st_mode & 0222) == 0 ? "the file is read-only" : "permission denied");
+      return 0;
+    }
+    replacer->inPlace = st.st_nlink > 1;
+  }
+  std::string folder = folderOf(replacer->target);
+  struct stat fst;
+  if (::stat(folder.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode)) {
+    refuse(replacer, "no such folder");
+    return 0;
+  }
+  if ((fst.st_mode & 0222) == 0) {
+    refuse(replacer, "the folder is read-only");
+    return 0;
+  }
+  int fd = makeBeside(replacer->target, there ? &st : nullptr, &replacer->temp);
+  if (fd < 0) {
+    replacer->temp.clear();
+    refuse(replacer, systemFailure(errno));
+    return 0;
+  }
+  ::close(fd);
+  return 1;
 }
 
 int fileReplacer_commit(FileReplacer *replacer) {
   if (replacer->temp.empty()) return 0;
-  struct stat st;
-  if (::stat(replacer->target.c_str(), &st) == 0) ::chmod(replacer->temp.c_str(), st.st_mode & 07777);
-  if (std::rename(replacer->temp.c_str(), replacer->target.c_str()) != 0) {
-    fileReplacer_abandon(replacer);
-    return 0;
+  if (!replacer->inPlace) {
+    if (std::rename(replacer->temp.c_str(), replacer->target.c_str()) != 0) {
+      refuse(replacer, systemFailure(errno));
+      fileReplacer_abandon(replacer);
+      return 0;
+    }
+    replacer->temp.clear();
+    return 1;
   }
-  replacer->temp.clear();
-  return 1;
+  // Every link sees the new content: it is copied over the file, whose old content waits beside
+  // it until the copy is complete, and goes back when the copy fails.
+  struct stat st;
+  std::string kept;
+  int target = ::open(replacer->target.c_str(), O_RDWR | O_CLOEXEC);
+  int fresh = ::open(replacer->temp.c_str(), O_RDONLY | O_CLOEXEC);
+  int old = -1, err = 0;
+  bool done = false;
+  if (target < 0 || fresh < 0 || ::fstat(target, &st) != 0)
+    err = errno;
+  else if ((old = makeBeside(replacer->target, &st, &kept)) < 0 || !copyOver(target, old))
+    err = errno;
+  else if (copyOver(fresh, target))
+    done = true;
+  else {
+    err = errno;
+    copyOver(old, target);
+  }
+  for (int fd : {target, fresh, old})
+    if (fd >= 0) ::close(fd);
+  if (!kept.empty()) ::unlink(kept.c_str());
+  fileReplacer_abandon(replacer);
+  if (!done) refuse(replacer, systemFailure(err));
+  return done;
 }
 
 void fileReplacer_abandon(FileReplacer *replacer) {
-  if (!replacer->temp.empty()) std::remove(replacer->temp.c_str());
+  if (!replacer->temp.empty()) ::unlink(replacer->temp.c_str());
   replacer->temp.clear();
 }
 
-SdifFileP exportFile_open(ExportContext *context, FileReplacer *replacer, const char *path, unsigned *mark) {
-  beginExport(context);
-  if (!fileReplacer_begin(replacer, path)) {
+ExportFile::~ExportFile() {
+  // Left unclosed: memory ran out part-way. The temporary file goes with the replacer.
+  if (file) SdifFClose(file);
+  file = nullptr;
+  if (open) {
+    exportContext_free(context);
     endOperation();
-    return nullptr;
   }
-  *mark = SdifFatalMark();
-  SdifFileP file = SdifFOpen(replacer->temp.c_str(), eWriteFile);
-  if (!file) {
-    fileReplacer_abandon(replacer);
-    endOperation();
-    return nullptr;
-  }
-  SdifFAddUserData(file, context);
-  return file;
 }
 
-int exportFile_close(SdifFileP file, ExportContext *context, FileReplacer *replacer, const char *path,
-                     int failed) {
+int exportFile_open(ExportFile *out, const char *path) {
+  beginExport(out->context);
+  if (!fileReplacer_begin(&out->replacer, path)) {
+    out->context->posted = 1;  // the replacer said why
+    endOperation();
+    return 0;
+  }
+  out->open = true;
+  out->mark = SdifFatalMark();
+  out->file = SdifFOpen(out->replacer.temp.c_str(), eWriteFile);
+  if (!out->file) {
+    postExportError(out->context, path, writeFailure(errno).c_str());
+    return 0;
+  }
+  SdifFAddUserData(out->file, out->context);
+  return 1;
+}
+
+int exportFile_close(ExportFile *out, const char *path, int failed) {
   // Buffered bytes that cannot reach the disk make the file incomplete too.
+  SdifFileP file = out->file;
   errno = 0;
   bool unflushed = file->Stream && (std::fflush(file->Stream) != 0 || std::ferror(file->Stream));
   int err = errno;
   if (unflushed) failed = 1;
+  out->file = nullptr;
   SdifFClose(file);
-  if (!failed && !fileReplacer_commit(replacer)) {
-    postExportError(context, path, "cannot replace the file");
+  if (!failed && !fileReplacer_commit(&out->replacer)) {
+    out->context->posted = 1;  // the replacer said why
     failed = 1;
   } else if (failed) {
-    postExportError(context, path, unflushed ? writeFailure(err).c_str() : "cannot write the file");
-    fileReplacer_abandon(replacer);
+    postExportError(out->context, path, unflushed ? writeFailure(err).c_str() : "cannot write the file");
+    fileReplacer_abandon(&out->replacer);
   }
-  exportContext_free(context);
-  endOperation();
   return !failed;
 }
 

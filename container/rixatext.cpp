@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -607,26 +608,23 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
   return 1;
 }
 
-int32_t rixaTrack_exportPlainText(const RixaTrackSt *track, const char *path) {
-  // Written beside the target and moved over it once complete: a failed write keeps the old file.
-  rixasdif::FileReplacer replacer;
-  if (!path || !rixasdif::fileReplacer_begin(&replacer, path)) return 0;
-  FILE *f = fopen(replacer.temp.c_str(), "wb");
-  if (!f) {
-    rixasdif::fileReplacer_abandon(&replacer);
-    return 0;
-  }
-  if (track->size <= 0) {
-    // An empty track leaves an empty file, and counts as nothing written.
-    if (fclose(f) != 0 || !rixasdif::fileReplacer_commit(&replacer))
-      rixasdif::fileReplacer_abandon(&replacer);
-    return 0;
-  }
+namespace {
+
+// Writes the lines into the open file. 0, with errno as the failed write left it, on failure.
+bool writeLines(const RixaTrackSt *track, FILE *f) {
   bool labels = track->nonNumType == RIXA_NONNUM_LABEL && track->nonNumData;
+  // Lines go out in pieces of this size at most: a frame of millions of columns needs no line
+  // of its size in memory.
+  constexpr size_t kPiece = 1 << 16;
   std::string line;
-  bool ok = true;
-  for (int32_t i = 0; i < track->size && ok; i++) {
+  line.reserve(kPiece + 256);
+  auto put = [&]() {
+    errno = 0;
+    bool done = fwrite(line.data(), 1, line.size(), f) == line.size();
     line.clear();
+    return done;
+  };
+  for (int32_t i = 0; i < track->size; i++) {
     if (track->timeTags) {
       appendNumber(line, track->timeTags[i], false);
       line += ' ';
@@ -638,16 +636,50 @@ int32_t rixaTrack_exportPlainText(const RixaTrackSt *track, const char *path) {
     for (int64_t k = 0; k < n; k++) {
       appendNumber(line, v[k], true);
       if (k + 1 < n || labels) line += ' ';
+      if (line.size() >= kPiece && !put()) return false;
     }
     if (labels) {
       const t_symbol *s = (const t_symbol *)track->nonNumData[i];
       appendLabel(line, s ? s->s_name : "");
     }
     line += '\n';
-    ok = fwrite(line.data(), 1, line.size(), f) == line.size();
+    if (line.size() >= kPiece && !put()) return false;
   }
-  if (fclose(f) != 0) ok = false;
-  if (ok && rixasdif::fileReplacer_commit(&replacer)) return track->size;
-  rixasdif::fileReplacer_abandon(&replacer);
-  return 0;
+  return line.empty() || put();
+}
+
+}  // namespace
+
+int32_t rixaTrack_exportPlainText(const RixaTrackSt *track, const char *path) {
+  // An empty track writes nothing, and the file there stays as it was.
+  if (!path || track->size <= 0) return 0;
+  // Written beside the target and put in its place once complete: a failed write keeps the old file.
+  rixasdif::FileReplacer replacer;
+  FILE *f = nullptr;
+  try {
+    if (!rixasdif::fileReplacer_begin(&replacer, path)) return 0;
+    f = fopen(replacer.temp.c_str(), "wb");
+    if (!f) {
+      rixasdif::postWriteError("text", path, rixasdif::writeFailure(errno).c_str());
+      return 0;
+    }
+    bool ok = writeLines(track, f);
+    int err = errno;
+    errno = 0;
+    // Buffered bytes reach the disk at the close, which may find it full.
+    if (fclose(f) != 0 && ok) {
+      ok = false;
+      err = errno;
+    }
+    f = nullptr;
+    if (!ok) {
+      rixasdif::postWriteError("text", path, rixasdif::writeFailure(err).c_str());
+      return 0;
+    }
+    return rixasdif::fileReplacer_commit(&replacer) ? track->size : 0;
+  } catch (const std::bad_alloc &) {
+    if (f) fclose(f);
+    rixasdif::postWriteError("text", path, "out of memory");
+    return 0;
+  }
 }

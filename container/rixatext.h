@@ -51,6 +51,7 @@ int textfile_read(RixaTextFileSt *reader, t_atom *atom, int *terminator);
 int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, const char *trackName,
                                   const char *path, const char *selection,
                                   const RixaTrackDescriptionSt *desc);
-// Writes one line per frame. Returns the frames written; 0 when the file cannot be created or the
-// track is empty.
+// Writes one line per frame into a new file put in the path's place once complete. Returns the
+// frames written; 0 when the track is empty (nothing is written) or the write failed, which says
+// why in one error line and leaves the file there was as it was.
 int32_t rixaTrack_exportPlainText(const RixaTrackSt *track, const char *path);

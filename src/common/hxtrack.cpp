@@ -70,19 +70,24 @@ int maxrixaTrack_writePath(RixaTrackSt *track, const char *file, t_object *obj) 
   if (!hxFile_appendToPath(path, sizeof path, file)) return 0;  // too long: never cut
   t_symbol *extension = hxFile_getExtension(path);
   hxFile_fixMacosxVolume(path, sizeof path);
-  int frames;
   if (!extension) {
     object_error(obj, "missing file extension in message write");
     return 0;
-  } else if (extension == gSdif) {
-    frames = rixaTrack_exportSDIF(track, path);
-  } else if (extension == gTxt) {
-    frames = rixaTrack_exportPlainText(track, path);
-  } else {
+  } else if (extension != gSdif && extension != gTxt) {
     object_error(obj, "invalid file extension '%s' in message write", extension->s_name);
     return 0;
   }
-  if (frames < 1) object_error(obj, "cannot write track data into file '%s'", path);
+  // A track without frames writes no file: the one there stays as it was.
+  if (track->size < 1) {
+    object_error(obj, "cannot write track data into file '%s': the track has no frames", path);
+    return 0;
+  }
+  long said = rixaFile_errorsSaid();
+  int frames =
+      extension == gSdif ? rixaTrack_exportSDIF(track, path) : rixaTrack_exportPlainText(track, path);
+  // A writer that failed has mostly said why, in one line; this one is for those that did not.
+  if (frames < 1 && rixaFile_errorsSaid() == said)
+    object_error(obj, "cannot write track data into file '%s'", path);
   return frames > 0 ? frames : 0;
 }
 

@@ -389,6 +389,7 @@ void rixacont_write(rixacont_st *x, long bufferIndex, long count, t_atom *atoms)
   hxFile_fixMacosxVolume(path, sizeof path);
   int32_t b = bufferOf(c, bufferIndex);
   bool written;
+  long said = rixaFile_errorsSaid();
   // A container file of tracks without frames is written all the same (no streams, but a file).
   if (extension == extensionRixa())
     written = rixaContainer_export(c, b, path) >= 0;
@@ -400,7 +401,9 @@ void rixacont_write(rixacont_st *x, long bufferIndex, long count, t_atom *atoms)
     return object_error(ob(x), "invalid file extension '%s'", extension->s_name);
   else
     return object_error(ob(x), "missing file extension");
-  if (!written) object_error(ob(x), "cannot write track data into file '%s'", path);
+  // A writer that failed has mostly said why, in one line; this one is for those that did not.
+  if (!written && rixaFile_errorsSaid() == said)
+    object_error(ob(x), "cannot write track data into file '%s'", path);
 }
 
 void rixacont_readall(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
@@ -434,7 +437,8 @@ void rixacont_writeall(rixacont_st *x, long bufferIndex, long count, t_atom *ato
   Locked lock(x, true);
   hxFile_fixMacosxVolume(path, sizeof path);
   if (x->container.numTracks < 1) return object_error(ob(x), "cannot save empty Rixa container");
-  if (rixaContainer_export(&x->container, -1, path) < 0)
+  long said = rixaFile_errorsSaid();
+  if (rixaContainer_export(&x->container, -1, path) < 0 && rixaFile_errorsSaid() == said)
     object_error(ob(x), "cannot write Rixa container into file '%s'", path);
 }
 

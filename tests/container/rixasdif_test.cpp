@@ -1127,7 +1127,10 @@ TEST(RixaSdifFile, ExportThenImportKeepsEveryTrackKind) {
   std::string path = tempPath("kinds.sdif");
   console();
   EXPECT_EQ(rixaContainer_exportSDIF(cs.a, 0, path.c_str()), 5 + 1) << "five matrix entries and one table";
-  EXPECT_EQ(joined(console()), "");
+  EXPECT_EQ(joined(console()),
+            "Rixa SDIF export: track 'nosig' is not written: its info has no SDIF.FrameSignature (four "
+            "characters, such as XTRK)\n")
+      << "the track left out says so";
 
   t_atom_long id;
   ASSERT_EQ(rixaContainer_importSDIF(cs.b, 0, "p", path.c_str(), "", nullptr), 6);
@@ -1878,9 +1881,10 @@ TEST(RixaSdifFile, RepeatedMatricesAreSkippedWithAWarning) {
   console();
   EXPECT_EQ(rixaContainer_exportSDIF(cs.a, 0, path.c_str()), 1);
   EXPECT_EQ(console(),
-            std::vector<std::string>{
-                "Rixa SDIF export: ignoring repeated occurance of matrix 1TRC in frame 1TRC of stream 1"});
+            std::vector<std::string>{"Rixa SDIF export: track 'b' is not written: stream 1 has matrix "
+                                     "1TRC in frame 1TRC from another track already"});
   RixaTrackSt *none = rixaTrack_createEmpty(1, 1, 1, 0, 1, 0);
+  rixaTrack_append(none, 1, 1, 1);
   EXPECT_EQ(rixaTrack_exportSDIF(none, path.c_str()), 0);
   EXPECT_EQ(
       console(),

@@ -407,7 +407,7 @@ TEST(RixaTextExport, LineFormat) {
 
   RixaTrackSt *empty = rixaTrack_createEmpty(2, 1, 1, 0, 0, 0);
   EXPECT_EQ(rixaTrack_exportPlainText(empty, path.c_str()), 0) << "an empty track writes nothing";
-  EXPECT_EQ(readFile(path), "");
+  EXPECT_EQ(readFile(path), "0.3333333333333333 \n12.5000 \n") << "and the file there stays as it was";
   EXPECT_EQ(rixaTrack_exportPlainText(labels, "/nonexistent/dir/x.txt"), 0);
   for (RixaTrackSt *t : {labels, tags, empty}) rixaTrack_delete(t);
 }

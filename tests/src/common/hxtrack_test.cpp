@@ -483,8 +483,8 @@ TEST_F(TrackFiles, WriteOfAnEmptyTrackFails) {
   RixaTrackSt *t = makeTrack(kSampled1);
   std::vector<t_atom> av = atoms(path("e.txt"));
   EXPECT_EQ(maxrixaTrack_write(t, 1, av.data(), nullptr), 0);
-  EXPECT_EQ(consoleTexts(),
-            std::vector<std::string>{"cannot write track data into file '" + path("e.txt") + "'"});
+  EXPECT_EQ(consoleTexts(), std::vector<std::string>{"cannot write track data into file '" + path("e.txt") +
+                                                     "': the track has no frames"});
   rixaTrack_release(t);
 }
 

@@ -347,7 +347,12 @@ TEST_F(HolderTest, SdifGoesOutAndComesBackForTracksAndBuffers) {
             std::vector<std::string>{"error: missing or invalid argument for track attribute @samplerate"});
   send(h, "track b read track.sdif");
   EXPECT_EQ(container(h)->buffers[0][1]->size, 2) << "the track read its frames back";
+  console();
   send(h, "write buffer.sdif");
+  EXPECT_EQ(console(),
+            std::vector<std::string>{"warning: Rixa SDIF export: track 'b' is not written: its info has "
+                                     "no SDIF.FrameSignature (four characters, such as XTRK)"})
+      << "the track that names no frame type is left out, with a line";
   send(h, "read buffer.sdif @name back");
   EXPECT_EQ(container(h)->numTracks, 3) << "the buffer written as SDIF reads back as a track per stream";
   EXPECT_TRUE(console().empty());

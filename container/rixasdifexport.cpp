@@ -60,10 +60,19 @@ void defineMatrixType(SdifFileP file, SdifSignature m, const RixaTrackSt *track)
   SdifMatrixTypeP type = SdifCreateMatrixType(m, nullptr);
   if (!type) return;
   TypeWords used{type, {}};
+  // A name that ends in a number is kept from the numbers given to repeated names ahead of it.
   for (int32_t c = 0; c < track->mxCols; c++) {
     t_symbol *name = rixaTrack_getMxColName(track, c);
-    SdifMatrixTypeInsertTailColumnDef(
-        type, uniqueTypeWord(&used, columnTypeWord(name ? name->s_name : nullptr)).c_str());
+    const char *end = name ? name->s_name + std::strlen(name->s_name) : nullptr;
+    if (end && end > name->s_name && end[-1] >= '0' && end[-1] <= '9' && std::strchr(name->s_name, '_'))
+      used.reserved.insert(columnTypeWord(name->s_name));
+  }
+  for (int32_t c = 0; c < track->mxCols; c++) {
+    t_symbol *name = rixaTrack_getMxColName(track, c);
+    std::string word = columnTypeWord(name ? name->s_name : nullptr);
+    // The first column of a reserved name takes it; later ones are numbered as repeats.
+    bool own = used.reserved.erase(word) > 0;
+    SdifMatrixTypeInsertTailColumnDef(type, own ? word.c_str() : uniqueTypeWord(&used, word).c_str());
   }
   SdifPutMatrixType(SdifFGetMatrixTypesTable(file), type);
 }

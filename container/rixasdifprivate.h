@@ -161,6 +161,8 @@ struct TypeWords {
   // The word numbered last and its next number: unnamed columns come in runs of one word.
   const std::string *lastWord = nullptr;
   int *lastNext = nullptr;
+  // Words that columns further on take as their own names: never given out as numbered ones.
+  std::unordered_set<std::string> reserved = {};
 };
 // The word, numbered "_2", "_3", ... when the type has a column of that word already; the caller
 // then makes the result a column of the type. Numbers tried once stay taken, so that each word's
@@ -229,6 +231,7 @@ struct FileReplacer {
   std::string target;    // the file written: the path with its links followed
   std::string temp;      // empty when none is made
   bool inPlace = false;  // the target has other hard links
+  int fd = -1;           // the temporary file, open until it is put in place or removed
   FileReplacer() = default;
   FileReplacer(const FileReplacer &) = delete;
   FileReplacer &operator=(const FileReplacer &) = delete;

@@ -481,7 +481,8 @@ std::string uniqueTypeWord(TypeWords *words, const std::string &word) {
     text.assign(word);
     text += '_';
     text.append(digits, std::to_chars(digits, digits + sizeof digits, n++).ptr);
-  } while (SdifMatrixTypeGetColumnDef(words->type, text.c_str()));
+  } while (SdifMatrixTypeGetColumnDef(words->type, text.c_str()) ||
+           (!words->reserved.empty() && words->reserved.count(text)));
   return text;
 }
 
@@ -884,18 +885,19 @@ int fileReplacer_begin(FileReplacer *replacer, const char *path) {
     refuse(replacer, "the folder is read-only");
     return 0;
   }
-  int fd = makeBeside(replacer->target, there ? &st : nullptr, &replacer->temp);
-  if (fd < 0) {
+  replacer->fd = makeBeside(replacer->target, there ? &st : nullptr, &replacer->temp);
+  if (replacer->fd < 0) {
     replacer->temp.clear();
     refuse(replacer, systemFailure(errno));
     return 0;
   }
-  ::close(fd);
   return 1;
 }
 
 int fileReplacer_commit(FileReplacer *replacer) {
   if (replacer->temp.empty()) return 0;
+  if (replacer->fd >= 0) ::close(replacer->fd);
+  replacer->fd = -1;
   if (!replacer->inPlace) {
     if (std::rename(replacer->temp.c_str(), replacer->target.c_str()) != 0) {
       refuse(replacer, systemFailure(errno));
@@ -932,6 +934,8 @@ int fileReplacer_commit(FileReplacer *replacer) {
 }
 
 void fileReplacer_abandon(FileReplacer *replacer) {
+  if (replacer->fd >= 0) ::close(replacer->fd);
+  replacer->fd = -1;
   if (!replacer->temp.empty()) ::unlink(replacer->temp.c_str());
   replacer->temp.clear();
 }

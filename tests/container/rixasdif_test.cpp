@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <set>
 #include <sstream>
@@ -1942,6 +1944,201 @@ TEST(RixaSdifFile, EveryDamagedByteIsSurvived) {
   }
   SdifStdErr = loud;
   std::fclose(quiet);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Column names, times and failed writes
+
+// Every list of three column names drawn from names that read like the writers' own words for
+// unnamed and repeated columns (with and without a number, an underscore, a digit or not), and
+// unnamed columns, one track each: both formats give back each column with its values in its
+// place, and each name; plain SDIF, whose types hold a name once, gives a repeated name back as
+// another name of its own.
+TEST(RixaSdifFile, ColumnNamesComeBackWhateverTheyLookLike) {
+  const char *words[] = {nullptr, "a", "a_2", "unnamed", "unnamed_2", "unnamed_x", "unnamed_", "unnamed_2_"};
+  const int n = (int)(sizeof words / sizeof words[0]);
+  auto shown = [](const char *name) { return std::string(name ? name : "(none)"); };
+  for (const char *format : {"rixa", "sdif"}) {
+    SCOPED_TRACE(format);
+    bool rixa = std::strcmp(format, "rixa") == 0;
+    Containers cs;
+    std::map<std::string, int> trackOf;  // frame signature -> case
+    for (int k = 0; k < n * n * n; k++) {
+      const char *names[3] = {words[k % n], words[k / n % n], words[k / n / n]};
+      RixaTrackSt *t = rixaTrack_createEmpty(4, 1, 3, 0, 1, 0);
+      ASSERT_EQ(rixaTrack_append(t, 2, 1, 1), 2);
+      for (int32_t c = 0; c < 3; c++) {
+        if (names[c]) rixaTrack_setMxColName(t, c, gensym(names[c]));
+        for (int32_t f = 0; f < 2; f++) rixaTrack_setMatrixElement(t, f, 0, c, (float)(10 * f + c + 1));
+      }
+      char sig[5];
+      std::snprintf(sig, sizeof sig, "X%03d", k);
+      trackOf[sig] = k;
+      setInfo(t, "SDIF.FrameSignature", symAtom(sig));
+      rixaContainer_addTrack(cs.a, 0, t, gensym(sig));
+    }
+    std::string path = tempPath(std::string("names.") + format);
+    ASSERT_GT(
+        rixa ? rixaContainer_export(cs.a, 0, path.c_str()) : rixaContainer_exportSDIF(cs.a, 0, path.c_str()),
+        0);
+    ASSERT_EQ(rixa ? rixaContainer_import(cs.b, 0, path.c_str())
+                   : rixaContainer_importSDIF(cs.b, 0, "b", path.c_str(), "", nullptr),
+              n * n * n);
+    int wrong = 0;
+    for (int32_t i = 0; i < cs.b->numTracks && wrong < 10; i++) {
+      const RixaTrackSt *back = cs.b->buffers[0][i];
+      t_symbol *sig = nullptr;
+      ASSERT_TRUE(rixaTrack_getInfoSymbol(back, gensym("SDIF.FrameSignature"), &sig) || rixa);
+      int k = rixa ? i : trackOf.at(sig->s_name);
+      const char *names[3] = {words[k % n], words[k / n % n], words[k / n / n]};
+      std::string what = shown(names[0]) + " " + shown(names[1]) + " " + shown(names[2]);
+      EXPECT_EQ(back->mxCols, 3) << what << ": a type of every column";
+      if (back->mxCols != 3) {
+        wrong++;
+        continue;
+      }
+      std::set<std::string> given;
+      for (int32_t c = 0; c < 3; c++) {
+        t_symbol *name = rixaTrack_getMxColName(back, c);
+        bool repeated = names[c] && ((c > 0 && names[0] && !std::strcmp(names[0], names[c])) ||
+                                     (c > 1 && names[1] && !std::strcmp(names[1], names[c])));
+        if (rixa || !repeated) {
+          if (shown(name ? name->s_name : nullptr) != shown(names[c]))
+            ADD_FAILURE() << what << ": column " << c << " came back "
+                          << shown(name ? name->s_name : nullptr),
+                wrong++;
+        } else if (!name || !given.insert(name->s_name).second) {
+          ADD_FAILURE() << what << ": column " << c << " came back without a name of its own", wrong++;
+        }
+        if (name) given.insert(name->s_name);
+        for (int32_t f = 0; f < back->size; f++)
+          if (rixaTrack_getMatrixElement(back, f, 0, c) != (float)(10 * f + c + 1))
+            ADD_FAILURE() << what << ": column " << c << " frame " << f << " holds another value", wrong++;
+      }
+    }
+  }
+}
+
+// Type words of another program's file: only "unnamed" and "unnamed_<digits>" stand for unnamed
+// columns; a word of that form with one more '_' is the name without it (as the writer escapes
+// such names); every other word is the column's name.
+TEST(RixaSdifFile, TypeWordsOfAnotherWriterNameTheColumns) {
+  const struct {
+    const char *word;
+    const char *name;  // null: unnamed
+  } words[] = {{"unnamed", nullptr},        {"unnamed_2", nullptr},       {"unnamed_10", nullptr},
+               {"unnamed_x", "unnamed_x"},  {"unnamed_2x", "unnamed_2x"}, {"unnamedx", "unnamedx"},
+               {"unnamed_", "unnamed"},     {"unnamed_2_", "unnamed_2"},  {"unnamed__", "unnamed_"},
+               {"unnamed_x_", "unnamed_x_"}};
+  const int32_t n = (int32_t)(sizeof words / sizeof words[0]);
+  // Written with 'q' for the first 'u' (names the writer keeps as they are), then put back.
+  Containers cs;
+  RixaTrackSt *t = rixaTrack_createEmpty(2, 1, n, 0, 1, 0);
+  fill(t, 1, 1.0);
+  for (int32_t c = 0; c < n; c++)
+    rixaTrack_setMxColName(t, c, gensym(("q" + std::string(words[c].word + 1)).c_str()));
+  setInfo(t, "SDIF.FrameSignature", symAtom("XQNM"));
+  rixaContainer_addTrack(cs.a, 0, t, gensym("t"));
+  std::string path = tempPath("words.sdif");
+  ASSERT_EQ(rixaContainer_exportSDIF(cs.a, 0, path.c_str()), 1);
+  std::string bytes = readFile(path);
+  for (size_t at = bytes.find("qnnamed"); at != std::string::npos; at = bytes.find("qnnamed", at))
+    bytes[at] = 'u';
+  writeFile(path, bytes);
+  ASSERT_EQ(rixaContainer_importSDIF(cs.b, 0, "b", path.c_str(), "", nullptr), 1);
+  for (int32_t c = 0; c < n; c++) {
+    t_symbol *name = rixaTrack_getMxColName(cs.b->buffers[0][0], c);
+    EXPECT_EQ(name ? name->s_name : "(none)", std::string(words[c].name ? words[c].name : "(none)"))
+        << words[c].word;
+  }
+}
+
+// Times typed or computed as decimals come back bit for bit through both formats, whatever their
+// size; the times of the formats' own examples (a time near 129 s, one of a ten-thousandth of a ms)
+// among them.
+TEST(RixaSdifFile, TimesComeBackBitForBit) {
+  // (Times so small that their seconds are no normal doubles are left out: 5e-324 ms is 0 s.)
+  std::vector<double> times = {128818.9, 1000.0001, 0.0, 1e-300, 1e300};
+  // Decimals of 1 to 15 significant digits from 1e-6 ms to 1e12 ms.
+  uint64_t seed = 12345;
+  auto next = [&seed]() { return (seed = seed * 6364136223846793005ULL + 1442695040888963407ULL) >> 11; };
+  for (int digits = 1; digits <= 15; digits++)
+    for (int exponent = -6; exponent <= 12; exponent++)
+      for (int i = 0; i < 6; i++) {
+        char text[64];
+        uint64_t mantissa = next() % (uint64_t)std::pow(10.0, digits);
+        std::snprintf(text, sizeof text, "%llue%d", (unsigned long long)mantissa, exponent - digits + 1);
+        times.push_back(std::strtod(text, nullptr));
+      }
+  std::sort(times.begin(), times.end());
+  for (const char *format : {"rixa", "sdif"}) {
+    SCOPED_TRACE(format);
+    Containers cs;
+    RixaTrackSt *t = rixaTrack_createEmpty((int32_t)times.size(), 1, 1, 0, 1, 0);
+    ASSERT_EQ(rixaTrack_append(t, (int32_t)times.size(), 1, 1), (int32_t)times.size());
+    for (size_t i = 0; i < times.size(); i++) t->timeTags[i] = times[i];
+    setInfo(t, "SDIF.FrameSignature", symAtom("XTIM"));
+    rixaContainer_addTrack(cs.a, 0, t, gensym("t"));
+    std::string path = tempPath(std::string("times.") + format);
+    bool rixa = std::strcmp(format, "rixa") == 0;
+    ASSERT_GT(
+        rixa ? rixaContainer_export(cs.a, 0, path.c_str()) : rixaContainer_exportSDIF(cs.a, 0, path.c_str()),
+        0);
+    ASSERT_EQ(rixa ? rixaContainer_import(cs.b, 0, path.c_str())
+                   : rixaContainer_importSDIF(cs.b, 0, "b", path.c_str(), "", nullptr),
+              1);
+    const RixaTrackSt *back = cs.b->buffers[0][0];
+    ASSERT_EQ(back->size, t->size);
+    int wrong = 0;
+    for (int32_t i = 0; i < back->size && wrong < 10; i++)
+      if (back->timeTags[i] != times[(size_t)i]) {
+        wrong++;
+        ADD_FAILURE() << std::setprecision(17) << times[(size_t)i] << " came back " << back->timeTags[i];
+      }
+  }
+}
+
+// A write whose every byte waits in the stream's buffer fails only as the file is flushed and
+// closed: that failure says why in one error line, and the old file stays.
+TEST(RixaSdifFile, AFailureFoundAtTheCloseSaysWhy) {
+  for (const char *format : {"rixa", "sdif"}) {
+    SCOPED_TRACE(format);
+    Containers cs;
+    RixaTrackSt *t = rixaTrack_createEmpty(40, 1, 4, 0, 1, 0);
+    fill(t, 30, 1.0);
+    setInfo(t, "SDIF.FrameSignature", symAtom("XTRK"));
+    rixaContainer_addTrack(cs.a, 0, t, gensym("t"));
+    std::string path = tempPath(std::string("flush.") + format);
+    writeFile(path, "old");
+    bool rixa = std::strcmp(format, "rixa") == 0;
+    auto write = [&]() {
+      return rixa ? rixaContainer_export(cs.a, 0, path.c_str())
+                  : rixaContainer_exportSDIF(cs.a, 0, path.c_str());
+    };
+    ASSERT_GT(write(), 0);
+    std::string whole = readFile(path);
+    ASSERT_LT(whole.size(), (size_t)BUFSIZ) << "the whole file fits the stream's buffer";
+    writeFile(path, "old");
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = whole.size() / 2;
+    signal(SIGXFSZ, SIG_IGN);
+    console();
+    setrlimit(RLIMIT_FSIZE, &small);
+    int written = write();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::vector<hosttest::ConsoleLine> lines = hosttest::takeConsole();
+    EXPECT_LE(written, 0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Error);
+    EXPECT_EQ(lines[0].text, std::string(rixa ? "Rixa container" : "Rixa SDIF") +
+                                 " file export error: the write failed: the file would be larger than the "
+                                 "file-size limit allows, file '" +
+                                 path + "'");
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(leftovers(path), 0);
+  }
 }
 
 }  // namespace

@@ -440,6 +440,63 @@ TEST(RixaTextExport, FailedWriteKeepsTheOldFile) {
   rixaTrack_delete(big);
 }
 
+// The text writer's own file steps, each made to fail: opening its temporary file (no descriptor
+// left), and closing it (the bytes waiting in the stream's buffer pass the file-size limit). Each
+// says why in one error line, keeps the old file and leaves no temporary file.
+TEST(RixaTextExport, FailuresToOpenOrCloseTheFileSayWhy) {
+  RixaTrackSt *t = rixaTrack_createEmpty(8, 1, 4, 0, 1, 0);
+  rixaTrack_append(t, 8, 1, 1);
+  std::string path = tempPath("steps.txt");
+  std::string dir = path.substr(0, path.rfind('/') + 1), base = path.substr(path.rfind('/') + 1) + ".";
+  auto temporaries = [&]() {
+    int n = 0;
+    if (DIR *d = opendir(dir.c_str())) {
+      while (dirent *e = readdir(d)) n += std::strncmp(e->d_name, base.c_str(), base.size()) == 0;
+      closedir(d);
+    }
+    return n;
+  };
+  ASSERT_EQ(rixaTrack_exportPlainText(t, path.c_str()), 8);
+  size_t whole = readFile(path).size();
+  ASSERT_LT(whole, (size_t)BUFSIZ) << "the whole text waits in the stream's buffer until the close";
+  struct Step {
+    const char *what;
+    int resource;
+    const char *says;
+  } steps[] = {
+      {"open", RLIMIT_NOFILE, "the write failed: Too many open files"},
+      {"close", RLIMIT_FSIZE, "the write failed: the file would be larger than the file-size limit allows"},
+  };
+  signal(SIGXFSZ, SIG_IGN);
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    std::ofstream(path, std::ios::binary) << "old\n";
+    struct rlimit old;
+    getrlimit(step.resource, &old);
+    struct rlimit small = old;
+    if (step.resource == RLIMIT_NOFILE) {
+      // The temporary file takes the lowest free descriptor, the last one the limit leaves.
+      int lowest = dup(0);
+      close(lowest);
+      small.rlim_cur = (rlim_t)lowest + 1;
+    } else {
+      small.rlim_cur = whole / 2;
+    }
+    hosttest::takeConsole();
+    setrlimit(step.resource, &small);
+    int32_t written = rixaTrack_exportPlainText(t, path.c_str());
+    setrlimit(step.resource, &old);
+    std::vector<hosttest::ConsoleLine> lines = hosttest::takeConsole();
+    EXPECT_EQ(written, 0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Error);
+    EXPECT_EQ(lines[0].text, std::string("text file export error: ") + step.says + ", file '" + path + "'");
+    EXPECT_EQ(readFile(path), "old\n");
+    EXPECT_EQ(temporaries(), 0);
+  }
+  rixaTrack_delete(t);
+}
+
 TEST(RixaTextExport, RoundTripGivesTheSameTrack) {
   // The label column is one column for the whole file, so labels go with fixed rows.
   struct Case {

@@ -21,6 +21,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -74,6 +75,8 @@ bool defineTrackTypes(SdifFileP file, const RixaTrackSt *track, int32_t index,
 
   SdifMatrixTypeP matrixType = SdifCreateMatrixType(sig, nullptr);
   if (!matrixType) return false;
+  // Killed unless the file's table takes it: memory may run out while its columns are named.
+  std::unique_ptr<SdifMatrixTypeS, void (*)(SdifMatrixTypeP)> owned(matrixType, SdifKillMatrixType);
   TypeWords used{matrixType, {}};
   for (int32_t c = 0; c < track->mxCols; c++) {
     t_symbol *colName = rixaTrack_getMxColName(track, c);
@@ -84,7 +87,7 @@ bool defineTrackTypes(SdifFileP file, const RixaTrackSt *track, int32_t index,
     bool typeGivesName = colName ? text != "unnamed" && text == colName->s_name : text == "unnamed";
     if (!typeGivesName) exactNames->push_back(c);
   }
-  SdifPutMatrixType(SdifFGetMatrixTypesTable(file), matrixType);
+  SdifPutMatrixType(SdifFGetMatrixTypesTable(file), owned.release());
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ void defineMatrixType(SdifFileP file, SdifSignature m, const RixaTrackSt *track)
   if (predefinedMatrixType(m) || SdifGetMatrixType(SdifFGetMatrixTypesTable(file), m)) return;
   SdifMatrixTypeP type = SdifCreateMatrixType(m, nullptr);
   if (!type) return;
+  // Killed unless the file's table takes it: memory may run out while its columns are named.
+  std::unique_ptr<SdifMatrixTypeS, void (*)(SdifMatrixTypeP)> owned(type, SdifKillMatrixType);
   TypeWords used{type, {}};
   // A name that ends in a number is kept from the numbers given to repeated names ahead of it.
   for (int32_t c = 0; c < track->mxCols; c++) {
@@ -74,7 +77,7 @@ void defineMatrixType(SdifFileP file, SdifSignature m, const RixaTrackSt *track)
     bool own = used.reserved.erase(word) > 0;
     SdifMatrixTypeInsertTailColumnDef(type, own ? word.c_str() : uniqueTypeWord(&used, word).c_str());
   }
-  SdifPutMatrixType(SdifFGetMatrixTypesTable(file), type);
+  SdifPutMatrixType(SdifFGetMatrixTypesTable(file), owned.release());
 }
 
 // How a track is named in a line: its name, or its place among the tracks written.

@@ -65,7 +65,8 @@ struct ExportContext {
   MatrixEntry *lastEntry = nullptr;
   int32_t numEntries = 0;
   int32_t numNvtTracks = 0;
-  int posted = 0;  // an error line went to the console
+  int posted = 0;              // an error line went to the console
+  const char *path = nullptr;  // the target, as the caller gave it, for lines
 };
 
 StreamRecord *exportContext_addStream(ExportContext *context, int64_t id, SdifSignature frameSignature);

@@ -243,7 +243,7 @@ int writeExportData(SdifFileP file, ExportContext *context) {
       }
     }
     if (size > UINT32_MAX) {
-      postExportError(context, file->Name, "frame too large for an SDIF file");
+      postExportError(context, context->path, "frame too large for an SDIF file");
       context->state = EXPORT_FAILED;
       return 0;
     }
@@ -321,8 +321,10 @@ int exportErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message
       if (!context->posted) {
         context->posted = 1;
         // A short write is the library's end-of-file report ("Sdiffwrite <position>"): say why.
-        std::string why = tag == eEof ? writeFailure(err) : oneLine(message);
-        rixaImport_error("%s file export %s: %s", exportWho(context->kind), "error", why.c_str());
+        std::string why = tag == eEof         ? writeFailure(err)
+                          : tag == eAllocFail ? "out of memory"
+                                              : oneLine(message);
+        postWriteError(exportWho(context->kind), context->path, why.c_str());
       }
     }
   } else if (level == eWarning && gSdifErrorOutputEnabled) {
@@ -821,7 +823,7 @@ int makeBeside(const std::string &target, const struct stat *like, std::string *
         return -1;
       }
     }
-    *name = made;
+    name->swap(made);  // no allocation between making the file and knowing its name
     return fd;
   }
   errno = EEXIST;
@@ -951,6 +953,7 @@ ExportFile::~ExportFile() {
 }
 
 int exportFile_open(ExportFile *out, const char *path) {
+  out->context->path = path;
   beginExport(out->context);
   if (!fileReplacer_begin(&out->replacer, path)) {
     out->context->posted = 1;  // the replacer said why

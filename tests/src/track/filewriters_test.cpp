@@ -6,13 +6,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,6 +24,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rixasdif.h"
@@ -268,6 +272,12 @@ std::vector<Kind> kinds() {
          return f.path + "/locked/old." + ext;
        },
        "the folder is read-only"},
+      {"a new file in a read-only folder",
+       [](Folder &f, const std::string &ext, std::string *) {
+         mkdir((f.path + "/locked").c_str(), 0555);
+         return f.path + "/locked/new." + ext;
+       },
+       "the folder is read-only"},
       {"a missing folder",
        [](Folder &f, const std::string &ext, std::string *) { return f.path + "/missing/new." + ext; },
        "no such folder"},
@@ -301,6 +311,18 @@ std::vector<Kind> kinds() {
          }
          f.mounted = true;
          return put(f.path + "/old." + ext, 0644);
+       },
+       "the write failed: no space left on the device"},
+      {"a hard link on a full disk",
+       [](Folder &f, const std::string &ext, std::string *skip) -> std::string {
+         if (mount("tmpfs", f.path.c_str(), "tmpfs", 0, "size=256k") != 0) {
+           *skip = "mounting a small file system needs root";
+           return "";
+         }
+         f.mounted = true;
+         put(f.path + "/first." + ext, 0644);
+         link((f.path + "/first." + ext).c_str(), (f.path + "/second." + ext).c_str());
+         return f.path + "/second." + ext;
        },
        "the write failed: no space left on the device"},
       {"a file-size limit",
@@ -355,64 +377,114 @@ TEST_F(FileWriters, WhatStandsAtThePathSurvivesAndEveryFailureSaysWhy) {
     std::string wanted = reference(w);
     ASSERT_GT(wanted.size(), 256u * 1024) << w.what << ": the content passes the small disk and the limit";
     ASSERT_TRUE(hosttest::takeConsole().empty()) << w.what;
-    for (const Kind &k : kinds()) {
-      SCOPED_TRACE(w.what + " into " + k.what);
-      Folder folder(base_);
-      std::string skip;
-      std::string path = k.make(folder, w.extension, &skip);
-      if (path.empty()) {
-        skipped.push_back(w.what + " into " + k.what + ": " + skip);
-        continue;
-      }
-      Listing before = listing(folder.path);
-      struct rlimit old;
-      getrlimit(RLIMIT_FSIZE, &old);
-      if (k.limitSize) {
-        struct rlimit small = old;
-        small.rlim_cur = 128 * 1024;
-        setrlimit(RLIMIT_FSIZE, &small);
-      }
-      w.send(h_, box_, path);
-      hosttest::runMainQueue();
-      if (k.limitSize) setrlimit(RLIMIT_FSIZE, &old);
-      std::vector<hosttest::ConsoleLine> lines = hosttest::takeConsole();
-      Listing after = listing(folder.path);
-
-      if (k.says) {
-        ASSERT_EQ(lines.size(), 1u) << "one line says why";
-        EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Error) << lines[0].text;
-        EXPECT_NE(lines[0].text.find(k.says), std::string::npos) << lines[0].text;
-        EXPECT_NE(lines[0].text.find("'" + path + "'"), std::string::npos) << "the line names the path";
-        EXPECT_EQ(describe(after), describe(before)) << "nothing is added, nothing changes";
-        EXPECT_TRUE(after == before) << "the old file, its mode and its links are as they were";
-        continue;
-      }
-      for (const hosttest::ConsoleLine &l : lines) ADD_FAILURE() << "a success says nothing: " << l.text;
-      // The file that holds the content: the one the links name.
-      std::string holder =
-          k.holder.size() == 255 ? path.substr(folder.path.size() + 1) : k.holder + "." + w.extension;
-      ASSERT_TRUE(after.count(holder)) << holder << "\n" << describe(after);
-      EXPECT_TRUE(after[holder].content == wanted) << "what a plain write holds";
-      EXPECT_TRUE(S_ISREG(after[holder].mode));
-      for (const auto &[name, entry] : before) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(after.count(name)) << "no name is lost";
-        EXPECT_EQ(after[name].mode, entry.mode) << "modes stay, links stay links";
-        EXPECT_EQ(after[name].owner, entry.owner);
-        if (S_ISLNK(entry.mode))
-          EXPECT_EQ(after[name].content, entry.content) << "the link names the same file";
-        if (S_ISREG(entry.mode) && entry.links > 1) {
-          EXPECT_EQ(after[name].inode, entry.inode) << "hard links are not split";
-          EXPECT_EQ(after[name].links, entry.links);
-          EXPECT_TRUE(after[name].content == wanted) << "every link sees the new content";
+    for (const Kind &k : kinds())
+      [&] {  // a failed assertion ends its row only
+        SCOPED_TRACE(w.what + " into " + k.what);
+        Folder folder(base_);
+        std::string skip;
+        std::string path = k.make(folder, w.extension, &skip);
+        if (path.empty()) {
+          skipped.push_back(w.what + " into " + k.what + ": " + skip);
+          return;
         }
-      }
-      for (const auto &[name, entry] : after)
-        EXPECT_TRUE(before.count(name) || name == holder) << name << ": no other file stays";
-    }
+        Listing before = listing(folder.path);
+        struct rlimit old;
+        getrlimit(RLIMIT_FSIZE, &old);
+        if (k.limitSize) {
+          struct rlimit small = old;
+          small.rlim_cur = 128 * 1024;
+          setrlimit(RLIMIT_FSIZE, &small);
+        }
+        w.send(h_, box_, path);
+        hosttest::runMainQueue();
+        if (k.limitSize) setrlimit(RLIMIT_FSIZE, &old);
+        std::vector<hosttest::ConsoleLine> lines = hosttest::takeConsole();
+        Listing after = listing(folder.path);
+
+        if (k.says) {
+          ASSERT_EQ(lines.size(), 1u) << "one line says why";
+          EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Error) << lines[0].text;
+          EXPECT_NE(lines[0].text.find(k.says), std::string::npos) << lines[0].text;
+          EXPECT_NE(lines[0].text.find("'" + path + "'"), std::string::npos) << "the line names the path";
+          EXPECT_EQ(describe(after), describe(before)) << "nothing is added, nothing changes";
+          EXPECT_TRUE(after == before) << "the old file, its mode and its links are as they were";
+          return;
+        }
+        for (const hosttest::ConsoleLine &l : lines) ADD_FAILURE() << "a success says nothing: " << l.text;
+        // The file that holds the content: the one the links name.
+        std::string holder =
+            k.holder.size() == 255 ? path.substr(folder.path.size() + 1) : k.holder + "." + w.extension;
+        ASSERT_TRUE(after.count(holder)) << holder << "\n" << describe(after);
+        EXPECT_TRUE(after[holder].content == wanted) << "what a plain write holds";
+        EXPECT_TRUE(S_ISREG(after[holder].mode));
+        for (const auto &[name, entry] : before) {
+          SCOPED_TRACE(name);
+          ASSERT_TRUE(after.count(name)) << "no name is lost";
+          EXPECT_EQ(after[name].mode, entry.mode) << "modes stay, links stay links";
+          EXPECT_EQ(after[name].owner, entry.owner);
+          if (S_ISLNK(entry.mode))
+            EXPECT_EQ(after[name].content, entry.content) << "the link names the same file";
+          if (S_ISREG(entry.mode) && entry.links > 1) {
+            EXPECT_EQ(after[name].inode, entry.inode) << "hard links are not split";
+            EXPECT_EQ(after[name].links, entry.links);
+            EXPECT_TRUE(after[name].content == wanted) << "every link sees the new content";
+          }
+        }
+        for (const auto &[name, entry] : after)
+          EXPECT_TRUE(before.count(name) || name == holder) << name << ": no other file stays";
+      }();
   }
   // Cases this machine cannot make (without root): said, not silently passed.
   for (const std::string &s : skipped) std::printf("not run: %s\n", s.c_str());
+}
+
+// While a file is written, the file beside it that will take its place is never open to more than
+// the file is: every file seen in the folder as it is written (watched from another thread) has no
+// permission the target lacks, for a private target and a group-readable one.
+TEST_F(FileWriters, TheFileBesideIsNeverMoreOpenThanTheTarget) {
+  long seen = 0;
+  for (const Writer &w : writers())
+    for (mode_t mode : {mode_t(0600), mode_t(0640)}) {
+      SCOPED_TRACE(w.what + " into a file of mode " + std::to_string(mode));
+      Folder folder(base_);
+      std::string name = "target." + w.extension, path = put(folder.path + "/" + name, mode);
+      int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      ASSERT_GE(watch, 0);
+      ASSERT_GE(inotify_add_watch(watch, folder.path.c_str(), IN_CREATE | IN_MODIFY | IN_ATTRIB), 0);
+      std::atomic<bool> done{false};
+      std::vector<std::string> wider;
+      long observed = 0;
+      std::thread watcher([&] {
+        alignas(inotify_event) char buffer[8192];
+        while (!done) {
+          pollfd p{watch, POLLIN, 0};
+          if (poll(&p, 1, 5) <= 0) continue;
+          ssize_t n = read(watch, buffer, sizeof buffer);
+          for (ssize_t at = 0; at < n;) {
+            auto *e = reinterpret_cast<inotify_event *>(buffer + at);
+            at += (ssize_t)sizeof(inotify_event) + e->len;
+            if (!e->len || name == e->name) continue;
+            struct stat st;
+            if (lstat((folder.path + "/" + e->name).c_str(), &st) != 0) continue;  // already in place
+            observed++;
+            if (st.st_mode & 0777 & ~mode)
+              wider.push_back(std::string(e->name) + " " + std::to_string(st.st_mode & 0777));
+          }
+        }
+      });
+      w.send(h_, box_, path);
+      hosttest::runMainQueue();
+      done = true;
+      watcher.join();
+      close(watch);
+      EXPECT_TRUE(hosttest::takeConsole().empty());
+      EXPECT_EQ(wider, std::vector<std::string>{});
+      struct stat st;
+      ASSERT_EQ(stat(path.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, mode) << "the file keeps its mode";
+      seen += observed;
+    }
+  EXPECT_GT(seen, 0) << "the files beside were seen while written";
 }
 
 // Memory that runs out at any allocation of a write: the write says "out of memory" in one line and

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "rixalistenerpool.h"
+#include "rixasdif.h"
 
 // Where each name (null for unnamed tracks) first stands in buffer 0 and how many tracks carry it,
 // so that lookups and adds by name take constant time however many tracks there are. The changing

@@ -99,6 +99,3 @@ void rixaImport_error(const char *format, ...) __attribute__((format(printf, 1, 
 void rixaImport_warning(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // A plain console line of a file reader or writer, naming the reporter's class when one is set.
 void rixaFile_post(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// The error lines the readers and writers have said on this thread: a caller that compares the count
-// before and after a call knows whether the call said why it failed.
-long rixaFile_errorsSaid(void);

@@ -8,6 +8,10 @@
 #include "rixareference.h"
 #include "rixatrack.h"
 
+// The error lines the file readers and writers have said on this thread (rixaImport_error): a
+// caller that compares the count before and after a call knows whether the call said why it failed.
+long rixaFile_errorsSaid(void);
+
 // Writes the container's buffers (bufferIndex < 0: every buffer; else that one as the file's only
 // buffer) in the container format. The file is written beside the path and moved over it when
 // complete, so a failed write leaves any earlier file untouched. Returns the number of streams

@@ -2019,6 +2019,35 @@ TEST(RixaSdifFile, ColumnNamesComeBackWhateverTheyLookLike) {
   }
 }
 
+// Tracks that name no stream: each gets a stream of its own, the smallest id no other track takes,
+// whatever their frame and matrix types; all of them are written and read back, without a line.
+TEST(RixaSdifFile, TracksWithoutStreamIdsGetStreamsOfTheirOwn) {
+  const struct {
+    const char *frame;
+    long stream;  // -1: none named
+  } rows[] = {{"XTRK", -1}, {"XTRK", -1}, {"XTRK", 1}, {"1TRC", -1}, {"XTRK", -1}};
+  const long expected[] = {0, 2, 1, 3, 4};  // the ids the file gives them
+  Containers cs;
+  int32_t n = (int32_t)(sizeof rows / sizeof rows[0]);
+  for (int32_t i = 0; i < n; i++) {
+    RixaTrackSt *t = sdifTrack(cs.a, ("t" + std::to_string(i)).c_str(), 1, 2, 0, 1, 0, rows[i].frame, nullptr,
+                               rows[i].stream, 3 + i);
+    (void)t;
+  }
+  std::string path = tempPath("streams.sdif");
+  console();
+  EXPECT_EQ(rixaContainer_exportSDIF(cs.a, 0, path.c_str()), n) << "every track written";
+  EXPECT_EQ(joined(console()), "");
+  ASSERT_EQ(rixaContainer_importSDIF(cs.b, 0, "b", path.c_str(), "", nullptr), n);
+  std::map<long, int32_t> framesOfStream;
+  for (int32_t i = 0; i < cs.b->numTracks; i++) {
+    t_atom_long id = -1;
+    ASSERT_TRUE(rixaTrack_getInfoInt(cs.b->buffers[0][i], gensym("SDIF.StreamId"), &id));
+    framesOfStream[(long)id] = cs.b->buffers[0][i]->size;
+  }
+  for (int32_t i = 0; i < n; i++) EXPECT_EQ(framesOfStream[expected[i]], 3 + i) << "track " << i;
+}
+
 // Type words of another program's file: only "unnamed" and "unnamed_<digits>" stand for unnamed
 // columns; a word of that form with one more '_' is the name without it (as the writer escapes
 // such names); every other word is the column's name.

@@ -871,8 +871,12 @@ int fileReplacer_begin(FileReplacer *replacer, const char *path) {
     }
     // Mode bits first: a privileged writer may write anything, and would overwrite a file its
     // owner made read-only.
-    if ((st.st_mode & 0222) == 0 || ::access(replacer->target.c_str(), W_OK) != 0) {
-      refuse(replacer, (st.st_mode & 0222) == 0 ? "the file is read-only" : "permission denied");
+    if ((st.st_mode & 0222) == 0) {
+      refuse(replacer, "the file is read-only");
+      return 0;
+    }
+    if (::access(replacer->target.c_str(), W_OK) != 0) {
+      refuse(replacer, systemFailure(errno));
       return 0;
     }
     replacer->inPlace = st.st_nlink > 1;

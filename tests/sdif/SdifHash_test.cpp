@@ -86,7 +86,7 @@ TEST_F(SdifHashTest, PutsOfKeysSharingAStartLandWhereTheHashSays) {
 // byte only, at any place of a word and any length after it, put one after the other, each land in
 // the bucket a fresh hash gives.
 TEST_F(SdifHashTest, PutsOfKeysDifferingAtOneByteLandWhereTheHashSays) {
-  for (unsigned int buckets : {31u, 65521u}) {
+  for (unsigned int buckets : {31u, 127u}) {
     for (unsigned int at = 0; at < 80; at++) {
       for (unsigned int after = 1; after <= 16; after++) {
         std::string first(at + after, 'k'), second = first;

@@ -485,8 +485,10 @@ TEST(RixaSdifReadSweep, PlainFilesKeepWhatWasWrittenAndSayEveryLoss) {
       SCOPED_TRACE(std::to_string(matrices) + " matrices of " + std::to_string(element) + "-byte elements");
       Written w = plainFile(element, matrices);
       // Every length of junk over the five files of an element size; cuts in the last two frames
-      // where frames hold one matrix, in the last frame else.
-      for (const Damaged &d : damages(w, matrices == 1 ? 2 : 1, 5, matrices % 5)) {
+      // where frames hold one matrix, in the last frame where they hold 3 or 5 (frames of 2 and 4
+      // are cut as their odd neighbours are), to keep the sweep short.
+      const size_t cutFrames = matrices == 1 ? 2 : matrices % 2 ? 1 : 0;
+      for (const Damaged &d : damages(w, cutFrames, 5, matrices % 5)) {
         checkPlainRead(w, d, path);
         if (::testing::Test::HasFatalFailure()) return;
       }

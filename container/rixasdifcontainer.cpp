@@ -123,6 +123,8 @@ struct SlotState {
   // The shape of a frame of the track's values, rows 0 when it has none; fixed while frames are read.
   SdifUInt4 rows = 0, cols = 0;
   size_t frameValues = 0;
+  long long declared = -1;  // the frames its table says it holds (-1: not said)
+  long long dropped = 0;    // frames not kept, each with a warning
 };
 
 // One container-file import. Owns the work container that receives the file's buffers until they
@@ -149,14 +151,30 @@ struct RixaImport : ImportBase {
   int warnings = 0;
 };
 
-__attribute__((format(printf, 2, 3))) void warn(RixaImport *ctx, const char *format, ...) {
+// Lines of damage read through, as warnings, or as errors where a part of the file is lost (a
+// table left out); together no more than kMaxWarnings.
+__attribute__((format(printf, 3, 0))) void say(RixaImport *ctx, bool loss, const char *format, va_list args) {
   if (ctx->warnings++ >= kMaxWarnings) return;
   char text[256];
+  std::vsnprintf(text, sizeof text, format, args);
+  if (loss)
+    rixaImport_error("%s", text);
+  else
+    rixaImport_warning("%s", text);
+}
+
+__attribute__((format(printf, 2, 3))) void warn(RixaImport *ctx, const char *format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  say(ctx, false, format, args);
   va_end(args);
-  rixaFile_post("%s", text);
+}
+
+__attribute__((format(printf, 2, 3))) void lose(RixaImport *ctx, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  say(ctx, true, format, args);
+  va_end(args);
 }
 
 void failImport(RixaImport *ctx, const char *reason) {
@@ -205,11 +223,11 @@ bool tableIndex(RixaImport *ctx, SdifNameValueTableP table, const char *key, con
                 int32_t *index) {
   long long v;
   if (!nvLong(table, key, &v)) {
-    warn(ctx, "Rixa container import error: missing %s index %d", what, INT_MIN);
+    lose(ctx, "Rixa container import error: missing %s index %d", what, INT_MIN);
     return false;
   }
   if (v < 0 || v >= limit) {
-    warn(ctx, "Rixa container import error: found invalid %s index %lld", what, v);
+    lose(ctx, "Rixa container import error: found invalid %s index %lld", what, v);
     return false;
   }
   *index = (int32_t)v;
@@ -324,7 +342,25 @@ bool readTrackTable(RixaImport *ctx, SdifFileP file, SdifNameValueTableP table) 
     return false;
   }
   store(ctx, buffer, index, track, full);
+  long long declared;
+  if (nvLong(table, "Rixa.Track.Size", &declared))
+    ctx->slots[(size_t)buffer * (size_t)ctx->numTracks + (size_t)index].declared = declared;
   return true;
+}
+
+// Tracks that came out shorter than their tables declare, by frames no line has accounted for (a
+// file cut where a frame ends reads without any other report). An error: data is missing.
+// Called when reading went to the end of the file; a reading that stopped said so.
+void warnShortTracks(RixaImport *ctx) {
+  for (int32_t b = 0; b < ctx->fileBuffers; b++)
+    for (int32_t t = 0; t < ctx->numTracks; t++) {
+      const SlotState &s = ctx->slots[(size_t)b * (size_t)ctx->numTracks + (size_t)t];
+      if (s.declared < 0 || !s.track || s.track->size + s.dropped >= s.declared) continue;
+      lose(ctx,
+           "Rixa container import error: %d of the %lld frames its table declares were read for track %d of "
+           "buffer %d",
+           (int)s.track->size, s.declared, t, b);
+    }
 }
 
 // Every slot of the file's buffers gets a track of buffer 0's name and kind.
@@ -446,6 +482,7 @@ int32_t frameFor(RixaImport *ctx, SlotState *s, int32_t buffer, int32_t index, d
   if (!std::isfinite(seconds)) {
     warn(ctx, "Rixa container import warning: time missmatch (%g) for track %d of buffer %d", ms, index,
          buffer);
+    s->dropped++;
     return -1;
   }
   double mismatch = 0.0;  // the distance from the track's last frame
@@ -467,6 +504,7 @@ int32_t frameFor(RixaImport *ctx, SlotState *s, int32_t buffer, int32_t index, d
   if (late || rixaTrack_append(track, 1, filled ? 0 : 1, 1) < 1) {
     warn(ctx, "Rixa container import warning: time missmatch (%g) for track %d of buffer %d", mismatch, index,
          buffer);
+    s->dropped++;
     return -1;
   }
   s->lastSerial = ctx->frameSerial;
@@ -827,14 +865,17 @@ int rixaContainer_import(RixaContainerSt *container, int append, const char *pat
     postImportStop(&ctx, "cannot read the file", "nothing imported");
   } else if (stopped && ctx.framesKept == 0) {
     postImportStop(&ctx, "cannot read the file", "nothing imported");
-  } else if (!commit(&ctx)) {
-    postImportError(&ctx, "out of memory");
   } else {
-    if (stopped) {
-      postImportStop(&ctx, "cannot read the file", framesKeptText(ctx.framesKept).c_str());
+    if (!stopped) warnShortTracks(&ctx);
+    if (!commit(&ctx)) {
+      postImportError(&ctx, "out of memory");
+    } else {
+      if (stopped) {
+        postImportStop(&ctx, "cannot read the file", framesKeptText(ctx.framesKept).c_str());
+      }
+      rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
+      result = container->numTracks;
     }
-    rixaContainer_callListeners(container, RIXA_CONTAINER_REPLACED, -1, nullptr);
-    result = container->numTracks;
   }
   releaseWork(&ctx);
   endOperation();

@@ -1198,12 +1198,21 @@ int rixaTrack_importSDIF(RixaTrackSt *track, const char *path, const char *selec
     postImportStop(&ctx, "cannot read the file", framesKeptText(ctx.framesKept).c_str());
   }
   if (ctx.framesDropped > 0)
-    rixaFile_post(
+    rixaImport_warning(
         "Rixa SDIF file import warning: the file has %lld frames for the track, which holds %d: %lld "
         "%s not kept, file '%s'",
         (long long)(ctx.framesKept + ctx.framesDropped), (int)twin->capacity, (long long)ctx.framesDropped,
         ctx.framesDropped == 1 ? "is" : "are", path);
   int32_t n = twin->size;
+  if (n == 0) {
+    // No frame for the track (a file of tables only, or of a header alone): the read fails, and
+    // a failed read leaves the track as it was.
+    postImportError(&ctx, ctx.selection[0] ? "the selection selects nothing in the file"
+                                           : "the file holds no frames for the track");
+    rixaTrack_delete(twin);
+    endOperation();
+    return 0;
+  }
   size_t values = (size_t)track->mxRows * (size_t)track->mxCols;
   // The track may be playing: its values and times are read without a lock meanwhile, so they are
   // copied with relaxed atomic stores and the new size is published after them (rixarelaxed.h).

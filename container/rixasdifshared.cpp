@@ -345,8 +345,8 @@ int importErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message
     // interpret ... failed"): ours alone says it.
     const char *text =
         tag == eUnInterpretable && lastError && lastError->UserMess ? lastError->UserMess : message;
-    rixaFile_post("%s file import %s: %s, file '%s'", exportWho(context->kind), "warning",
-                  oneLine(text).c_str(), context->path ? context->path : "");
+    rixaImport_warning("%s file import %s: %s, file '%s'", exportWho(context->kind), "warning",
+                       oneLine(text).c_str(), context->path ? context->path : "");
     return 0;
   }
   if (level != eFatal && level != eError) return 0;
@@ -368,8 +368,8 @@ int importErrorHandler(SdifErrorTagET tag, SdifErrorLevelET level, char *message
 void postImportError(ImportBase *context, const char *reason) {
   if (context->posted) return;
   context->posted = 1;
-  rixaFile_post("%s file import %s: %s, file '%s'", exportWho(context->kind), "error", reason,
-                context->path ? context->path : "");
+  rixaImport_error("%s file import %s: %s, file '%s'", exportWho(context->kind), "error", reason,
+                   context->path ? context->path : "");
 }
 
 void postImportStop(ImportBase *context, const char *fallback, const char *outcome) {
@@ -378,11 +378,11 @@ void postImportStop(ImportBase *context, const char *fallback, const char *outco
   const char *reason = context->stopReason.empty() ? fallback : context->stopReason.c_str();
   const char *path = context->path ? context->path : "";
   if (context->stopAt >= 0)
-    rixaFile_post("%s file import %s: %s; reading stopped at byte %lld of file '%s', %s",
-                  exportWho(context->kind), "error", reason, context->stopAt, path, outcome);
+    rixaImport_error("%s file import %s: %s; reading stopped at byte %lld of file '%s', %s",
+                     exportWho(context->kind), "error", reason, context->stopAt, path, outcome);
   else
-    rixaFile_post("%s file import %s: %s, file '%s', %s", exportWho(context->kind), "error", reason, path,
-                  outcome);
+    rixaImport_error("%s file import %s: %s, file '%s', %s", exportWho(context->kind), "error", reason, path,
+                     outcome);
 }
 
 std::string framesKeptText(long long frames) {

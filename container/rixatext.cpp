@@ -138,8 +138,11 @@ inline int nextChar(RixaTextFileSt *r) {
 // Gives back the character just read (always still in the block).
 void unreadChar(RixaTextFileSt *r) { r->position--; }
 
-// Precedence of the blank that ends a token: line feed, then tab, then carriage return, then space.
-int blankRank(int c) { return c == '\n' ? 4 : c == '\t' ? 3 : c == '\r' ? 2 : c == ' ' ? 1 : 0; }
+// Precedence of the blank that ends a token: line feed, then carriage return (a line's end where
+// files end lines with it alone), then tab, then space.
+int blankRank(int c) { return c == '\n' ? 4 : c == '\r' ? 3 : c == '\t' ? 2 : c == ' ' ? 1 : 0; }
+
+bool endsLine(int terminator) { return terminator == '\n' || terminator == '\r'; }
 
 // MODE_EXPONENT: digits and then an exponent without a point ("1e-05", as "%g" writes), a number
 // only when the whole token is one.
@@ -164,11 +167,31 @@ bool isInfOrNan(const char *s) {
   return strcasecmp(s, "inf") == 0 || strcasecmp(s, "infinity") == 0 || strcasecmp(s, "nan") == 0;
 }
 
+// A token's text: in place up to RIXA_TEXTFILE_MAX_TOKEN characters, the common case, and in a
+// growing string beyond, so that a long label comes back whole.
 struct Token {
-  char text[RIXA_TEXTFILE_MAX_TOKEN + 1];
+  char small[RIXA_TEXTFILE_MAX_TOKEN + 1];
+  std::string large;
+  char *text = small;
   int length = 0;
   void add(int c) {
-    if (length < RIXA_TEXTFILE_MAX_TOKEN) text[length++] = (char)c;
+    if (__builtin_expect(length < RIXA_TEXTFILE_MAX_TOKEN, 1)) {
+      small[length++] = (char)c;
+      return;
+    }
+    if (large.empty()) large.assign(small, (size_t)length);
+    large.push_back((char)c);
+    length++;
+  }
+  // The text, ended by a zero.
+  char *finish() {
+    if (large.empty()) {
+      small[length] = 0;
+      text = small;
+    } else {
+      text = large.data();
+    }
+    return text;
   }
 };
 
@@ -185,7 +208,7 @@ bool wholeExponentForm(const char *text, const char *end, double *value) {
 }
 
 void toAtom(Token &tok, TokenMode mode, bool quoted, t_atom *atom) {
-  tok.text[tok.length] = 0;
+  tok.finish();
   const char *end = tok.text + tok.length;
   // from_chars gives what strtoll and strtod give for what it reads, only faster; anything it
   // refuses (out of range, say) goes the slower way, which decides.
@@ -437,7 +460,7 @@ int scanToken(RixaTextFileSt *r, short *type, int *terminator) {
   TokenMode mode;
   bool quoted;
   if (!readToken(r, tok, mode, quoted, terminator)) return 0;
-  tok.text[tok.length] = 0;
+  tok.finish();
   *type = typeOf(tok, mode, quoted);
   return 1;
 }
@@ -493,7 +516,7 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
     if ((type == A_LONG || type == A_FLOAT) && timeCol < 0) timeCol = col;
     if (type == A_SYM) labelCol = col;
     col++;
-    if (term == '\n') endLine();
+    if (endsLine(term)) endLine();
   }
   if (col > 0) endLine();  // a last line without a line feed still counts
   if (reader.notTextAt >= 0) {
@@ -545,6 +568,10 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
   const int64_t slots = (int64_t)track->mxRows * track->mxCols;
   int32_t frame = -1;
   int64_t filled = 0, numbersInLabels = 0;
+  // Words where values stand (before the label column, or with labels refused) are read as 0.
+  int64_t wordsInValues = 0, firstWordColumn = 0;
+  int32_t firstWordFrame = 0;
+  t_symbol *firstWord = nullptr;
   bool lineOpen = false;
   col = 0;
   auto closeLine = [&]() {
@@ -570,12 +597,18 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
         if (a.a_type == A_SYM && track->nonNumData) track->nonNumData[frame] = a.a_w.w_sym;
         if (isNumber(a)) numbersInLabels++;
       } else if (filled < slots) {
-        if (isNumber(a)) rixaTrack_getFrameData(track, frame)[filled] = (float)numberOf(a);
+        if (isNumber(a)) {
+          rixaTrack_getFrameData(track, frame)[filled] = (float)numberOf(a);
+        } else if (a.a_type == A_SYM && wordsInValues++ == 0) {
+          firstWord = a.a_w.w_sym;
+          firstWordFrame = frame;
+          firstWordColumn = col;
+        }
         filled++;
       }
     }
     col++;
-    if (term == '\n') closeLine();
+    if (endsLine(term)) closeLine();
   }
   if (lineOpen) closeLine();
   textfile_close(&reader);
@@ -605,6 +638,12 @@ int rixaContainer_importPlainText(RixaContainerSt *container, int32_t buffer, co
         "text file import: column %lld holds labels, so %lld number%s in it %s not kept, file '%s'",
         (long long)labelCol + 1, (long long)numbersInLabels, numbersInLabels == 1 ? "" : "s",
         numbersInLabels == 1 ? "was" : "were", path);
+  if (wordsInValues > 0)
+    rixaImport_warning(
+        "text file import: %lld word%s where numbers stand %s read as 0, the first '%s' in "
+        "frame %d, column %lld, file '%s'",
+        (long long)wordsInValues, wordsInValues == 1 ? "" : "s", wordsInValues == 1 ? "was" : "were",
+        firstWord ? firstWord->s_name : "", (int)firstWordFrame + 1, (long long)firstWordColumn + 1, path);
   return 1;
 }
 

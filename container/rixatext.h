@@ -10,7 +10,8 @@
 #include "rixatrack.h"
 
 // RIXA_TEXTFILE_BLOCK: the first bytes the import looks at to tell text from binary files;
-// RIXA_TEXTFILE_BUFFER: the bytes read at a time.
+// RIXA_TEXTFILE_BUFFER: the bytes read at a time; RIXA_TEXTFILE_MAX_TOKEN: the characters a token
+// holds without an allocation (a longer one is kept whole all the same).
 enum { RIXA_TEXTFILE_BLOCK = 512, RIXA_TEXTFILE_BUFFER = 16384, RIXA_TEXTFILE_MAX_TOKEN = 1023 };
 
 // Reader of one text file, in blocks of RIXA_TEXTFILE_BUFFER bytes. Owns the open file until
@@ -39,8 +40,9 @@ typedef struct RixaTextFileSt {
 int textfile_open(RixaTextFileSt *reader, const char *path);
 void textfile_close(RixaTextFileSt *reader);
 void textfile_rewind(RixaTextFileSt *reader);
-// Next token: 1 with the atom (long, float, symbol or nothing) and the terminator (10 line feed,
-// 9 tab, 13 carriage return, 32 space, 0 none), or 0 at the end of the file.
+// Next token: 1 with the atom (long, float, symbol or nothing) and the terminator, the first of
+// these among the blanks after it: 10 line feed, 13 carriage return, 9 tab, 32 space; 0 for none.
+// A token is whole however long.
 int textfile_read(RixaTextFileSt *reader, t_atom *atom, int *terminator);
 
 // Reads one track from a text file and adds it to the buffer under the name (or unnamed). Returns

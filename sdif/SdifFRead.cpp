@@ -15,7 +15,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "SdifPrivate.h"
 #include "sdif/SdifFGet.h"
@@ -118,65 +121,185 @@ long long peekAt(SdifFileP file, long long position, unsigned char *to, size_t c
   return (long long)got;
 }
 
+// Whether a matrix header stands in `raw` (16 bytes) at `position`, within a frame that ends at
+// `end` (or the file's end): it is shaped as one (four printable characters, a data type code of
+// the standard form, its two high bytes zero), and its values fit before that end (a code of no
+// known element size is read as Float4).
+bool matrixHeaderShaped(const unsigned char *raw) {
+  for (int k = 0; k < 4; k++)
+    if (raw[k] <= 32 || raw[k] >= 127) return false;
+  return (beU4(raw + 4) >> 16) == 0;
+}
+
+bool matrixHeaderStands(const unsigned char *raw, long long position, long long end) {
+  if (!matrixHeaderShaped(raw)) return false;
+  SdifUInt4 type = beU4(raw + 4);
+  size_t element = SdifDataTypeKnown(type) ? elementSize(type) : storedElementSize(type);
+  unsigned long long body = matrixBodyBytes(element ? element : 4, beU4(raw + 8), beU4(raw + 12));
+  return end >= position + 16 && body <= (unsigned long long)(end - position - 16);
+}
+
 // Whether a frame can start at `position`: the file ends exactly there, or a frame header stands
-// there: four printable characters (a signature) and a size that is unknown or fits the header
-// and the file. -1 when it cannot be told.
+// there: four printable characters (a signature), a size that is unknown or fits the header and
+// the file, and, when it announces matrices, a matrix header after it (a frame of none takes its
+// header's 16 bytes exactly). Bytes of data seldom pass all of it. -1 when it cannot be told.
 int frameCanStartAt(SdifFileP file, long long position) {
   if (file->FileSize >= 0 && position == file->FileSize) return 1;
   if (file->FileSize >= 0 && position + 8 > file->FileSize) return 0;
-  unsigned char b[8];
+  unsigned char b[40];
   long long got = peekAt(file, position, b, sizeof b);
   if (got < 0) return -1;
-  if (got != 8) return 0;
+  if (got < 8) return 0;
   for (int i = 0; i < 4; i++)
     if (b[i] <= 32 || b[i] >= 127) return 0;
   SdifUInt4 size = beU4(b + 4);
-  if (size == _SdifUnknownSize) return 1;
-  return size >= SdifSizeOfFrameHeader() && position + 8 + (long long)size <= file->FileSize;
+  bool unknown = size == _SdifUnknownSize;
+  if (!unknown && (size < SdifSizeOfFrameHeader() || position + 8 + (long long)size > file->FileSize))
+    return 0;
+  if (got < 24) return unknown;
+  SdifUInt4 count = beU4(b + 20);
+  if (count == 0) return unknown || size == SdifSizeOfFrameHeader();
+  long long end = unknown ? file->FileSize : position + 8 + (long long)size;
+  return got == 40 && matrixHeaderStands(b + 24, position + 24, end);
 }
 
-// Where the current frame's matrices end when all of them, from its first, are laid out by their
-// headers, each matrix of an unhandled data type taking `unhandled` bytes per element: -1 when
-// they run past the frame's declared end, when no signature stands where a header should, when
-// the layout does not pass the header at `position` (the matrix being read), or when the frame's
-// end comes before its declared number of matrices (a layout that ends there by chance).
-long long matricesEnd(SdifFileP file, long long position, size_t unhandled) {
-  long long end = file->FrameEnd;
-  SdifUInt4 count = file->CurrFramH ? file->CurrFramH->NbMatrix : 0;
-  long long at = (long long)file->StartChunkPos + 8 + SdifSizeOfFrameHeader();  // the first header
-  bool passed = false;
-  for (SdifUInt4 i = 0; i < count; i++) {
-    passed = passed || at == position;
-    unsigned char raw[16];
-    if (at + 16 > end || peekAt(file, at, raw, sizeof raw) != 16) return -1;
-    for (int k = 0; k < 4; k++)
-      if (raw[k] <= 32 || raw[k] >= 127) return -1;  // no matrix signature: not a matrix header
-    SdifUInt4 type = beU4(raw + 4);
-    size_t element = SdifDataTypeKnown(type) ? elementSize(type) : storedElementSize(type) ? unhandled : 4;
-    unsigned long long body = matrixBodyBytes(element, beU4(raw + 8), beU4(raw + 12));
-    if (body > (unsigned long long)(end - at - 16)) return -1;
-    at += 16 + (long long)body;
+// ---- layouts of a frame's matrices
+
+// Work of the layout checks, for tests that hold it linear in a file's size.
+thread_local unsigned long long tLayoutSteps = 0;
+
+}  // namespace
+
+// How the current frame's matrices of unhandled data types are read, decided once per frame at
+// the first of them: each with Float4 elements, or each with the element size its code tells.
+// Both layouts are found by walking the frame's matrix headers once, so that a file reads in work
+// linear in its size whatever number of matrices its frames hold.
+struct SdifFrameLayoutsS {
+  long long frameStart = -1;  // StartChunkPos of the frame they describe
+  long long frameEnd = -1;
+  struct Layout {
+    bool found = false;
+    long long end = -1;              // where the matrices end; -1: they do not lie in the file
+    std::vector<long long> headers;  // where each header lies, in order
+    int endStands = -2;              // frameCanStartAt at `end`, once asked (-2: not yet)
+  } four, own;
+  int chosen = 0;  // 0: not decided yet; 4: Float4 elements; 1: the sizes the codes tell
+  bool confirmed = false;
+};
+
+void SdifKillFrameLayouts(SdifFrameLayoutsS *layouts) { delete layouts; }
+
+unsigned long long SdifLayoutSteps(void) { return tLayoutSteps; }
+
+namespace {
+
+constexpr int kOwnSizes = 1;
+
+// The element size a matrix takes in a layout: its type's own when handled; for an unhandled type
+// the size its code tells (`own`) or Float4's, and Float4's for a code that tells none.
+size_t layoutElement(SdifUInt4 type, bool own) {
+  if (SdifDataTypeKnown(type)) return elementSize(type);
+  size_t told = storedElementSize(type);
+  return own && told ? told : 4;
+}
+
+// The layouts of the current frame, reset when a new frame is read. Null when the frame cannot be
+// looked into.
+SdifFrameLayoutsS *frameLayouts(SdifFileP file) {
+  if (!file->CurrFramH || file->FileSize < 0) return nullptr;
+  SdifFrameLayoutsS *all = file->FrameLayouts;
+  if (!all) all = file->FrameLayouts = new (std::nothrow) SdifFrameLayoutsS();
+  if (!all) return nullptr;
+  if (all->frameStart != (long long)file->StartChunkPos || all->frameEnd != file->FrameEnd) {
+    for (SdifFrameLayoutsS::Layout *l : {&all->four, &all->own}) {
+      l->found = false;
+      l->headers.clear();
+      l->endStands = -2;
+    }
+    all->frameStart = (long long)file->StartChunkPos;
+    all->frameEnd = file->FrameEnd;
+    all->chosen = 0;
   }
-  return passed ? at : -1;
+  return all;
+}
+
+// A layout of the current frame, found at its first use: every matrix header from the frame's
+// first, each a matrix header (matrixHeaderStands, within the file), as many as the frame
+// announces; its end -1 when they are not.
+SdifFrameLayoutsS::Layout &frameLayout(SdifFileP file, SdifFrameLayoutsS *all, bool own) {
+  SdifFrameLayoutsS::Layout &l = own ? all->own : all->four;
+  if (l.found) return l;
+  l.found = true;
+  l.end = -1;
+  SdifUInt4 count = file->CurrFramH->NbMatrix;
+  long long at = (long long)file->StartChunkPos + 8 + SdifSizeOfFrameHeader();  // the first header
+  for (SdifUInt4 i = 0; i < count; i++) {
+    tLayoutSteps++;
+    unsigned char raw[16];
+    if (peekAt(file, at, raw, sizeof raw) != 16 || !matrixHeaderStands(raw, at, file->FileSize)) return l;
+    l.headers.push_back(at);
+    at += 16 + (long long)matrixBodyBytes(layoutElement(beU4(raw + 4), own), beU4(raw + 8), beU4(raw + 12));
+  }
+  l.end = at;
+  return l;
+}
+
+// Where the layout's matrices end, when it lies in the file and passes the header at `position`
+// (the matrix being read); else -1: a layout that reading is not on says nothing of it.
+long long matricesEnd(SdifFrameLayoutsS::Layout &l, long long position) {
+  if (l.end < 0) return -1;
+  tLayoutSteps += 1;
+  bool passed = std::binary_search(l.headers.begin(), l.headers.end(), position);
+  return passed ? l.end : -1;
+}
+
+// Whether a frame (or the file's end) stands where the layout's matrices end.
+bool endStands(SdifFileP file, SdifFrameLayoutsS::Layout &l) {
+  if (l.endStands == -2) l.endStands = frameCanStartAt(file, l.end);
+  return l.endStands == 1;
+}
+
+// Decides how the frame's unhandled matrices are read, at the first of them, at `position`: by
+// the layout that keeps reading in step. The one the frame's size field confirms (Float4's first)
+// when a frame stands where it ends; else the one whose matrices end where a frame stands, the size
+// field off (the one that ends first); else the one the size field confirms; else Float4's,
+// unconfirmed: the frame's size field then says where the frame ends. Two layouts that end at the
+// same place are one: Float4's.
+void decideLayout(SdifFileP file, SdifFrameLayoutsS *all, long long position) {
+  SdifFrameLayoutsS::Layout &four = frameLayout(file, all, false), &own = frameLayout(file, all, true);
+  long long end4 = matricesEnd(four, position), endOwn = matricesEnd(own, position);
+  // Layouts that end at the same place cannot be told apart: the matrices are read as Float4.
+  if (endOwn == end4) endOwn = -1;
+  bool sized4 = file->FrameEnd >= 0 && end4 == file->FrameEnd;
+  bool sizedOwn = file->FrameEnd >= 0 && endOwn == file->FrameEnd;
+  all->confirmed = true;
+  if ((sized4 || sizedOwn) && frameCanStartAt(file, file->FrameEnd) == 1)
+    all->chosen = sized4 ? 4 : kOwnSizes;
+  else if (bool ownStands = endOwn >= 0 && endStands(file, own),
+           fourStands = end4 >= 0 && endStands(file, four);
+           ownStands || fourStands)
+    // Both in step: the longer one would pass over the frame that stands where the other ends.
+    all->chosen = ownStands && (!fourStands || endOwn < end4) ? kOwnSizes : 4;
+  else if (sized4 || sizedOwn)
+    all->chosen = sized4 ? 4 : kOwnSizes;
+  else {
+    all->chosen = 4;
+    all->confirmed = false;
+  }
 }
 
 // The element size a matrix of unhandled data type `type`, whose header is at `position`, is
-// read with: Float4's, unless the frame's size field confirms the element size the code tells (in
-// its low byte) and not Float4's; then that size, and the matrix is passed over. *confirmed:
-// whether the size field agrees with the reading chosen.
+// read with: as its frame's layout decides (decideLayout). *confirmed: whether that layout was
+// found to keep reading in step or to agree with the frame's size field.
 size_t unhandledElementSize(SdifFileP file, SdifUInt4 type, long long position, bool *confirmed) {
-  *confirmed = false;
-  if (file->FrameEnd < 0) return 4;
-  if (matricesEnd(file, position, 4) == file->FrameEnd) {
-    *confirmed = true;
+  SdifFrameLayoutsS *all = frameLayouts(file);
+  if (!all) {
+    *confirmed = false;
     return 4;
   }
-  size_t told = storedElementSize(type);
-  if (told && told != 4 && matricesEnd(file, position, told) == file->FrameEnd) {
-    *confirmed = true;
-    return told;
-  }
-  return 4;
+  if (!all->chosen) decideLayout(file, all, position);
+  *confirmed = all->confirmed;
+  return layoutElement(type, all->chosen == kOwnSizes);
 }
 
 // After a matrix read by a guessed layout, the next matrix of the frame is looked for only where
@@ -185,9 +308,26 @@ size_t unhandledElementSize(SdifFileP file, SdifUInt4 type, long long position, 
 bool nextMatrixLost(SdifFileP file) {
   if (!file->FrameGuessed || file->FrameEnd < 0) return false;
   long long pos = SdifFTell(file);
-  bool lost = pos + 16 > file->FrameEnd || frameCanStartAt(file, pos) == 0;
+  unsigned char raw[16];
+  bool lost = pos + 16 > file->FrameEnd ||
+              (peekAt(file, pos, raw, sizeof raw) == 16 && !matrixHeaderStands(raw, pos, file->FrameEnd));
   if (lost) file->FrameCut = 1;
   return lost;
+}
+
+// Whether every byte from `position` to the end of the file is zero (false when that cannot be
+// told).
+bool restIsZero(SdifFileP file, long long position) {
+  if (file->FileSize < 0 || position >= file->FileSize) return false;
+  unsigned char piece[4096];
+  for (long long at = position; at < file->FileSize;) {
+    long long got = peekAt(file, at, piece, sizeof piece);
+    if (got <= 0) return false;
+    for (long long i = 0; i < got; i++)
+      if (piece[i]) return false;
+    at += got;
+  }
+  return true;
 }
 
 bool printableSignature(SdifSignature s) {
@@ -201,9 +341,10 @@ bool printableSignature(SdifSignature s) {
 // Whether the frame header just read is one, as a reading that resynchronises asks of a place: a
 // signature of printable characters, and a size that is unknown or fits the file. A frame the end
 // of the file cuts still counts when it announces matrices (a file cut short keeps those it holds,
-// each checked as it is read); one of no matrices would only make a track of its time. Else bytes
-// that are no frame (junk after a file, data read out of step) would make a track: reading ends
-// here with an error.
+// each checked as it is read), if its first matrix header is one: a signature and a data type code
+// of the standard form; one of no matrices would only make a track of its time. Else bytes that
+// are no frame (junk after a file, data read out of step) would make a track: reading ends here
+// with an error.
 bool frameHeaderStandsHere(SdifFileP file, SdifFrameHeaderP h) {
   long long at = (long long)file->StartChunkPos;
   if (!printableSignature(h->Signature)) {
@@ -212,9 +353,16 @@ bool frameHeaderStandsHere(SdifFileP file, SdifFrameHeaderP h) {
     return false;
   }
   bool textChunk = h->Signature == e1NVT || h->Signature == e1TYP || h->Signature == e1IDS;
-  if (textChunk || h->NbMatrix > 0 || file->FrameEnd < 0 || file->FileSize < 0 ||
-      file->FrameEnd <= file->FileSize)
+  if (!textChunk && h->NbMatrix > 0) {
+    unsigned char raw[16];
+    long long first = at + 8 + SdifSizeOfFrameHeader();
+    if (peekAt(file, first, raw, sizeof raw) == 16 && !matrixHeaderShaped(raw)) {
+      _SdifFErrorf(file, eBadHeader, "no frame header at byte %lld: no matrix header follows it", at);
+      return false;
+    }
     return true;
+  }
+  if (textChunk || file->FrameEnd < 0 || file->FileSize < 0 || file->FrameEnd <= file->FileSize) return true;
   _SdifFErrorf(file, eBadHeader,
                "no frame header at byte %lld: its size field runs %lld bytes past the end of the file", at,
                file->FrameEnd - file->FileSize);
@@ -295,7 +443,15 @@ int SdifFGetSignatureChecked(SdifFileP file, size_t *byteCounter) {
       if (byteCounter) *byteCounter += got;
       if (got == want) continue;
     }
-    _SdifFErrorf(file, eUnInterpretable, "a zero signature at byte %lld (reading ends there)", before);
+    // Zero bytes up to the end of the file pad it; followed by anything, they hide what follows
+    // them: reading ends there with an error, and the reader says what it kept.
+    if (restIsZero(file, before)) {
+      _SdifFErrorf(file, eUnInterpretable, "%lld zero bytes after the last frame are passed over",
+                   file->FileSize - before);
+      return eEof;
+    }
+    _SdifFErrorf(file, eBadHeader, "zero bytes at byte %lld where a frame should start (reading ends there)",
+                 before);
     return eEof;
   }
 }

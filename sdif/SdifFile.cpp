@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
 
 #include "SdifPrivate.h"
+#include "sdif/SdifFRead.h"
 #include "sdif/sdif.h"
 
 int gSdifInitialised = 0;
@@ -77,6 +79,7 @@ void freeRecord(SdifFileP file) {
   if (file->CurrFramH) SdifKillFrameHeader(file->CurrFramH);
   if (file->CurrMtrxH) SdifKillMatrixHeader(file->CurrMtrxH);
   if (file->MtrxUsed) SdifKillSignatureTab(file->MtrxUsed);
+  SdifKillFrameLayouts(file->FrameLayouts);
   free(file->TextStreamName);
   if (file->Stream && !isStdStream(file->Stream)) fclose(file->Stream);
   free(file->StreamBuffer);
@@ -149,15 +152,19 @@ SdifFileP SdifFOpen(const char *name, SdifFileMode mode) {
   file->FilePos = 0;
   file->FileSize = -1;
   file->FrameEnd = -1;
-  // A buffer of our own: given none, the C library keeps only the size of a disk block.
-  if (!isStdStream(file->Stream)) {
-    file->StreamBuffer = static_cast<char *>(malloc(kStreamBufferBytes));
-    if (file->StreamBuffer) setvbuf(file->Stream, file->StreamBuffer, _IOFBF, kStreamBufferBytes);
-  }
   if (mode == eReadFile) {
     struct stat st;
     int fd = fileno(file->Stream);
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) file->FileSize = (long long)st.st_size;
+  }
+  // A buffer of our own: given none, the C library keeps only the size of a disk block. A small
+  // file being read needs no more than its own size (and one more byte to see its end).
+  if (!isStdStream(file->Stream)) {
+    size_t bytes = kStreamBufferBytes;
+    if (file->FileSize >= 0 && file->FileSize < (long long)kStreamBufferBytes)
+      bytes = std::max<size_t>((size_t)file->FileSize + 1, 4096);
+    file->StreamBuffer = static_cast<char *>(malloc(bytes));
+    if (file->StreamBuffer) setvbuf(file->Stream, file->StreamBuffer, _IOFBF, bytes);
   }
   return file;
 }

@@ -97,7 +97,7 @@ TEST(RixaTextTokenizer, Table) {
       {"sign alone", "- + .\n", {"S-/32", "S+/32", "S./10"}},
       {"empty atom", "1 () 3", {"L1/32", "N/32", "L3/0"}},
       {"line feed wins over other blanks", "a \t\r\n b\t c \r d", {"Sa/10", "Sb/9", "Sc/13", "Sd/0"}},
-      {"tab over carriage return over space", "a \r b", {"Sa/13", "Sb/0"}},
+      {"carriage return over tab over space", "a \t\r b\t c", {"Sa/13", "Sb/9", "Sc/0"}},
       {"quoted string with blanks", "\"x y 1\" z", {"Sx y 1/32", "Sz/0"}},
       {"escaped quote inside a string", "\"a\\\"b\"\n", {"Sa\"b/10"}},
       {"quoted digits stay a symbol", "\"12\" \"()\"", {"S12/32", "S()/0"}},
@@ -131,7 +131,7 @@ TEST(RixaTextTokenizer, TokensAcrossBlocksAndOverlongTokens) {
   V got = tokens(content);
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], "Sabcdef/32") << "a token split over two blocks is whole";
-  EXPECT_EQ(got[1], "S" + std::string(1023, 'w') + "/32") << "tokens keep at most 1023 characters";
+  EXPECT_EQ(got[1], "S" + longWord + "/32") << "a token longer than the ones held in place is whole";
   EXPECT_EQ(got[2], "L7/0");
 
   // Every place of a block's end within a number, an escape and a line's blanks.
@@ -206,8 +206,16 @@ TEST_F(Import, ShapeTable) {
        1, 2, 2, true, false, false, {{1.5f, 2}, {2.5f, 3}}, {}, {0, 10}, {}},
       {"label column", "a 1 2\nb 3 4\n", -1, -1, -1, -1, -1,
        1, 2, 2, false, true, false, {{1, 2}, {3, 4}}, {"a", "b"}, {}, {}},
-      {"labels refused fill slots with 0", "a 1 2\nb 3 4\n", -1, 0, -1, -1, -1,
-       1, 3, 2, false, false, false, {{0, 1, 2}, {0, 3, 4}}, {}, {}, {}},
+      {"labels refused fill slots with 0, and say so", "a 1 2\nb 3 4\n", -1, 0, -1, -1, -1,
+       1, 3, 2, false, false, false, {{0, 1, 2}, {0, 3, 4}}, {}, {}, {},
+       "2 words where numbers stand were read as 0, the first 'a' in frame 1, column 1"},
+      {"a word before the label column is read as 0, and said", "1 2 a\n3 x b\n", -1, -1, -1, -1, -1,
+       1, 2, 2, false, true, false, {{1, 2}, {3, 0}}, {"a", "b"}, {}, {},
+       "1 word where numbers stand was read as 0, the first 'x' in frame 2, column 2"},
+      {"carriage returns alone end lines", "1 2\r3 4\r5 6", -1, -1, -1, -1, -1,
+       1, 2, 3, false, false, false, {{1, 2}, {3, 4}, {5, 6}}, {}, {}, {}},
+      {"line ends of either kind, mixed", "1 2\r\n3 4\r5 6\n\r7 8", -1, -1, -1, -1, -1,
+       1, 2, 4, false, false, false, {{1, 2}, {3, 4}, {5, 6}, {7, 8}}, {}, {}, {}},
       {"growing lines hint variable rows", "1 2\n1 2 3 4\n", -1, -1, -1, 2, -1,
        2, 2, 2, false, false, true, {{1, 2, 0, 0}, {1, 2, 3, 4}}, {}, {}, {1, 2}},
       {"rows given: columns rounded up", "1 2 3 4 5\n", -1, -1, 2, -1, -1,
@@ -241,8 +249,8 @@ TEST_F(Import, ShapeTable) {
       {"numbers in the label column are counted", "1 2\n3 x\n5 6\n7 y\n8 9\n", -1, -1, -1, -1, -1,
        1, 1, 5, false, true, false, {{1}, {3}, {5}, {7}, {8}}, {"", "x", "", "y", ""}, {}, {},
        "column 2 holds labels, so 3 numbers in it were not kept"},
-      {"one number in the label column", "a 1\n2 b\n", -1, -1, -1, -1, -1,
-       1, 1, 2, false, true, false, {{0}, {2}}, {"", "b"}, {}, {},
+      {"one number in the label column", "3 1\n2 b\n", -1, -1, -1, -1, -1,
+       1, 1, 2, false, true, false, {{3}, {2}}, {"", "b"}, {}, {},
        "column 2 holds labels, so 1 number in it was not kept"},
       // clang-format on
   };
@@ -506,9 +514,26 @@ TEST(RixaTextExport, RoundTripGivesTheSameTrack) {
   } cases[] = {{"tags, labels, fixed rows", RIXA_NONNUM_LABEL, 1, 0},
                {"tags, variable rows", 0, 1, 1},
                {"sampled, labels", RIXA_NONNUM_LABEL, 0, 0}};
-  const char *labelTexts[] = {
-      "plain", "with space", "7digits", "-dash",     "q\"uote",           "back\\slash", "semi;colon", "()",
-      "",      ".dot",       "$",       "tab\there", "\xc3\xa9t\xc3\xa9", "inf",         "NaN",        "1e5"};
+  // Labels longer than a token held in place come back whole, quoted or not.
+  const std::string longWord(RIXA_TEXTFILE_MAX_TOKEN * 2 + 5, 'L'), longText = longWord + " 2";
+  const char *labelTexts[] = {"plain",
+                              "with space",
+                              "7digits",
+                              "-dash",
+                              "q\"uote",
+                              "back\\slash",
+                              "semi;colon",
+                              "()",
+                              "",
+                              ".dot",
+                              "$",
+                              "tab\there",
+                              "\xc3\xa9t\xc3\xa9",
+                              "inf",
+                              "NaN",
+                              "1e5",
+                              longWord.c_str(),
+                              longText.c_str()};
   const int32_t numLabels = (int32_t)(sizeof labelTexts / sizeof labelTexts[0]);
   for (const Case &cs : cases) {
     SCOPED_TRACE(cs.what);

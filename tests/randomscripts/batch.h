@@ -26,6 +26,9 @@ inline std::string faultIn(const std::string &output, int status) {
       return output.substr(from == std::string::npos ? 0 : from + 1, 3000);
     }
   }
+  // The set-up writes the SDIF file that the reads into a played track read back.
+  if (output.find("cannot find file 'pmarkers.sdif'") != std::string::npos)
+    return "the set-up did not write the played track's SDIF file";
   if (!WIFEXITED(status)) return "the run ended by a signal";
   if (WEXITSTATUS(status) == 124) return "the run hung (no end within the time allowed)";
   if (WEXITSTATUS(status) > 1) return "the run ended with status " + std::to_string(WEXITSTATUS(status));

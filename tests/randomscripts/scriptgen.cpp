@@ -199,6 +199,8 @@ class Generator {
     line("send hp track ptraces append" + traces);
     line("send hp view ptraces interface traces");
     line("send hp view ptraces paramcols 0 1 2");
+    // A track written to SDIF needs a frame type to go in; the reads below then find the file.
+    line("send hp track pmarkers info SDIF.FrameSignature 1MRK");
     line("send hp track pmarkers write pmarkers.sdif");
     line("new rp rixa.track hp pmarkers");
     const char *synths[][2] = {{"pmarkers", " @durationcol 1 @offsetcol 0"},

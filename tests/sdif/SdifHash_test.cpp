@@ -82,6 +82,32 @@ TEST_F(SdifHashTest, PutsOfKeysSharingAStartLandWhereTheHashSays) {
   }
 }
 
+// A put compares its key with the last one put eight bytes at a time: two keys that differ at one
+// byte only, at any place of a word and any length after it, put one after the other, each land in
+// the bucket a fresh hash gives.
+TEST_F(SdifHashTest, PutsOfKeysDifferingAtOneByteLandWhereTheHashSays) {
+  for (unsigned int buckets : {31u, 127u}) {
+    for (unsigned int at = 0; at < 80; at++) {
+      for (unsigned int after = 1; after <= 16; after++) {
+        std::string first(at + after, 'k'), second = first;
+        for (unsigned int i = 0; i < first.size(); i++) first[i] = second[i] = (char)('a' + (i * 7) % 26);
+        second[at] = (char)(first[at] + 1);
+        SdifHashTableP table = SdifCreateHashTable(buckets, eHashChar, nullptr);
+        int one = 1, two = 2;
+        SdifHashTablePutChar(table, first.data(), (unsigned int)first.size(), &one);
+        SdifHashTablePutChar(table, second.data(), (unsigned int)second.size(), &two);
+        const unsigned int bucket = SdifHashChar(second.data(), (unsigned int)second.size(), buckets);
+        bool inBucket = false;
+        for (SdifHashNP e = table->Table[bucket]; e; e = e->Next) inBucket = inBucket || e->Data == &two;
+        EXPECT_TRUE(inBucket) << buckets << " buckets, keys of " << second.size()
+                              << " bytes differing at byte " << at;
+        EXPECT_EQ(SdifHashTableSearchChar(table, second.data(), (unsigned int)second.size()), &two);
+        SdifKillHashTable(table);
+      }
+    }
+  }
+}
+
 TEST_F(SdifHashTest, TextPutKeepsTheFirstData) {
   SdifHashTableP table = SdifCreateHashTable(31, eHashChar, nullptr);
   int one = 1, two = 2;

@@ -32,7 +32,8 @@ size_t SdifFReadOneFrameType(SdifFileP file);
 
 // Reads the next chunk signature into CurrSignature like SdifFGetSignature. Zero bytes where the
 // last frame's declared size still runs are passed over (that frame's padding). 1, or 4 at the
-// end: the end of the file, 1 to 3 stray bytes or a zero signature, the last two with a warning.
+// end: the end of the file, 1 to 3 stray bytes or zero bytes up to the end of the file (the last
+// two with a warning), or zero bytes that something follows (with an error: it is not read).
 int SdifFGetSignatureChecked(SdifFileP file, size_t *byteCounter);
 
 // After a frame's matrices were read or skipped: when the frame's size field disagrees with where
@@ -49,3 +50,9 @@ inline long long SdifFBytesLeft(SdifFileP file) {
   long long pos = SdifFTell(file);
   return file->FileSize > pos ? file->FileSize - pos : 0;
 }
+
+// Frees the layouts a file record found for its current frame (null: nothing).
+void SdifKillFrameLayouts(struct SdifFrameLayoutsS *layouts);
+// Matrix headers the layout checks of this thread have looked at so far: each frame's headers are
+// looked at a bounded number of times, so reading a file costs work linear in its size.
+unsigned long long SdifLayoutSteps(void);

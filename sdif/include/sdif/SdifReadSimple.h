@@ -20,7 +20,8 @@ typedef void (*SdifCloseFileCallback)(SdifFileP file, void *userdata);
 // callbacks have then seen every frame read before the fault. Tolerated, with a warning through
 // the warning handler: a frame size field that disagrees with its matrices (they are read by
 // their own headers), a matrix of a data type of known size that is not handled (passed over),
-// 1 to 3 stray bytes or a zero signature after the last frame, and a clean end of the file where
+// 1 to 3 stray bytes or zero bytes up to the end of the file after the last frame (zero bytes
+// that something follows stop the read part-way), and a clean end of the file where
 // a frame announced more matrices (reading ends there). The close callback runs whenever the open
 // callback could have run.
 size_t SdifReadFile(const char *name, SdifOpenFileCallback openFile, SdifFrameCallback frame,

@@ -487,6 +487,9 @@ struct SdifFileS {
   // remaining matrices could not be found and are passed over up to that end.
   int FrameGuessed;
   int FrameCut;
+  // The layouts the current frame's matrices could have, each found once per frame (SdifFRead);
+  // owned by the record.
+  struct SdifFrameLayoutsS *FrameLayouts;
   // The types found last for frame and matrix signatures, by a hash of the signature: streams
   // repeat them, and types, once in the file's tables, stay there until the file is closed.
   SdifFrameTypeP LastFramT[8];

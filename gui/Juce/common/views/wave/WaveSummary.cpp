@@ -2,13 +2,18 @@
 #include "WaveSummary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
-#include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
-}
+std::atomic<size_t> heldBytes{0};
+}  // namespace
 
 // The running reduction of a query; comparisons written so that a NaN never replaces an extreme.
 struct WaveSummary::Accumulator {
@@ -27,118 +32,190 @@ struct WaveSummary::Accumulator {
   }
 };
 
-// The levels of the summary let go of last (of the largest, when a smaller one goes after it),
-// for the next summary's first build: a view of a long sound made anew (a new box, a read into a
-// new box, an interface switch) then writes into pages already faulted in. Made once and never
-// freed, so that a summary destroyed late at exit still finds it.
-struct WaveSummary::Pool {
-  std::mutex lock;
-  std::vector<Level> levels;
-  static Pool &get() {
-    static Pool *pool = new Pool;
-    return *pool;
-  }
-  static size_t firstCapacity(const std::vector<Level> &l) { return l.empty() ? 0 : l.front().capacity(); }
-};
+namespace {
 
-WaveSummary::~WaveSummary() {
-  std::vector<Level> &mine = levels.empty() ? spare : levels;
-  if (mine.empty() || mine.front().capacity() == 0) return;
-  Pool &pool = Pool::get();
-  const std::lock_guard<std::mutex> hold(pool.lock);
-  // What the pool held before is freed with this summary's members, outside the lock.
-  if (Pool::firstCapacity(mine) >= Pool::firstCapacity(pool.levels)) std::swap(pool.levels, mine);
+// The first-level blocks of the series that interleave `S` to a frame (S of 1, 2 or 4), all read
+// in one pass: eight floats at a time, float f of a block belonging to series f % S. The extremes
+// use the comparison "v beyond the extreme, else the extreme" (SSE's max and min give exactly
+// that), so that a NaN never becomes one; squares are summed in double. `put(k, series, min, max,
+// squares)` takes block k of each series.
+template <int S, typename Put>
+void firstLevelBlocks(const float *base, int64_t blocks, int64_t blockSize, Put put) {
+  constexpr int kLanes = 8;
+  const int64_t floats = blockSize * S;
+  for (int64_t k = 0; k < blocks; ++k) {
+    const float *p = base + k * floats;
+    float mx[kLanes], mn[kLanes];
+    double sq[kLanes];
+#if defined(__SSE2__)
+    __m128 mx0 = _mm_set1_ps(-kInf), mx1 = mx0, mn0 = _mm_set1_ps(kInf), mn1 = mn0;
+    __m128d sqLow = _mm_setzero_pd(), sqHigh = sqLow;
+    for (int64_t i = 0; i < floats; i += kLanes) {
+      const __m128 v0 = _mm_loadu_ps(p + i), v1 = _mm_loadu_ps(p + i + 4);
+      mx0 = _mm_max_ps(v0, mx0);
+      mx1 = _mm_max_ps(v1, mx1);
+      mn0 = _mm_min_ps(v0, mn0);
+      mn1 = _mm_min_ps(v1, mn1);
+      // Floats 0-1 and 4-5 of the eight belong to the same series, as do 2-3 and 6-7.
+      const __m128d a = _mm_cvtps_pd(v0), b = _mm_cvtps_pd(_mm_movehl_ps(v0, v0));
+      const __m128d c = _mm_cvtps_pd(v1), d = _mm_cvtps_pd(_mm_movehl_ps(v1, v1));
+      sqLow = _mm_add_pd(sqLow, _mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(c, c)));
+      sqHigh = _mm_add_pd(sqHigh, _mm_add_pd(_mm_mul_pd(b, b), _mm_mul_pd(d, d)));
+    }
+    _mm_storeu_ps(mx, mx0);
+    _mm_storeu_ps(mx + 4, mx1);
+    _mm_storeu_ps(mn, mn0);
+    _mm_storeu_ps(mn + 4, mn1);
+    _mm_storeu_pd(sq, sqLow);
+    _mm_storeu_pd(sq + 2, sqHigh);
+    sq[4] = sq[5] = sq[6] = sq[7] = 0.0;
+#else
+    for (int l = 0; l < kLanes; ++l) {
+      mx[l] = -kInf;
+      mn[l] = kInf;
+      sq[l] = 0.0;
+    }
+    for (int64_t i = 0; i < floats; i += kLanes)
+      for (int l = 0; l < kLanes; ++l) {
+        const float v = p[i + l];
+        mx[l] = v > mx[l] ? v : mx[l];
+        mn[l] = v < mn[l] ? v : mn[l];
+        sq[l] += double(v) * double(v);
+      }
+#endif
+    for (int s = 0; s < S; ++s) {
+      float bx = -kInf, bn = kInf;
+      double bs = 0.0;
+      for (int l = s; l < kLanes; l += S) {
+        bx = mx[l] > bx ? mx[l] : bx;
+        bn = mn[l] < bn ? mn[l] : bn;
+        bs += sq[l];
+      }
+      put(k, s, bn, bx, bs);
+    }
+  }
+}
+
+}  // namespace
+
+size_t WaveSummary::bytesHeld() { return heldBytes.load(std::memory_order_relaxed); }
+
+WaveSummary::WaveSummary(WaveSummary &&other) noexcept { *this = std::move(other); }
+
+WaveSummary &WaveSummary::operator=(WaveSummary &&other) noexcept {
+  if (this == &other) return *this;
+  release();
+  base = std::exchange(other.base, nullptr);
+  size = std::exchange(other.size, 0);
+  stride = std::exchange(other.stride, 1);
+  store = std::move(other.store);
+  capacity = std::exchange(other.capacity, 0);
+  levelStart = std::move(other.levelStart);
+  other.levelStart.clear();
+  buildCount = other.buildCount;
+  return *this;
+}
+
+WaveSummary::~WaveSummary() { release(); }
+
+void WaveSummary::release() {
+  heldBytes.fetch_sub(bytes(), std::memory_order_relaxed);
+  store.reset();
+  capacity = 0;
 }
 
 void WaveSummary::clear() {
   base = nullptr;
   size = 0;
   stride = 1;
-  // The levels' memory is kept for the next build: a long sound's first level is tens of
-  // megabytes, which the C library would take fresh from the system at every build and which
-  // would then be faulted in page by page.
-  if (!levels.empty()) spare = std::move(levels);
-  levels.clear();
-}
-
-WaveSummary::Level WaveSummary::levelOf(size_t count) {
-  Level level;
-  if (levels.size() < spare.size()) level = std::move(spare[levels.size()]);
-  level.resize(count);
-  return level;
-}
-
-// One whole block of the first level, read in four interleaved lanes so that the comparisons
-// and sums of neighbouring samples do not wait on each other; the lanes are joined with the same
-// comparisons, so that NaN never becomes an extreme. `Stride` 0: the stride given at run time.
-template <int64_t Stride>
-WaveSummary::Block WaveSummary::wholeBlock(const float *p, int64_t s) {
-  const int64_t step = Stride ? Stride : s;
-  float mx[4] = {-kInf, -kInf, -kInf, -kInf}, mn[4] = {kInf, kInf, kInf, kInf};
-  double sq[4] = {0.0, 0.0, 0.0, 0.0};
-  for (int64_t i = 0; i < blockSize; i += 4)
-    for (int l = 0; l < 4; ++l) {
-      const float v = p[(i + l) * step];
-      mx[l] = v > mx[l] ? v : mx[l];
-      mn[l] = v < mn[l] ? v : mn[l];
-      sq[l] += double(v) * double(v);
-    }
-  for (int l = 1; l < 4; ++l) {
-    mx[0] = mx[l] > mx[0] ? mx[l] : mx[0];
-    mn[0] = mn[l] < mn[0] ? mn[l] : mn[0];
-  }
-  return {mn[0], mx[0], (sq[0] + sq[1]) + (sq[2] + sq[3])};
+  // The memory is kept for the next build: a data change is followed by a build of about the
+  // same size, which then writes into pages already faulted in.
+  levelStart.clear();
 }
 
 bool WaveSummary::isBuiltFor(const float *b, int64_t n, int64_t s) const {
-  return b == base && n == size && s == stride && (base || levels.empty());
+  return b == base && n == size && s == stride && (base || levelStart.empty());
 }
 
-void WaveSummary::build(const float *b, int64_t n, int64_t s) {
+void WaveSummary::prepare(const float *b, int64_t n, int64_t s) {
   clear();
   ++buildCount;
-  if (!b || n < 1) return;
   base = b;
   size = n;
   stride = s;
-  const size_t blocks = size_t((n + blockSize - 1) / blockSize);
-  if (spare.empty()) {
-    // A summary's first build: the pool's memory when it fits this series without holding
-    // much more than it needs.
-    Pool &pool = Pool::get();
-    const std::lock_guard<std::mutex> hold(pool.lock);
-    const size_t held = Pool::firstCapacity(pool.levels);
-    if (held >= blocks && held / 2 <= blocks) {
-      spare = std::move(pool.levels);
-      pool.levels.clear();
-    }
+  levelStart.push_back(0);
+  size_t count = size_t((n + blockSize - 1) / blockSize), total = 0;
+  for (;;) {
+    total += count;
+    levelStart.push_back(total);
+    if (count <= 1) break;
+    count = (count + size_t(fanout) - 1) / size_t(fanout);
   }
-  Level first = levelOf(blocks);
-  const int64_t whole = n / blockSize;
-  if (s == 1)
-    for (int64_t k = 0; k < whole; ++k) first[size_t(k)] = wholeBlock<1>(b + k * blockSize, 1);
-  else if (s == 2)
-    for (int64_t k = 0; k < whole; ++k) first[size_t(k)] = wholeBlock<2>(b + k * blockSize * 2, 2);
-  else
-    for (int64_t k = 0; k < whole; ++k) first[size_t(k)] = wholeBlock<0>(b + k * blockSize * s, s);
-  if (whole < int64_t(blocks)) {
-    float mx = -kInf, mn = kInf;
-    double sq = 0.0;
-    for (int64_t i = whole * blockSize; i < n; ++i) {
-      const float v = b[i * s];
-      mx = v > mx ? v : mx;
-      mn = v < mn ? v : mn;
-      sq += double(v) * double(v);
-    }
-    first[size_t(whole)] = {mn, mx, sq};
+  // A series much shorter than the last one does not keep the last one's memory.
+  if (capacity < total || capacity / 2 > total) {
+    release();
+    store = std::make_unique_for_overwrite<Block[]>(total);
+    capacity = total;
+    heldBytes.fetch_add(bytes(), std::memory_order_relaxed);
   }
-  levels.push_back(std::move(first));
-  while (levels.back().size() > 1) {
-    Level above = levelOf((levels.back().size() + size_t(fanout) - 1) / size_t(fanout));
-    const Level &below = levels.back();
-    for (size_t k = 0; k < above.size(); ++k) {
+}
+
+void WaveSummary::build(const float *b, int64_t n, int64_t s) {
+  WaveSummary *self = this;
+  buildEach(&self, 1, b, n, s);
+}
+
+void WaveSummary::buildEach(WaveSummary *const *summaries, int count, const float *b, int64_t n, int64_t s) {
+  for (int k = 0; k < count; ++k)
+    if (summaries[k]) {
+      if (b && n >= 1) {
+        summaries[k]->prepare(b + k, n, s);
+      } else {
+        summaries[k]->clear();
+        ++summaries[k]->buildCount;
+      }
+    }
+  if (!b || n < 1) return;
+  auto put = [&](int64_t block, int series, float mn, float mx, double sq) {
+    if (series < count && summaries[series]) summaries[series]->store[size_t(block)] = {mn, mx, sq};
+  };
+  // Blocks read in one pass over whole frames: all but the block of the last frame, whose frame
+  // may end before the stride does.
+  int64_t done = 0;
+  if (count <= s && (s == 1 || s == 2 || s == 4)) {
+    done = (n - 1) / blockSize;
+    if (s == 1) firstLevelBlocks<1>(b, done, blockSize, put);
+    if (s == 2) firstLevelBlocks<2>(b, done, blockSize, put);
+    if (s == 4) firstLevelBlocks<4>(b, done, blockSize, put);
+  }
+  // The rest, series by series, reading only the series' own samples.
+  const int64_t blocks = (n + blockSize - 1) / blockSize;
+  for (int k = 0; k < count; ++k) {
+    if (!summaries[k]) continue;
+    const float *p = b + k;
+    for (int64_t block = done; block < blocks; ++block) {
+      float mx = -kInf, mn = kInf;
+      double sq = 0.0;
+      for (int64_t i = block * blockSize, end = std::min(n, i + blockSize); i < end; ++i) {
+        const float v = p[i * s];
+        mx = v > mx ? v : mx;
+        mn = v < mn ? v : mn;
+        sq += double(v) * double(v);
+      }
+      summaries[k]->store[size_t(block)] = {mn, mx, sq};
+    }
+    summaries[k]->buildUpperLevels();
+  }
+}
+
+void WaveSummary::buildUpperLevels() {
+  for (size_t l = 1; l + 1 < levelStart.size(); ++l) {
+    const Block *below = level(l - 1);
+    const size_t belowCount = levelCount(l - 1);
+    Block *above = store.get() + levelStart[l];
+    for (size_t k = 0; k < levelCount(l); ++k) {
       Block m{kInf, -kInf, 0.0};
-      const size_t end = std::min(below.size(), (k + 1) * size_t(fanout));
+      const size_t end = std::min(belowCount, (k + 1) * size_t(fanout));
       for (size_t j = k * size_t(fanout); j < end; ++j) {
         m.maximum = below[j].maximum > m.maximum ? below[j].maximum : m.maximum;
         m.minimum = below[j].minimum < m.minimum ? below[j].minimum : m.minimum;
@@ -146,7 +223,6 @@ void WaveSummary::build(const float *b, int64_t n, int64_t s) {
       }
       above[k] = m;
     }
-    levels.push_back(std::move(above));
   }
 }
 
@@ -154,16 +230,16 @@ void WaveSummary::addSamples(Accumulator &acc, int64_t from, int64_t to) const {
   for (int64_t i = from; i < to; ++i) acc.add(base[i * stride]);
 }
 
-void WaveSummary::addBlocks(Accumulator &acc, int level, int64_t from, int64_t to) const {
+void WaveSummary::addBlocks(Accumulator &acc, size_t l, int64_t from, int64_t to) const {
   // Whole groups of `fanout` blocks are taken one level up; the ragged ends at this level.
   while (from < to) {
-    const Level &blocks = levels[size_t(level)];
-    if (size_t(level) + 1 < levels.size() && to - from >= 2 * fanout) {
+    const Block *blocks = level(l);
+    if (l + 2 < levelStart.size() && to - from >= 2 * fanout) {
       while (from % fanout) acc.add(blocks[size_t(from++)]);
       while (to % fanout) acc.add(blocks[size_t(--to)]);
       from /= fanout;
       to /= fanout;
-      ++level;
+      ++l;
     } else {
       while (from < to) acc.add(blocks[size_t(from++)]);
     }
@@ -171,7 +247,7 @@ void WaveSummary::addBlocks(Accumulator &acc, int level, int64_t from, int64_t t
 }
 
 WaveReduction WaveSummary::reduce(int64_t a, int64_t b, bool withRms) const {
-  if (levels.empty()) return reduceDirect(base, size, stride, a, b, withRms);
+  if (levelStart.size() < 2) return reduceDirect(base, size, stride, a, b, withRms);
   WaveReduction r;
   if (b - a < 1 || a < 0 || a >= size) return r;
   const float first = base[a * stride];

@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 namespace {
@@ -35,52 +40,62 @@ struct WaveSummary::Accumulator {
 namespace {
 
 // The first-level blocks of the series that interleave `S` to a frame (S of 1, 2 or 4), all read
-// in one pass: eight floats at a time, float f of a block belonging to series f % S. The extremes
+// in one pass: sixteen floats at a time, float f of a block belonging to series f % S. The extremes
 // use the comparison "v beyond the extreme, else the extreme" (SSE's max and min give exactly
-// that), so that a NaN never becomes one; squares are summed in double. `put(k, series, min, max,
+// that), so that a NaN never becomes one. Squares are summed in single precision per lane (a lane
+// adds at most blockSize x S / 8 of them) and the lanes in double; a block whose single sums
+// overflow while its samples are finite is summed again in double. `put(k, series, min, max,
 // squares)` takes block k of each series.
 template <int S, typename Put>
 void firstLevelBlocks(const float *base, int64_t blocks, int64_t blockSize, Put put) {
-  constexpr int kLanes = 8;
+  constexpr int kLanes = 16;
   const int64_t floats = blockSize * S;
   for (int64_t k = 0; k < blocks; ++k) {
     const float *p = base + k * floats;
-    float mx[kLanes], mn[kLanes];
-    double sq[kLanes];
+    float mx[kLanes], mn[kLanes], sq[kLanes];
 #if defined(__SSE2__)
-    __m128 mx0 = _mm_set1_ps(-kInf), mx1 = mx0, mn0 = _mm_set1_ps(kInf), mn1 = mn0;
-    __m128d sqLow = _mm_setzero_pd(), sqHigh = sqLow;
-    for (int64_t i = 0; i < floats; i += kLanes) {
-      const __m128 v0 = _mm_loadu_ps(p + i), v1 = _mm_loadu_ps(p + i + 4);
-      mx0 = _mm_max_ps(v0, mx0);
-      mx1 = _mm_max_ps(v1, mx1);
-      mn0 = _mm_min_ps(v0, mn0);
-      mn1 = _mm_min_ps(v1, mn1);
-      // Floats 0-1 and 4-5 of the eight belong to the same series, as do 2-3 and 6-7.
-      const __m128d a = _mm_cvtps_pd(v0), b = _mm_cvtps_pd(_mm_movehl_ps(v0, v0));
-      const __m128d c = _mm_cvtps_pd(v1), d = _mm_cvtps_pd(_mm_movehl_ps(v1, v1));
-      sqLow = _mm_add_pd(sqLow, _mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(c, c)));
-      sqHigh = _mm_add_pd(sqHigh, _mm_add_pd(_mm_mul_pd(b, b), _mm_mul_pd(d, d)));
+    // Four registers of each extreme, so that no comparison waits on the one before; the squares
+    // of floats 0-3 and 8-11 (and of 4-7 and 12-15), which belong to the same series, are added
+    // before they join their register.
+    __m128 x[4], n[4];
+    for (int r = 0; r < 4; ++r) {
+      x[r] = _mm_set1_ps(-kInf);
+      n[r] = _mm_set1_ps(kInf);
     }
-    _mm_storeu_ps(mx, mx0);
-    _mm_storeu_ps(mx + 4, mx1);
-    _mm_storeu_ps(mn, mn0);
-    _mm_storeu_ps(mn + 4, mn1);
-    _mm_storeu_pd(sq, sqLow);
-    _mm_storeu_pd(sq + 2, sqHigh);
-    sq[4] = sq[5] = sq[6] = sq[7] = 0.0;
+    __m128 q0 = _mm_setzero_ps(), q1 = q0;
+    for (int64_t i = 0; i < floats; i += kLanes) {
+      const __m128 v0 = _mm_loadu_ps(p + i), v1 = _mm_loadu_ps(p + i + 4), v2 = _mm_loadu_ps(p + i + 8),
+                   v3 = _mm_loadu_ps(p + i + 12);
+      x[0] = _mm_max_ps(v0, x[0]);
+      x[1] = _mm_max_ps(v1, x[1]);
+      x[2] = _mm_max_ps(v2, x[2]);
+      x[3] = _mm_max_ps(v3, x[3]);
+      n[0] = _mm_min_ps(v0, n[0]);
+      n[1] = _mm_min_ps(v1, n[1]);
+      n[2] = _mm_min_ps(v2, n[2]);
+      n[3] = _mm_min_ps(v3, n[3]);
+      q0 = _mm_add_ps(q0, _mm_add_ps(_mm_mul_ps(v0, v0), _mm_mul_ps(v2, v2)));
+      q1 = _mm_add_ps(q1, _mm_add_ps(_mm_mul_ps(v1, v1), _mm_mul_ps(v3, v3)));
+    }
+    for (int r = 0; r < 4; ++r) {
+      _mm_storeu_ps(mx + 4 * r, x[r]);
+      _mm_storeu_ps(mn + 4 * r, n[r]);
+    }
+    _mm_storeu_ps(sq, q0);
+    _mm_storeu_ps(sq + 4, q1);
+    for (int l = 8; l < kLanes; ++l) sq[l] = 0.0f;
 #else
     for (int l = 0; l < kLanes; ++l) {
       mx[l] = -kInf;
       mn[l] = kInf;
-      sq[l] = 0.0;
+      sq[l] = 0.0f;
     }
     for (int64_t i = 0; i < floats; i += kLanes)
       for (int l = 0; l < kLanes; ++l) {
         const float v = p[i + l];
         mx[l] = v > mx[l] ? v : mx[l];
         mn[l] = v < mn[l] ? v : mn[l];
-        sq[l] += double(v) * double(v);
+        sq[l] += v * v;
       }
 #endif
     for (int s = 0; s < S; ++s) {
@@ -89,7 +104,11 @@ void firstLevelBlocks(const float *base, int64_t blocks, int64_t blockSize, Put 
       for (int l = s; l < kLanes; l += S) {
         bx = mx[l] > bx ? mx[l] : bx;
         bn = mn[l] < bn ? mn[l] : bn;
-        bs += sq[l];
+        bs += double(sq[l]);
+      }
+      if (std::isinf(bs) && std::isfinite(bx) && std::isfinite(bn)) {
+        bs = 0.0;
+        for (int64_t i = s; i < floats; i += S) bs += double(p[i]) * double(p[i]);
       }
       put(k, s, bn, bx, bs);
     }
@@ -108,8 +127,9 @@ WaveSummary &WaveSummary::operator=(WaveSummary &&other) noexcept {
   base = std::exchange(other.base, nullptr);
   size = std::exchange(other.size, 0);
   stride = std::exchange(other.stride, 1);
-  store = std::move(other.store);
+  store = std::exchange(other.store, nullptr);
   capacity = std::exchange(other.capacity, 0);
+  mapped = std::exchange(other.mapped, false);
   levelStart = std::move(other.levelStart);
   other.levelStart.clear();
   buildCount = other.buildCount;
@@ -120,8 +140,13 @@ WaveSummary::~WaveSummary() { release(); }
 
 void WaveSummary::release() {
   heldBytes.fetch_sub(bytes(), std::memory_order_relaxed);
-  store.reset();
+#if defined(__linux__)
+  if (mapped) munmap(store, bytes());
+#endif
+  if (!mapped) std::free(store);
+  store = nullptr;
   capacity = 0;
+  mapped = false;
 }
 
 void WaveSummary::clear() {
@@ -154,8 +179,22 @@ void WaveSummary::prepare(const float *b, int64_t n, int64_t s) {
   // A series much shorter than the last one does not keep the last one's memory.
   if (capacity < total || capacity / 2 > total) {
     release();
-    store = std::make_unique_for_overwrite<Block[]>(total);
     capacity = total;
+#if defined(__linux__)
+    // The levels of a long sound are written whole right after: their pages are taken in one
+    // call rather than faulted in one by one at the first write of each.
+    if (bytes() >= size_t(1) << 18) {
+      void *p =
+          mmap(nullptr, bytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+      mapped = p != MAP_FAILED;
+      if (mapped) store = static_cast<Block *>(p);
+    }
+#endif
+    if (!mapped) store = static_cast<Block *>(std::malloc(bytes()));
+    if (!store) {
+      capacity = 0;
+      throw std::bad_alloc();
+    }
     heldBytes.fetch_add(bytes(), std::memory_order_relaxed);
   }
 }
@@ -212,7 +251,7 @@ void WaveSummary::buildUpperLevels() {
   for (size_t l = 1; l + 1 < levelStart.size(); ++l) {
     const Block *below = level(l - 1);
     const size_t belowCount = levelCount(l - 1);
-    Block *above = store.get() + levelStart[l];
+    Block *above = store + levelStart[l];
     for (size_t k = 0; k < levelCount(l); ++k) {
       Block m{kInf, -kInf, 0.0};
       const size_t end = std::min(belowCount, (k + 1) * size_t(fanout));
@@ -226,8 +265,33 @@ void WaveSummary::buildUpperLevels() {
   }
 }
 
+// Four lanes, so that the comparisons and sums of neighbouring samples do not wait on each
+// other; lane 0 starts from the running extremes (a NaN there stays, as it would sample by
+// sample), the others from nothing, and they are joined with the same comparisons.
 void WaveSummary::addSamples(Accumulator &acc, int64_t from, int64_t to) const {
-  for (int64_t i = from; i < to; ++i) acc.add(base[i * stride]);
+  float mx[4] = {acc.maximum, -kInf, -kInf, -kInf}, mn[4] = {acc.minimum, kInf, kInf, kInf};
+  double sq[4] = {0.0, 0.0, 0.0, 0.0};
+  int64_t i = from;
+  for (; i + 4 <= to; i += 4)
+    for (int l = 0; l < 4; ++l) {
+      const float v = base[(i + l) * stride];
+      mx[l] = v > mx[l] ? v : mx[l];
+      mn[l] = v < mn[l] ? v : mn[l];
+      sq[l] += double(v) * double(v);
+    }
+  for (; i < to; ++i) {
+    const float v = base[i * stride];
+    mx[0] = v > mx[0] ? v : mx[0];
+    mn[0] = v < mn[0] ? v : mn[0];
+    sq[0] += double(v) * double(v);
+  }
+  for (int l = 1; l < 4; ++l) {
+    mx[0] = mx[l] > mx[0] ? mx[l] : mx[0];
+    mn[0] = mn[l] < mn[0] ? mn[l] : mn[0];
+  }
+  acc.maximum = mx[0];
+  acc.minimum = mn[0];
+  if (acc.withRms) acc.squares += (sq[0] + sq[1]) + (sq[2] + sq[3]);
 }
 
 void WaveSummary::addBlocks(Accumulator &acc, size_t l, int64_t from, int64_t to) const {

@@ -74,7 +74,7 @@ class WaveSummary {
   void release();
   /// The levels above the first, each from the one below.
   void buildUpperLevels();
-  const Block *level(size_t l) const { return store.get() + levelStart[l]; }
+  const Block *level(size_t l) const { return store + levelStart[l]; }
   size_t levelCount(size_t l) const { return levelStart[l + 1] - levelStart[l]; }
   void addSamples(Accumulator &acc, int64_t from, int64_t to) const;
   void addBlocks(Accumulator &acc, size_t level, int64_t from, int64_t to) const;
@@ -83,8 +83,10 @@ class WaveSummary {
   int64_t size = 0, stride = 1;
   // Every level in one allocation, written whole by each build (never zeroed first: a pass of its
   // own); level l is [levelStart[l], levelStart[l + 1]).
-  std::unique_ptr<Block[]> store;
+  // Taken with its pages when large (`mapped`), else from the heap.
+  Block *store = nullptr;
   size_t capacity = 0;
+  bool mapped = false;
   std::vector<size_t> levelStart;
   int64_t buildCount = 0;
 };

@@ -223,8 +223,6 @@ void BM_NewStereoView(benchmark::State &state) {
   box.open(sound);
   box.paint();
   state.counters["levels_over_samples"] = double(WaveSummary::bytesHeld() - held) / samples;
-  if (const WaveSummary *s = dynamic_cast<MultiwaveEditor *>(box.view)->getSummary(0))
-    state.counters["builds"] = double(s->builds());
   box.close();
   const size_t peak = std::max(before, statusBytes("VmHWM:"));
   state.counters["peak_over_samples"] = double(peak - before) / samples;
@@ -244,6 +242,18 @@ void BM_FirstPaintAfterChange(benchmark::State &state) {
     box.paint();
   }
   box.close();
+  state.SetItemsProcessed(state.iterations() * frames);
+}
+
+// The summaries alone: both channels' built in one read of the frames, in the memory of the last
+// build, as a view's first paint after a change builds them.
+void BM_StereoSummaries(benchmark::State &state) {
+  const int64_t frames = state.range(0);
+  soundOfLength(frames);
+  keptMemory();
+  WaveSummary left, right;
+  WaveSummary *both[] = {&left, &right};
+  for (auto _ : state) WaveSummary::buildEach(both, 2, stereo().samples.data(), frames, 2);
   state.SetItemsProcessed(state.iterations() * frames);
 }
 
@@ -290,6 +300,7 @@ void lengths(benchmark::internal::Benchmark *b) {
   b->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_MinMaxBaseline)->Apply(lengths);
+BENCHMARK(BM_StereoSummaries)->Apply(lengths);
 BENCHMARK(BM_FirstPaintAfterChange)->Apply(lengths);
 BENCHMARK(BM_NewStereoView)->Apply(lengths);
 BENCHMARK(BM_RepaintAfterZoom)->Arg(1000000)->Arg(10000000)->Arg(30000000)->Unit(benchmark::kMicrosecond);

@@ -43,7 +43,7 @@ gui_WaveSummary_bench|BM_FirstPaintAfterChange/26460000|BM_MinMaxBaseline/264600
 gui_WaveSummary_bench|BM_FirstPaintAfterChange/79380000|BM_MinMaxBaseline/79380000|the same, 30 min
 gui_WaveSummary_bench|BM_FirstPaintAfterChange/158760000|BM_MinMaxBaseline/158760000|the same, 60 min
 gui_WaveSummary_bench|BM_FirstPaintAfterChange/317520000|BM_MinMaxBaseline/317520000|the same, 120 min
-container_rixasdif_bench|BM_SaveManyColumns/cols:16000/named:0|BM_SaveManyColumnsBaseline/cols:16000|`.rixa` write of 16,000 unnamed columns within 3x of a loop that names, hashes and appends each column
+container_rixasdif_bench|BM_SaveManyColumns/cols:16000/named:0|BM_SaveManyColumnsBaseline/cols:16000|`.rixa` write of 16,000 unnamed columns within 3x of a loop that names, hashes and appends each column, its set and text reserved
 container_rixasdif_bench|BM_SaveManyColumns/cols:128000/named:0|BM_SaveManyColumnsBaseline/cols:128000|the same, 128,000 columns
 container_rixasdif_bench|BM_SaveManyColumns/cols:512000/named:0|BM_SaveManyColumnsBaseline/cols:512000|the same, 512,000 columns
 container_rixasdif_bench|BM_SaveManyColumns/cols:16000/named:1|BM_SaveManyColumnsBaseline/cols:16000|`.rixa` write of 16,000 named columns within 3x of the same loop
@@ -52,7 +52,7 @@ container_rixasdif_bench|BM_SaveManyColumns/cols:512000/named:1|BM_SaveManyColum
 container_rixasdif_bench|BM_SaveManyColumns/cols:16000/named:0|BM_SaveManyColumns/cols:16000/named:1|`.rixa` write of 16,000 unnamed columns within 1.5x of named ones
 container_rixasdif_bench|BM_SaveManyColumns/cols:128000/named:0|BM_SaveManyColumns/cols:128000/named:1|the same, 128,000 columns
 container_rixasdif_bench|BM_SaveManyColumns/cols:512000/named:0|BM_SaveManyColumns/cols:512000/named:1|the same, 512,000 columns
-gui_EventRuns_bench|BM_PasteAHundredThousand/score:0/baseline:0|BM_PasteAHundredThousand/score:0/baseline:1|markers view: paste 100k after 100k into a new view within 3x of a plain loop reading and inserting the same values
+gui_EventRuns_bench|BM_PasteAHundredThousand/score:0/baseline:0|BM_PasteAHundredThousand/score:0/baseline:1|markers view: paste 100k after 100k into a new view within 3x of a `from_chars` loop into reserved vectors that inserts the same values
 gui_EventRuns_bench|BM_PasteAHundredThousand/score:1/baseline:0|BM_PasteAHundredThousand/score:1/baseline:1|score view: the same
 gui_BpfEditor_bench|BM_DeleteHalfOfAHundredThousand/baseline:0|BM_DeleteHalfOfAHundredThousand/baseline:1|break-point views: delete 50k of 100k points, under 100 ms (baseline: one copy)
 gui_BpfEditor_bench|BM_PasteAHundredThousand/baseline:0|BM_PasteAHundredThousand/baseline:1|break-point views: paste 100k points, under 100 ms (baseline: one pass)

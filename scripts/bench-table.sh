@@ -10,12 +10,24 @@
 #   TREE=build/other scripts/bench-table.sh
 #
 # Build the benchmarks first (README: Benchmarks). A program that is missing or fails leaves its
-# rows "not run", and the script exits 1.
+# rows "not run", and the script exits 1. It measures only a committed tree: with uncommitted
+# changes it refuses to run (exit 2), and it takes the commit it stamps before the first program
+# runs, refusing the table (exit 2) when the checkout moved during the run.
 set -e
 cd "$(dirname "$0")/.."
 TREE=${TREE:-build/release}
 REPS=${REPS:-5}
 CORE=${CORE:-}
+if ! commit=$(git rev-parse --short HEAD 2>/dev/null); then
+  echo "bench-table: not a git checkout: no commit to stamp" >&2
+  exit 2
+fi
+if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+  echo "bench-table: the tree has uncommitted changes; commit them (or stash them) and build again" >&2
+  exit 2
+fi
+started=$(date -u '+%Y-%m-%d %H:%M')
+echo "bench-table: measuring commit $commit" >&2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -23,15 +35,15 @@ trap 'rm -rf "$work"' EXIT
 cat >"$work/rows" <<'EOF'
 gui_WaveClipText_bench|BM_PasteStereo/1000|BM_PasteStereoBaseline/1000|waveform paste of 1 s of stereo sound within 3x of a bare `strtod` pass
 gui_EventRuns_bench|BM_FirstPaintAHundredThousand/score:0|BM_FirstPaintAHundredThousand/score:1|markers view: first paint of 100k markers within 3x of the score view's 100k notes
-gui_WaveSummary_bench|BM_FirstPaintAfterChange/26460000|BM_MinMaxBaseline/26460000|waveform: first paint after a change within 2x of one min/max pass, 10 min stereo
+gui_WaveSummary_bench|BM_NewStereoView/26460000|BM_MinMaxBaseline/26460000|waveform: a new view of 10 min of stereo sound (made, bounds fitted, painted, closed; fresh memory) within 2x of one SSE min/max pass over both channels
+gui_WaveSummary_bench|BM_NewStereoView/79380000|BM_MinMaxBaseline/79380000|the same, 30 min
+gui_WaveSummary_bench|BM_NewStereoView/158760000|BM_MinMaxBaseline/158760000|the same, 60 min
+gui_WaveSummary_bench|BM_NewStereoView/317520000|BM_MinMaxBaseline/317520000|the same, 120 min
+gui_WaveSummary_bench|BM_FirstPaintAfterChange/26460000|BM_MinMaxBaseline/26460000|waveform: first paint of that view after a change of the samples within 1.5x of the same pass, 10 min
 gui_WaveSummary_bench|BM_FirstPaintAfterChange/79380000|BM_MinMaxBaseline/79380000|the same, 30 min
 gui_WaveSummary_bench|BM_FirstPaintAfterChange/158760000|BM_MinMaxBaseline/158760000|the same, 60 min
 gui_WaveSummary_bench|BM_FirstPaintAfterChange/317520000|BM_MinMaxBaseline/317520000|the same, 120 min
-gui_WaveSummary_bench|BM_FirstPaintWithSummary/26460000|BM_MinMaxBaseline/26460000|waveform: first paint of a new view (a new summary) within 2x of one min/max pass, 10 min
-gui_WaveSummary_bench|BM_FirstPaintWithSummary/79380000|BM_MinMaxBaseline/79380000|the same, 30 min
-gui_WaveSummary_bench|BM_FirstPaintWithSummary/158760000|BM_MinMaxBaseline/158760000|the same, 60 min
-gui_WaveSummary_bench|BM_FirstPaintWithSummary/317520000|BM_MinMaxBaseline/317520000|the same, 120 min
-container_rixasdif_bench|BM_SaveManyColumns/cols:16000/named:0|BM_SaveManyColumnsBaseline/cols:16000|`.rixa` write of 16,000 unnamed columns within 3x of a loop that names, hashes and appends each column
+container_rixasdif_bench|BM_SaveManyColumns/cols:16000/named:0|BM_SaveManyColumnsBaseline/cols:16000|`.rixa` write of 16,000 unnamed columns within 3x of a loop that names, hashes and appends each column, its set and text reserved
 container_rixasdif_bench|BM_SaveManyColumns/cols:128000/named:0|BM_SaveManyColumnsBaseline/cols:128000|the same, 128,000 columns
 container_rixasdif_bench|BM_SaveManyColumns/cols:512000/named:0|BM_SaveManyColumnsBaseline/cols:512000|the same, 512,000 columns
 container_rixasdif_bench|BM_SaveManyColumns/cols:16000/named:1|BM_SaveManyColumnsBaseline/cols:16000|`.rixa` write of 16,000 named columns within 3x of the same loop
@@ -40,7 +52,7 @@ container_rixasdif_bench|BM_SaveManyColumns/cols:512000/named:1|BM_SaveManyColum
 container_rixasdif_bench|BM_SaveManyColumns/cols:16000/named:0|BM_SaveManyColumns/cols:16000/named:1|`.rixa` write of 16,000 unnamed columns within 1.5x of named ones
 container_rixasdif_bench|BM_SaveManyColumns/cols:128000/named:0|BM_SaveManyColumns/cols:128000/named:1|the same, 128,000 columns
 container_rixasdif_bench|BM_SaveManyColumns/cols:512000/named:0|BM_SaveManyColumns/cols:512000/named:1|the same, 512,000 columns
-gui_EventRuns_bench|BM_PasteAHundredThousand/score:0/baseline:0|BM_PasteAHundredThousand/score:0/baseline:1|markers view: paste 100k after 100k into a new view within 3x of a plain loop reading and inserting the same values
+gui_EventRuns_bench|BM_PasteAHundredThousand/score:0/baseline:0|BM_PasteAHundredThousand/score:0/baseline:1|markers view: paste 100k after 100k into a new view within 3x of a `from_chars` loop into reserved vectors that inserts the same values
 gui_EventRuns_bench|BM_PasteAHundredThousand/score:1/baseline:0|BM_PasteAHundredThousand/score:1/baseline:1|score view: the same
 gui_BpfEditor_bench|BM_DeleteHalfOfAHundredThousand/baseline:0|BM_DeleteHalfOfAHundredThousand/baseline:1|break-point views: delete 50k of 100k points, under 100 ms (baseline: one copy)
 gui_BpfEditor_bench|BM_PasteAHundredThousand/baseline:0|BM_PasteAHundredThousand/baseline:1|break-point views: paste 100k points, under 100 ms (baseline: one pass)
@@ -73,8 +85,12 @@ for program in $(cut -d'|' -f1 "$work/rows" | awk '!seen[$0]++'); do
   }
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+if [ "$(git rev-parse --short HEAD)" != "$commit" ] || [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+  echo "bench-table: the checkout changed during the run (it began at commit $commit): no table" >&2
+  exit 2
+fi
 
-echo "Run of $(date -u '+%Y-%m-%d %H:%M') UTC at commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)," \
+echo "Run of $started UTC at commit $commit," \
   "$(nproc) cores, ${CORE:+pinned to core $CORE, }load average $load_before before and $load_after after;" \
   "each case $REPS times in interleaved rounds (scripts/bench-table.sh)."
 echo

@@ -292,12 +292,16 @@ BENCHMARK(BM_SaveManyColumns)
     ->Unit(benchmark::kMillisecond);
 
 // The baseline: a bare loop that names each column, puts the name in a hash set and appends it
-// to a text, as any writer of the columns' names must at least do.
+// to a text, as any writer of the columns' names must at least do; written as a competent
+// engineer writes it, with the set's buckets and the text reserved for the columns up front, so
+// that neither rehashes nor copies as it grows.
 void BM_SaveManyColumnsBaseline(benchmark::State &state) {
   const auto cols = int32_t(state.range(0));
   for (auto _ : state) {
     std::unordered_set<std::string> names;
+    names.reserve(size_t(cols));
     std::string text;
+    text.reserve(size_t(cols) * 9);
     for (int32_t col = 0; col < cols; col++) {
       std::string name = "c" + std::to_string(col);
       text += name;
@@ -308,7 +312,7 @@ void BM_SaveManyColumnsBaseline(benchmark::State &state) {
     benchmark::DoNotOptimize(names.size());
   }
   state.SetItemsProcessed(state.iterations() * cols);
-  state.SetLabel("baseline: name, hash set and text per column");
+  state.SetLabel("baseline: name, reserved hash set and text per column");
 }
 BENCHMARK(BM_SaveManyColumnsBaseline)
     ->ArgsProduct({{1000, 4000, 16000, 128000, 512000}})

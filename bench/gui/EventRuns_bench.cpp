@@ -1,12 +1,13 @@
 // Deleting and pasting many markers and notes through their views: 50k of 100k deleted with the
 // Delete key (50 runs of 1000), beside one copy of the track, and 100k pasted after the last of
-// 100k with command-v into a new view, beside a plain loop that reads and inserts the same values. And the
-// first paint after a change of 100k markers, beside the score view's first paint of 100k notes in the same
-// box.
+// 100k with command-v into a new view, beside a plain loop that reads the same values with
+// `from_chars` into reserved vectors and inserts them. And the first paint after a change of 100k
+// markers, beside the score view's first paint of 100k notes in the same box.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -266,17 +267,23 @@ void BM_DeleteHalfOfAHundredThousand(benchmark::State &state) {
                  (baseline ? "baseline: one copy of the track" : "delete"));
 }
 
-// The plain loop over a paste's values: the clipboard text split at its blanks, each number read
-// with strtod and each label copied, and the values inserted after the track's frames in one run.
+// The plain loop over a paste's values, as a competent engineer writes it for the same job: the
+// clipboard text split at its blanks, each number read with `std::from_chars` (as the paste reads
+// the plain decimals the views write) and each label copied, into vectors reserved for the
+// records the text holds (one per five fields, three for notes, counted from its blanks), and
+// the values inserted after the track's frames in one run.
 void plainPaste(const std::string &text, bool score, Frames &track) {
+  const char *p = text.c_str() + std::strlen(MarkersClipboard::keyword), *const stop =
+                                                                             text.c_str() + text.size();
+  const size_t records = size_t(std::count(p, stop, ' ')) / (score ? 3 : 5) + 1;
   std::vector<double> times, xs, ys, zs;
   std::vector<std::string> labels;
-  const char *p = text.c_str() + std::strlen(MarkersClipboard::keyword);
-  auto number = [&p] {
+  times.reserve(records), xs.reserve(records), ys.reserve(records), labels.reserve(records);
+  if (!score) zs.reserve(records);
+  auto number = [&p, stop] {
     while (*p == ' ') ++p;
-    char *end = nullptr;
-    const double v = std::strtod(p, &end);
-    p = end;
+    double v = 0.0;
+    p = std::from_chars(p, stop, v).ptr;
     return v;
   };
   while (*p) {
@@ -287,8 +294,8 @@ void plainPaste(const std::string &text, bool score, Frames &track) {
       labels.emplace_back();
     } else {
       while (*p == ' ') ++p;
-      const char *end = std::strchr(p, ' ');
-      labels.emplace_back(p, end ? size_t(end - p) : std::strlen(p));
+      const char *end = static_cast<const char *>(std::memchr(p, ' ', size_t(stop - p)));
+      labels.emplace_back(p, end ? end : stop);
       p += labels.back().size();
       ys.push_back(number());
       zs.push_back(number());
@@ -296,6 +303,7 @@ void plainPaste(const std::string &text, bool score, Frames &track) {
     while (*p == ' ') ++p;
   }
   std::vector<const char *> names;
+  names.reserve(labels.size());
   for (const std::string &l : labels) names.push_back(l.c_str());
   track.insert(track.size(), int(times.size()), times.data(), names.data(), xs.data(), ys.data(),
                score ? nullptr : zs.data());
@@ -336,9 +344,9 @@ void BM_PasteAHundredThousand(benchmark::State &state) {
     c.reset();
     state.ResumeTiming();
   }
-  state.SetLabel(
-      std::string(score ? "score " : "markers ") +
-      (baseline ? "baseline: a plain loop reading and inserting the values" : "paste into a new view"));
+  state.SetLabel(std::string(score ? "score " : "markers ") +
+                 (baseline ? "baseline: a from_chars loop into reserved vectors, then the insert"
+                           : "paste into a new view"));
 }
 
 // The first paint after a change: 100k markers (each with a cue, a label, a duration and an

@@ -279,3 +279,62 @@ TEST(MultiwaveEditor, RulerHasABandedSectionPerLaneFromTheBottom) {
   ASSERT_NE(blank, nullptr);
   EXPECT_EQ(blank->getPixelAt(2, 250), blank->getPixelAt(2, 150));
 }
+
+// A new view of a long sound takes its bounds from the summaries it builds in the same pass (one
+// build a wave, read together when the waves are the channels of one series), fits the same
+// bounds as the table's own extremes give, paints without summarising again, and gives the
+// summaries' memory back when it closes. Rows: 1 to 4 waves (1, 2 and 4 read together, 3 one by
+// one), of a wave and a multi-wave view, over a tone, a tone with a NaN first sample, with an
+// infinity, and with NaN and infinities scattered.
+TEST(MultiwaveEditor, ANewViewOfALongSoundFitsItsBoundsFromItsSummaries) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+  const int frames = int(50 * WaveSummary::blockSize + 7);
+  const char *kinds[] = {"tone", "NaN first", "an infinity", "NaN and infinities"};
+  const size_t held = WaveSummary::bytesHeld();
+  for (int waves = 1; waves <= 4; ++waves)
+    for (bool multi : {false, true})
+      for (const char *kind : kinds) {
+        SCOPED_TRACE(std::to_string(waves) + (multi ? " multiwave, " : " wave, ") + kind);
+        const std::string k = kind;
+        FakeSeries s = makeSeries(frames, waves, [&](int i, int w) {
+          if (k == "NaN first" && i == 0) return double(nan);
+          if (k == "an infinity" && i == 3000 && w == waves - 1) return double(-inf);
+          if (k == "NaN and infinities" && i % 997 == 5)
+            return double(i % 3 == 0 ? nan : i % 3 == 1 ? inf : -inf);
+          return (0.5 + 0.1 * w) * std::sin(0.01 * i);
+        });
+        _zenk_guiInterface &table = multi ? fakewave::multiwaveTable().head : fakewave::waveTable().head;
+        // The same view over a table that hands out no samples: its bounds are the table's extremes.
+        _zenkGuiInterfaceMultiwave multiOnly = fakewave::multiwaveTable();
+        _zenkGuiInterfaceWave waveOnly = fakewave::waveTable();
+        multiOnly.get_ptr = nullptr;
+        waveOnly.get_ptr = nullptr;
+        RecordingListener l;
+        EditorContainer ec(&l);
+        std::unique_ptr<ZenkEditor> expected(
+            ec.createEditor(&s, nullptr, multi ? &multiOnly.head : &waveOnly.head));
+        {
+          WaveFixture f(s, table, 400, 100);
+          ASSERT_NE(f.view, nullptr);
+          EXPECT_EQ(f.view->viewMin, expected->viewMin);
+          EXPECT_EQ(f.view->viewMax, expected->viewMax);
+          auto builds = [&] {
+            std::vector<int64_t> b;
+            if (multi) {
+              for (int w = 0; w < waves; ++w)
+                b.push_back(asMulti(f.view)->getSummary(w) ? asMulti(f.view)->getSummary(w)->builds() : -1);
+            } else {
+              b.push_back(dynamic_cast<WaveEditor *>(f.view)->getSummary().builds());
+            }
+            return b;
+          };
+          const std::vector<int64_t> once(multi ? size_t(waves) : 1u, 1);
+          EXPECT_EQ(builds(), once) << "each wave summarised once, with the bounds";
+          paintedImage(f.component());
+          EXPECT_EQ(builds(), once) << "the first paint reads the summaries";
+          EXPECT_GT(WaveSummary::bytesHeld(), held);
+          EXPECT_LE((WaveSummary::bytesHeld() - held) * 64, s.samples.size() * sizeof(float));
+        }
+        EXPECT_EQ(WaveSummary::bytesHeld(), held) << "a closed view gives its summaries back";
+      }
+}

@@ -255,7 +255,8 @@ TEST(WaveEditor, SelectionBandCoversItsLastSampleAndTheCursorIsOneLine) {
 }
 
 TEST(WaveEditor, ADragSelectionRebuildsNoImageUntilItEnds) {
-  FakeSeries s = sine(200000, 50.0);
+  // Dense enough that the 400 columns are painted from the summary.
+  FakeSeries s = sine(int(400 * 2 * WaveSummary::blockSize), 50.0);
   WaveFixture f(s, fakewave::waveTable().head, 400, 100);
   auto *w = asWave(f.view);
   paintedImage(f.component());

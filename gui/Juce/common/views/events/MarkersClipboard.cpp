@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -50,7 +52,7 @@ double numberOf(const char *begin, const char *end) {
 // backslashes are single bytes never found inside another character, and a byte cursor keeps a
 // long paste linear where character indexes into the text would walk it from the start each time.
 struct FieldReader {
-  const std::string &text;
+  std::string_view text;
   size_t pos;
   // Whether the last field read was written in quotes.
   bool quoted = false;
@@ -90,20 +92,27 @@ struct FieldReader {
       return;
     }
     const size_t blank = text.find(' ', pos);
-    const size_t stop = blank == std::string::npos ? n : blank;
-    if (field) field->assign(text, pos, stop - pos);
+    const size_t stop = blank == std::string_view::npos ? n : blank;
+    if (field) field->assign(text.data() + pos, stop - pos);
     if (begin && end) *begin = pos, *end = stop;
-    pos = blank == std::string::npos ? n : blank + 1;
+    pos = blank == std::string_view::npos ? n : blank + 1;
   }
 };
 
-// The text after the keyword and the blank that follows it, trimmed at the end; `skipAlways`
-// skips the character after the keyword whatever it is.
-std::string bodyOf(const juce::String &text, bool skipAlways, size_t &start) {
-  const std::string body = text.trimEnd().toStdString();
+// The text trimmed at the end, as UTF-8 bytes that `trimmed` keeps (no copy of a long paste), and
+// in `start` where the fields begin: after the keyword and the blank that follows it;
+// `skipAlways` skips the character after the keyword whatever it is.
+std::string_view bodyOf(const juce::String &text, bool skipAlways, size_t &start, juce::String &trimmed) {
+  trimmed = text.trimEnd();
+  const std::string_view body(trimmed.toRawUTF8(), trimmed.getNumBytesAsUTF8());
   start = std::strlen(MarkersClipboard::keyword);
   if (start < body.size() && (skipAlways || body[start] == ' ')) ++start;
   return body;
+}
+
+// How many records of `fields` fields a body holds at most, from its blanks, to reserve for them.
+size_t recordsIn(std::string_view body, size_t fields) {
+  return size_t(std::count(body.begin(), body.end(), ' ')) / fields + 1;
 }
 
 void appendNumber(std::string &out, double value) {
@@ -119,18 +128,27 @@ bool isPlainNumber(const juce::String &field) {
 }
 
 // Whether each field after the keyword is a plain number, read as the markers reader reads them
-// (quoted fields never are).
-std::vector<bool> fieldsOf(const juce::String &text) {
-  std::vector<bool> fields;
-  if (!text.startsWith(MarkersClipboard::keyword)) return fields;
+// (quoted fields never are), field by field to `take(plain)`, until it answers false.
+template <typename Take>
+void fieldsOf(const juce::String &text, Take take) {
+  if (!text.startsWith(MarkersClipboard::keyword)) return;
   size_t start = 0;
-  const std::string body = bodyOf(text, false, start);
+  juce::String trimmed;
+  const std::string_view body = bodyOf(text, false, start, trimmed);
   FieldReader reader{body, start};
   while (!reader.atEnd()) {
     size_t begin = 0, end = 0;
     reader.step(nullptr, &begin, &end);
-    fields.push_back(!reader.quoted && isPlainNumber(body.data() + begin, end - begin));
+    if (!take(!reader.quoted && isPlainNumber(body.data() + begin, end - begin))) return;
   }
+}
+
+std::vector<bool> fieldsOf(const juce::String &text) {
+  std::vector<bool> fields;
+  fieldsOf(text, [&](bool plain) {
+    fields.push_back(plain);
+    return true;
+  });
   return fields;
 }
 
@@ -150,11 +168,16 @@ bool MarkersClipboard::isMarkersText(const juce::String &text) {
 }
 
 bool MarkersClipboard::isNotesText(const juce::String &text) {
-  const std::vector<bool> fields = fieldsOf(text);
-  if (fields.empty() || fields.size() % 3 != 0) return false;
-  for (bool plain : fields)
-    if (!plain) return false;
-  return true;
+  // Every field a plain number: the first that is not decides, without reading the rest (a
+  // markers text has a label among its first three).
+  size_t count = 0;
+  bool allPlain = true;
+  fieldsOf(text, [&](bool plain) {
+    ++count;
+    allPlain = plain;
+    return plain;
+  });
+  return allPlain && count > 0 && count % 3 == 0;
 }
 
 juce::String MarkersClipboard::encodeNotes(const std::vector<NoteRecord> &notes) {
@@ -173,14 +196,16 @@ bool MarkersClipboard::decodeNotes(const juce::String &text, std::vector<NoteRec
   if (!text.startsWith(keyword)) return false;
   // Line ends and blanks after the last field are no further note.
   size_t pos = 0;
-  const std::string body = bodyOf(text, true, pos);
+  juce::String trimmed;
+  const std::string_view body = bodyOf(text, true, pos, trimmed);
   const size_t n = body.size();
+  notes.reserve(recordsIn(body, 3));
   // Each field runs to the next blank, which is consumed; two blanks make an empty field.
   auto next = [&]() {
     const size_t blank = body.find(' ', pos);
-    const size_t end = blank == std::string::npos ? n : blank;
+    const size_t end = blank == std::string_view::npos ? n : blank;
     const double v = numberOf(body.data() + pos, body.data() + end);
-    pos = blank == std::string::npos ? n : blank + 1;
+    pos = blank == std::string_view::npos ? n : blank + 1;
     return v;
   };
   while (pos < n) {
@@ -231,7 +256,9 @@ bool MarkersClipboard::decode(const juce::String &text, std::vector<MarkerRecord
   if (!text.startsWith(keyword)) return false;
   // Line ends and blanks after the last field are no further record.
   size_t start = 0;
-  const std::string body = bodyOf(text, false, start);
+  juce::String trimmed;
+  const std::string_view body = bodyOf(text, false, start, trimmed);
+  markers.reserve(recordsIn(body, 5));
   FieldReader reader{body, start};
   while (!reader.atEnd()) {
     MarkerRecord m;
@@ -240,7 +267,7 @@ bool MarkersClipboard::decode(const juce::String &text, std::vector<MarkerRecord
     m.label = reader.atEnd() ? juce::String() : reader.next();
     m.duration = reader.atEnd() ? 0.0 : reader.nextNumber();
     m.offset = reader.atEnd() ? 0.0 : reader.nextNumber();
-    markers.push_back(m);
+    markers.push_back(std::move(m));
   }
   return true;
 }

@@ -150,6 +150,9 @@ std::vector<int> MarkersEditor::addMarkers(std::vector<MarkerRecord> records) {
       [this](double t) { return firstAfter(t); }, [this](int i) { return timeAt(i); },
       [&](const MarkerRecord *begin, const MarkerRecord *end, int *n) {
         times.clear(), cues.clear(), durations.clear(), offsets.clear(), labels.clear();
+        const size_t count = size_t(end - begin);
+        times.reserve(count), cues.reserve(count), durations.reserve(count), offsets.reserve(count);
+        labels.reserve(count);
         for (const MarkerRecord *r = begin; r != end; ++r) {
           times.push_back(r->time);
           cues.push_back(r->cue);

@@ -62,10 +62,19 @@ void MultiwaveEditor::fitBounds() {
   const int s = guiInterface && guiInterface->get_size ? guiInterface->get_size(object, data) : 0;
   const int n = guiInterface && guiInterface->get_waves_num ? guiInterface->get_waves_num(object, data) : 0;
   float mn = -1.0f, mx = 1.0f;
-  if (s >= 1 && n >= 1 && guiInterface->get_min_max_values) {
+  // Long waves take their extremes from their summaries, built here in the same pass, so that the
+  // first paint after reads no sample again; not while a selection is dragged (see summariseWaves).
+  std::vector<WaveReduction> extremes;
+  const bool summarised = s >= 1 && !selecting && summariseWaves(nullptr, &extremes);
+  if (s >= 1 && n >= 1 && (summarised || guiInterface->get_min_max_values)) {
     for (int i = 0; i < n; ++i) {
       double lo = 0.0, hi = 0.0;
-      guiInterface->get_min_max_values(object, data, i, &lo, &hi);
+      if (summarised) {
+        lo = extremes[size_t(i)].minimum;
+        hi = extremes[size_t(i)].maximum;
+      } else {
+        guiInterface->get_min_max_values(object, data, i, &lo, &hi);
+      }
       if (i == 0 || float(lo) < mn) mn = float(lo);
       if (i == 0 || float(hi) > mx) mx = float(hi);
     }
@@ -81,6 +90,58 @@ void MultiwaveEditor::fitBounds() {
   viewMin = mn;
   viewMax = mx;
   viewRange = mx - mn;
+}
+
+bool MultiwaveEditor::summariseWaves(const juce::Array<int> *shown, std::vector<WaveReduction> *extremes) {
+  const int n = guiInterface && guiInterface->get_waves_num ? guiInterface->get_waves_num(object, data) : 0;
+  if (n < 1 || !guiInterface->get_ptr) return false;
+  juce::Array<int> waves;
+  if (shown)
+    waves = *shown;
+  else
+    for (int k = 0; k < n; ++k) waves.add(k);
+  struct Series {
+    float *values = nullptr;
+    int size = 0, stride = 1;
+  };
+  std::vector<Series> series(static_cast<size_t>(n));
+  bool interleaved = true;
+  for (int k = 0; k < n; ++k) {
+    Series &e = series[size_t(k)];
+    guiInterface->get_ptr(object, data, k, &e.values, &e.size, &e.stride);
+    if (guiInterface->release_ptr) guiInterface->release_ptr(object, data);
+    const Series &first = series.front();
+    interleaved = interleaved && e.values && e.values == first.values + k && e.size == first.size &&
+                  e.stride == first.stride;
+  }
+  if (summaries.size() < size_t(n)) summaries.resize(size_t(n));
+  std::vector<WaveSummary *> stale(static_cast<size_t>(n), nullptr);
+  bool every = true;
+  for (int k : waves) {
+    if (k < 0 || k >= n) continue;
+    const Series &e = series[size_t(k)];
+    if (!e.values || e.size <= 2 * WaveSummary::blockSize) {
+      every = false;
+      continue;
+    }
+    auto &summary = summaries[size_t(k)];
+    if (!summary) summary = std::make_unique<WaveSummary>();
+    if (!summary->isBuiltFor(e.values, e.size, e.stride)) stale[size_t(k)] = summary.get();
+  }
+  const Series &first = series.front();
+  if (interleaved && n <= first.stride)
+    WaveSummary::buildEach(stale.data(), n, first.values, first.size, first.stride);
+  else
+    for (int k = 0; k < n; ++k)
+      if (stale[size_t(k)])
+        stale[size_t(k)]->build(series[size_t(k)].values, series[size_t(k)].size, series[size_t(k)].stride);
+  if (every && extremes) {
+    extremes->assign(size_t(n), {});
+    for (int k : waves)
+      if (k >= 0 && k < n)
+        (*extremes)[size_t(k)] = summaries[size_t(k)]->reduce(0, series[size_t(k)].size, false);
+  }
+  return every;
 }
 
 void MultiwaveEditor::dataChanged() {
@@ -352,6 +413,11 @@ void MultiwaveEditor::drawLane(juce::Graphics &g, int wave, int lane, int laneSt
   r.meanEdge = colour.contrasting(0.3f);
   const WaveRenderer::Range range = WaveRenderer::rangeOf(r);
   if (range.samplesPerPixel > double(WaveSummary::blockSize) && r.size > 2 * WaveSummary::blockSize) {
+    // The first lane to need its summary builds those of every shown wave, in one read of the
+    // frames when the waves are a sound's channels.
+    const WaveSummary *built = getSummary(wave);
+    if (!built || !built->isBuiltFor(values, r.size, stride))
+      summariseWaves(allVisible ? nullptr : &visibleIndexes);
     if (summaries.size() <= size_t(wave)) summaries.resize(size_t(wave) + 1);
     auto &summary = summaries[size_t(wave)];
     if (!summary) summary = std::make_unique<WaveSummary>();

@@ -88,6 +88,12 @@ class MultiwaveEditor : public WaveTableView<_zenkGuiInterfaceMultiwave> {
 
  private:
   int readWaves();
+  /// Builds the summary of each long wave of `shown` (null: every wave) that lacks one for its
+  /// data, in one read of the frames when the waves are the channels of one series (wave k at wave
+  /// 0's samples + k, all of one size and stride); inside the data lock. True when every listed
+  /// wave is long and summarised, and then `extremes` (when given) holds each one's whole
+  /// reduction, by wave.
+  bool summariseWaves(const juce::Array<int> *shown, std::vector<WaveReduction> *extremes = nullptr);
   void drawLane(juce::Graphics &g, int wave, int lane, int laneStart, int laneSize, int waves);
   void drawSingleViewInfoBackground(juce::Graphics &g, int lane, int laneStart, int laneSize,
                                     const juce::String &minText, int minWidth, const juce::String &maxText,

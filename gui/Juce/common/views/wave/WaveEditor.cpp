@@ -32,9 +32,10 @@ void WaveEditor::tableDelete(int from, int to) {
 
 void WaveEditor::fitBounds() {
   double lo = 0.0, hi = 0.0;
-  if (guiInterface && guiInterface->get_min_max_values) {
+  if (guiInterface) {
     lockData();
-    guiInterface->get_min_max_values(object, data, dataOnset, &lo, &hi);
+    if (!boundsFromSummary(lo, hi) && guiInterface->get_min_max_values)
+      guiInterface->get_min_max_values(object, data, dataOnset, &lo, &hi);
     unlockData();
   }
   float mn = float(lo), mx = float(hi);
@@ -47,6 +48,26 @@ void WaveEditor::fitBounds() {
   viewMin = mn;
   viewMax = mx;
   viewRange = mx - mn;
+}
+
+// A long series is summarised here, in the pass that finds its extremes, so that the first paint
+// after it reads the summary instead of the samples again; its whole reduction gives the extremes
+// as the table's reading does (from the first sample, NaN passed over). Not while a selection is
+// dragged, whose paints leave the summary for its end. Inside the data lock.
+bool WaveEditor::boundsFromSummary(double &lo, double &hi) {
+  if (selecting || !guiInterface->get_ptr) return false;
+  float *values = nullptr;
+  int size = 0, stride = 1;
+  guiInterface->get_ptr(object, data, dataOnset, &values, &size, &stride);
+  const bool summarised = values && size > 2 * WaveSummary::blockSize;
+  if (summarised) {
+    if (!summary.isBuiltFor(values, size, stride)) summary.build(values, size, stride);
+    const WaveReduction whole = summary.reduce(0, size, false);
+    lo = whole.minimum;
+    hi = whole.maximum;
+  }
+  if (guiInterface->release_ptr) guiInterface->release_ptr(object, data);
+  return summarised;
 }
 
 void WaveEditor::objectChanged(change_type) {

@@ -41,6 +41,9 @@ class WaveEditor : public WaveTableView<_zenkGuiInterfaceWave> {
   void tableDelete(int from, int to) override;
 
  private:
+  /// The extremes of a long series from its summary, built when it is not; false for a short one.
+  bool boundsFromSummary(double &lo, double &hi);
+
   int dataOnset = 0;
   WaveSummary summary;
 };

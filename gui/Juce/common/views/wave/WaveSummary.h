@@ -20,25 +20,33 @@ struct WaveReduction {
 class WaveSummary {
  public:
   WaveSummary() = default;
-  WaveSummary(WaveSummary &&) = default;
-  WaveSummary &operator=(WaveSummary &&) = default;
-  /// Hands the levels' memory to the next summary made (see `build`).
+  WaveSummary(WaveSummary &&other) noexcept;
+  WaveSummary &operator=(WaveSummary &&other) noexcept;
+  /// Gives the levels' memory back.
   ~WaveSummary();
 
-  /// Samples per block of the first level, and blocks per block of each level above.
-  static constexpr int64_t blockSize = 64;
+  /// Samples per block of the first level, and blocks per block of each level above: a block of
+  /// 16 bytes per 512 samples of 4 keeps every level together under 1/64 of the samples.
+  static constexpr int64_t blockSize = 512;
   static constexpr int64_t fanout = 8;
 
-  /// Summarises the series; a null base or a size below 1 gives an empty summary. A summary's
-  /// first build takes the memory a summary let go of last when it fits, so that a new view of a
-  /// long sound writes its levels into pages already in use rather than fresh ones.
+  /// Summarises the series; a null base or a size below 1 gives an empty summary. The levels take
+  /// one block of memory, kept over `clear` for the next build of a series of about the same size.
   void build(const float *base, int64_t size, int64_t stride);
+  /// Summarises `count` series that interleave in one read of their samples: series k has its
+  /// samples at base + k + i x stride (count <= stride), as the channels of a sound do, and goes
+  /// into summaries[k] (a null entry is skipped).
+  static void buildEach(WaveSummary *const *summaries, int count, const float *base, int64_t size,
+                        int64_t stride);
   /// Whether the summary was built for exactly this series.
   bool isBuiltFor(const float *base, int64_t size, int64_t stride) const;
   /// Forgets the series: the next use rebuilds, in the memory this one used.
   void clear();
   /// How many times the summary was built (tests watch rebuilds with it).
   int64_t builds() const { return buildCount; }
+  /// The bytes its levels hold, and those every summary of the process holds together.
+  size_t bytes() const { return capacity * sizeof(Block); }
+  static size_t bytesHeld();
 
   /// The reduction of samples [a, b) of the summarised series, as `reduceDirect` gives it for the
   /// same series; the root mean square only when asked (else 0), equal up to rounding.
@@ -60,39 +68,25 @@ class WaveSummary {
     double squares;
   };
   struct Accumulator;
-  // Levels are written whole by the build, so their blocks are left uninitialised when made: a
-  // level of a long sound is tens of megabytes, and zeroing it first costs a pass of its own.
-  template <typename T>
-  struct Uninitialised : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-      using other = Uninitialised<U>;
-    };
-    Uninitialised() = default;
-    template <typename U>
-    Uninitialised(const Uninitialised<U> &) noexcept {}
-    template <typename U, typename... A>
-    void construct(U *p, A &&...a) {
-      ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
-    }
-    template <typename U>
-    void construct(U *p) noexcept {
-      ::new (static_cast<void *>(p)) U;
-    }
-  };
-  using Level = std::vector<Block, Uninitialised<Block>>;
-  struct Pool;
 
-  /// A level of `count` blocks, in the memory of the same level of the last build when there
-  /// was one; its blocks are all to be written.
-  Level levelOf(size_t count);
-  template <int64_t Stride>
-  static Block wholeBlock(const float *p, int64_t s);
+  /// Room for `blocks` blocks over every level, the series set and the level bounds laid out.
+  void prepare(const float *base, int64_t size, int64_t stride);
+  void release();
+  /// The levels above the first, each from the one below.
+  void buildUpperLevels();
+  const Block *level(size_t l) const { return store + levelStart[l]; }
+  size_t levelCount(size_t l) const { return levelStart[l + 1] - levelStart[l]; }
   void addSamples(Accumulator &acc, int64_t from, int64_t to) const;
-  void addBlocks(Accumulator &acc, int level, int64_t from, int64_t to) const;
+  void addBlocks(Accumulator &acc, size_t level, int64_t from, int64_t to) const;
 
   const float *base = nullptr;
   int64_t size = 0, stride = 1;
-  std::vector<Level> levels, spare;
+  // Every level in one allocation, written whole by each build (never zeroed first: a pass of its
+  // own); level l is [levelStart[l], levelStart[l + 1]).
+  // Taken with its pages when large (`mapped`), else from the heap.
+  Block *store = nullptr;
+  size_t capacity = 0;
+  bool mapped = false;
+  std::vector<size_t> levelStart;
   int64_t buildCount = 0;
 };

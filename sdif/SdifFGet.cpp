@@ -50,36 +50,73 @@ bool isEnd(T &t, int c) {
   return c == _SdifScanEnd && t.atEnd();
 }
 
-SdifMatrixType *predefinedMatrixType(SdifSignature sig) {
-  return gSdifPredefinedTypes ? SdifGetMatrixType(gSdifPredefinedTypes->MatrixTypesTable, sig) : nullptr;
-}
+// What differs between reading a matrix type and a frame type: the type's tables, how a type may be
+// changed, and the words of the errors.
+struct MatrixTypes {
+  using Type = SdifMatrixType;
+  static constexpr const char *kWhat = "Matrix", *kSkipTo = "}:[];",
+                              *kSkipped = "end of matrix type skiped missing", *kOpen = "Matrix Type";
+  static Type *find(SdifFileP file, SdifSignature sig) {
+    return SdifGetMatrixType(file->MatrixTypesTable, sig);
+  }
+  static Type *make(SdifSignature sig) {
+    return SdifCreateMatrixType(
+        sig, gSdifPredefinedTypes ? SdifGetMatrixType(gSdifPredefinedTypes->MatrixTypesTable, sig) : nullptr);
+  }
+  static void put(SdifFileP file, Type *type) { SdifPutMatrixType(file->MatrixTypesTable, type); }
+  static bool changeable(SdifFileP file, Type *type) { return SdifTestMatrixTypeModifMode(file, type); }
+};
 
-SdifFrameType *predefinedFrameType(SdifSignature sig) {
-  return gSdifPredefinedTypes ? SdifGetFrameType(gSdifPredefinedTypes->FrameTypesTable, sig) : nullptr;
+struct FrameTypes {
+  using Type = SdifFrameType;
+  static constexpr const char *kWhat = "Frame", *kSkipTo = "}:[]",
+                              *kSkipped = "end of frame type skiped missing", *kOpen = "Frame";
+  static Type *find(SdifFileP file, SdifSignature sig) {
+    return SdifGetFrameType(file->FrameTypesTable, sig);
+  }
+  static Type *make(SdifSignature sig) {
+    return SdifCreateFrameType(
+        sig, gSdifPredefinedTypes ? SdifGetFrameType(gSdifPredefinedTypes->FrameTypesTable, sig) : nullptr);
+  }
+  static void put(SdifFileP file, Type *type) { SdifPutFrameType(file->FrameTypesTable, type); }
+  static bool changeable(SdifFileP file, Type *type) { return SdifTestFrameTypeModifMode(file, type); }
+};
+
+// Reads a type definition's signature and opening brace, and gives the type the definition adds
+// to (found, or made and put in the file's table); null when the definition ends there: a fatal
+// error, a bad signature or brace, or a type that may not be changed (whose definition is skipped).
+template <class Types, class T>
+typename Types::Type *typeToDefine(T &t, unsigned int mark, char *word) {
+  SdifFileP file = t.file;
+  SdifSignature sig = 0;
+  int c = t.sig(&sig);
+  if (SdifFatalSince(mark) || !SdifTestSignature(file, c, sig, Types::kWhat)) return nullptr;
+
+  typename Types::Type *type = Types::find(file, sig);
+  if (!type) {
+    type = Types::make(sig);
+    if (!type || SdifFatalSince(mark)) return nullptr;
+    Types::put(file, type);
+  } else if (!Types::changeable(file, type)) {
+    c = t.skip(Types::kSkipTo);
+    SdifTestCharEnd(file, c, '}', "", 0, Types::kSkipped);
+    return nullptr;
+  }
+
+  c = t.until(word, SdifReservedChars);
+  if (SdifFatalSince(mark) || !SdifTestCharEnd(file, c, '{', word, word[0] != '\0', Types::kOpen))
+    return nullptr;
+  return type;
 }
 
 template <class T>
 void getMatrixType(T &t) {
   SdifFileP file = t.file;
   unsigned int mark = SdifFatalMark();
-  SdifSignature sig = 0;
-  int c = t.sig(&sig);
-  if (SdifFatalSince(mark) || !SdifTestSignature(file, c, sig, "Matrix")) return;
-
-  SdifMatrixTypeP type = SdifGetMatrixType(file->MatrixTypesTable, sig);
-  if (!type) {
-    type = SdifCreateMatrixType(sig, predefinedMatrixType(sig));
-    if (!type || SdifFatalSince(mark)) return;
-    SdifPutMatrixType(file->MatrixTypesTable, type);
-  } else if (!SdifTestMatrixTypeModifMode(file, type)) {
-    c = t.skip("}:[];");
-    SdifTestCharEnd(file, c, '}', "", 0, "end of matrix type skiped missing");
-    return;
-  }
-
   char word[_SdifStringLen];
-  c = t.until(word, SdifReservedChars);
-  if (SdifFatalSince(mark) || !SdifTestCharEnd(file, c, '{', word, word[0] != '\0', "Matrix Type")) return;
+  SdifMatrixTypeP type = typeToDefine<MatrixTypes>(t, mark, word);
+  if (!type) return;
+  int c;
   while ((c = t.until(word, SdifReservedChars)) == ',' && !SdifFatalSince(mark))
     SdifMatrixTypeInsertTailColumnDef(type, word);
   if (SdifFatalSince(mark)) return;
@@ -114,24 +151,10 @@ template <class T>
 void getFrameType(T &t) {
   SdifFileP file = t.file;
   unsigned int mark = SdifFatalMark();
-  SdifSignature sig = 0;
-  int c = t.sig(&sig);
-  if (SdifFatalSince(mark) || !SdifTestSignature(file, c, sig, "Frame")) return;
-
-  SdifFrameTypeP type = SdifGetFrameType(file->FrameTypesTable, sig);
-  if (!type) {
-    type = SdifCreateFrameType(sig, predefinedFrameType(sig));
-    if (!type || SdifFatalSince(mark)) return;
-    SdifPutFrameType(file->FrameTypesTable, type);
-  } else if (!SdifTestFrameTypeModifMode(file, type)) {
-    c = t.skip("}:[]");
-    SdifTestCharEnd(file, c, '}', "", 0, "end of frame type skiped missing");
-    return;
-  }
-
   char word[_SdifStringLen];
-  c = t.until(word, SdifReservedChars);
-  if (SdifFatalSince(mark) || !SdifTestCharEnd(file, c, '{', word, word[0] != '\0', "Frame")) return;
+  SdifFrameTypeP type = typeToDefine<FrameTypes>(t, mark, word);
+  if (!type) return;
+  int c;
   for (;;) {
     SdifSignature msig = 0;
     c = getComponent(t, &msig, word);

@@ -26,8 +26,7 @@ PixelsEditor *createPixelsEditor(void *object, void *data, _zenk_guiInterfacePix
 
 PixelsEditor::PixelsEditor(void *object, void *data, _zenk_guiInterfacePixels *table,
                            EditorContainer *container, ZenkEditorListener *listener)
-    : CommonView(object, data, table ? &table->head : nullptr, container, listener,
-                 ViewMapping::Rounding::rounded),
+    : ColourMapView(object, data, table ? &table->head : nullptr, container, listener, true, false),
       valueFont(ZenkEditorData::editorFont(12.0f, false)) {
   setOpaque(false);
   setInterceptsMouseClicks(true, true);
@@ -57,28 +56,6 @@ PixelsEditor::~PixelsEditor() {
 void PixelsEditor::backgroundShadesChanged() {
   lightColour = backgroundColour.brighter(0.2f);
   darkColour = backgroundColour.darker(0.2f);
-}
-
-void PixelsEditor::foregroundShadesChanged() { foregroundShade = foregroundColour.withAlpha(0.6f); }
-
-juce::Colour PixelsEditor::colourOf(float value) const {
-  return ColourMapping::valueToColour(value, colorModeIndex, colourScale());
-}
-
-ColourMapping::Scale PixelsEditor::colourScale() const {
-  return {depthMin, depthMax, depthRange, backgroundColour, foregroundColour, false};
-}
-
-void PixelsEditor::setColorMode(juce::String name) {
-  const int mode = ColourMapping::modeOfName(name, true);
-  if (mode >= 0) colorModeIndex = mode;
-}
-
-juce::String PixelsEditor::getColorMode() { return ColourMapping::nameOfMode(colorModeIndex, true); }
-
-juce::StringArray PixelsEditor::changedViewKeys() {
-  if (colorModeIndex != ColourMapping::rainbow) return {"colormode"};
-  return {};
 }
 
 // ---- Data access -----------------------------------------------------------------------------

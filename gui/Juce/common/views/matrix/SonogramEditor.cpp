@@ -59,8 +59,7 @@ SonogramEditor *createSonogramEditor(void *object, void *data, _zenk_guiInterfac
 
 SonogramEditor::SonogramEditor(void *object, void *data, _zenk_guiInterfaceSono *table,
                                EditorContainer *container, ZenkEditorListener *listener)
-    : CommonView(object, data, table ? &table->head : nullptr, container, listener,
-                 ViewMapping::Rounding::rounded) {
+    : ColourMapView(object, data, table ? &table->head : nullptr, container, listener, false, true) {
   setOpaque(false);
   setInterceptsMouseClicks(true, true);
   setWantsKeyboardFocus(true);
@@ -87,28 +86,6 @@ void SonogramEditor::backgroundShadesChanged() {
   lightColour = backgroundColour.brighter(0.2f);
   darkColour = backgroundColour.darker(0.2f);
   contentDirty = true;
-}
-
-void SonogramEditor::foregroundShadesChanged() { foregroundShade = foregroundColour.withAlpha(0.6f); }
-
-juce::Colour SonogramEditor::colourOf(float value) const {
-  return ColourMapping::valueToColour(value, colorModeIndex, colourScale());
-}
-
-ColourMapping::Scale SonogramEditor::colourScale() const {
-  return {depthMin, depthMax, depthRange, backgroundColour, foregroundColour, true};
-}
-
-void SonogramEditor::setColorMode(juce::String name) {
-  const int mode = ColourMapping::modeOfName(name, false);
-  if (mode >= 0) colorModeIndex = mode;
-}
-
-juce::String SonogramEditor::getColorMode() { return ColourMapping::nameOfMode(colorModeIndex, false); }
-
-juce::StringArray SonogramEditor::changedViewKeys() {
-  if (colorModeIndex != ColourMapping::rainbow) return {"colormode"};
-  return {};
 }
 
 // ---- Data access -----------------------------------------------------------------------------

@@ -1,0 +1,36 @@
+// The colour-map views' common part: a view whose values are colours of one colour mode, read
+// through its depth, colours and colour mode.
+#pragma once
+
+#include "ColourMapping.h"
+#include "CommonView.h"
+
+/// The second base of the pixels and sonogram views, in place of CommonView: the colour mode and
+/// the members that read it. `withBinary`: the mode "binary" is one of the view's; `limit`: values
+/// are held to the depth before they are mapped. Main thread only, as CommonView.
+class ColourMapView : public CommonView {
+ public:
+  ColourMapView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
+                ZenkEditorListener *listener, bool withBinary, bool limit);
+
+  /// Takes the mode's own name or its older one (ColourMapping::modeOfName); other names change
+  /// nothing. The picture shows the mode at its next rebuild.
+  void setColorMode(juce::String name) override;
+  juce::String getColorMode() override;
+
+  /// What the colour map reads of the view now: depth, colours, and whether values are held to the
+  /// depth.
+  ColourMapping::Scale colourScale() const;
+  /// The colour of a value with the view's mode, depth and colours.
+  juce::Colour colourOf(float value) const;
+
+  juce::Colour foregroundShade;
+  int colorModeIndex = ColourMapping::rainbow;
+
+ protected:
+  void foregroundShadesChanged() override;
+  juce::StringArray changedViewKeys() override;
+
+ private:
+  const bool withBinary, limit;
+};

@@ -169,28 +169,17 @@ void BpfViewBase::setViewAutoBounds(int mode) {
   if (mode != 0) fitBounds();
 }
 
+static_assert(std::string_view(editorViewKinds[editorKind_bpf].shapes) ==
+                  editorViewKinds[editorKind_multibpf].shapes,
+              "the bpf views share their shapes");
+
 void BpfViewBase::setShape(juce::String name) {
-  if (name == "bpf")
-    shape = bpfShape;
-  else if (name == "lines")
-    shape = linesShape;
-  else if (name == "peaks")
-    shape = peaksShape;
-  else if (name == "steps")
-    shape = stepsShape;
+  const int s = editorWordIndex(editorViewKinds[editorKind_bpf].shapes, name.toStdString());
+  if (s >= 0) shape = s;
 }
 
 juce::String BpfViewBase::getShape() {
-  switch (shape) {
-    case linesShape:
-      return "lines";
-    case peaksShape:
-      return "peaks";
-    case stepsShape:
-      return "steps";
-    default:
-      return "bpf";
-  }
+  return juce::String(std::string(editorWordAt(editorViewKinds[editorKind_bpf].shapes, shape)));
 }
 
 void BpfViewBase::setLineThickness(int thickness) {

@@ -12,6 +12,7 @@
 #include "BpfMapping.h"
 #include "BpfRenderer.h"
 #include "BpfTables.h"
+#include "EditorInterfaces.h"
 #include "IndexSelection.h"
 #include "ZenkEditor.h"
 
@@ -27,7 +28,13 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
  public:
   /// The foreground a new view draws with; only another one is a changed property.
   static juce::Colour defaultForeground() { return juce::Colours::black; }
-  enum shape_type { bpfShape = 0, linesShape = 1, peaksShape = 2, stepsShape = 3 };
+  /// The shapes, numbered by the kinds' table (the multibpf row has the bpf row's).
+  enum shape_type {
+    bpfShape = editorShapeNumber(editorKind_bpf, "bpf"),
+    linesShape = editorShapeNumber(editorKind_bpf, "lines"),
+    peaksShape = editorShapeNumber(editorKind_bpf, "peaks"),
+    stepsShape = editorShapeNumber(editorKind_bpf, "steps")
+  };
 
   BpfViewBase(void *object, void *data, EditorContainer *container, ZenkEditorListener *listener);
   ~BpfViewBase() override;

@@ -2,9 +2,10 @@
 #include "ColourMapView.h"
 
 ColourMapView::ColourMapView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
-                             ZenkEditorListener *listener, bool withBinary, bool limit)
+                             ZenkEditorListener *listener, EditorViewKind kind, bool limit)
     : CommonView(object, data, table, container, listener, ViewMapping::Rounding::rounded),
-      withBinary(withBinary),
+      kind(kind),
+      withBinary(editorWordListed(editorViewKinds[kind].colormodes, "binary")),
       limit(limit) {}
 
 void ColourMapView::foregroundShadesChanged() { foregroundShade = foregroundColour.withAlpha(0.6f); }
@@ -27,4 +28,9 @@ juce::String ColourMapView::getColorMode() { return ColourMapping::nameOfMode(co
 juce::StringArray ColourMapView::changedViewKeys() {
   if (colorModeIndex != ColourMapping::rainbow) return {"colormode"};
   return {};
+}
+
+juce::String ColourMapView::getConfigAsString(bool withInterface) {
+  return ColourMapping::configText(withInterface ? editorViewKinds[kind].word : "", colourScale(),
+                                   getColorMode(), viewMin, viewMax, viewVisible, autoBounds);
 }

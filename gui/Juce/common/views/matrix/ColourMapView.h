@@ -4,19 +4,23 @@
 
 #include "ColourMapping.h"
 #include "CommonView.h"
+#include "EditorInterfaces.h"
 
 /// The second base of the pixels and sonogram views, in place of CommonView: the colour mode and
-/// the members that read it. `withBinary`: the mode "binary" is one of the view's; `limit`: values
-/// are held to the depth before they are mapped. Main thread only, as CommonView.
+/// the members that read it. `kind`: the view's kind, whose row of the kinds' table lists its
+/// colour modes; `limit`: values are held to the depth before they are mapped. Main thread only,
+/// as CommonView.
 class ColourMapView : public CommonView {
  public:
   ColourMapView(void *object, void *data, _zenk_guiInterface *table, EditorContainer *container,
-                ZenkEditorListener *listener, bool withBinary, bool limit);
+                ZenkEditorListener *listener, EditorViewKind kind, bool limit);
 
   /// Takes the mode's own name or its older one (ColourMapping::modeOfName); other names change
   /// nothing. The picture shows the mode at its next rebuild.
   void setColorMode(juce::String name) override;
   juce::String getColorMode() override;
+  /// ColourMapping::configText of the view, after its kind's word when `withInterface`.
+  juce::String getConfigAsString(bool withInterface) override;
 
   /// What the colour map reads of the view now: depth, colours, and whether values are held to the
   /// depth.
@@ -32,5 +36,6 @@ class ColourMapView : public CommonView {
   juce::StringArray changedViewKeys() override;
 
  private:
+  const EditorViewKind kind;
   const bool withBinary, limit;
 };

@@ -26,7 +26,8 @@ PixelsEditor *createPixelsEditor(void *object, void *data, _zenk_guiInterfacePix
 
 PixelsEditor::PixelsEditor(void *object, void *data, _zenk_guiInterfacePixels *table,
                            EditorContainer *container, ZenkEditorListener *listener)
-    : ColourMapView(object, data, table ? &table->head : nullptr, container, listener, true, false),
+    : ColourMapView(object, data, table ? &table->head : nullptr, container, listener, editorKind_pixels,
+                    false),
       valueFont(ZenkEditorData::editorFont(12.0f, false)) {
   setOpaque(false);
   setInterceptsMouseClicks(true, true);
@@ -108,11 +109,6 @@ void PixelsEditor::objectChanged(change_type) {
 void PixelsEditor::setViewAutoBounds(int flag) {
   autoBounds = flag;
   if (flag != 0) depthFromData();
-}
-
-juce::String PixelsEditor::getConfigAsString(bool withInterface) {
-  return ColourMapping::configText(withInterface ? "pixels" : "", colourScale(), getColorMode(), viewMin,
-                                   viewMax, viewVisible, autoBounds);
 }
 
 void PixelsEditor::resized() {

@@ -27,7 +27,6 @@ class PixelsEditor : public juce::Component, public ColourMapView {
   void objectChanged(change_type kind) override;
   void objectRefresh(bool contentChanged, bool appearanceChanged) override;
   void orientationChanged(bool vertical) override;
-  juce::String getConfigAsString(bool withInterface) override;
   /// With a non-zero flag the depth follows the track's smallest and largest value.
   void setViewAutoBounds(int flag) override;
   void initOriginalLength() override;

@@ -59,7 +59,8 @@ SonogramEditor *createSonogramEditor(void *object, void *data, _zenk_guiInterfac
 
 SonogramEditor::SonogramEditor(void *object, void *data, _zenk_guiInterfaceSono *table,
                                EditorContainer *container, ZenkEditorListener *listener)
-    : ColourMapView(object, data, table ? &table->head : nullptr, container, listener, false, true) {
+    : ColourMapView(object, data, table ? &table->head : nullptr, container, listener, editorKind_sonogram,
+                    true) {
   setOpaque(false);
   setInterceptsMouseClicks(true, true);
   setWantsKeyboardFocus(true);
@@ -156,11 +157,6 @@ void SonogramEditor::setViewAutoBounds(int flag) {
 void SonogramEditor::setDepth(float min, float max) {
   const std::pair<float, float> depth = ColourMapping::orderedDepth(min, max);
   ZenkEditor::setDepth(depth.first, depth.second);
-}
-
-juce::String SonogramEditor::getConfigAsString(bool withInterface) {
-  return ColourMapping::configText(withInterface ? "sonogram" : "", colourScale(), getColorMode(), viewMin,
-                                   viewMax, viewVisible, autoBounds);
 }
 
 void SonogramEditor::resized() {

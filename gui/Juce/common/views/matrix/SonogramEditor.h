@@ -27,7 +27,6 @@ class SonogramEditor : public juce::Component, public ColourMapView {
 
   // ZenkEditor: data and settings
   void objectChanged(change_type kind) override;
-  juce::String getConfigAsString(bool withInterface) override;
   /// Fits the depth (not the bins shown) to the data: at most 0 .. at least 1.
   void setViewBoundsToContent() override;
   void setViewAutoBounds(int flag) override;

@@ -277,22 +277,25 @@ void ensureCurrentTable(SdifFileP file) {
 
 // ---- types ----
 
-size_t SdifFGetOneMatrixType(SdifFileP file, int selector) {
+namespace {
+// One type definition read from the file's stream; the bytes it took.
+template <void (*read)(StreamText &)>
+size_t oneTypeFromStream(SdifFileP file, int selector) {
   FILE *f = SdifFGetFILE_SwitchVerbose(file, selector);
   if (!f) return 0;
   size_t bytes = 0;
   StreamText t{file, f, &bytes};
-  getMatrixType(t);
+  read(t);
   return bytes;
+}
+}  // namespace
+
+size_t SdifFGetOneMatrixType(SdifFileP file, int selector) {
+  return oneTypeFromStream<getMatrixType<StreamText>>(file, selector);
 }
 
 size_t SdifFGetOneFrameType(SdifFileP file, int selector) {
-  FILE *f = SdifFGetFILE_SwitchVerbose(file, selector);
-  if (!f) return 0;
-  size_t bytes = 0;
-  StreamText t{file, f, &bytes};
-  getFrameType(t);
-  return bytes;
+  return oneTypeFromStream<getFrameType<StreamText>>(file, selector);
 }
 
 int SdifFGetOneComponent(SdifFileP file, int selector, SdifSignature *matrixSignature, char *name,

@@ -34,3 +34,14 @@ juce::String ColourMapView::getConfigAsString(bool withInterface) {
   return ColourMapping::configText(withInterface ? editorViewKinds[kind].word : "", colourScale(),
                                    getColorMode(), viewMin, viewMax, viewVisible, autoBounds);
 }
+
+void ColourMapView::setUp(juce::Component &component) {
+  component.setOpaque(false);
+  component.setInterceptsMouseClicks(true, true);
+  component.setWantsKeyboardFocus(true);
+  component.setMouseClickGrabsKeyboardFocus(true);
+  component.setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
+  backgroundShadesChanged();
+  lightColour = lightColour.withAlpha(0.5f);
+  foregroundShadesChanged();
+}

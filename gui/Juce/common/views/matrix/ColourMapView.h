@@ -34,6 +34,9 @@ class ColourMapView : public CommonView {
  protected:
   void foregroundShadesChanged() override;
   juce::StringArray changedViewKeys() override;
+  /// What the view's constructor does first with its component (the view itself): seen through,
+  /// taking clicks and the keyboard, with the shades of its colours.
+  void setUp(juce::Component &component);
 
  private:
   const EditorViewKind kind;

@@ -29,14 +29,7 @@ PixelsEditor::PixelsEditor(void *object, void *data, _zenk_guiInterfacePixels *t
     : ColourMapView(object, data, table ? &table->head : nullptr, container, listener, editorKind_pixels,
                     false),
       valueFont(ZenkEditorData::editorFont(12.0f, false)) {
-  setOpaque(false);
-  setInterceptsMouseClicks(true, true);
-  setWantsKeyboardFocus(true);
-  setMouseClickGrabsKeyboardFocus(true);
-  setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
-  backgroundShadesChanged();
-  lightColour = lightColour.withAlpha(0.5f);
-  foregroundShadesChanged();
+  setUp(*this);
   initOriginalLength();
   lockData();
   const int rows = dataSize();

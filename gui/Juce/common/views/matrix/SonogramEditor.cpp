@@ -61,14 +61,7 @@ SonogramEditor::SonogramEditor(void *object, void *data, _zenk_guiInterfaceSono 
                                EditorContainer *container, ZenkEditorListener *listener)
     : ColourMapView(object, data, table ? &table->head : nullptr, container, listener, editorKind_sonogram,
                     true) {
-  setOpaque(false);
-  setInterceptsMouseClicks(true, true);
-  setWantsKeyboardFocus(true);
-  setMouseClickGrabsKeyboardFocus(true);
-  setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
-  backgroundShadesChanged();
-  lightColour = lightColour.withAlpha(0.5f);
-  foregroundShadesChanged();
+  setUp(*this);
   initOriginalLength();
   lockData();
   const int bins =

@@ -661,8 +661,9 @@ namespace {
 enum class Said { Error, Post, Warning };
 
 // One line on the reporter of this thread when there is one, else on the console.
-void say(Said kind, const std::string &text) {
+void vsay(Said kind, const char *format, va_list args) {
   if (kind == Said::Error) tErrorsSaid++;
+  const std::string text = formatted(format, args);
   if (tReporter) {
     if (kind == Said::Error) object_error(tReporter, "%s", text.c_str());
     if (kind == Said::Post) object_post(tReporter, "%s", text.c_str());
@@ -677,26 +678,14 @@ void say(Said kind, const std::string &text) {
 
 long rixaFile_errorsSaid(void) { return tErrorsSaid; }
 
-void rixaImport_error(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string text = formatted(format, args);
-  va_end(args);
-  say(Said::Error, text);
-}
+// The variadic front doors of vsay: one line each.
+#define RIXA_SAY(kind)      \
+  va_list args;             \
+  va_start(args, format);   \
+  vsay(kind, format, args); \
+  va_end(args)
 
-void rixaFile_post(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string text = formatted(format, args);
-  va_end(args);
-  say(Said::Post, text);
-}
-
-void rixaImport_warning(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string text = formatted(format, args);
-  va_end(args);
-  say(Said::Warning, text);
-}
+void rixaImport_error(const char *format, ...) { RIXA_SAY(Said::Error); }
+void rixaFile_post(const char *format, ...) { RIXA_SAY(Said::Post); }
+void rixaImport_warning(const char *format, ...) { RIXA_SAY(Said::Warning); }
+#undef RIXA_SAY

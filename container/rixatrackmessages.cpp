@@ -27,11 +27,6 @@ struct Words {
 };
 Words gWords;
 
-const char *const kPropNames[RIXA_PROP_COUNT] = {
-    "<unknown>",  "name",          "maxsize",        "size",      "matrixrows",
-    "matrixcols", "matrixrowsvar", "matrixcolnames", "extradata", "timetagged",
-    "samplerate", "sampleperiod",  "sampleoffset",   "silent"};
-
 // Property name -> number, "get" + name -> minus number. Built once, then only read (lookups do
 // not change the table), so no lock is needed after the one-time build.
 RixaHashSt gPropTable;
@@ -45,10 +40,10 @@ void buildTables() {
   for (int i = 0; i < RIXA_PROP_COUNT; i++) {
     t_atom key, value;
     char getName[64];
-    atom_setsym(&key, gensym(kPropNames[i]));
+    atom_setsym(&key, gensym(rixaTrackProperties[i].name));
     atom_setlong(&value, i);
     rixaHash_insert(&gPropTable, &key, &value);
-    snprintf(getName, sizeof getName, "get%s", kPropNames[i]);
+    snprintf(getName, sizeof getName, "get%s", rixaTrackProperties[i].name);
     atom_setsym(&key, gensym(getName));
     atom_setlong(&value, -i);
     rixaHash_insert(&gPropTable, &key, &value);
@@ -169,7 +164,7 @@ void rixaTrackMsg_init(void) { std::call_once(gInitOnce, buildTables); }
 t_symbol *rixaTrackMsg_getPropName(int prop) {
   rixaTrackMsg_init();
   if (prop < 0) prop = -prop;
-  return gensym(kPropNames[prop < RIXA_PROP_COUNT ? prop : 0]);
+  return gensym(rixaTrackProperties[prop < RIXA_PROP_COUNT ? prop : 0].name);
 }
 
 int rixaTrackMsg_getPropId(t_symbol *name) {
@@ -194,9 +189,7 @@ int rixaTrackMsg_checkArgs(t_symbol *msg, long ac, const t_atom *av) {
 }
 
 int rixaTrackMsg_setProp(RixaTrackSt *track, int prop, long ac, const t_atom *av) {
-  bool settable = prop == RIXA_PROP_SIZE || prop == RIXA_PROP_MATRIXROWS ||
-                  (prop >= RIXA_PROP_SAMPLERATE && prop <= RIXA_PROP_SILENT);
-  if (!settable) return 0;
+  if (prop <= 0 || prop >= RIXA_PROP_COUNT || !rixaTrackProperties[prop].settable) return 0;
   if (!track) return 1;
   // A value that means nothing for the property is refused whole: a size below 0 would empty the
   // track, and a rate or period of 0 or less would be clamped into a tiny positive one.

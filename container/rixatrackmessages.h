@@ -10,23 +10,49 @@
 // Row or column selection meaning every row or every column.
 #define RIXA_ALL 2147483647
 
+// The track properties, one row each in the order of their numbers (from 1; 0 names no property):
+//   X(ID, word, settable, type, label, order, style)
+// word: the property's message ("get" + word queries it); settable: a message and an attribute set
+// it, else it is fixed; type, label, order and style: rixa.track's attribute of the word ("enum:"
+// followed by the values for an enum).
+#define RIXA_TRACK_PROPERTIES(X)                                                         \
+  X(NAME, name, false, "symbol", "Track Name *", "1", "")                                \
+  X(MAXSIZE, maxsize, false, "long", "Maximum Size *", "2", "")                          \
+  X(SIZE, size, true, "long", "Current Size", "3", "")                                   \
+  X(MATRIXROWS, matrixrows, true, "long", "Matrix Rows *", "5", "")                      \
+  X(MATRIXCOLS, matrixcols, false, "long", "Matrix Columns *", "4", "")                  \
+  X(MATRIXROWSVAR, matrixrowsvar, false, "long", "Matrix Rows Variable *", "7", "onoff") \
+  X(MATRIXCOLNAMES, matrixcolnames, false, "atom", "Matrix Column Names *", "6", "")     \
+  X(EXTRADATA, extradata, false, "symbol", "Extra Data *", "8", "enum:none label")       \
+  X(TIMETAGGED, timetagged, false, "long", "Time-Tagged Data *", "9", "onoff")           \
+  X(SAMPLERATE, samplerate, true, "float64", "Sample Rate", "10", "")                    \
+  X(SAMPLEPERIOD, sampleperiod, true, "float64", "Sample Period", "11", "")              \
+  X(SAMPLEOFFSET, sampleoffset, true, "float64", "Sample Offset", "12", "")              \
+  X(SILENT, silent, true, "long", "Update Silently", "12", "onoff")
+
 // Property numbers of the track property table; 0 names no property.
 enum {
   RIXA_PROP_UNKNOWN = 0,
-  RIXA_PROP_NAME = 1,
-  RIXA_PROP_MAXSIZE = 2,
-  RIXA_PROP_SIZE = 3,
-  RIXA_PROP_MATRIXROWS = 4,
-  RIXA_PROP_MATRIXCOLS = 5,
-  RIXA_PROP_MATRIXROWSVAR = 6,
-  RIXA_PROP_MATRIXCOLNAMES = 7,
-  RIXA_PROP_EXTRADATA = 8,
-  RIXA_PROP_TIMETAGGED = 9,
-  RIXA_PROP_SAMPLERATE = 10,
-  RIXA_PROP_SAMPLEPERIOD = 11,
-  RIXA_PROP_SAMPLEOFFSET = 12,
-  RIXA_PROP_SILENT = 13,
-  RIXA_PROP_COUNT = 14
+#define RIXA_PROP_NUMBER(id, ...) RIXA_PROP_##id,
+  RIXA_TRACK_PROPERTIES(RIXA_PROP_NUMBER)
+#undef RIXA_PROP_NUMBER
+      RIXA_PROP_COUNT
+};
+
+// One row of the property table.
+struct RixaTrackPropertySt {
+  const char *name;
+  bool settable;
+  const char *type, *label, *order, *style;
+};
+
+// Every property by number; row 0 ("<unknown>") names none.
+inline constexpr RixaTrackPropertySt rixaTrackProperties[RIXA_PROP_COUNT] = {
+    {"<unknown>", false, "", "", "", ""},
+#define RIXA_PROP_ROW(id, word, settable, type, label, order, style) \
+  {#word, settable, type, label, order, style},
+    RIXA_TRACK_PROPERTIES(RIXA_PROP_ROW)
+#undef RIXA_PROP_ROW
 };
 
 // Most atoms rixaTrackMsg_getProp writes (the column names of a wide track are cut there).

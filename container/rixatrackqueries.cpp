@@ -216,8 +216,7 @@ void rixaTrackQuery_getsampled(const RixaTrackSt *track, int row, int col, long 
 
 void rixaTrackQuery_statistic(const RixaTrackSt *t, int row, int col, RixaStatisticE which,
                               RixaAtomList *list) {
-  static const char *const kMessages[] = {"getmin", "getmax", "getmean", "getstddev"};
-  const char *message = kMessages[which];
+  const char *message = rixaStatistics[which].message;
   if (!t || !t->mxData || t->size < 2 || badSelection(row, col)) return;
   Sel s = writeSelection(t, row, col);
   if (s.count < 1) return;

@@ -62,7 +62,25 @@ void rixaTrackQuery_getsampled(const RixaTrackSt *track, int row, int col, long 
                                RixaAtomList *list);
 
 // Per-element statistics over all frames and all rows of each frame, in double precision.
-typedef enum RixaStatisticE { RIXA_STAT_MIN, RIXA_STAT_MAX, RIXA_STAT_MEAN, RIXA_STAT_STDDEV } RixaStatisticE;
+// One row per statistic: X(ID, message, word); its results follow the word.
+#define RIXA_STATISTICS(X)   \
+  X(MIN, "getmin", "min")    \
+  X(MAX, "getmax", "max")    \
+  X(MEAN, "getmean", "mean") \
+  X(STDDEV, "getstddev", "stddev")
+typedef enum RixaStatisticE {
+#define RIXA_STAT_NUMBER(id, message, word) RIXA_STAT_##id,
+  RIXA_STATISTICS(RIXA_STAT_NUMBER)
+#undef RIXA_STAT_NUMBER
+} RixaStatisticE;
+struct RixaStatisticSt {
+  const char *message, *word;
+};
+inline constexpr RixaStatisticSt rixaStatistics[] = {
+#define RIXA_STAT_ROW(id, message, word) {message, word},
+    RIXA_STATISTICS(RIXA_STAT_ROW)
+#undef RIXA_STAT_ROW
+};
 void rixaTrackQuery_statistic(const RixaTrackSt *track, int row, int col, RixaStatisticE which,
                               RixaAtomList *list);
 

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "SdifPrivate.h"
 #include "sdif/SdifFRead.h"
@@ -50,43 +51,72 @@ bool isEnd(T &t, int c) {
   return c == _SdifScanEnd && t.atEnd();
 }
 
-SdifMatrixType *predefinedMatrixType(SdifSignature sig) {
-  return gSdifPredefinedTypes ? SdifGetMatrixType(gSdifPredefinedTypes->MatrixTypesTable, sig) : nullptr;
-}
+// The matrix or the frame types: their table in a file and its functions, and the words of a
+// definition's errors (what it defines, where a skipped definition ends, the skipped end's error and
+// the opening's).
+template <class Type>
+struct TypeTable {
+  SdifHashTableP SdifFile::*table;
+  Type *(*get)(SdifHashTableP, SdifSignature);
+  Type *(*create)(SdifSignature, Type *);
+  void (*put)(SdifHashTableP, Type *);
+  int (*changeable)(SdifFileP, Type *);
+  const char *what, *skipTo, *skipped, *open;
+};
 
-SdifFrameType *predefinedFrameType(SdifSignature sig) {
-  return gSdifPredefinedTypes ? SdifGetFrameType(gSdifPredefinedTypes->FrameTypesTable, sig) : nullptr;
-}
+// clang-format off
+constexpr TypeTable<SdifMatrixType> kMatrixTypes = {&SdifFile::MatrixTypesTable, SdifGetMatrixType,
+    SdifCreateMatrixType, SdifPutMatrixType, SdifTestMatrixTypeModifMode,
+    "Matrix", "}:[];", "end of matrix type skiped missing", "Matrix Type"};
+constexpr TypeTable<SdifFrameType> kFrameTypes = {&SdifFile::FrameTypesTable, SdifGetFrameType,
+    SdifCreateFrameType, SdifPutFrameType, SdifTestFrameTypeModifMode,
+    "Frame", "}:[]", "end of frame type skiped missing", "Frame"};
+// clang-format on
 
-template <class T>
-void getMatrixType(T &t) {
+// Reads a type definition's signature and opening brace, then has `body` read the rest into the
+// type the definition adds to: found in the file's table, or made (from the predefined type of its
+// signature) and put there. The definition ends before the body at a fatal error, a bad signature
+// or brace, or a type that may not be changed (whose definition is skipped). The body gets the
+// type, the fatal-error mark and a word buffer.
+template <class Type, class T, class Body>
+void defineType(T &t, const TypeTable<Type> &types, Body body) {
   SdifFileP file = t.file;
   unsigned int mark = SdifFatalMark();
   SdifSignature sig = 0;
   int c = t.sig(&sig);
-  if (SdifFatalSince(mark) || !SdifTestSignature(file, c, sig, "Matrix")) return;
+  if (SdifFatalSince(mark) || !SdifTestSignature(file, c, sig, types.what)) return;
 
-  SdifMatrixTypeP type = SdifGetMatrixType(file->MatrixTypesTable, sig);
+  Type *type = types.get(file->*types.table, sig);
   if (!type) {
-    type = SdifCreateMatrixType(sig, predefinedMatrixType(sig));
+    type = types.create(sig,
+                        gSdifPredefinedTypes ? types.get(gSdifPredefinedTypes->*types.table, sig) : nullptr);
     if (!type || SdifFatalSince(mark)) return;
-    SdifPutMatrixType(file->MatrixTypesTable, type);
-  } else if (!SdifTestMatrixTypeModifMode(file, type)) {
-    c = t.skip("}:[];");
-    SdifTestCharEnd(file, c, '}', "", 0, "end of matrix type skiped missing");
+    types.put(file->*types.table, type);
+  } else if (!types.changeable(file, type)) {
+    c = t.skip(types.skipTo);
+    SdifTestCharEnd(file, c, '}', "", 0, types.skipped);
     return;
   }
 
   char word[_SdifStringLen];
   c = t.until(word, SdifReservedChars);
-  if (SdifFatalSince(mark) || !SdifTestCharEnd(file, c, '{', word, word[0] != '\0', "Matrix Type")) return;
-  while ((c = t.until(word, SdifReservedChars)) == ',' && !SdifFatalSince(mark))
-    SdifMatrixTypeInsertTailColumnDef(type, word);
-  if (SdifFatalSince(mark)) return;
-  if (SdifTestCharEnd(file, c, '}', word, 0, "end of matrix type missing")) {
-    if (word[0]) SdifMatrixTypeInsertTailColumnDef(type, word);
-    type->ModifMode = 0;
-  }
+  if (SdifFatalSince(mark) || !SdifTestCharEnd(file, c, '{', word, word[0] != '\0', types.open)) return;
+  body(type, mark, word);
+}
+
+// A matrix type's columns: names separated by commas up to the closing brace.
+template <class T>
+void getMatrixType(T &t) {
+  defineType(t, kMatrixTypes, [&t](SdifMatrixTypeP type, unsigned int mark, char *word) {
+    int c;
+    while ((c = t.until(word, SdifReservedChars)) == ',' && !SdifFatalSince(mark))
+      SdifMatrixTypeInsertTailColumnDef(type, word);
+    if (SdifFatalSince(mark)) return;
+    if (SdifTestCharEnd(t.file, c, '}', word, 0, "end of matrix type missing")) {
+      if (word[0]) SdifMatrixTypeInsertTailColumnDef(type, word);
+      type->ModifMode = 0;
+    }
+  });
 }
 
 template <class T>
@@ -110,37 +140,56 @@ int getComponent(T &t, SdifSignature *msig, char *name) {
   return signatureOk ? ';' : -';';
 }
 
+// A frame type's components: matrix signature and name, each ended by ";", up to the closing brace.
 template <class T>
 void getFrameType(T &t) {
-  SdifFileP file = t.file;
-  unsigned int mark = SdifFatalMark();
-  SdifSignature sig = 0;
-  int c = t.sig(&sig);
-  if (SdifFatalSince(mark) || !SdifTestSignature(file, c, sig, "Frame")) return;
+  defineType(t, kFrameTypes, [&t](SdifFrameTypeP type, unsigned int mark, char *word) {
+    for (;;) {
+      SdifSignature msig = 0;
+      const int c = getComponent(t, &msig, word);
+      if (SdifFatalSince(mark)) return;
+      if (c == '}') break;
+      if (c == ';' && SdifTestMatrixType(t.file, msig)) SdifFrameTypePutComponent(type, msig, word);
+      if (SdifFatalSince(mark) || t.atEnd()) return;  // the input ended inside the list: the type stays open
+    }
+    type->ModifMode = 0;
+  });
+}
 
-  SdifFrameTypeP type = SdifGetFrameType(file->FrameTypesTable, sig);
-  if (!type) {
-    type = SdifCreateFrameType(sig, predefinedFrameType(sig));
-    if (!type || SdifFatalSince(mark)) return;
-    SdifPutFrameType(file->FrameTypesTable, type);
-  } else if (!SdifTestFrameTypeModifMode(file, type)) {
-    c = t.skip("}:[]");
-    SdifTestCharEnd(file, c, '}', "", 0, "end of frame type skiped missing");
-    return;
-  }
+// A text chunk read from a file's stream: the stream (null when reading ends at the head), the
+// fatal-error mark taken at its start and the bytes read.
+struct OpenChunk {
+  FILE *f = nullptr;
+  unsigned int mark = 0;
+  size_t bytes = 0;
+};
 
+// Which chunk: what the intermediate-format note names, its signature and the word of its
+// declarations.
+struct ChunkNames {
+  const char *what, *signature, *declarations;
+};
+
+// Reads a text chunk's head from the file's stream: notes a format other than text and a second
+// chunk of the kind, then reads up to the opening brace.
+OpenChunk openChunk(SdifFileP file, int selector, bool seen, const ChunkNames &names) {
+  OpenChunk chunk;
+  FILE *f = SdifFGetFILE_SwitchVerbose(file, selector);
+  if (!f) return chunk;
+  chunk.mark = SdifFatalMark();
+  if (selector != 't')
+    _SdifFError(file, eSyntax,
+                (std::string("this file uses an intermediate format for ") + names.what +
+                 " (portability with other programs is not guaranteed)")
+                    .c_str());
+  if (seen) _SdifFError(file, eOnlyOneChunkOf, names.signature);
+  StreamText t{file, f, &chunk.bytes};
   char word[_SdifStringLen];
-  c = t.until(word, SdifReservedChars);
-  if (SdifFatalSince(mark) || !SdifTestCharEnd(file, c, '{', word, word[0] != '\0', "Frame")) return;
-  for (;;) {
-    SdifSignature msig = 0;
-    c = getComponent(t, &msig, word);
-    if (SdifFatalSince(mark)) return;
-    if (c == '}') break;
-    if (c == ';' && SdifTestMatrixType(file, msig)) SdifFrameTypePutComponent(type, msig, word);
-    if (SdifFatalSince(mark) || t.atEnd()) return;  // the input ended inside the list: the type stays open
-  }
-  type->ModifMode = 0;
+  int c = t.until(word, SdifReservedChars);
+  const std::string begin = std::string("Begin of ") + names.declarations + " declarations";
+  if (!SdifFatalSince(chunk.mark) && SdifTestCharEnd(file, c, '{', word, word[0] != '\0', begin.c_str()))
+    chunk.f = f;
+  return chunk;
 }
 
 template <class T>
@@ -228,22 +277,25 @@ void ensureCurrentTable(SdifFileP file) {
 
 // ---- types ----
 
-size_t SdifFGetOneMatrixType(SdifFileP file, int selector) {
+namespace {
+// One type definition read from the file's stream; the bytes it took.
+template <void (*read)(StreamText &)>
+size_t oneTypeFromStream(SdifFileP file, int selector) {
   FILE *f = SdifFGetFILE_SwitchVerbose(file, selector);
   if (!f) return 0;
   size_t bytes = 0;
   StreamText t{file, f, &bytes};
-  getMatrixType(t);
+  read(t);
   return bytes;
+}
+}  // namespace
+
+size_t SdifFGetOneMatrixType(SdifFileP file, int selector) {
+  return oneTypeFromStream<getMatrixType<StreamText>>(file, selector);
 }
 
 size_t SdifFGetOneFrameType(SdifFileP file, int selector) {
-  FILE *f = SdifFGetFILE_SwitchVerbose(file, selector);
-  if (!f) return 0;
-  size_t bytes = 0;
-  StreamText t{file, f, &bytes};
-  getFrameType(t);
-  return bytes;
+  return oneTypeFromStream<getFrameType<StreamText>>(file, selector);
 }
 
 int SdifFGetOneComponent(SdifFileP file, int selector, SdifSignature *matrixSignature, char *name,
@@ -256,27 +308,16 @@ int SdifFGetOneComponent(SdifFileP file, int selector, SdifSignature *matrixSign
 }
 
 size_t SdifFGetAllType(SdifFileP file, int selector) {
-  FILE *f = SdifFGetFILE_SwitchVerbose(file, selector);
-  if (!f) return 0;
-  unsigned int mark = SdifFatalMark();
-  if (selector != 't')
-    _SdifFError(
-        file, eSyntax,
-        "this file uses an intermediate format for the user defined types (portability with other programs "
-        "is not guaranteed)");
-  if (file->TypesChunkSeen) _SdifFError(file, eOnlyOneChunkOf, "1TYP");
-
-  size_t bytes = 0;
-  StreamText t{file, f, &bytes};
-  char word[_SdifStringLen];
-  int c = t.until(word, SdifReservedChars);
-  if (SdifFatalSince(mark) ||
-      !SdifTestCharEnd(file, c, '{', word, word[0] != '\0', "Begin of Types declarations"))
-    return bytes;
+  OpenChunk chunk =
+      openChunk(file, selector, file->TypesChunkSeen, {"the user defined types", "1TYP", "Types"});
+  if (!chunk.f) return chunk.bytes;
+  StreamText t{file, chunk.f, &chunk.bytes};
+  const unsigned int mark = chunk.mark;
   SdifSignature sig = 0;
+  int c;
   for (;;) {
     c = t.sig(&sig);
-    if (SdifFatalSince(mark)) return bytes;
+    if (SdifFatalSince(mark)) return chunk.bytes;
     if (c == '}' || isEnd(t, c)) break;
     if (sig == e1FTD) {
       getFrameType(t);
@@ -289,13 +330,13 @@ size_t SdifFGetAllType(SdifFileP file, int selector) {
       c = t.skip("}:[]");
       SdifTestCharEnd(file, c, '}', "", 0, "end of unknown type def skiped missing");
     }
-    if (SdifFatalSince(mark)) return bytes;
+    if (SdifFatalSince(mark)) return chunk.bytes;
   }
   if (c == '}' && sig != 0)
     _SdifFError(file, eSyntax, SdifSignatureToString(sig));
   else
     file->TypesChunkSeen = 1;
-  return bytes;
+  return chunk.bytes;
 }
 
 size_t SdifFGetOneMatrixTypefromSdifString(SdifFileP file, SdifStringP string) {
@@ -362,27 +403,16 @@ int SdifFGetOneStreamIDfromSdifString(SdifFileP file, SdifStringP string) {
 }
 
 size_t SdifFGetAllStreamID(SdifFileP file, int selector) {
-  FILE *f = SdifFGetFILE_SwitchVerbose(file, selector);
-  if (!f) return 0;
-  unsigned int mark = SdifFatalMark();
-  if (selector != 't')
-    _SdifFError(
-        file, eSyntax,
-        "this file uses an intermediate format for the stream ID table (portability with other programs is "
-        "not guaranteed)");
-  if (file->StreamIDChunkSeen) _SdifFError(file, eOnlyOneChunkOf, "1IDS");
-  size_t bytes = 0;
-  StreamText t{file, f, &bytes};
-  char word[_SdifStringLen];
-  int c = t.until(word, SdifReservedChars);
-  if (SdifFatalSince(mark) ||
-      !SdifTestCharEnd(file, c, '{', word, word[0] != '\0', "Begin of StreamID declarations"))
-    return bytes;
+  OpenChunk chunk =
+      openChunk(file, selector, file->StreamIDChunkSeen, {"the stream ID table", "1IDS", "StreamID"});
+  if (!chunk.f) return chunk.bytes;
+  StreamText t{file, chunk.f, &chunk.bytes};
+  int c;
   do {
     c = getStreamId(t, false);
-  } while (c != '}' && !isEnd(t, c) && !SdifFatalSince(mark));
+  } while (c != '}' && !isEnd(t, c) && !SdifFatalSince(chunk.mark));
   file->StreamIDChunkSeen = 1;
-  return bytes;
+  return chunk.bytes;
 }
 
 size_t SdifFGetAllStreamIDfromSdifString(SdifFileP file, SdifStringP string) {

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <mutex>
+#include <string_view>
 
 #include "hostaux.h"
 #include "maxrixaglue.h"
@@ -139,33 +140,40 @@ bool removepointsArgs(long ac, const t_atom *av) {
   return numbers<1, 2>(ac, av);
 }
 
-// name, editSel, edit, querySel, query, prefix, holder, argsFit
-const MaxrixaTrackMessageSt kMessages[] = {
-    {"set", maxrixaTrack_set, nullptr, nullptr, nullptr, nullptr, true, leadingNumber},
-    {"settime", nullptr, maxrixaTrack_settime, nullptr, nullptr, nullptr, false, leadingNumber},
-    {"setmatrix", maxrixaTrack_setmatrix, nullptr, nullptr, nullptr, nullptr, false, leadingNumber},
-    {"setlabel", nullptr, maxrixaTrack_setlabel, nullptr, nullptr, nullptr, false, leadingNumber},
-    {"insert", maxrixaTrack_insert, nullptr, nullptr, nullptr, nullptr, true, leadingNumber},
-    {"append", maxrixaTrack_append, nullptr, nullptr, nullptr, nullptr, true, nullptr},
-    {"remove", nullptr, maxrixaTrack_remove, nullptr, nullptr, nullptr, true, numbers<1, 2>},
-    {"insertpoints", maxrixaTrack_insertpoints, nullptr, nullptr, nullptr, nullptr, true, leadingNumber},
-    {"appendpoints", maxrixaTrack_appendpoints, nullptr, nullptr, nullptr, nullptr, true, leadingNumber},
-    {"removepoints", nullptr, maxrixaTrack_removepoints, nullptr, nullptr, nullptr, true, removepointsArgs},
-    {"fill", maxrixaTrack_fill, nullptr, nullptr, nullptr, nullptr, false, nullptr},
-    {"filltime", nullptr, maxrixaTrack_filltime, nullptr, nullptr, nullptr, false, numbers<1, 1>},
-    {"fillmatrix", maxrixaTrack_fillmatrix, nullptr, nullptr, nullptr, nullptr, false, nullptr},
-    {"filllabel", nullptr, maxrixaTrack_filllabel, nullptr, nullptr, nullptr, false, nullptr},
-    {"clear", nullptr, clearBody, nullptr, nullptr, nullptr, true, numbers<0, 0>},
-    {"info", nullptr, maxrixaTrack_setInfo, nullptr, nullptr, nullptr, true, nullptr},
-    {"get", nullptr, nullptr, rixaTrackQuery_get, nullptr, nullptr, false, numbers<0, 2>},
-    {"gettime", nullptr, nullptr, nullptr, rixaTrackQuery_gettime, nullptr, false, numbers<0, 2>},
-    {"getmatrix", nullptr, nullptr, rixaTrackQuery_getmatrix, nullptr, nullptr, false, numbers<0, 2>},
-    {"getlabel", nullptr, nullptr, nullptr, rixaTrackQuery_getlabel, nullptr, false, numbers<0, 2>},
-    {"sample", nullptr, nullptr, rixaTrackQuery_getsampled, nullptr, nullptr, false, numbers<0, 3>},
-    {"getmean", nullptr, nullptr, statisticBody<RIXA_STAT_MEAN>, nullptr, "mean", false, numbers<0, 0>},
-    {"getstddev", nullptr, nullptr, statisticBody<RIXA_STAT_STDDEV>, nullptr, "stddev", false, numbers<0, 0>},
-    {"getmin", nullptr, nullptr, statisticBody<RIXA_STAT_MIN>, nullptr, "min", false, numbers<0, 0>},
-    {"getmax", nullptr, nullptr, statisticBody<RIXA_STAT_MAX>, nullptr, "max", false, numbers<0, 0>},
+// A statistic's row, named by the statistics' table.
+constexpr MaxrixaTrackMessageSt statisticRow(RixaStatisticE which, MaxrixaTrackBody::QuerySel body) {
+  return {.name = rixaStatistics[which].message,
+          .body = body,
+          .prefix = rixaStatistics[which].word,
+          .argsFit = numbers<0, 0>};
+}
+
+constexpr MaxrixaTrackMessageSt kMessages[] = {
+    {.name = "set", .body = maxrixaTrack_set, .holder = true, .argsFit = leadingNumber},
+    {.name = "settime", .body = maxrixaTrack_settime, .argsFit = leadingNumber},
+    {.name = "setmatrix", .body = maxrixaTrack_setmatrix, .argsFit = leadingNumber},
+    {.name = "setlabel", .body = maxrixaTrack_setlabel, .argsFit = leadingNumber},
+    {.name = "insert", .body = maxrixaTrack_insert, .holder = true, .argsFit = leadingNumber},
+    {.name = "append", .body = maxrixaTrack_append, .holder = true},
+    {.name = "remove", .body = maxrixaTrack_remove, .holder = true, .argsFit = numbers<1, 2>},
+    {.name = "insertpoints", .body = maxrixaTrack_insertpoints, .holder = true, .argsFit = leadingNumber},
+    {.name = "appendpoints", .body = maxrixaTrack_appendpoints, .holder = true, .argsFit = leadingNumber},
+    {.name = "removepoints", .body = maxrixaTrack_removepoints, .holder = true, .argsFit = removepointsArgs},
+    {.name = "fill", .body = maxrixaTrack_fill},
+    {.name = "filltime", .body = maxrixaTrack_filltime, .argsFit = numbers<1, 1>},
+    {.name = "fillmatrix", .body = maxrixaTrack_fillmatrix},
+    {.name = "filllabel", .body = maxrixaTrack_filllabel},
+    {.name = "clear", .body = clearBody, .holder = true, .argsFit = numbers<0, 0>},
+    {.name = "info", .body = maxrixaTrack_setInfo, .holder = true},
+    {.name = "get", .body = rixaTrackQuery_get, .argsFit = numbers<0, 2>},
+    {.name = "gettime", .body = rixaTrackQuery_gettime, .argsFit = numbers<0, 2>},
+    {.name = "getmatrix", .body = rixaTrackQuery_getmatrix, .argsFit = numbers<0, 2>},
+    {.name = "getlabel", .body = rixaTrackQuery_getlabel, .argsFit = numbers<0, 2>},
+    {.name = "sample", .body = rixaTrackQuery_getsampled, .argsFit = numbers<0, 3>},
+    statisticRow(RIXA_STAT_MEAN, statisticBody<RIXA_STAT_MEAN>),
+    statisticRow(RIXA_STAT_STDDEV, statisticBody<RIXA_STAT_STDDEV>),
+    statisticRow(RIXA_STAT_MIN, statisticBody<RIXA_STAT_MIN>),
+    statisticRow(RIXA_STAT_MAX, statisticBody<RIXA_STAT_MAX>),
 };
 
 const MaxrixaTrackMessageSt *messageNamed(const char *name) {
@@ -174,14 +182,21 @@ const MaxrixaTrackMessageSt *messageNamed(const char *name) {
   return nullptr;
 }
 
+// The row of a name the glue itself uses: found while compiling, so that a misspelt name does not
+// compile.
+consteval const MaxrixaTrackMessageSt &rowOf(std::string_view name) {
+  for (const MaxrixaTrackMessageSt &m : kMessages)
+    if (name == m.name) return m;
+  throw "no track message of that name";
+}
+
 // The glue's own queries: one row's results after the prefix, sent at once.
-void sendQuery(const char *name, const RixaTrackSt *track, int row, int col, long ac, const t_atom *av,
-               void *outlet, long prefixc, const t_atom *prefixv) {
+void sendQuery(const MaxrixaTrackMessageSt &m, const RixaTrackSt *track, int row, int col, long ac,
+               const t_atom *av, void *outlet, long prefixc, const t_atom *prefixv) {
   if (!track) return;
-  const MaxrixaTrackMessageSt *m = messageNamed(name);
   RixaAtomList list;
-  if (!rixaTrackQuery_start(&list, prefixc, prefixv, name)) return;
-  maxrixaTrack_runQuery(m, track, row, col, ac, av, &list);
+  if (!rixaTrackQuery_start(&list, prefixc, prefixv, m.name)) return;
+  maxrixaTrack_runQuery(&m, track, row, col, ac, av, &list);
   maxrixaTrack_send(outlet, &list, prefixc);
 }
 
@@ -198,61 +213,61 @@ const MaxrixaTrackMessageSt *maxrixaTrack_message(t_symbol *name) {
 
 void maxrixaTrack_runEdit(const MaxrixaTrackMessageSt *m, RixaTrackSt *track, int row, int col, long ac,
                           const t_atom *av) {
-  if (m->editSel)
-    m->editSel(track, row, col, ac, av);
-  else if (m->edit)
-    m->edit(track, ac, av);
+  if (m->body.kind == MaxrixaTrackBody::kEditSel)
+    m->body.editSel(track, row, col, ac, av);
+  else if (m->body.kind == MaxrixaTrackBody::kEdit)
+    m->body.edit(track, ac, av);
 }
 
 void maxrixaTrack_runQuery(const MaxrixaTrackMessageSt *m, const RixaTrackSt *track, int row, int col,
                            long ac, const t_atom *av, RixaAtomList *list) {
-  if (m->querySel)
-    m->querySel(track, row, col, ac, av, list);
-  else if (m->query)
-    m->query(track, ac, av, list);
+  if (m->body.kind == MaxrixaTrackBody::kQuerySel)
+    m->body.querySel(track, row, col, ac, av, list);
+  else if (m->body.kind == MaxrixaTrackBody::kQuery)
+    m->body.query(track, ac, av, list);
 }
 
 void maxrixaTrack_get(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
                       long prefixc, const t_atom *prefixv) {
-  sendQuery("get", track, row, col, ac, av, outlet, prefixc, prefixv);
+  sendQuery(rowOf("get"), track, row, col, ac, av, outlet, prefixc, prefixv);
 }
 
 void maxrixaTrack_getmatrix(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
                             long prefixc, const t_atom *prefixv) {
-  sendQuery("getmatrix", track, row, col, ac, av, outlet, prefixc, prefixv);
+  sendQuery(rowOf("getmatrix"), track, row, col, ac, av, outlet, prefixc, prefixv);
 }
 
 void maxrixaTrack_gettime(RixaTrackSt *track, long ac, const t_atom *av, void *outlet, long prefixc,
                           const t_atom *prefixv) {
-  sendQuery("gettime", track, RIXA_ALL, RIXA_ALL, ac, av, outlet, prefixc, prefixv);
+  sendQuery(rowOf("gettime"), track, RIXA_ALL, RIXA_ALL, ac, av, outlet, prefixc, prefixv);
 }
 
 void maxrixaTrack_getlabel(RixaTrackSt *track, long ac, const t_atom *av, void *outlet, long prefixc,
                            const t_atom *prefixv) {
-  sendQuery("getlabel", track, RIXA_ALL, RIXA_ALL, ac, av, outlet, prefixc, prefixv);
+  sendQuery(rowOf("getlabel"), track, RIXA_ALL, RIXA_ALL, ac, av, outlet, prefixc, prefixv);
 }
 
 void maxrixaTrack_getsampled(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
                              long prefixc, const t_atom *prefixv) {
-  sendQuery("sample", track, row, col, ac, av, outlet, prefixc, prefixv);
+  sendQuery(rowOf("sample"), track, row, col, ac, av, outlet, prefixc, prefixv);
 }
 
 void maxrixaTrack_getmin(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
                          long prefixc, const t_atom *prefixv) {
-  sendQuery("getmin", track, row, col, ac, av, outlet, prefixc, prefixv);
+  sendQuery(rowOf("getmin"), track, row, col, ac, av, outlet, prefixc, prefixv);
 }
 
 void maxrixaTrack_getmax(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
                          long prefixc, const t_atom *prefixv) {
-  sendQuery("getmax", track, row, col, ac, av, outlet, prefixc, prefixv);
+  sendQuery(rowOf("getmax"), track, row, col, ac, av, outlet, prefixc, prefixv);
 }
 
 void maxrixaTrack_getmean(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
                           long prefixc, const t_atom *prefixv) {
-  sendQuery("getmean", track, row, col, ac, av, outlet, prefixc, prefixv);
+  sendQuery(rowOf("getmean"), track, row, col, ac, av, outlet, prefixc, prefixv);
 }
 
 void maxrixaTrack_getstddev(RixaTrackSt *track, int row, int col, long ac, const t_atom *av, void *outlet,
                             long prefixc, const t_atom *prefixv) {
-  sendQuery("getstddev", track, row, col, ac, av, outlet, prefixc, prefixv);
+  sendQuery(rowOf("getstddev"), track, row, col, ac, av, outlet, prefixc, prefixv);
 }

@@ -68,25 +68,45 @@ inline void maxrixaTrack_setInfo(RixaTrackSt *t, long ac, const t_atom *av) {
 // column. A message added or mended here is added or mended for both.
 // ---------------------------------------------------------------------------------------------
 
+// A row's body: an edit or a query, each with or without the row and column selection. It holds
+// exactly one, so that a row cannot name two.
+struct MaxrixaTrackBody {
+  using EditSel = void (*)(RixaTrackSt *track, int row, int col, long ac, const t_atom *av);
+  using Edit = void (*)(RixaTrackSt *track, long ac, const t_atom *av);
+  using QuerySel = void (*)(const RixaTrackSt *track, int row, int col, long ac, const t_atom *av,
+                            RixaAtomList *list);
+  using Query = void (*)(const RixaTrackSt *track, long ac, const t_atom *av, RixaAtomList *list);
+  enum Kind { kEditSel, kEdit, kQuerySel, kQuery } kind;
+  union {
+    EditSel editSel;
+    Edit edit;
+    QuerySel querySel;
+    Query query;
+  };
+  constexpr MaxrixaTrackBody(EditSel f) : kind(kEditSel), editSel(f) {}
+  constexpr MaxrixaTrackBody(Edit f) : kind(kEdit), edit(f) {}
+  constexpr MaxrixaTrackBody(QuerySel f) : kind(kQuerySel), querySel(f) {}
+  constexpr MaxrixaTrackBody(Query f) : kind(kQuery), query(f) {}
+  constexpr bool isQuery() const { return kind == kQuerySel || kind == kQuery; }
+  // Whether it takes the row and column selection.
+  constexpr bool selects() const { return kind == kEditSel || kind == kQuerySel; }
+};
+
 typedef struct MaxrixaTrackMessageSt {
   const char *name;
-  // Exactly one of the four is set: an edit with or without the selection, a query with or without.
-  void (*editSel)(RixaTrackSt *track, int row, int col, long ac, const t_atom *av);
-  void (*edit)(RixaTrackSt *track, long ac, const t_atom *av);
-  void (*querySel)(const RixaTrackSt *track, int row, int col, long ac, const t_atom *av, RixaAtomList *list);
-  void (*query)(const RixaTrackSt *track, long ac, const t_atom *av, RixaAtomList *list);
-  const char *prefix;  // the word a query's results follow, or null
-  bool holder;         // a holder's "track" message takes it too
+  MaxrixaTrackBody body;
+  const char *prefix = nullptr;  // the word a query's results follow, or null
+  bool holder = false;           // a holder's "track" message takes it too
   // Whether the arguments have the form the message takes (null: any); a message whose arguments
   // do not is refused whole.
-  bool (*argsFit)(long ac, const t_atom *av);
+  bool (*argsFit)(long ac, const t_atom *av) = nullptr;
 } MaxrixaTrackMessageSt;
 
 // Every row, in the order rixa.track registers them.
 const MaxrixaTrackMessageSt *maxrixaTrack_messages(int *count);
 // The row of a message name; null for a name that is no data message.
 const MaxrixaTrackMessageSt *maxrixaTrack_message(t_symbol *name);
-inline bool maxrixaTrack_isQuery(const MaxrixaTrackMessageSt *m) { return m->querySel || m->query; }
+inline bool maxrixaTrack_isQuery(const MaxrixaTrackMessageSt *m) { return m->body.isQuery(); }
 inline bool maxrixaTrack_argsFit(const MaxrixaTrackMessageSt *m, long ac, const t_atom *av) {
   return !m->argsFit || (!(ac > 0 && !av) && m->argsFit(ac, av));
 }

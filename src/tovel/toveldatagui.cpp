@@ -458,23 +458,11 @@ int tovel_install_interfaces(void) {
     if (!rixaHash_init(&interfacesTable, 2)) return 0;
     s_registryMade = true;
   }
-  // Each table is registered under its own name.
+  // Each table of the interfaces' table is registered under its own name.
   _zenk_guiInterface *const tables[] = {
-      &tovel_gui_interface_bpf.head,
-      &tovel_gui_interface_buffer_matrix.head,
-      &tovel_gui_interface_buffer_multiwave.head,
-      &tovel_gui_interface_buffer_pixels.head,
-      &tovel_gui_interface_buffer_wave.head,
-      &tovel_gui_interface_matrix.head,
-      &tovel_gui_interface_markers.head,
-      &tovel_gui_interface_multibpf.head,
-      &tovel_gui_interface_multiwave.head,
-      &tovel_gui_interface_pixels.head,
-      &tovel_gui_interface_score.head,
-      &tovel_gui_interface_sonogram.head,
-      &tovel_gui_interface_traces.head,
-      &tovel_gui_interface_wave.head,
-      &tovel_gui_interface_summary.head,
+#define TOVEL_INTERFACE_TABLE(name, ...) &tovel_gui_interface_##name.head,
+      EDITOR_INTERFACES(TOVEL_INTERFACE_TABLE)
+#undef TOVEL_INTERFACE_TABLE
   };
   for (_zenk_guiInterface *table : tables) tovel_set_gui_interface(gensym(table->name), table);
   return 1;

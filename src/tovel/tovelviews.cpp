@@ -553,17 +553,11 @@ void drainTrackEvents(tovel_st *x, t_symbol *, long, t_atom *) {
   for (const auto &e : events) rixaTrack_release(e.track);
 }
 
-// What a setting of a configuration text stands for under an interface. The bounds are the shown
-// values of most views, but the shown bins of a sonogram and the shown rows of a pixels view; the
-// depth is the colour range of the values, but of the colour column in the traces view; the
-// automatic bounds fit the colour maps' depth and the other views' values.
+// What a setting of a configuration text stands for under an interface: its view kind's meaning
+// of it (the kinds' table).
 juce::String settingMeaning(const juce::String &interface, const juce::String &key) {
-  const juce::String kind = interface.startsWith("buffer_") ? interface.substring(7) : interface;
-  const bool colourMap = kind == "sonogram" || kind == "pixels";
-  if (key == "bounds") return kind == "sonogram" ? "bins" : kind == "pixels" ? "rows" : "values";
-  if (key == "depth") return kind == "traces" ? "colour column" : "values";
-  if (key == "autobounds") return colourMap ? "depth" : "values";
-  return key;
+  const EditorInterface *row = editorInterfaceNamed(interface.toStdString());
+  return juce::String(std::string(editorSettingMeaning(row ? int(row->kind) : -1, key.toStdString())));
 }
 
 // The items of a configuration text that mean the same under both interfaces: a view switched to

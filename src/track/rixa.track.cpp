@@ -5,8 +5,10 @@
 #include <limits.h>
 #include <pthread.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,7 +98,7 @@ void runEdit(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
   RixaTrackSt *t = access.track();
   if (!m || !t) return;
   int row = RIXA_ALL, col = RIXA_ALL;
-  if (!m->editSel || selection(x, t, &row, &col)) maxrixaTrack_runEdit(m, t, row, col, ac, av);
+  if (!m->body.selects() || selection(x, t, &row, &col)) maxrixaTrack_runEdit(m, t, row, col, ac, av);
 }
 
 void runQuery(RixaTrackObjectSt *x, const MaxrixaTrackMessageSt *m, long ac, t_atom *av) {
@@ -113,7 +115,8 @@ void runQuery(RixaTrackObjectSt *x, const MaxrixaTrackMessageSt *m, long ac, t_a
     RixaTrackSt *t = access.track();
     if (!t) return;
     int row = RIXA_ALL, col = RIXA_ALL;
-    if (!m->querySel || selection(x, t, &row, &col)) maxrixaTrack_runQuery(m, t, row, col, ac, av, &list);
+    if (!m->body.selects() || selection(x, t, &row, &col))
+      maxrixaTrack_runQuery(m, t, row, col, ac, av, &list);
   }
   maxrixaTrack_send(x->dataOutlet, &list, prefixc);
 }
@@ -582,28 +585,6 @@ void _rixatrack_free(RixaTrackObjectSt *x) {
   maxrixaClient_deinit(&x->base);
 }
 
-// Track-property attributes: name, type, label, order. Each goes through the one setter, which
-// refuses the fixed properties by name.
-struct PropAttribute {
-  const char *name, *type, *label, *order;
-};
-
-const PropAttribute kPropAttributes[] = {
-    {"name", "symbol", "Track Name *", "1"},
-    {"maxsize", "long", "Maximum Size *", "2"},
-    {"size", "long", "Current Size", "3"},
-    {"matrixcols", "long", "Matrix Columns *", "4"},
-    {"matrixrows", "long", "Matrix Rows *", "5"},
-    {"matrixcolnames", "atom", "Matrix Column Names *", "6"},
-    {"matrixrowsvar", "long", "Matrix Rows Variable *", "7"},
-    {"extradata", "symbol", "Extra Data *", "8"},
-    {"timetagged", "long", "Time-Tagged Data *", "9"},
-    {"samplerate", "float64", "Sample Rate", "10"},
-    {"sampleperiod", "float64", "Sample Period", "11"},
-    {"sampleoffset", "float64", "Sample Offset", "12"},
-    {"silent", "long", "Update Silently", "12"},
-};
-
 }  // namespace
 
 HOST_EXPORT void ext_main(void *) {
@@ -620,12 +601,14 @@ HOST_EXPORT void ext_main(void *) {
   const MaxrixaTrackMessageSt *message = maxrixaTrack_messages(&messages);
   for (int i = 0; i < messages; ++i)
     class_addmethod(c, asMethod(rixatrack_data), message[i].name, A_GIMME, 0);
-  for (const char *name : {"getname", "getmaxsize", "getsize", "getmatrixrows", "getmatrixcols",
-                           "getmatrixrowsvar", "getmatrixcolnames", "getextradata", "gettimetagged",
-                           "getsamplerate", "getsampleperiod", "getsampleoffset"})
-    class_addmethod(c, asMethod(_rixatrack_getprop), name, A_GIMME, 0);
-  for (const char *name : {"size", "matrixrows", "samplerate", "sampleperiod", "sampleoffset"})
-    class_addmethod(c, asMethod(_rixatrack_setprop), name, A_GIMME, 0);
+  // Every property of the table: its query, its setter when settable, and its attribute, which
+  // goes through the one setter that refuses the fixed properties by name.
+  for (int prop = 1; prop < RIXA_PROP_COUNT; ++prop) {
+    const std::string name = rixaTrackProperties[prop].name;
+    class_addmethod(c, asMethod(_rixatrack_getprop), ("get" + name).c_str(), A_GIMME, 0);
+    if (rixaTrackProperties[prop].settable)
+      class_addmethod(c, asMethod(_rixatrack_setprop), name.c_str(), A_GIMME, 0);
+  }
   class_addmethod(c, asMethod(rixatrack_getinfo), "getinfo", A_GIMME, 0);
   class_addmethod(c, asMethod(rixatrack_file), "read", A_GIMME, 0);
   class_addmethod(c, asMethod(rixatrack_file), "write", A_GIMME, 0);
@@ -634,17 +617,27 @@ HOST_EXPORT void ext_main(void *) {
   class_addmethod(c, asMethod(rixatrack_index<kFloatIndex>), "getfloatindex", A_FLOAT, 0);
   class_addmethod(c, asMethod(_rixatrack_print), "print", 0);
 
-  for (const PropAttribute &a : kPropAttributes) {
-    class_addattr(c, attr_offset_new(a.name, gensym(a.type), ATTR_SET_OPAQUE_USER,
+  // In the inspector's order; a stable sort keeps the table's order among equal places.
+  std::vector<const RixaTrackPropertySt *> attributes;
+  for (int prop = 1; prop < RIXA_PROP_COUNT; ++prop) attributes.push_back(&rixaTrackProperties[prop]);
+  std::stable_sort(attributes.begin(), attributes.end(),
+                   [](const RixaTrackPropertySt *a, const RixaTrackPropertySt *b) {
+                     return atoi(a->order) < atoi(b->order);
+                   });
+  for (const RixaTrackPropertySt *a : attributes) {
+    class_addattr(c, attr_offset_new(a->name, gensym(a->type), ATTR_SET_OPAQUE_USER,
                                      asMethod(getTrackPropAttribute), asMethod(setTrackPropAttribute), -1));
-    CLASS_ATTR_LABEL(c, a.name, 0, a.label);
-    CLASS_ATTR_CATEGORY(c, a.name, 0, "Properties");
-    CLASS_ATTR_ORDER(c, a.name, 0, a.order);
+    CLASS_ATTR_LABEL(c, a->name, 0, a->label);
+    CLASS_ATTR_CATEGORY(c, a->name, 0, "Properties");
+    CLASS_ATTR_ORDER(c, a->name, 0, a->order);
   }
-  CLASS_ATTR_STYLE(c, "matrixrowsvar", 0, "onoff");
-  CLASS_ATTR_STYLE(c, "timetagged", 0, "onoff");
-  CLASS_ATTR_STYLE(c, "silent", 0, "onoff");
-  CLASS_ATTR_ENUM(c, "extradata", 0, "none label");
+  for (const RixaTrackPropertySt *a : attributes) {
+    const std::string style = a->style;
+    if (style.rfind("enum:", 0) == 0)
+      CLASS_ATTR_ENUM(c, a->name, 0, style.substr(5).c_str());
+    else if (!style.empty())
+      CLASS_ATTR_STYLE(c, a->name, 0, style.c_str());
+  }
 
   struct Selection {
     const char *name, *label, *order;
@@ -660,9 +653,11 @@ HOST_EXPORT void ext_main(void *) {
     CLASS_ATTR_LABEL(c, s.name, 0, s.label);
     CLASS_ATTR_ORDER(c, s.name, 0, s.order);
   }
-  for (const char *word : {"", "<unconnected>", "all", "notime", "nomatrix", "nolabel", "time", "matrix",
-                           "label", "min", "max", "mean", "stddev"})
+  for (const char *word :
+       {"", "<unconnected>", "all", "notime", "nomatrix", "nolabel", "time", "matrix", "label"})
     gensym(word);
+  for (int i = 0; i < messages; ++i)
+    if (message[i].prefix) gensym(message[i].prefix);
   if (class_register(CLASS_BOX, c) != MAX_ERR_NONE) {
     class_free(c);
     return;

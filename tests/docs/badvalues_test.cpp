@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "host/patcher.h"
 #include "host/testing.h"
+#include "modulesfixture.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ const std::vector<Bad> kBad = {
     {kTrack, "samplerate", {"", "-5", "0", "foo"}},
     {kTrack, "sampleperiod", {"", "-5", "foo"}},
     {kTrack, "sampleoffset", {"", "foo"}},
-    {kTrack, "silent", {"1"}},
+    {kTrack, "silent", {"", "foo"}},
     {kTrack, "maxsize", {"5"}},
     {kTrack, "rixaname", {"other"}},
     {kTrack, "getindex", {"", "foo"}},
@@ -157,6 +158,7 @@ const std::vector<Bad> kBad = {
     {kTrack, "getsamplerate", {"1"}},
     {kTrack, "getsampleperiod", {"1"}},
     {kTrack, "getsampleoffset", {"1"}},
+    {kTrack, "getsilent", {"1"}},
     // ---- rixa.concat~
     {kSynth, "filtermode", {"", "99", "-1", "plaid"}},
     {kSynth, "window", {"", "plaid"}},
@@ -219,16 +221,8 @@ void send(t_object *x, const std::string &text) {
   hosttest::runMainQueue();
 }
 
-class BadValues : public ::testing::Test {
+class BadValues : public ModulesLoaded {
  protected:
-  static void SetUpTestSuite() {
-    hosttest::setMainThread();
-    for (const char *m : {"tovel", "rixa.javascript", "rixa.track", "rixa.concat"})
-      ASSERT_EQ(module_load((std::string(RIXA_MODULE_DIR) + "/" + m + ".so").c_str()), MAX_ERR_NONE) << m;
-    hosttest::runMainQueue();
-    hosttest::takeConsole();
-  }
-
   void SetUp() override {
     char folder[] = "/tmp/rixa-badvalues-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);

@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "host/patcher.h"
 #include "host/testing.h"
+#include "modulesfixture.h"
 
 namespace {
 
@@ -71,16 +72,7 @@ std::string cell(std::string s) {
   return s.empty() ? " " : s;
 }
 
-class Reference : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    hosttest::setMainThread();
-    for (const char *m : {"tovel", "rixa.javascript", "rixa.track", "rixa.concat"})
-      ASSERT_EQ(module_load((std::string(RIXA_MODULE_DIR) + "/" + m + ".so").c_str()), MAX_ERR_NONE) << m;
-    hosttest::runMainQueue();
-    hosttest::takeConsole();
-  }
-};
+class Reference : public ModulesLoaded {};
 
 // The generated page: per class, its messages and a table of its attributes.
 std::string generated() {

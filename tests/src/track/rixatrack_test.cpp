@@ -3,7 +3,10 @@
 // later track lacks.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,12 +162,12 @@ TEST_F(RixaTrackTest, MessagesEditQueryAndReport) {
         "error: invalid arguments for track property 'sampleperiod'",
         "error: invalid arguments for track property 'matrixrows'"},
        {"2: size 3", "2: samplerate 1000."}},
-      {"silent is an attribute, not a message",
+      {"silent is a property message, as for the holder",
        kNotes,
        "box notes",
-       {"silent 1"},
-       {"error: attribute 'silent' cannot be set by a message"},
-       {}},
+       {"silent 1", "getsilent", "silent"},
+       {"error: invalid arguments for track property 'silent'"},
+       {"2: silent 1"}},
       {"arguments a message cannot take are refused whole",
        kNotes,
        "box notes",
@@ -395,4 +398,92 @@ TEST_F(RixaTrackTest, TheHolderAndRixaTrackTakeEachDataMessageAlike) {
     EXPECT_FALSE(changed.empty() && name != "clear") << "the result shows";
     EXPECT_EQ(changed, expected);
   }
+}
+
+// Every property of the table is a query of rixa.track, and every settable one a message, as the
+// holders' "track" message takes them: set through either, each property reads the same through
+// both. A settable property added to the table needs its arguments here.
+TEST_F(RixaTrackTest, TheHolderAndRixaTrackTakeEachPropertyAlike) {
+  const std::map<std::string, std::string> kArgs = {{"size", "2"},         {"matrixrows", "1 1"},
+                                                    {"samplerate", "500"}, {"sampleperiod", "4"},
+                                                    {"sampleoffset", "7"}, {"silent", "1"}};
+  RixaHolderSt *viaHolder = holder("@name viaholder");
+  RixaHolderSt *viaBox = holder("@name viabox");
+  t_object *box = trackBox("viabox ramp");
+  t_object *reader = trackBox("viaholder ramp");
+  auto readAll = [&](t_object *x) {
+    for (int prop = 1; prop < RIXA_PROP_COUNT; ++prop)
+      send(x, std::string("get") + rixaTrackProperties[prop].name);
+  };
+  for (int prop = 1; prop < RIXA_PROP_COUNT; ++prop) {
+    const std::string name = rixaTrackProperties[prop].name;
+    SCOPED_TRACE(name);
+    EXPECT_NE(object_getmethod(box, gensym(("get" + name).c_str())), nullptr) << "rixa.track queries it";
+    EXPECT_EQ(object_getmethod(box, gensym(name.c_str())) != nullptr, rixaTrackProperties[prop].settable)
+        << "rixa.track sets it when the holder does";
+    for (RixaHolderSt *h : {viaHolder, viaBox}) {
+      send(h, "clear");
+      send(h, "addtrack ramp 8 2 3");
+      send(h, "track ramp append 1 2 3 4 5 6 7 8 9 10 11 12");
+    }
+    if (rixaTrackProperties[prop].settable) {
+      ASSERT_EQ(kArgs.count(name), 1u) << "a settable property: give it arguments here";
+      send(viaHolder, "track ramp " + name + " " + kArgs.at(name));
+      send(box, name + " " + kArgs.at(name));
+      hosttest::runMainQueue();
+    }
+    EXPECT_EQ(console(), std::vector<std::string>{});
+    hosttest::takeOutput();
+    readAll(box);
+    readAll(reader);
+    send(viaHolder, "track ramp get" + name);
+    std::vector<std::string> changed, expected, answer;
+    for (const hosttest::OutletMessage &m : hosttest::takeOutput())
+      (m.object == box ? changed : m.object == reader ? expected : answer).push_back(m.text);
+    EXPECT_EQ(changed, expected);
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(answer[0], "track 1 " + changed[size_t(prop - 1)]) << "the holder answers as rixa.track does";
+  }
+}
+
+// The track messages a holder takes are those its page lists: a row of the data messages marked
+// for the holder, or a settable property, that the page does not give (or the other way round)
+// fails here.
+TEST_F(RixaTrackTest, TheHolderTakesTheTrackMessagesItsPageGives) {
+  std::ifstream in(std::string(RIXA_DOCS_DIR) + "/holder.md");
+  std::stringstream page;
+  page << in.rdbuf();
+  std::string row;
+  for (std::string line; std::getline(page, line);)
+    if (line.rfind("| `track` |", 0) == 0) row = line;
+  ASSERT_FALSE(row.empty()) << "holder.md has the track message's row";
+  // The backticked words of the row between two of its phrases.
+  auto words = [&](const std::string &from, const std::string &to) {
+    std::set<std::string> out;
+    const size_t a = row.find(from), b = row.find(to, a);
+    EXPECT_NE(a, std::string::npos) << from;
+    EXPECT_NE(b, std::string::npos) << to;
+    if (a == std::string::npos || b == std::string::npos) return out;
+    const std::string part = row.substr(a + from.size(), b - a - from.size());
+    for (size_t i = part.find('`'); i != std::string::npos; i = part.find('`', i + 1)) {
+      const size_t j = part.find('`', i + 1);
+      if (j == std::string::npos) break;
+      out.insert(part.substr(i + 1, j - i - 1));
+      i = j;
+    }
+    return out;
+  };
+  // The file messages are the glue's own, not rows of the data messages.
+  const std::set<std::string> kFileMessages = {"read", "write"};
+  std::set<std::string> listed = words("(every row and column):", "the settable properties"), rows;
+  for (const std::string &f : kFileMessages) EXPECT_EQ(listed.erase(f), 1u) << f;
+  int count = 0;
+  const MaxrixaTrackMessageSt *message = maxrixaTrack_messages(&count);
+  for (int i = 0; i < count; ++i)
+    if (message[i].holder) rows.insert(message[i].name);
+  EXPECT_EQ(rows, listed);
+  std::set<std::string> settable;
+  for (int prop = 1; prop < RIXA_PROP_COUNT; ++prop)
+    if (rixaTrackProperties[prop].settable) settable.insert(rixaTrackProperties[prop].name);
+  EXPECT_EQ(settable, words("the settable properties (", ")"));
 }

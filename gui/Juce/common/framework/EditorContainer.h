@@ -49,7 +49,7 @@ class EditorContainer : public juce::Component,
   enum time_unit_type { ms = 0, sec = 1, min = 2 };
   /// The view kinds, one per row of EDITOR_VIEW_KINDS, with the values of `EditorViewKind`.
   enum interface_name {
-#define EDITOR_CONTAINER_KIND(word, factory, turns, shapes, colormodes, words) word = editorKind_##word,
+#define EDITOR_CONTAINER_KIND(word, ...) word = editorKind_##word,
     EDITOR_VIEW_KINDS(EDITOR_CONTAINER_KIND)
 #undef EDITOR_CONTAINER_KIND
   };

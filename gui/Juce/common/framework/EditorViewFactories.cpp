@@ -140,8 +140,7 @@ ZenkEditor *madeBy(void *object, void *data, _zenk_guiInterface *table, EditorCo
 EditorViewFactories EditorViewFactories::standard() {
   EditorViewFactories f;
   f.byKind.fill(&makeEmptyView);
-#define EDITOR_VIEW_FACTORY(word, factory, turns, shapes, colormodes, words) \
-  f.byKind[size_t(editorKind_##word)] = &madeBy<&factory>;
+#define EDITOR_VIEW_FACTORY(word, factory, ...) f.byKind[size_t(editorKind_##word)] = &madeBy<&factory>;
   EDITOR_VIEW_KINDS(EDITOR_VIEW_FACTORY)
 #undef EDITOR_VIEW_FACTORY
   return f;

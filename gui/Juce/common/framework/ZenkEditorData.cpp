@@ -177,7 +177,7 @@ struct KindFigure {
   bool turns;  // drawn turned in a vertical container
 };
 const KindFigure kKindFigures[] = {
-#define EDITOR_KIND_FIGURE(word, factory, turns, shapes, colormodes, words) {&word##Figure, turns},
+#define EDITOR_KIND_FIGURE(word, factory, turns, ...) {&word##Figure, turns},
     EDITOR_VIEW_KINDS(EDITOR_KIND_FIGURE)
 #undef EDITOR_KIND_FIGURE
 };

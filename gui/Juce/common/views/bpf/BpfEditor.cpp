@@ -35,15 +35,7 @@ ZenkEditor *createBpfEditor(void *object, void *data, _zenk_guiInterface *table,
 
 // ---- Data ---------------------------------------------------------------------------------------
 
-void BpfEditor::initOriginalLength() {
-  if (sizeOf(guiInterface, object, data) < 1) {
-    takeOriginalLength({});
-    return;
-  }
-  ReadLock lock(guiInterface, object, data);
-  std::vector<std::pair<double, double>> store;
-  takeOriginalLength(bpfPointsOf(guiInterface, object, data, dataOnset, store));
-}
+void BpfEditor::initOriginalLength() { originalLengthOf(guiInterface, dataOnset); }
 
 void BpfEditor::fitBounds() {
   FiniteRange range;
@@ -68,18 +60,11 @@ void BpfEditor::objectChanged(change_type) {
   if (autoBounds != 0) fitBounds();
 }
 
-int BpfEditor::lockedSize() {
-  ReadLock lock(guiInterface, object, data);
-  return sizeOf(guiInterface, object, data);
-}
+int BpfEditor::lockedSize() { return lockedSizeOf(guiInterface); }
 
 void BpfEditor::objectRefresh(bool redrawData, bool redrawInfo) {
   if (redrawData) needsRedraw = true;
-  if (redrawInfo) {
-    backgroundChanged = true;
-    rebuildRulerImage();
-  }
-  if (container) container->repaint();
+  refreshRuler(redrawInfo);
 }
 
 // ---- Settings -----------------------------------------------------------------------------------
@@ -210,55 +195,28 @@ void BpfEditor::paintBpf(juce::Graphics &g) {
 }
 
 void BpfEditor::paint(juce::Graphics &g) {
-  lastReadout = {};
-  const int w = getWidth(), h = getHeight();
-  if (w < 1 || h < 1) return;
+  if (!paintLayers(g, isJuxtaposed() || foremost)) return;
   const bool vertical = container && container->isVertical();
-  refreshImages(w, h);
-
-  if (isJuxtaposed() || foremost) g.drawImageAt(*backgroundImage, 0, 0);
-  g.drawImageAt(*bpfImage, 0, 0);
-  if (foremost && isJuxtaposed()) {
-    g.setColour(backgroundColor.contrasting(0.2f));
-    g.drawRect(0, 0, w, h, 2);
-  }
-
-  g.setColour(contrastingColor);
-  if (selecting) {
-    g.setOpacity(0.3f);
-    g.fillRect(selectionRect);
-  } else if (movingSelection) {
+  if (movingSelection && !selecting) {
     ReadLock lock(guiInterface, object, data);
     std::vector<std::pair<double, double>> store;
     const auto points = bpfPointsOf(guiInterface, object, data, dataOnset, store);
     const auto map = mapping();
     g.setFont(font);
-    if (!vertical && dragPointIndex >= 0 && dragPointIndex < points.size()) {
-      // What the release will store (a single-precision value), not the time of the pixel the point
-      // is drawn at.
-      double t, v;
-      points.get(dragPointIndex, t, v);
-      BpfEditing::moved(map, dragDeltaX, dragDeltaY, t, v);
-      drawReadout(g, t, double(float(v)));
-    }
+    if (!vertical) drawDragReadout(g, map, points);
     g.setOpacity(0.5f);
     BpfRenderer::Style style;
     style.font = font;
     BpfRenderer renderer(g, map, points, selection.indexes(), style);
     drawMovedShape(renderer, true);
-  } else if (changingPosition && !vertical) {
-    drawReadout(g, editorGetInvX(float(positionX)), editorGetInvY(float(positionY)));
   }
-
-  if (container && container->doRegionSelection(this)) container->drawRegionSelection(g, this);
+  paintLastLayers(g, vertical);
 }
 
 // ---- Value ruler --------------------------------------------------------------------------------
 
 void BpfEditor::drawInfoBackground(juce::Graphics &g) {
-  if (!container) return;
-  g.fillAll(backgroundFill());
-  if (lockedSize() < 1) return;
+  if (!infoBackgroundStarted(g)) return;
   const bool vertical = container->isVertical();
   const int S = container->rangeRulerSize, w = getWidth(), H = getHeight();
   g.setFont(font);

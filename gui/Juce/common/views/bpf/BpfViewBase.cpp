@@ -169,28 +169,17 @@ void BpfViewBase::setViewAutoBounds(int mode) {
   if (mode != 0) fitBounds();
 }
 
+static_assert(std::string_view(editorViewKinds[editorKind_bpf].shapes) ==
+                  editorViewKinds[editorKind_multibpf].shapes,
+              "the bpf views share their shapes");
+
 void BpfViewBase::setShape(juce::String name) {
-  if (name == "bpf")
-    shape = bpfShape;
-  else if (name == "lines")
-    shape = linesShape;
-  else if (name == "peaks")
-    shape = peaksShape;
-  else if (name == "steps")
-    shape = stepsShape;
+  const int s = editorWordIndex(editorViewKinds[editorKind_bpf].shapes, name.toStdString());
+  if (s >= 0) shape = s;
 }
 
 juce::String BpfViewBase::getShape() {
-  switch (shape) {
-    case linesShape:
-      return "lines";
-    case peaksShape:
-      return "peaks";
-    case stepsShape:
-      return "steps";
-    default:
-      return "bpf";
-  }
+  return juce::String(std::string(editorWordAt(editorViewKinds[editorKind_bpf].shapes, shape)));
 }
 
 void BpfViewBase::setLineThickness(int thickness) {
@@ -333,4 +322,52 @@ void BpfViewBase::drawReadout(juce::Graphics &g, double a, double b) {
   lastReadout = BpfConfigText::readout(a, b);
   g.drawText(lastReadout, juce::Rectangle<int>(2, 2, getWidth() - 4, 10), juce::Justification::centredLeft,
              true);
+}
+
+void BpfViewBase::refreshRuler(bool redrawInfo) {
+  if (redrawInfo) {
+    backgroundChanged = true;
+    rebuildRulerImage();
+  }
+  if (container) container->repaint();
+}
+
+bool BpfViewBase::paintLayers(juce::Graphics &g, bool withBackground) {
+  lastReadout = {};
+  const int w = getWidth(), h = getHeight();
+  if (w < 1 || h < 1) return false;
+  refreshImages(w, h);
+  if (withBackground) g.drawImageAt(*backgroundImage, 0, 0);
+  g.drawImageAt(*bpfImage, 0, 0);
+  if (foremost && isJuxtaposed()) {
+    g.setColour(backgroundColor.contrasting(0.2f));
+    g.drawRect(0, 0, w, h, 2);
+  }
+  g.setColour(contrastingColor);
+  if (selecting) {
+    g.setOpacity(0.3f);
+    g.fillRect(selectionRect);
+  }
+  return true;
+}
+
+void BpfViewBase::drawDragReadout(juce::Graphics &g, const BpfMapping &map,
+                                  const BpfRenderer::Points &points) {
+  if (dragPointIndex < 0 || dragPointIndex >= points.size()) return;
+  double t, v;
+  points.get(dragPointIndex, t, v);
+  BpfEditing::moved(map, dragDeltaX, dragDeltaY, t, v);
+  drawReadout(g, t, double(float(v)));
+}
+
+void BpfViewBase::paintLastLayers(juce::Graphics &g, bool vertical) {
+  if (changingPosition && !vertical && !selecting && !movingSelection)
+    drawReadout(g, editorGetInvX(float(positionX)), editorGetInvY(float(positionY)));
+  if (container && container->doRegionSelection(this)) container->drawRegionSelection(g, this);
+}
+
+bool BpfViewBase::infoBackgroundStarted(juce::Graphics &g) {
+  if (!container) return false;
+  g.fillAll(backgroundFill());
+  return lockedSize() >= 1;
 }

@@ -12,6 +12,7 @@
 #include "BpfMapping.h"
 #include "BpfRenderer.h"
 #include "BpfTables.h"
+#include "EditorInterfaces.h"
 #include "IndexSelection.h"
 #include "ZenkEditor.h"
 
@@ -27,7 +28,13 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
  public:
   /// The foreground a new view draws with; only another one is a changed property.
   static juce::Colour defaultForeground() { return juce::Colours::black; }
-  enum shape_type { bpfShape = 0, linesShape = 1, peaksShape = 2, stepsShape = 3 };
+  /// The shapes, numbered by the kinds' table (the multibpf row has the bpf row's).
+  enum shape_type {
+    bpfShape = editorShapeNumber(editorKind_bpf, "bpf"),
+    linesShape = editorShapeNumber(editorKind_bpf, "lines"),
+    peaksShape = editorShapeNumber(editorKind_bpf, "peaks"),
+    stepsShape = editorShapeNumber(editorKind_bpf, "steps")
+  };
 
   BpfViewBase(void *object, void *data, EditorContainer *container, ZenkEditorListener *listener);
   ~BpfViewBase() override;
@@ -180,6 +187,24 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
 
   /// The table's number of frames, read under its lock.
   virtual int lockedSize() = 0;
+  template <class Table>
+  int lockedSizeOf(Table *table) {
+    ReadLock lock(table, object, data);
+    return sizeOf(table, object, data);
+  }
+  /// takeOriginalLength from one column of the table's points (none without frames).
+  template <class Table>
+  void originalLengthOf(Table *table, int column) {
+    if (sizeOf(table, object, data) < 1) {
+      takeOriginalLength({});
+      return;
+    }
+    ReadLock lock(table, object, data);
+    std::vector<std::pair<double, double>> store;
+    takeOriginalLength(bpfPointsOf(table, object, data, column, store));
+  }
+  /// The end of a refresh: the ruler made again when its look changed, and a repaint.
+  void refreshRuler(bool redrawInfo);
 
   // ---- What the editing core needs of each view ----
   /// The table's shared head (locks and write bracket).
@@ -240,6 +265,18 @@ class BpfViewBase : public juce::Component, public ZenkEditor {
   void refreshImages(int w, int h);
   /// The position readout at the top of the view.
   void drawReadout(juce::Graphics &g, double a, double b);
+  /// The first layers of a paint: the background (when `withBackground`), the curves, the foremost
+  /// frame and the rubber band, leaving the contrasting colour set; false for a view without area,
+  /// which draws nothing.
+  bool paintLayers(juce::Graphics &g, bool withBackground);
+  /// The readout of the dragged point among the points: what the release will store (a
+  /// single-precision value), not the time of the pixel the point is drawn at.
+  void drawDragReadout(juce::Graphics &g, const BpfMapping &map, const BpfRenderer::Points &points);
+  /// The last layers of a paint: the readout of a position being changed (when no selection is
+  /// drawn or moved), and the container's region selection.
+  void paintLastLayers(juce::Graphics &g, bool vertical);
+  /// The value ruler's background fill; false when there is no ruler to draw on it.
+  bool infoBackgroundStarted(juce::Graphics &g);
 
   /// Makes the ruler image again when the view has a size and the container shows the ruler.
   void rebuildRulerImage();

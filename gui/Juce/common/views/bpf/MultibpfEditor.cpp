@@ -128,15 +128,7 @@ void MultibpfEditor::stepColumn(int step) {
 
 // ---- Data ---------------------------------------------------------------------------------------
 
-void MultibpfEditor::initOriginalLength() {
-  if (sizeOf(guiInterface, object, data) < 1) {
-    takeOriginalLength({});
-    return;
-  }
-  ReadLock lock(guiInterface, object, data);
-  std::vector<std::pair<double, double>> store;
-  takeOriginalLength(bpfPointsOf(guiInterface, object, data, 0, store));
-}
+void MultibpfEditor::initOriginalLength() { originalLengthOf(guiInterface, 0); }
 
 void MultibpfEditor::fitBounds() {
   FiniteRange range;
@@ -166,10 +158,7 @@ void MultibpfEditor::objectChanged(change_type kind) {
   if (autoBounds != 0) fitBounds();
 }
 
-int MultibpfEditor::lockedSize() {
-  ReadLock lock(guiInterface, object, data);
-  return sizeOf(guiInterface, object, data);
-}
+int MultibpfEditor::lockedSize() { return lockedSizeOf(guiInterface); }
 
 void MultibpfEditor::objectRefresh(bool redrawData, bool redrawInfo) {
   if (redrawData) needsRedraw = true;
@@ -177,11 +166,7 @@ void MultibpfEditor::objectRefresh(bool redrawData, bool redrawInfo) {
     inner()->objectRefresh(redrawData, redrawInfo);
     return;
   }
-  if (redrawInfo) {
-    backgroundChanged = true;
-    rebuildRulerImage();
-  }
-  if (container) container->repaint();
+  refreshRuler(redrawInfo);
 }
 
 // ---- Settings -----------------------------------------------------------------------------------
@@ -433,40 +418,18 @@ void MultibpfEditor::paintMultibpf(juce::Graphics &g) {
 }
 
 void MultibpfEditor::paint(juce::Graphics &g) {
-  lastReadout = {};
-  const int w = getWidth(), h = getHeight();
-  if (w < 1 || h < 1) return;
+  if (!paintLayers(g, (isJuxtaposed() || foremost) && !inner())) return;
   const bool vertical = container && container->isVertical();
-  refreshImages(w, h);
-  if ((isJuxtaposed() || foremost) && !inner()) g.drawImageAt(*backgroundImage, 0, 0);
-  g.drawImageAt(*bpfImage, 0, 0);
-  if (foremost && isJuxtaposed()) {
-    g.setColour(backgroundColor.contrasting(0.2f));
-    g.drawRect(0, 0, w, h, 2);
-  }
-
-  g.setColour(contrastingColor);
-  if (selecting) {
-    g.setOpacity(0.3f);
-    g.fillRect(selectionRect);
-  } else if (movingSelection) {
+  if (movingSelection && !selecting) {
     ReadLock lock(guiInterface, object, data);
     g.setFont(font);
     std::vector<std::pair<double, double>> store;
     const int n = columnCount();
     if (!vertical && viewForemost >= 0 && viewForemost < n) {
       const auto points = bpfPointsOf(guiInterface, object, data, viewForemost, store);
-      if (dragPointIndex >= 0 && dragPointIndex < points.size()) {
-        int start = 0, size = 0;
-        getBpfBounds(viewForemost, &start, &size);
-        const auto map = mapping().inLane(start, size);
-        // What the release will store (a single-precision value), not the time of the pixel the point
-        // is drawn at.
-        double t, v;
-        points.get(dragPointIndex, t, v);
-        BpfEditing::moved(map, dragDeltaX, dragDeltaY, t, v);
-        drawReadout(g, t, double(float(v)));
-      }
+      int start = 0, size = 0;
+      getBpfBounds(viewForemost, &start, &size);
+      drawDragReadout(g, mapping().inLane(start, size), points);
     }
     g.setOpacity(0.5f);
     BpfRenderer::Style style;
@@ -481,18 +444,14 @@ void MultibpfEditor::paint(juce::Graphics &g) {
       BpfRenderer renderer(g, mapping().inLane(start, size), points, selection.indexes(), style);
       drawMovedShape(renderer, column == viewForemost);
     }
-  } else if (changingPosition && !vertical) {
-    drawReadout(g, editorGetInvX(float(positionX)), editorGetInvY(float(positionY)));
   }
-  if (container && container->doRegionSelection(this)) container->drawRegionSelection(g, this);
+  paintLastLayers(g, vertical);
 }
 
 // ---- Value ruler --------------------------------------------------------------------------------
 
 void MultibpfEditor::drawInfoBackground(juce::Graphics &g) {
-  if (!container) return;
-  g.fillAll(backgroundFill());
-  if (lockedSize() < 1) return;
+  if (!infoBackgroundStarted(g)) return;
   const bool vertical = container->isVertical();
   const int w = getWidth(), h = getHeight(), depth = container->rangeRulerSize;
   const int m = shownCount();

@@ -359,10 +359,8 @@ void ScoreEditor::setViewAutoBounds(int on) {
 }
 
 void ScoreEditor::setShape(juce::String name) {
-  if (name == "staves")
-    shape = staves;
-  else if (name == "pianoroll")
-    shape = pianoroll;
+  const int s = editorWordIndex(editorViewKinds[editorKind_score].shapes, name.toStdString());
+  if (s >= 0) shape = s;
   if (boundsFitted) {
     setViewBoundsToContent();
     return;
@@ -371,7 +369,9 @@ void ScoreEditor::setShape(juce::String name) {
   objectRefresh(true, true);
 }
 
-juce::String ScoreEditor::getShape() { return shape == staves ? "staves" : "pianoroll"; }
+juce::String ScoreEditor::getShape() {
+  return juce::String(std::string(editorWordAt(editorViewKinds[editorKind_score].shapes, shape)));
+}
 
 // ---- Content ---------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommonView.h"
+#include "EditorInterfaces.h"
 #include "IndexSelection.h"
 #include "MarkersClipboard.h"
 
@@ -23,7 +24,11 @@ struct _zenkGuiInterfaceScore;
 class ScoreEditor : public juce::Component, public CommonView {
  public:
   /// The two pictures of the notes.
-  enum shape_type { pianoroll = 0, staves = 1 };
+  /// The shapes, numbered by the kinds' table.
+  enum shape_type {
+    staves = editorShapeNumber(editorKind_score, "staves"),
+    pianoroll = editorShapeNumber(editorKind_score, "pianoroll")
+  };
 
   ScoreEditor(void *object, void *data, _zenkGuiInterfaceScore *table, EditorContainer *container,
               ZenkEditorListener *listener);

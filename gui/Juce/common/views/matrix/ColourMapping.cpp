@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "EditorInterfaces.h"
+
 namespace {
 
 // The rainbow spans hues from red (the depth maximum) to violet (the minimum).
@@ -66,9 +68,12 @@ int ColourMapping::wholeIndex(double v) {
 }
 
 int ColourMapping::modeOfName(const juce::String &name, bool withBinary) {
-  if (name == "all_colors" || name == "rainbow") return rainbow;
-  if (name == "fore_color" || name == "fgcolor") return fgcolor;
-  if (withBinary && (name == "binary_colors" || name == "binary")) return binary;
+  juce::String mode = name;
+  for (const auto &alias : editorColourModeAliases)
+    if (name == alias[0]) mode = alias[1];
+  if (mode == "rainbow") return rainbow;
+  if (mode == "fgcolor") return fgcolor;
+  if (withBinary && mode == "binary") return binary;
   return -1;
 }
 

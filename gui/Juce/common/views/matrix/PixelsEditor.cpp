@@ -26,17 +26,10 @@ PixelsEditor *createPixelsEditor(void *object, void *data, _zenk_guiInterfacePix
 
 PixelsEditor::PixelsEditor(void *object, void *data, _zenk_guiInterfacePixels *table,
                            EditorContainer *container, ZenkEditorListener *listener)
-    : CommonView(object, data, table ? &table->head : nullptr, container, listener,
-                 ViewMapping::Rounding::rounded),
+    : ColourMapView(object, data, table ? &table->head : nullptr, container, listener, editorKind_pixels,
+                    false),
       valueFont(ZenkEditorData::editorFont(12.0f, false)) {
-  setOpaque(false);
-  setInterceptsMouseClicks(true, true);
-  setWantsKeyboardFocus(true);
-  setMouseClickGrabsKeyboardFocus(true);
-  setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
-  backgroundShadesChanged();
-  lightColour = lightColour.withAlpha(0.5f);
-  foregroundShadesChanged();
+  setUp(*this);
   initOriginalLength();
   lockData();
   const int rows = dataSize();
@@ -57,28 +50,6 @@ PixelsEditor::~PixelsEditor() {
 void PixelsEditor::backgroundShadesChanged() {
   lightColour = backgroundColour.brighter(0.2f);
   darkColour = backgroundColour.darker(0.2f);
-}
-
-void PixelsEditor::foregroundShadesChanged() { foregroundShade = foregroundColour.withAlpha(0.6f); }
-
-juce::Colour PixelsEditor::colourOf(float value) const {
-  return ColourMapping::valueToColour(value, colorModeIndex, colourScale());
-}
-
-ColourMapping::Scale PixelsEditor::colourScale() const {
-  return {depthMin, depthMax, depthRange, backgroundColour, foregroundColour, false};
-}
-
-void PixelsEditor::setColorMode(juce::String name) {
-  const int mode = ColourMapping::modeOfName(name, true);
-  if (mode >= 0) colorModeIndex = mode;
-}
-
-juce::String PixelsEditor::getColorMode() { return ColourMapping::nameOfMode(colorModeIndex, true); }
-
-juce::StringArray PixelsEditor::changedViewKeys() {
-  if (colorModeIndex != ColourMapping::rainbow) return {"colormode"};
-  return {};
 }
 
 // ---- Data access -----------------------------------------------------------------------------
@@ -131,11 +102,6 @@ void PixelsEditor::objectChanged(change_type) {
 void PixelsEditor::setViewAutoBounds(int flag) {
   autoBounds = flag;
   if (flag != 0) depthFromData();
-}
-
-juce::String PixelsEditor::getConfigAsString(bool withInterface) {
-  return ColourMapping::configText(withInterface ? "pixels" : "", colourScale(), getColorMode(), viewMin,
-                                   viewMax, viewVisible, autoBounds);
 }
 
 void PixelsEditor::resized() {

@@ -4,8 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ColourMapping.h"
-#include "CommonView.h"
+#include "ColourMapView.h"
 
 struct _zenk_guiInterfacePixels;
 
@@ -14,7 +13,7 @@ struct _zenk_guiInterfacePixels;
 /// writes it only inside begin_edit/end_edit; every cell it reads is checked against the size and
 /// length read in the same bracket. Reports no edit: the track's own notice reaches the box.
 /// Main thread only.
-class PixelsEditor : public juce::Component, public CommonView {
+class PixelsEditor : public juce::Component, public ColourMapView {
  public:
   PixelsEditor(void *object, void *data, _zenk_guiInterfacePixels *table, EditorContainer *container,
                ZenkEditorListener *listener);
@@ -28,11 +27,6 @@ class PixelsEditor : public juce::Component, public CommonView {
   void objectChanged(change_type kind) override;
   void objectRefresh(bool contentChanged, bool appearanceChanged) override;
   void orientationChanged(bool vertical) override;
-  juce::String getConfigAsString(bool withInterface) override;
-  /// Takes "all_colors"/"rainbow", "fore_color"/"fgcolor", "binary_colors"/"binary"; other
-  /// names change nothing. The picture shows the mode at its next rebuild.
-  void setColorMode(juce::String name) override;
-  juce::String getColorMode() override;
   /// With a non-zero flag the depth follows the track's smallest and largest value.
   void setViewAutoBounds(int flag) override;
   void initOriginalLength() override;
@@ -61,11 +55,6 @@ class PixelsEditor : public juce::Component, public CommonView {
   int editorGetX(double value) override;
   float editorGetInvX(float pixel) override;
 
-  /// What the colour map reads of the view now: depth, colours, and whether values are held to the
-  /// depth.
-  ColourMapping::Scale colourScale() const;
-  /// The cell colour of a value with the view's mode, depth and colours (not held to the depth).
-  juce::Colour colourOf(float value) const;
   /// The drag step a pixel for the depth range: 0.01, 0.1, 1 or 10, ten times that with shift.
   static float dragStep(float depthRange, bool shift);
   /// The first and the end (exclusive) of the rows shown, from the value bounds and the row count.
@@ -76,8 +65,6 @@ class PixelsEditor : public juce::Component, public CommonView {
   _zenk_guiInterfacePixels *pixelsTable() const {
     return reinterpret_cast<_zenk_guiInterfacePixels *>(dataInterface);
   }
-  juce::Colour foregroundShade;
-  int colorModeIndex = ColourMapping::rainbow;
   bool valueDragActive = false;
   int dragColumn = -1, dragRow = -1;
   int lastDragX = -1, lastDragY = -1;
@@ -86,8 +73,6 @@ class PixelsEditor : public juce::Component, public CommonView {
 
  protected:
   void backgroundShadesChanged() override;
-  void foregroundShadesChanged() override;
-  juce::StringArray changedViewKeys() override;
   juce::StringArray alwaysListedKeys() override { return {"bounds", "depth"}; }
 
  private:

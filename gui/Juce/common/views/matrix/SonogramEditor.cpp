@@ -59,16 +59,9 @@ SonogramEditor *createSonogramEditor(void *object, void *data, _zenk_guiInterfac
 
 SonogramEditor::SonogramEditor(void *object, void *data, _zenk_guiInterfaceSono *table,
                                EditorContainer *container, ZenkEditorListener *listener)
-    : CommonView(object, data, table ? &table->head : nullptr, container, listener,
-                 ViewMapping::Rounding::rounded) {
-  setOpaque(false);
-  setInterceptsMouseClicks(true, true);
-  setWantsKeyboardFocus(true);
-  setMouseClickGrabsKeyboardFocus(true);
-  setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
-  backgroundShadesChanged();
-  lightColour = lightColour.withAlpha(0.5f);
-  foregroundShadesChanged();
+    : ColourMapView(object, data, table ? &table->head : nullptr, container, listener, editorKind_sonogram,
+                    true) {
+  setUp(*this);
   initOriginalLength();
   lockData();
   const int bins =
@@ -87,28 +80,6 @@ void SonogramEditor::backgroundShadesChanged() {
   lightColour = backgroundColour.brighter(0.2f);
   darkColour = backgroundColour.darker(0.2f);
   contentDirty = true;
-}
-
-void SonogramEditor::foregroundShadesChanged() { foregroundShade = foregroundColour.withAlpha(0.6f); }
-
-juce::Colour SonogramEditor::colourOf(float value) const {
-  return ColourMapping::valueToColour(value, colorModeIndex, colourScale());
-}
-
-ColourMapping::Scale SonogramEditor::colourScale() const {
-  return {depthMin, depthMax, depthRange, backgroundColour, foregroundColour, true};
-}
-
-void SonogramEditor::setColorMode(juce::String name) {
-  const int mode = ColourMapping::modeOfName(name, false);
-  if (mode >= 0) colorModeIndex = mode;
-}
-
-juce::String SonogramEditor::getColorMode() { return ColourMapping::nameOfMode(colorModeIndex, false); }
-
-juce::StringArray SonogramEditor::changedViewKeys() {
-  if (colorModeIndex != ColourMapping::rainbow) return {"colormode"};
-  return {};
 }
 
 // ---- Data access -----------------------------------------------------------------------------
@@ -179,11 +150,6 @@ void SonogramEditor::setViewAutoBounds(int flag) {
 void SonogramEditor::setDepth(float min, float max) {
   const std::pair<float, float> depth = ColourMapping::orderedDepth(min, max);
   ZenkEditor::setDepth(depth.first, depth.second);
-}
-
-juce::String SonogramEditor::getConfigAsString(bool withInterface) {
-  return ColourMapping::configText(withInterface ? "sonogram" : "", colourScale(), getColorMode(), viewMin,
-                                   viewMax, viewVisible, autoBounds);
 }
 
 void SonogramEditor::resized() {

@@ -5,8 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ColourMapping.h"
-#include "CommonView.h"
+#include "ColourMapView.h"
 
 struct _zenk_guiInterfaceSono;
 
@@ -16,7 +15,7 @@ struct _zenk_guiInterfaceSono;
 /// stretches each frame from its time to the next frame's (the last one as long as the one before
 /// it).
 /// Main thread only.
-class SonogramEditor : public juce::Component, public CommonView {
+class SonogramEditor : public juce::Component, public ColourMapView {
  public:
   SonogramEditor(void *object, void *data, _zenk_guiInterfaceSono *table, EditorContainer *container,
                  ZenkEditorListener *listener);
@@ -28,10 +27,6 @@ class SonogramEditor : public juce::Component, public CommonView {
 
   // ZenkEditor: data and settings
   void objectChanged(change_type kind) override;
-  juce::String getConfigAsString(bool withInterface) override;
-  /// Takes "all_colors"/"rainbow" and "fore_color"/"fgcolor"; other names change nothing.
-  void setColorMode(juce::String name) override;
-  juce::String getColorMode() override;
   /// Fits the depth (not the bins shown) to the data: at most 0 .. at least 1.
   void setViewBoundsToContent() override;
   void setViewAutoBounds(int flag) override;
@@ -67,19 +62,11 @@ class SonogramEditor : public juce::Component, public CommonView {
   int editorGetY(double value) override;
   float editorGetInvY(float pixel) override;
 
-  /// What the colour map reads of the view now: depth, colours, and whether values are held to the
-  /// depth.
-  ColourMapping::Scale colourScale() const;
-  /// The colour of a value, held to the depth first.
-  juce::Colour colourOf(float value) const;
-
   /// The view's table, the common one seen with its own slots (a replaced object may bring
   /// another).
   _zenk_guiInterfaceSono *sonoTable() const {
     return reinterpret_cast<_zenk_guiInterfaceSono *>(dataInterface);
   }
-  juce::Colour foregroundShade;
-  int colorModeIndex = ColourMapping::rainbow;
   bool crosshairActive = false, rubberBandActive = false;
   int crosshairX = 0, crosshairY = 0;
   juce::Array<int> selectionStarts, selectionEnds;
@@ -87,8 +74,6 @@ class SonogramEditor : public juce::Component, public CommonView {
 
  protected:
   void backgroundShadesChanged() override;
-  void foregroundShadesChanged() override;
-  juce::StringArray changedViewKeys() override;
   juce::StringArray alwaysListedKeys() override { return {"bounds", "depth"}; }
 
  private:

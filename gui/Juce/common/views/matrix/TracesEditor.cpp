@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ColourMapping.h"
 #include "EditorContainer.h"
 #include "ZenkGuiInterfaceTraces.h"
 
@@ -158,13 +159,14 @@ juce::StringArray TracesEditor::changedViewKeys() {
 }
 
 void TracesEditor::setColorMode(juce::String mode) {
-  if (mode == "all_colors" || mode == "rainbow") traceColourMode = TracesRules::rainbow;
-  if (mode == "fore_color" || mode == "fgcolor") traceColourMode = TracesRules::foreground;
+  const int m = ColourMapping::modeOfName(mode, false);
+  if (m == ColourMapping::rainbow) traceColourMode = TracesRules::rainbow;
+  if (m == ColourMapping::fgcolor) traceColourMode = TracesRules::foreground;
 }
 
 void TracesEditor::setShape(juce::String text) {
-  if (text == "steps") shape = 0;
-  if (text == "lines") shape = 1;
+  const int s = editorWordIndex(editorViewKinds[editorKind_traces].shapes, text.toStdString());
+  if (s >= 0) shape = s;
 }
 
 void TracesEditor::setStep(float value) {

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "CommonView.h"
+#include "EditorInterfaces.h"
 #include "TracesRangeEdges.h"
 #include "TracesRules.h"
 
@@ -43,7 +44,9 @@ class TracesEditor : public juce::Component, public CommonView {
     ZenkEditor::setDepth(juce::jmin(min, max), juce::jmax(min, max));
   }
   void setShape(juce::String text) override;
-  juce::String getShape() override { return shape != 0 ? "lines" : "steps"; }
+  juce::String getShape() override {
+    return juce::String(std::string(editorWordAt(editorViewKinds[editorKind_traces].shapes, shape)));
+  }
   void setStep(float value) override;
   void setOffset(float value) override;
   void setParameterColumnNames(juce::StringArray names, juce::Array<int> indexes) override;
@@ -91,7 +94,10 @@ class TracesEditor : public juce::Component, public CommonView {
   juce::Colour selectionColour;
   double valueMin = 0.0, valueMax = 1.0, valueRange = 1.0;
   int traceColourMode = TracesRules::rainbow;
-  int shape = 1;  // 1 "lines", 0 "steps"
+  /// The shapes, numbered by the kinds' table.
+  static constexpr int linesShape = editorShapeNumber(editorKind_traces, "lines"),
+                       stepsShape = editorShapeNumber(editorKind_traces, "steps");
+  int shape = linesShape;
   bool foregroundColorGradient = false;
   int valueColumn = 0, colorColumn = -1, thicknessColumn = -1, indexColumn = -1;
   juce::String valueColumnName = "value", colorColumnName = "color", thicknessColumnName = "thickness";

@@ -150,7 +150,7 @@ void TracesEditor::drawSegment(juce::Graphics &g, Segment s) {
   if (!isFiniteValue(s.u0)) return;
   s.h0 = TracesRules::bandThickness(s.h0);
   s.h1 = TracesRules::bandThickness(s.h1);
-  if (shape != 0) {
+  if (shape != stepsShape) {
     if (isFiniteValue(s.u1)) drawLinesTrace(g, s);
   } else {
     drawStepsTrace(g, s.t0, s.t1, s.u0, s.c0, s.h0);
@@ -211,7 +211,7 @@ void TracesEditor::drawBar(juce::Graphics &g, int pixel, double max, double min,
   g.setColour(k.brighter(0.5f));
   line(at(x, pMax), at(x, pMin));
   g.setColour(k);
-  if (shape == 0 || !hasNext) {
+  if (shape == stepsShape || !hasNext) {
     for (float p : {pMean, pMax, pMin}) line(at(x, p), at(x + 1.0f, p));
     return;
   }
@@ -249,7 +249,7 @@ void TracesEditor::drawTimeTaggedTracesForInterval(juce::Graphics &g, int a, int
     if (!isFiniteValue(max) || !isFiniteValue(min) || !isFiniteValue(mean)) continue;
     // "lines" joins the bar to the trace's next point; a trace without one gets the ticks alone.
     Segment o;
-    const bool hasNext = shape != 0 && a + count + 1 < length && readTrace(a + count + 1, k, o);
+    const bool hasNext = shape != stepsShape && a + count + 1 < length && readTrace(a + count + 1, k, o);
     o.h0 = TracesRules::bandThickness(o.h0);
     const double nextMax = o.u0 + o.h0 / 2, nextMin = o.u0 - o.h0 / 2, nextMean = o.u0;
     if (hasNext && (!isFiniteValue(nextMax) || !isFiniteValue(nextMin) || !isFiniteValue(nextMean))) continue;
@@ -337,7 +337,7 @@ void TracesEditor::drawTracesIntervalForPixel(juce::Graphics &g, int pixel, floa
   };
   const int next = int(start + framesPerPixel);
   // "lines" joins each bar to the next pixel's; the last one gets the ticks alone.
-  const bool hasNext = shape != 0 && double(length) > double(start) + framesPerPixel;
+  const bool hasNext = shape != stepsShape && double(length) > double(start) + framesPerPixel;
   for (int k = 0; k < n; ++k) {
     const Summary s = summarise(start, k);
     if (!isFiniteValue(s.max) || !isFiniteValue(s.min) || !isFiniteValue(s.mean)) continue;

@@ -201,25 +201,16 @@ void drawBars(WaveCanvas &c, const Walker &w, const WaveRenderer::Range &range) 
 
 }  // namespace
 
+static_assert(std::string_view(editorViewKinds[editorKind_wave].shapes) ==
+                  editorViewKinds[editorKind_multiwave].shapes,
+              "the wave views share their shapes");
+
 int WaveRenderer::shapeFromName(const juce::String &name) {
-  if (name == "lines") return lines;
-  if (name == "points") return points;
-  if (name == "peaks") return peaks;
-  if (name == "zeropeaks") return zeropeaks;
-  return -1;
+  return editorWordIndex(editorViewKinds[editorKind_wave].shapes, name.toStdString());
 }
 
 juce::String WaveRenderer::shapeName(int shape) {
-  switch (shape) {
-    case points:
-      return "points";
-    case peaks:
-      return "peaks";
-    case zeropeaks:
-      return "zeropeaks";
-    default:
-      return "lines";
-  }
+  return juce::String(std::string(editorWordAt(editorViewKinds[editorKind_wave].shapes, shape)));
 }
 
 WaveRenderer::Range WaveRenderer::rangeOf(const Request &r) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "EditorInterfaces.h"
 #include "WaveCanvas.h"
 #include "WaveMapping.h"
 
@@ -14,7 +15,13 @@ class WaveSummary;
 /// square) and drawn as one small figure. Non-finite values are never drawn. Stateless.
 class WaveRenderer {
  public:
-  enum Shape { lines = 0, points = 1, peaks = 2, zeropeaks = 3 };
+  /// The shapes, numbered by the kinds' table (the multiwave row has the wave row's).
+  enum Shape {
+    lines = editorShapeNumber(editorKind_wave, "lines"),
+    points = editorShapeNumber(editorKind_wave, "points"),
+    peaks = editorShapeNumber(editorKind_wave, "peaks"),
+    zeropeaks = editorShapeNumber(editorKind_wave, "zeropeaks")
+  };
 
   /// Everything one call reads; `values` (sample i at values[i x stride]) is the caller's and is
   /// read only inside its data lock.
@@ -34,7 +41,7 @@ class WaveRenderer {
 
   /// The shape's index for a name, -1 for a name that is none of the four (exact case).
   static int shapeFromName(const juce::String &name);
-  /// The name of a shape index; other indexes are "lines".
+  /// The name of a shape index; other indexes are the first shape's, "lines".
   static juce::String shapeName(int shape);
 
   /// Draws the request's series in its shape, starting with the request's colour.

@@ -120,9 +120,11 @@ TEST_F(SonogramFixture, EveryColumnOfSampledFramesShowsTheFrameUnderIt) {
   for (int width : {97, 333}) {
     makeView(width, 8, 1.0f);
     for (double perPixel : {1.55, 1.6, 1.75, 2.0, 2.5, 3.3, 6.999, 10.5, 64.0}) {
-      // The data ends three quarters into the view, scrolled or not.
+      // The view from 0, and scrolled so that the column three quarters in lands inside the last
+      // frame, in its middle or at its start: the data ends there.
       const double length = width * perPixel;
-      for (double start : {0.0, n - 0.75 * length}) {
+      const int c = 3 * width / 4;
+      for (double start : {0.0, n - 0.5 - c * perPixel, n - 0.99 - c * perPixel}) {
         SCOPED_TRACE(std::to_string(width) + " px, " + std::to_string(perPixel) + " frames a pixel from " +
                      std::to_string(start));
         container.domainLength = float(length);

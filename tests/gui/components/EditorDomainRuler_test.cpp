@@ -2,6 +2,9 @@
 // draws on each side of the views.
 #include "EditorDomainRuler.h"
 
+#include <cmath>
+
+#include "StepLabel.h"
 #include "guimouse.h"
 #include "guitest.h"
 
@@ -148,4 +151,106 @@ TEST(EditorDomainRuler, DrawsTicksTowardTheViewsWithItsColours) {
   g.ec.setTabsBarBackgroundColor(juce::Colours::darkblue);
   EXPECT_EQ(g.ruler->getLabelColour(), juce::Colours::darkblue.contrasting(0.5f));
   EXPECT_TRUE(pixelNear(paintedImage(*g.ruler), 250, 1, juce::Colours::darkblue, 2));
+}
+
+// Over a sweep of visible domains, from 0, scrolled, before 0, around a million and an hour in,
+// from a hundredth of a millisecond to hours wide, and rulers of a few lengths: every two
+// neighbouring labels read differently, each reads as the time of its tick to its last digit, none
+// reads "-0", each stands at its tick, and a ruler that draws ticks labels one at least.
+TEST(EditorDomainRuler, NeighbouringLabelsDifferAndEachReadsAsItsTick) {
+  const double starts[] = {0.0, 1234.5, -333.0, 1.0e6, 3.6e6};
+  const double extents[] = {0.01, 0.1, 0.37, 1.0, 7.0, 110.0, 1000.0, 1.0e5, 3.6e6};
+  int wrong = 0;
+  for (int length : {97, 333, 500})
+    for (double start : starts)
+      for (double extent : extents)
+        for (bool before : {false, true}) {
+          // Before 0: the whole extent ends at the start's negative.
+          const double from = before ? -start - extent : start;
+          // Single-precision times hold a quarter of a millisecond at an hour: no finer extents there.
+          if (std::abs(from) * 1.0e-6 > extent) continue;
+          RulerFixture f;
+          f.ruler->setSize(length, 15);
+          f.show(float(from), float(from + extent));
+          double stepPixels = 0.0;
+          const std::vector<EditorDomainRuler::Label> labels = f.ruler->labels(&stepPixels);
+          const std::string what = std::to_string(length) + " px over " + std::to_string(from) + " +" +
+                                   std::to_string(extent) + " ms";
+          const double step = f.ruler->getStep();
+          const double unit = std::pow(10.0, -StepLabel::digits(step));
+          auto fail = [&](const std::string &fault) {
+            if (++wrong <= 8) ADD_FAILURE() << what << ": " << fault;
+          };
+          if (stepPixels >= 2.0 && extent >= 2.0 * step && labels.empty()) fail("ticks and no label");
+          for (size_t i = 0; i < labels.size(); ++i) {
+            const auto &l = labels[i];
+            const std::string text = l.text.toStdString();
+            if (i > 0 && l.text == labels[i - 1].text) fail("two neighbours read " + text);
+            if (text == "-0" || (l.text.startsWith("-0") && l.text.removeCharacters("-0.").isEmpty()))
+              fail("a label reads " + text);
+            if (std::abs(l.text.getDoubleValue() - l.time) >
+                0.5 * unit * (1.0 + 1.0e-9) + std::abs(l.time) * 1e-15)
+              fail(text + " labels the tick at " + std::to_string(l.time));
+            if (l.pixel != f.ruler->rulerGetX(l.time)) fail(text + " stands off its tick");
+          }
+        }
+  EXPECT_EQ(wrong, 0);
+}
+
+// The reported rulers: value bounds of a hundredth about 0, a tenth of a millisecond about 1 ms,
+// and a millisecond at a million.
+TEST(EditorDomainRuler, ReportedRulersLabelEachTickApart) {
+  struct Case {
+    float from, to;
+  } cases[] = {{0.95f, 1.05f}, {0.0f, 0.1f}, {1.0e6f, 1.0e6f + 1.0f}, {-0.005f, 0.005f}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+    RulerFixture f;
+    f.show(c.from, c.to);
+    const auto labels = f.ruler->labels();
+    EXPECT_GE(labels.size(), 2u);
+    for (size_t i = 1; i < labels.size(); ++i) EXPECT_NE(labels[i].text, labels[i - 1].text);
+    for (const auto &l : labels) EXPECT_NE(l.text, "-0");
+  }
+}
+
+// The domain grid painted into a view stands on the ruler's steps, before 0 as after it, over a
+// sweep of visible domains; a domain that holds a few grid steps has lines, also when it ends at
+// or before 0.
+TEST(EditorDomainRuler, TheGridPaintedInAViewStandsOnTheRulersSteps) {
+  const double starts[] = {0.0, 1234.5, -333.0, -1000.0, -20.0, 1.0e6};
+  const double extents[] = {1.0, 7.0, 110.0, 1000.0, 1110.0, 1.0e5};
+  int wrong = 0;
+  for (double from : starts)
+    for (double extent : extents) {
+      if (std::abs(from) * 1.0e-6 > extent) continue;
+      RulerFixture f;
+      f.view->background = juce::Colours::white;
+      f.ec.domainRulerGridVisible = true;
+      const int width = f.view->getWidth();
+      f.ruler->setSize(width, 15);
+      f.show(float(from), float(from + extent));
+      const juce::Image image = paintedImage(*f.view);
+      const double step = f.ruler->getStep();
+      const std::string what = std::to_string(from) + " +" + std::to_string(extent) + " ms";
+      auto onStep = [&](int x) {
+        const double t = double(f.ruler->rulerGetInvX(float(x)));
+        for (double m = std::floor(t / step) - 1.0; m <= std::floor(t / step) + 2.0; m += 1.0)
+          if (f.ruler->rulerGetX(m * step) == x) return true;
+        return false;
+      };
+      int lines = 0;
+      for (int x = 0; x < width; ++x) {
+        if (image.getPixelAt(x, 10) == juce::Colours::white) continue;
+        // A line at x covers the halves of columns x - 1 and x.
+        const int at = x + 1 < width && image.getPixelAt(x + 1, 10) != juce::Colours::white ? x + 1 : x;
+        ++lines;
+        if (!onStep(at) && ++wrong <= 8)
+          ADD_FAILURE() << what << ": a grid line at " << at << " off the ruler";
+        x = at;
+      }
+      const double gridStep = EditorContainer::findBestTimeStepWithUnit(extent, EditorContainer::ms);
+      if (extent >= 4.0 * gridStep && lines == 0 && ++wrong <= 8) ADD_FAILURE() << what << ": no grid line";
+    }
+  EXPECT_EQ(wrong, 0);
 }

@@ -238,6 +238,51 @@ TEST(EditorToolbar, AVerticalContainersTooltipStandsBesideTheHoveredIcon) {
       }
 }
 
+// In a horizontal container the tooltip reads across, beside the strip at the hovered icon, inside
+// the container, for every position of the strip (the bottom one as the other three), for a tool
+// and an interface icon, and with the strip moved by the range ruler.
+TEST(EditorToolbar, AHorizontalContainersTooltipStandsBesideTheHoveredIcon) {
+  using EC = EditorContainer;
+  for (EC::position_type position : {EC::top, EC::bottom, EC::left, EC::right})
+    for (int slot : {1, 6})
+      for (bool ruler : {false, true}) {
+        SCOPED_TRACE("position " + std::to_string(int(position)) + ", slot " + std::to_string(slot) +
+                     (ruler ? ", beside the range ruler" : ""));
+        BarFixture f;
+        f.ec.setRangeRulerVisible(ruler);
+        f.ec.setToolbarPosition(position);
+        f.bar->containerChanged();
+        const juce::Rectangle<int> strip = f.bar->getBounds();
+        ASSERT_FALSE(strip.isEmpty());
+        const bool alongY = strip.getHeight() > strip.getWidth();
+        std::vector<int> over;
+        for (int a = 0; a < (alongY ? strip.getHeight() : strip.getWidth()); ++a)
+          if (f.bar->getImageSelectedIndex(alongY ? strip.getWidth() / 2 : a,
+                                           alongY ? a : strip.getHeight() / 2) == slot)
+            over.push_back(a);
+        ASSERT_FALSE(over.empty());
+        const int middle = (over.front() + over.back()) / 2;
+        f.hover(alongY ? strip.getWidth() / 2 : middle, alongY ? middle : strip.getHeight() / 2);
+        ASSERT_EQ(f.bar->getHoveredSlot(), slot);
+        EditorTooltip *tip = f.bar->getTooltipComponent();
+        ASSERT_TRUE(tip->isVisible());
+        EXPECT_EQ(tip->text, slot == 1 ? "draw" : "multibpf");
+        EXPECT_FALSE(tip->vertical);
+        const juce::Rectangle<int> at = tip->getBounds();
+        EXPECT_GT(at.getWidth(), at.getHeight()) << "read across";
+        EXPECT_TRUE(f.ec.getLocalBounds().contains(at))
+            << at.toString() << " in " << f.ec.getLocalBounds().toString();
+        EXPECT_FALSE(at.intersects(strip)) << at.toString() << " over the strip " << strip.toString();
+        const int gap = alongY ? juce::jmax(strip.getX() - at.getRight(), at.getX() - strip.getRight())
+                               : juce::jmax(strip.getY() - at.getBottom(), at.getY() - strip.getBottom());
+        EXPECT_GE(gap, 0) << at.toString() << " beside " << strip.toString();
+        EXPECT_LE(gap, 4) << at.toString() << " beside " << strip.toString();
+        const int centre = (alongY ? strip.getY() : strip.getX()) + middle;
+        const int from = alongY ? at.getY() : at.getX(), to = alongY ? at.getBottom() : at.getRight();
+        EXPECT_TRUE(from <= centre && centre < to) << at.toString() << " at the icon's middle " << centre;
+      }
+}
+
 TEST(EditorToolbar, ClicksSwitchToolsOrAskForAnotherInterface) {
   BarFixture f;
   f.bar->setBounds(0, 270, 500, 30);

@@ -171,10 +171,14 @@ TEST(EditorContainerDomain, AlignmentKeepsTheVisiblePartWhenAsked) {
   EXPECT_EQ(f.ec.domainLength, 2000.0f);
   EXPECT_EQ(f.ec.visibleMin, 100.0f);
   EXPECT_EQ(f.ec.visibleMax, 300.0f);
+  // The zoom counts in whole domains: twice the domain, twice the zoom, the same pixels.
+  EXPECT_EQ(f.ec.zoom, 10.0f) << "the visible part keeps its pixels";
+  EXPECT_NEAR(f.ec.getVisibleMin(), 100.0f, 1e-3f);
+  EXPECT_NEAR(f.ec.getVisibleMax(), 300.0f, 1e-3f);
   f.ec.alignEditors(false);
   EXPECT_EQ(f.ec.visibleMin, 0.0f);
   EXPECT_EQ(f.ec.visibleMax, 2000.0f);
-  EXPECT_EQ(f.ec.zoom, 5.0f) << "alignment leaves the zoom";
+  EXPECT_EQ(f.ec.zoom, 10.0f) << "alignment without keeping the visible part leaves the zoom";
 }
 
 TEST(EditorContainerDomain, ZoomStaysFiniteAndAtLeastAHundredth) {
@@ -439,4 +443,41 @@ TEST(EditorContainerDomain, PaintingAtExtremeZoomsReturns) {
       f.ec.paintEntireComponent(g, false);
     }
   }
+}
+
+// Content that grows or shrinks (a point appended far out, the last point dragged, the last notes
+// moved on) keeps the user's zoom: over a sweep of visible domains and new lengths, every time keeps
+// its pixel, and the visible domain stays. A container that shows the whole domain unzoomed goes on
+// showing all of it.
+TEST(EditorContainerDomain, ContentThatGrowsKeepsTheUsersZoom) {
+  struct Shown {
+    float from, to;
+  } shown[] = {{0, 500}, {250, 750}, {-100, 400}, {990, 1000}, {0, 1000.5f}};
+  const float lengths[] = {2000, 1001, 1560, 36712, 39025, 41478, 1000.5f};
+  for (const Shown &s : shown)
+    for (ZenkEditor::change_type kind : {ZenkEditor::appended, ZenkEditor::other}) {
+      SCOPED_TRACE(std::to_string(s.from) + ".." + std::to_string(s.to) + ", kind " +
+                   std::to_string(int(kind)));
+      DomainFixture f(1000.0f);
+      f.ec.setDomainBounds(s.from, s.to);
+      const float from = f.ec.getVisibleMin(), to = f.ec.getVisibleMax();
+      std::vector<int> pixels;
+      for (double t = s.from; t <= s.to; t += (s.to - s.from) / 7.0) pixels.push_back(f.view->editorGetX(t));
+      // Each new length in turn, as a drag of the last point gives them.
+      for (float length : lengths) {
+        f.view->originalLength = length;
+        f.ec.objectChanged(-1, kind);
+        EXPECT_NEAR(f.ec.getVisibleMin(), from, 1e-3f * (to - from)) << "length " << length;
+        EXPECT_NEAR(f.ec.getVisibleMax(), to, 1e-3f * (to - from)) << "length " << length;
+        size_t i = 0;
+        for (double t = s.from; t <= s.to; t += (s.to - s.from) / 7.0, ++i)
+          EXPECT_NEAR(f.view->editorGetX(t), pixels[i], 1) << "time " << t << " at length " << length;
+      }
+    }
+  // Unzoomed, the whole domain stays in view as it grows.
+  DomainFixture f(1000.0f);
+  ASSERT_EQ(f.ec.zoom, 1.0f);
+  f.view->originalLength = 4000.0f;
+  f.ec.objectChanged(-1, ZenkEditor::appended);
+  EXPECT_NEAR(f.ec.getVisibleMax(), 4000.0f, 1.0f);
 }

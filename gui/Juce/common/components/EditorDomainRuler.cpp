@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "RotatedText.h"
+#include "StepLabel.h"
 #include "ZenkEditorData.h"
 
 namespace {
@@ -85,6 +86,11 @@ void EditorDomainRuler::initRuler() {
              ? EditorContainer::findBestTimeStepWithUnit(double(e) - double(s), timeUnit)
              : 1.0;
   if (!(step > 0.0) || !std::isfinite(step)) step = 1.0;
+  // An extent of milliseconds that is itself a power of ten in single precision (0.1 ms) gets one
+  // step from the grid's rule, and so no label: a fifth of it, as longer extents get.
+  if (timeUnit == EditorContainer::ms && std::isfinite(s) && std::isfinite(e) &&
+      double(e) - double(s) < 2.0 * step)
+    step /= 5.0;
 }
 
 double EditorDomainRuler::getFirstVisibleTimeStep(int k) {
@@ -126,6 +132,11 @@ juce::String EditorDomainRuler::getTimeString(double t) const {
   }
 }
 
+juce::String EditorDomainRuler::getLabelString(double t) const {
+  if (timeUnit != EditorContainer::ms) return getTimeString(t);
+  return StepLabel::text(t, step);
+}
+
 int EditorDomainRuler::getRulerTextWidth(const juce::String &text) {
   return container->getContainerTextWidth(text, labelFont);
 }
@@ -143,21 +154,45 @@ int EditorDomainRuler::labelSpacing(int labelWidth, double stepPixels) {
   return labelWidth <= P - 2 ? 1 : labelWidth <= 2 * P - 2 ? 2 : labelWidth <= 4 * P - 2 ? 4 : 6;
 }
 
-void EditorDomainRuler::drawRuler(juce::Graphics &g) {
+std::vector<EditorDomainRuler::Label> EditorDomainRuler::labels(double *stepPixels, int *every) {
+  std::vector<Label> out;
+  if (stepPixels) *stepPixels = 0.0;
+  if (every) *every = 1;
   const int T = thick(), E = extent();
   const float s = rulerGetInvX(0.0f), e = rulerGetInvX(float(E));
-  if (!std::isfinite(s) || !std::isfinite(e) || !(step > 0.0)) return;
+  if (!std::isfinite(s) || !std::isfinite(e) || !(step > 0.0)) return out;
   labelFont.setHeight(float(juce::jmax(1, T - 4)));
   // The widest label is at one end: the start's when it lies far before 0.
   const int wl =
-      juce::jmax(getRulerTextWidth(getTimeString(e)), s < 0.0f ? getRulerTextWidth(getTimeString(s)) : 0);
+      juce::jmax(getRulerTextWidth(getLabelString(e)), s < 0.0f ? getRulerTextWidth(getLabelString(s)) : 0);
 
   const double scale = double(container->zoom) * (double(E) / double(container->domainLength));
   const double P = std::trunc(scale * (double(container->offset) + s + step)) -
                    std::trunc(scale * (double(container->offset) + s));
   // Ticks closer than two pixels would only smear the ruler (and a long visible range before the
   // domain's start would give very many of them): none are drawn then.
-  if (!std::isfinite(P) || P < 2.0) return;
+  if (!std::isfinite(P) || P < 2.0) return out;
+  const int k = labelSpacing(wl, P);
+  if (stepPixels) *stepPixels = P;
+  if (every) *every = k;
+  const double t0 = getFirstVisibleTimeStep(k);
+  // The far end bounds the loop even when the step is tiny against the visible range.
+  const int maxLabels = E / juce::jmax(1, int(k * P)) + 2;
+  // Each label's time from its count, so that no sum drifts off the tick it names.
+  for (int drawn = 0; drawn < maxLabels; ++drawn) {
+    const double t = t0 + step + double(drawn) * k * step;
+    if (!(t < e)) break;
+    out.push_back({t, rulerGetX(t), getLabelString(t)});
+  }
+  return out;
+}
+
+void EditorDomainRuler::drawRuler(juce::Graphics &g) {
+  const int T = thick();
+  double P = 0.0;
+  int k = 1;
+  const std::vector<Label> shown = labels(&P, &k);
+  if (!(P >= 2.0)) return;
   const bool minutes = timeUnit == EditorContainer::min;
   int n = minutes ? 6 : 10;
   double q = P / n;
@@ -165,7 +200,6 @@ void EditorDomainRuler::drawRuler(juce::Graphics &g) {
     n = minutes ? 3 : 5;
     q = P / n;
   }
-  const int k = labelSpacing(wl, P);
   const double t0 = getFirstVisibleTimeStep(k);
 
   const bool vertical = container->isVertical();
@@ -197,18 +231,14 @@ void EditorDomainRuler::drawRuler(juce::Graphics &g) {
   g.setColour(getLabelColour());
   g.setFont(labelFont);
   minors(rulerGetX(t0));
-  // The far end bounds the loop even when the step is tiny against the visible range.
-  const int maxLabels = E / juce::jmax(1, int(k * P)) + 2;
-  int drawn = 0;
-  for (double t = t0 + step; t < e && drawn < maxLabels; t += k * step, ++drawn) {
-    const int p = rulerGetX(t);
-    const juce::String label = getTimeString(t);
-    const int width = getRulerTextWidth(label);
+  for (const Label &label : shown) {
+    const int p = label.pixel;
+    const int width = getRulerTextWidth(label.text);
     const int left = p - width / 2;
     if (!vertical) {
-      if (left > 0) g.drawSingleLineText(label, left, first ? T - T / 3 : T - 2);
+      if (left > 0) g.drawSingleLineText(label.text, left, first ? T - T / 3 : T - 2);
     } else {
-      RotatedText::fill(g, labelFont, label, kHalfPi, first ? float(T / 3 + 1) : 2.0f, float(left));
+      RotatedText::fill(g, labelFont, label.text, kHalfPi, first ? float(T / 3 + 1) : 2.0f, float(left));
     }
     tick(p, labelTo);
     for (int j = 0; j < k; ++j) {

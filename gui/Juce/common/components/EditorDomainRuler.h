@@ -2,6 +2,8 @@
 // visible extent, labels in ms, sec or min, minor ticks between them and the unit in a corner.
 #pragma once
 
+#include <vector>
+
 #include "EditorContainer.h"
 #include "EditorContainerListener.h"
 #include "ZenkComponent.h"
@@ -29,12 +31,26 @@ class EditorDomainRuler : public ZenkComponent, public EditorContainerListener {
 
   /// The label of time `t` (ms) in the current unit.
   juce::String getTimeString(double t) const;
+  /// The label of the tick at time `t`: in milliseconds with the digits of the ruler's step (so
+  /// that neighbouring ticks never read alike, and never "-0"); in the other units as
+  /// getTimeString.
+  juce::String getLabelString(double t) const;
   /// Width of a label in the label font.
   int getRulerTextWidth(const juce::String &text);
   /// The visible start rounded toward zero to a multiple of k steps.
   double getFirstVisibleTimeStep(int k);
   /// Chooses the step for the visible extent.
   void initRuler();
+  /// A label the ruler draws: its time, the pixel of its tick and its text.
+  struct Label {
+    double time = 0.0;
+    int pixel = 0;
+    juce::String text;
+  };
+  /// The labels drawRuler writes, in order along the ruler (none where the ticks would be closer
+  /// than two pixels). `stepPixels` and `every` receive the pixels of a step and the steps between
+  /// two labels.
+  std::vector<Label> labels(double *stepPixels = nullptr, int *every = nullptr);
   void drawRuler(juce::Graphics &g);
   void drawTimeUnit(juce::Graphics &g);
   /// Pixel of a time along the ruler, and back.

@@ -97,6 +97,7 @@ void EditorContainer::outputRange() {
 
 void EditorContainer::alignEditors(bool keepVisible) {
   if (views.empty()) return;
+  const float lengthBefore = domainLength, minBefore = domainMin;
   float longest = 0.0f, smallest = 0.0f;
   for (auto &v : views) {
     v->initOriginalLength();
@@ -107,7 +108,16 @@ void EditorContainer::alignEditors(bool keepVisible) {
   }
   domainLength = longest > 0.0f ? longest : 1.1f;
   domainMin = smallest;
-  if (keepVisible) return;
+  if (keepVisible) {
+    // The zoom counts in whole domains: content that grows or shrinks would zoom the views out or
+    // in. The user's zoom, the pixels a millisecond, stays, and with it the visible domain. Views
+    // that show the whole domain unzoomed go on showing all of it.
+    const bool whole = zoom == 1.0f && offset == -minBefore;
+    const float kept = zoom * (domainLength / lengthBefore);
+    if (!whole && domainLength != lengthBefore && lengthBefore > 0.0f && std::isfinite(kept) && kept > 0.0f)
+      zoom = kept;
+    return;
+  }
   visibleMin = domainMin;
   visibleMax = domainLength;
   visibleWidth = std::abs(visibleMax - visibleMin);
@@ -310,7 +320,7 @@ void EditorContainer::drawDomainRulerGrid(juce::Graphics &g, ZenkEditor *view) {
   const bool v = isVertical();
   double lo = v ? view->editorGetInvY(0.0f) : view->editorGetInvX(0.0f);
   const double hi = v ? view->editorGetInvY(float(getHeight())) : view->editorGetInvX(float(getWidth()));
-  if (!std::isfinite(lo) || !std::isfinite(hi) || hi <= 0.0 || lo > hi) return;
+  if (!std::isfinite(lo) || !std::isfinite(hi) || lo > hi) return;
   double step = findBestTimeStepWithUnit(hi - lo, domainRulerTimeUnit);
   if (!(step > 0.0)) step = 1.0;
 
@@ -321,12 +331,16 @@ void EditorContainer::drawDomainRulerGrid(juce::Graphics &g, ZenkEditor *view) {
   const int64_t spacing = int64_t(view->editorGetX(first)) - int64_t(view->editorGetX(lo)) - 10;
   const int every = labelWidth > spacing ? 2 : 1;
   const double stride = every * step;
-  if (lo > 0.0) lo = stride * std::trunc(lo / stride);
+  // Down to the multiple of the stride at or before the start, before 0 as after it, as the
+  // domain ruler places its labels: every line lies on a step of the ruler.
+  lo = stride * std::floor(lo / stride);
+  if (!std::isfinite(lo)) return;
 
   g.setColour(view->getBackgroundColor().contrasting(0.2f));
   const float w = float(getWidth()), h = float(getHeight());
   double value = lo + step;
   // At extreme zooms a step may no longer move the value: stop there, and after enough lines.
+  // Each value from its count, so that no sum drifts off the ruler's step.
   for (int lines = 0; value < hi && lines < kMaxGridLines; ++lines) {
     if (v) {
       const float y = float(view->editorGetY(value));
@@ -335,7 +349,7 @@ void EditorContainer::drawDomainRulerGrid(juce::Graphics &g, ZenkEditor *view) {
       const float x = float(view->editorGetX(value));
       g.drawLine(x, 0.0f, x, h);
     }
-    const double next = value + stride;
+    const double next = lo + step + double(lines + 1) * stride;
     if (!(next > value)) break;
     value = next;
   }

@@ -53,10 +53,28 @@ TEST_F(KeysFixture, KeyTableByOrientation) {
       {false, key(K::leftKey, command | alt | shift), 300, 62, 95, {1}, "set duration 1 95"},
       {false, key(K::rightKey, command | alt), 300, 62, 101, {1}, "set duration 1 101", -200},
       {false, key(K::leftKey, command | alt), 300, 62, 99, {1}, "set duration 1 99", -200},
-      // 2500 ms in 998 pixels, scrolled to 2000 ms: a pixel's worth is 2.505 ms, whatever the
-      // rounding of the note's length and of time 0 to pixels.
-      {false, key(K::rightKey, command | alt), 300, 62, 402, {1}, "set duration 1 402", -2000, 2505.01f, 400},
-      {false, key(K::leftKey, command | alt), 300, 62, 397, {1}, "set duration 1 397", -2000, 2505.01f, 400},
+      // 2505.01 ms in 1000 pixels, scrolled to 2000 ms: a pixel's worth is 2.50501 ms, whatever the
+      // rounding of the note's length and of time 0 to pixels, fraction kept.
+      {false,
+       key(K::rightKey, command | alt),
+       300,
+       62,
+       402.505f,
+       {1},
+       "set duration 1 402.505",
+       -2000,
+       2505.01f,
+       400},
+      {false,
+       key(K::leftKey, command | alt),
+       300,
+       62,
+       397.495f,
+       {1},
+       "set duration 1 397.495",
+       -2000,
+       2505.01f,
+       400},
       {false, key(K::upKey, command), 300, 63, 100, {1}, "set pitch 1 63"},
       {false, key(K::upKey, command | shift), 300, 64, 100, {1}, "set pitch 1 64"},
       {false, key(K::downKey, command | alt), 300, 61, 100, {1}, "set pitch 1 61"},
@@ -72,8 +90,26 @@ TEST_F(KeysFixture, KeyTableByOrientation) {
       {true, key(K::downKey, command | alt), 300, 62, 101, {1}, "set duration 1 101"},
       {true, key(K::upKey, command | alt), 300, 62, 99, {1}, "set duration 1 99"},
       {true, key(K::downKey, command | alt | shift), 300, 62, 105, {1}, "set duration 1 105", -200},
-      {true, key(K::downKey, command | alt), 300, 62, 402, {1}, "set duration 1 402", -2000, 2505.01f, 400},
-      {true, key(K::upKey, command | alt), 300, 62, 397, {1}, "set duration 1 397", -2000, 2505.01f, 400},
+      {true,
+       key(K::downKey, command | alt),
+       300,
+       62,
+       402.505f,
+       {1},
+       "set duration 1 402.505",
+       -2000,
+       2505.01f,
+       400},
+      {true,
+       key(K::upKey, command | alt),
+       300,
+       62,
+       397.495f,
+       {1},
+       "set duration 1 397.495",
+       -2000,
+       2505.01f,
+       400},
       {true, key(K::downKey), 300, 62, 100, {2}, ""},
       {true, key(K::upKey, shift), 300, 62, 100, {0, 1}, ""},
       {true, key(K::rightKey), 300, 62, 100, {1}, ""},
@@ -293,4 +329,34 @@ TEST_F(KeysFixture, PasteGoesInAsRunsBetweenTheNotes) {
   EXPECT_EQ(full.selection, (std::vector<int>{0, 1, 3, 4, 6}));
   EXPECT_EQ(full.addRunCalls, 2);
   view->replaceObject(&track, &fakeScoreTable);
+}
+
+// "One pixel longer" and "one pixel shorter" over a sweep of zooms, from a hundredth of a
+// millisecond a pixel to a hundred, scrolled or not, in both orientations: the duration changes by
+// the pixels' worth of time, fraction kept (never by nothing, never by a whole millisecond
+// instead), and never below 10 ms.
+TEST_F(KeysFixture, DurationKeysChangeByThePixelsWorthAtEveryZoom) {
+  using K = juce::KeyPress;
+  int wrong = 0;
+  for (bool isVertical : {false, true})
+    for (double msPerPixel : {0.01, 0.1, 0.37, 0.5, 1.0, 2.505, 7.3, 100.0})
+      for (float offset : {0.0f, -250.0f})
+        for (int mods : {0, shift})
+          for (bool longer : {true, false}) {
+            makeNotes(isVertical);
+            mapDomain(float(1000.0 * msPerPixel), 1.0f, offset);
+            track.notes[1].duration = 1234.5f;
+            select({1});
+            const int code =
+                isVertical ? (longer ? K::downKey : K::upKey) : (longer ? K::rightKey : K::leftKey);
+            view->keyPressed(key(code, command | alt | mods));
+            const double worth = double(container.domainLength) / 1000.0 * (mods ? 5 : 1);
+            const double want = std::max(10.0, 1234.5 + (longer ? worth : -worth));
+            if (std::abs(double(track.notes[1].duration) - want) > 2e-4 && ++wrong <= 8)
+              ADD_FAILURE() << msPerPixel << " ms a pixel" << (isVertical ? ", vertical" : "")
+                            << (offset != 0.0f ? ", scrolled" : "") << (mods ? ", shift" : "") << ": "
+                            << (longer ? "longer" : "shorter") << " gives " << track.notes[1].duration
+                            << ", not " << want;
+          }
+  EXPECT_EQ(wrong, 0);
 }

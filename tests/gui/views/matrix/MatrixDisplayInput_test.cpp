@@ -76,11 +76,11 @@ TEST_F(MatrixFixture, ALongSelectionIsSplitNeverCut) {
 TEST_F(MatrixFixture, DoublePressEditsOrOpensAndTheTimerDoesNotRestartIt) {
   grid.cells[4][1] = {3, 0.0, 0, "[matrix 2 2]"};
   make();
-  // A second press on another cell within the window changes nothing but is still reported.
+  // A second press on another cell within the window selects that cell, and edits nothing.
   press(2, 2);
   press(3, 3);
-  EXPECT_EQ(rowsSelected(), std::vector<int>{2});
-  EXPECT_EQ(lastMessage(), "view 0 selection 2 2");
+  EXPECT_EQ(rowsSelected(), std::vector<int>{3});
+  EXPECT_EQ(lastMessage(), "view 0 selection 3 3");
   EXPECT_FALSE(display().editing);
   windowEnds();
   EXPECT_FALSE(display().editing) << "the press selected a cell that was not selected before";
@@ -112,6 +112,44 @@ TEST_F(MatrixFixture, DoublePressEditsOrOpensAndTheTimerDoesNotRestartIt) {
   EXPECT_NE(view->getInnerEditor(), nullptr);
   EXPECT_FALSE(display().editing);
   EXPECT_EQ(grid.lent, 1);
+}
+
+// Every pair of cells pressed one right after the other: the second press selects its own cell
+// (shift adds its row) and edits nothing, and return then edits the cell pressed last; only a
+// second plain press on the same cell opens it.
+TEST_F(MatrixFixture, AQuickPressOnAnotherCellSelectsIt) {
+  make();
+  const int rows = 6, columns = 4;
+  int wrong = 0;
+  for (int first = 0; first < rows * columns; ++first)
+    for (int second = 0; second < rows * columns; ++second)
+      for (int mods : {0, int(EditorModifiers::shift)}) {
+        const int r1 = first / columns, c1 = first % columns, r2 = second / columns, c2 = second % columns;
+        windowEnds();
+        if (display().editing) display().finishCellEditing();
+        view->setSelection({}, true);
+        view->selectedColumn = -1;
+        press(r1, c1);
+        press(r2, c2, mods);
+        const bool same = first == second;
+        std::vector<int> want{r2};
+        if (mods && r1 != r2) want = {std::min(r1, r2), std::max(r1, r2)};
+        if (mods && same) want = {r1};
+        std::string fault;
+        if (rowsSelected() != want || view->selectedColumn != c2)
+          fault = "the second press does not select its cell";
+        else if (display().editing != (same && !mods))
+          fault = display().editing ? "a quick press edits" : "a second press on the same cell does not edit";
+        if (fault.empty() && !display().editing && !mods) {
+          display().keyPressed(keyOf(juce::KeyPress::returnKey));
+          if (!display().editing || display().editRow != r2 || display().editColumn != c2)
+            fault = "return does not edit the cell pressed last";
+        }
+        if (!fault.empty() && ++wrong <= 8)
+          ADD_FAILURE() << "cell " << r1 << "," << c1 << " then " << r2 << "," << c2
+                        << (mods ? " with shift" : "") << ": " << fault;
+      }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(MatrixFixture, EditedTextsAreWrittenByTypeAndReported) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ViewMapping.h"
 #include "colourtest.h"
 
 namespace {
@@ -104,6 +105,45 @@ TEST_F(SonogramFixture, ManySampledFramesAreSampledOnePerPixel) {
     const juce::Image image = paint();
     EXPECT_NEAR(grey(image, c.pixel, 5), c.frame < 0 ? 255 : greyOf(v[size_t(c.frame)]), 1)
         << "pixel " << c.pixel << " of " << c.domainLength << " from " << -c.offset;
+  }
+}
+
+// Above 1.5 frames a pixel every column shows the frame under it, read from the picture: a sweep
+// of widths, densities and scrolls whose view reaches past the data's end, so that the columns of
+// the last frame, and the white ones after it, are among those read.
+TEST_F(SonogramFixture, EveryColumnOfSampledFramesShowsTheFrameUnderIt) {
+  const int n = 600;
+  std::vector<float> v;
+  // Neighbouring frames far apart in grey, so that a column one frame off shows.
+  for (int i = 0; i < n; ++i) v.push_back(float((i * 37) % 101) / 100.0f);
+  frames(v);
+  for (int width : {97, 333}) {
+    makeView(width, 8, 1.0f);
+    for (double perPixel : {1.55, 1.6, 1.75, 2.0, 2.5, 3.3, 6.999, 10.5, 64.0}) {
+      // The view from 0, and scrolled so that the column three quarters in lands inside the last
+      // frame, in its middle or at its start: the data ends there.
+      const double length = width * perPixel;
+      const int c = 3 * width / 4;
+      for (double start : {0.0, n - 0.5 - c * perPixel, n - 0.99 - c * perPixel}) {
+        SCOPED_TRACE(std::to_string(width) + " px, " + std::to_string(perPixel) + " frames a pixel from " +
+                     std::to_string(start));
+        container.domainLength = float(length);
+        container.offset = float(-start);
+        const juce::Image image = paint();
+        int wrong = 0;
+        for (int p = 0; p < width && wrong < 3; ++p) {
+          const double at =
+              ViewMapping::pixelToDomain(p, width, container.offset, container.domainLength, 1.0f);
+          const double frame = std::floor(at);
+          const int want = frame >= 0.0 && frame < n ? greyOf(v[size_t(frame)]) : 255;
+          if (std::abs(grey(image, p, 4) - want) > 1) {
+            ++wrong;
+            ADD_FAILURE() << "column " << p << " at " << at << " ms shows grey " << grey(image, p, 4)
+                          << ", frame " << frame << " is " << want;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -468,7 +468,8 @@ TEST(MultiwaveEditing, APressPicksTheWaveOfItsLane) {
     f.view->viewForemost = 2;
     f.view->startDragging(c.x, c.y, 0, 0, false, false);
     EXPECT_EQ(f.view->viewForemost, c.want < 0 ? 2 : c.want);
-    EXPECT_EQ(f.sel().cursor, c.vertical ? c.y : c.x) << "the selection starts at the press";
+    EXPECT_EQ(f.base().pixelOfSample(f.sel().cursor), c.vertical ? c.y : c.x)
+        << "the selection starts at the sample drawn at the press";
   }
 }
 

@@ -141,9 +141,10 @@ TEST(WaveRenderer, ZeroPeaksDrawTheLargerMagnitudeTiesGoingToTheMaximum) {
 
 TEST(WaveRenderer, NonFiniteSamplesAreNeverDrawn) {
   const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
-  // Column 0 starts with NaN (nothing), column 1 holds a NaN later (its other samples drawn),
-  // column 2 an infinity (nothing).
-  std::vector<float> samples = {nan, 0.5f, 0.5f, 0.5f, 0.2f, nan, 0.4f, 0.1f, 0.0f, inf, 0.1f, 0.1f};
+  // Four samples a pixel, sample i at pixel i / 4 rounded: column 0 (samples 0 and 1) starts with
+  // NaN (nothing), column 1 (2 to 5) holds a NaN later (its other samples drawn), column 2 (6 to 9)
+  // an infinity (nothing).
+  std::vector<float> samples = {nan, 0.5f, 0.4f, 0.4f, 0.2f, nan, 0.4f, 0.1f, 0.0f, inf, 0.1f, 0.1f};
   WaveRenderer::Request r = request(samples, 3, 12.0f, WaveRenderer::zeropeaks);
   RecordingCanvas canvas;
   WaveRenderer::render(canvas, r);
@@ -156,23 +157,35 @@ TEST(WaveRenderer, NonFiniteSamplesAreNeverDrawn) {
 }
 
 TEST(WaveRenderer, DenseLinesSeedFromTheRangeBeforeTheFirstColumn) {
-  // A one-sample track at high density: the bar of column 0 reaches from pixel 0 to the sample.
+  // A one-sample track at high density: no sample lies before the first column, so the seed is 0
+  // and the bar of column 0 reaches from the zero line to the sample.
   std::vector<float> one = {0.5f};
   WaveRenderer::Request r = request(one, 10, 100.0f, WaveRenderer::lines);
   r.drawMean = false;
   RecordingCanvas canvas;
   WaveRenderer::render(canvas, r);
   ASSERT_FALSE(canvas.calls.empty());
-  EXPECT_EQ(canvas.calls[0], "bar 0 0 25");
-  // A non-finite seed starts the first bar's joints from pixel 0.
-  std::vector<float> samples(200, 0.5f);
+  EXPECT_EQ(canvas.calls[0], "bar 0 25 50");
+  // Scrolled by 40 samples, the column before the first holds samples 0 to 10: the seed. A
+  // non-finite seed starts the first bar's joints from pixel 0.
+  std::vector<float> samples(300, 0.5f);
   samples[0] = std::nanf("");
   r = request(samples, 10, 198.0f, WaveRenderer::lines);
+  r.map.domainOffset = -40.0f;
   r.drawMean = false;
+  ASSERT_EQ(r.map.firstSampleAt(-1), -9.0);  // samples -9 to 10, of which 0 to 10 exist
+  ASSERT_EQ(r.map.firstSampleAt(0), 11.0);
   RecordingCanvas seeded;
   WaveRenderer::render(seeded, r);
   ASSERT_GE(seeded.calls.size(), 3u);
   EXPECT_EQ(seeded.calls[1], "line1 -1 0 0 0");
+  // A finite seed: the first bar joins from the seed's extremes, those of samples 1 to 10.
+  samples[0] = 0.5f;
+  samples[5] = -0.5f;
+  RecordingCanvas finite;
+  WaveRenderer::render(finite, r);
+  ASSERT_GE(finite.calls.size(), 3u);
+  EXPECT_EQ(finite.calls[0], "bar 0 25 75");
 }
 
 TEST(WaveRenderer, ALongWaveZoomedAtItsEndDrawsEveryColumn) {

@@ -10,6 +10,7 @@
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
 #include "RotatedText.h"
+#include "StepLabel.h"
 #include "ZenkEditorListener.h"
 
 namespace {
@@ -233,13 +234,12 @@ void BpfEditor::drawInfoBackground(juce::Graphics &g) {
   const float inner = float(S) - tickLength;
   const int innerPx = int(inner);
   auto left = [&](int width) { return juce::jmax(0, int(inner - float(width) - 2.0f)); };
-  // The label of a major step: two digits, fewer when it does not fit, "..." at last.
+  // The label of a major step: the digits of the step, so that neighbours never read alike;
+  // "..." when it does not fit (fewer digits would show another value).
   auto label = [&](float value) {
     const float v = float(EditorContainer::roundedStepValue(double(value), double(step)));
-    for (int digits = 2; digits >= 0; --digits) {
-      const juce::String text = cut(v, digits);
-      if (tickLength + float(font.getStringWidth(text)) <= float(S)) return text;
-    }
+    const juce::String text = StepLabel::text(double(v), double(step));
+    if (tickLength + float(font.getStringWidth(text)) <= float(S)) return text;
     return juce::String("...");
   };
 

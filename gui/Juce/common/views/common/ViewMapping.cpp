@@ -99,9 +99,17 @@ ViewMapping::Lane ViewMapping::wholePixelLane(int k, int n, int extent, bool ver
 }
 
 int ViewMapping::laneAt(int p, int n, int extent, bool vertical) {
-  if (n < 1) return -1;
-  const int lane = extent / n;
-  if (lane < 1) return -1;
-  const int k = vertical ? n - p / lane - 1 : p / lane;
-  return k < 0 ? 0 : k >= n ? n - 1 : k;
+  if (n < 1 || extent / n < 1) return -1;
+  // The painted lane whose band holds p: the one starting last at or before p. A pixel left
+  // between two bands goes with the band before it, whose lowest values (horizontal) or highest
+  // (vertical) are drawn there. Lane 0 is at the top, or at the right when vertical, so the
+  // starts grow with k when horizontal and shrink when vertical.
+  if (vertical) {
+    for (int k = 0; k < n; ++k)
+      if (paintedLane(k, n, extent, true).start <= p) return k;
+    return n - 1;
+  }
+  for (int k = n - 1; k > 0; --k)
+    if (paintedLane(k, n, extent, false).start <= p) return k;
+  return 0;
 }

@@ -58,7 +58,8 @@ class ViewMapping {
   static Lane paintedLane(int k, int n, int extent, bool vertical);
   /// The same lane in whole pixels extent / n, as hit tests and edits place it.
   static Lane wholePixelLane(int k, int n, int extent, bool vertical);
-  /// The whole-pixel lane under pixel p, held to 0..n-1; -1 when there are no lanes or more lanes
-  /// than pixels.
+  /// The painted lane under pixel p, the one starting last at or before it (gaps left by the
+  /// whole-pixel lane size go with the lane before them), held to 0..n-1; -1 when there are no
+  /// lanes or more lanes than pixels. Presses pick with it, so they act on the lane drawn there.
   static int laneAt(int p, int n, int extent, bool vertical);
 };

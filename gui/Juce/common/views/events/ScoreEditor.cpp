@@ -397,7 +397,8 @@ void ScoreEditor::objectChanged(change_type) {
   contentChangedHere();
   if (std::isfinite(duration) && std::trunc(duration) > double(originalLength)) {
     originalLength = float(std::trunc(duration));
-    if (container) container->updateContainer(false, false);
+    // Notes that reach further keep the visible domain and the zoom (the container keeps both).
+    if (container) container->updateContainer(false, true);
   }
   contentDirty = true;
   if (autoBounds != 0) setViewBoundsToContent();

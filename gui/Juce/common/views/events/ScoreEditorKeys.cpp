@@ -118,7 +118,7 @@ void ScoreEditor::scoreIncrementDurationInSelection(int pixels, ViewReport &repo
     if (!readNote(k, note)) continue;
     const double changed = note.duration + worth;
     if (!std::isfinite(changed)) continue;
-    const double duration = juce::jmax(10.0, std::trunc(changed));
+    const double duration = juce::jmax(10.0, changed);
     scoreTable()->set_duration(object, data, nullptr, k, duration);
     report.add({EditorAtom::fromInt(k), EditorAtom::fromFloat(duration)});
   }

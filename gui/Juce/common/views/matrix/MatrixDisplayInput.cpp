@@ -39,26 +39,27 @@ void Display::mouseDown(const juce::MouseEvent &e) {
     }
     const bool onlyThisSelected =
         view.selection.size() == 1 && view.selection.first() == row && view.selectedColumn == column;
-    if (clickPending) {
+    const bool shift = EditorModifiers::fromJuce(e.mods).isShiftDown();
+    if (clickPending && onlyThisSelected && !shift) {
       clickPending = false;
-      if (onlyThisSelected) {
-        // The second press starts it: the timer must not start it again over the typed text.
-        if (doubleClickTimer) doubleClickTimer->stopTimer();
-        if (kind == 3)
-          view.openEditorForObject(row, column);
-        else
-          startCellEditing(row, column);
-      }
+      // The second press starts it: the timer must not start it again over the typed text.
+      if (doubleClickTimer) doubleClickTimer->stopTimer();
+      if (kind == 3)
+        view.openEditorForObject(row, column);
+      else
+        startCellEditing(row, column);
     } else {
+      // A first press, or a quick one on another cell or with shift: it selects, and the window
+      // for a second press on the same cell starts again from it.
       clickPending = true;
       if (!doubleClickTimer) doubleClickTimer = std::make_unique<DoubleClickTimer>(*this);
-      if (!doubleClickTimer->isTimerRunning()) {
-        savedRow = view.selection.size() == 1 ? view.selection.first() : -1;
-        savedColumn = view.selectedColumn;
-        doubleClickTimer->startTimer(clickWindowMs);
-      }
+      doubleClickTimer->stopTimer();
+      // A shift-press only selects: it opens no cell when the window ends.
+      savedRow = view.selection.size() == 1 && !shift ? view.selection.first() : -1;
+      savedColumn = view.selectedColumn;
+      doubleClickTimer->startTimer(clickWindowMs);
       if (!onlyThisSelected) {
-        if (EditorModifiers::fromJuce(e.mods).isShiftDown())
+        if (shift)
           view.selection.add(row);
         else
           view.selection.setOnly(row);

@@ -594,10 +594,11 @@ bool MultiwaveEditor::penLane(int *start, int *size) {
   const juce::Array<int> shown = shownWaves();
   const int nw = shown.size(), pos = shown.indexOf(viewForemost);
   if (nw < 1 || pos < 0) return false;
-  const int lane = extent / nw;
-  if (lane < 1) return false;
-  *size = lane;
-  *start = v ? (nw - pos - 1) * lane : pos * lane;
+  if (extent / nw < 1) return false;
+  // The lane as it is painted, so that the value written is the one drawn at the pen's pixel.
+  const auto lane = ViewMapping::paintedLane(pos, nw, extent, v);
+  *size = lane.size;
+  *start = lane.start;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "EditorContainer.h"
+#include "StepLabel.h"
 #include "WaveGraphicsCanvas.h"
 #include "WaveRenderer.h"
 
@@ -211,12 +212,12 @@ void WaveEditor::drawInfoBackground(juce::Graphics &g) {
   }
   const float T = float(juce::jmax(3, R / 5));
   const float r = float(R);
-  // A label that does not fit is cut to fewer digits, then written "...".
+  // A label has the digits of the step, so that neighbours never read alike; one that does not
+  // fit is written "..." (fewer digits would show another value).
   auto fitted = [&](float value, float *width) {
     const float u = float(EditorContainer::roundedStepValue(double(value), double(s)));
-    juce::String text = EditorContainer::formatDecimalString(number(u), 2);
-    for (int digits = 1; digits >= -1 && T + font.getStringWidthFloat(text) > r; --digits)
-      text = digits >= 0 ? EditorContainer::formatDecimalString(number(u), digits) : juce::String("...");
+    juce::String text = StepLabel::text(double(u), double(s));
+    if (T + font.getStringWidthFloat(text) > r) text = "...";
     *width = font.getStringWidthFloat(text);
     return text;
   };

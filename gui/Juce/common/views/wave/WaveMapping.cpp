@@ -1,6 +1,7 @@
 // The waveform mapping: sample indexes and times to domain pixels and back, values to pixels.
 #include "WaveMapping.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ViewMapping.h"
@@ -31,18 +32,44 @@ double WaveMapping::indexAt(double pixel) const {
   return (timeAt(pixel) - offset) / step;
 }
 
-double WaveMapping::sampleAt(double pixel) const {
+double WaveMapping::firstSampleAt(int pixel) const {
   if (!mapsSamples()) return 0.0;
-  double i = std::trunc(indexAt(pixel));
-  if (!std::isfinite(i)) return 0.0;
-  // The inverse divides by a single-precision scale and zoom and may fall just short of a whole
-  // sample (zoom 399/398 rounds up), and a sample drawn at a rounded pixel can begin before the
-  // pixel its index truncates to: step to the sample drawn at the pixel. A step or two at most.
-  for (int steps = 0; steps < 4 && i > 0.0 && double(samplePixel(i)) > pixel; ++steps) i -= 1.0;
-  for (int steps = 0; steps < 4 && double(samplePixel(i)) < pixel && double(samplePixel(i + 1.0)) <= pixel;
-       ++steps)
-    i += 1.0;
-  return i;
+  // Indexes beyond this lie far outside any series and are still exact as doubles.
+  constexpr double limit = 1.0e15;
+  auto from = [&](double i) { return samplePixel(i) >= pixel; };
+  double guess = std::ceil(indexAt(double(pixel) - 0.5));
+  guess = std::isfinite(guess) ? std::clamp(guess, -limit, limit) : 0.0;
+  // samplePixel grows with i, and the guess is a sample or two off at most (the inverse divides
+  // by the exact scale, the forward multiplies by its single-precision value): bracket the
+  // answer in growing steps, then halve, so that no scale keeps the search going.
+  double below, at;
+  if (from(guess)) {
+    at = guess;
+    below = std::max(-limit, guess - 1.0);
+    for (double d = 2.0; from(below); d *= 2.0) {
+      if (below <= -limit) return below;
+      at = below;
+      below = std::max(-limit, at - d);
+    }
+  } else {
+    below = guess;
+    at = std::min(limit, guess + 1.0);
+    for (double d = 2.0; !from(at); d *= 2.0) {
+      if (at >= limit) return at;
+      below = at;
+      at = std::min(limit, below + d);
+    }
+  }
+  while (at - below > 1.0) {
+    const double mid = std::floor((below + at) / 2.0);
+    (from(mid) ? at : below) = mid;
+  }
+  return at;
+}
+
+double WaveMapping::sampleAt(int pixel) const {
+  if (!mapsSamples()) return 0.0;
+  return firstSampleAt(pixel + 1) - 1.0;
 }
 
 int WaveMapping::valuePixel(double value) const {

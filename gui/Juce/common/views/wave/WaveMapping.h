@@ -33,10 +33,15 @@ struct WaveMapping {
   double timeAt(double pixel) const;
   /// The fractional sample index at a domain pixel (0 when nothing maps).
   double indexAt(double pixel) const;
-  /// The whole sample a press at a domain pixel lands on: the one drawn there, whose band
-  /// samplePixel(i) .. samplePixel(i + 1) holds the pixel, else the truncated `indexAt` (the first
-  /// of several samples drawn at one pixel; toward zero before the data). 0 when nothing maps.
-  double sampleAt(double pixel) const;
+  /// The first whole sample drawn at or after domain pixel p: the smallest i with
+  /// samplePixel(i) >= p. Column p shows the samples firstSampleAt(p) .. firstSampleAt(p + 1) - 1
+  /// (none when zoomed in between two samples); the renderers walk their columns by it. 0 when
+  /// nothing maps.
+  double firstSampleAt(int pixel) const;
+  /// The whole sample a press at a domain pixel lands on: the last one drawn at or before the pixel,
+  /// that is the sample whose band samplePixel(i) .. samplePixel(i + 1) holds it when zoomed in, and
+  /// the last of the column's samples when several share it. 0 when nothing maps.
+  double sampleAt(int pixel) const;
   /// The pixel of a value across the lane: larger values higher (horizontal) or further right.
   int valuePixel(double value) const;
   /// The value at a pixel across a lane starting at 0 (the inverse of `valuePixel` for the view).

@@ -16,22 +16,30 @@ double clampIndex(double i) { return std::isfinite(i) ? std::clamp(i, -kIndexLim
 
 bool finite(double v) { return std::isfinite(v); }
 
-// The walk over pixel columns: column p shows range k = p + shift, R(k) = [a(k), b(k)) with
-// a(k) = rnd(lo + k x spp) and b(k) = rnd(lo + (k + 1) x spp), never before sample 0. Ranges that
-// end before sample 0 (a view that begins before the data) are not drawn, so the wave starts at
-// the column of its first sample. The walk ends after the last column, or at the first range that
-// reaches the end of the data, cut there and drawn last.
+// The walk over pixel columns: column p shows the samples the mapping places there,
+// [firstSampleAt(p), firstSampleAt(p + 1)), the same samples a press at p picks from, never
+// before sample 0. Columns that hold no sample of the data (a view that begins before the data)
+// are not drawn, so the wave starts at the column of its first sample. The walk ends after the
+// last column, or at the first column that reaches the end of the data, cut there and drawn last.
 template <class Visit>
-void walkColumns(double lo, double spp, int columns, int64_t size, int shift, Visit visit) {
+void walkColumns(const WaveMapping &m, int columns, int64_t size, Visit visit) {
+  // No data: the first column shows the value 0 of an empty range.
+  if (size <= 0) {
+    if (columns > 0) visit(0, 0, 0);
+    return;
+  }
+  double next = m.firstSampleAt(0);
   for (int p = 0; p < columns; ++p) {
-    const int64_t a = std::max<int64_t>(0, int64_t(std::trunc(lo + double(p + shift) * spp + 0.5)));
-    int64_t b = int64_t(std::trunc(lo + double(p + shift + 1) * spp + 0.5));
-    if (b <= 0 && size > 0) continue;
-    if (b >= size) {
+    const double from = next;
+    next = m.firstSampleAt(p + 1);
+    if (next <= 0.0 || next <= from) continue;
+    const int64_t a = from > 0.0 ? int64_t(from) : 0;
+    if (a >= size) return;
+    if (next >= double(size)) {
       visit(p, a, size);
       return;
     }
-    visit(p, a, b);
+    visit(p, a, int64_t(next));
   }
 }
 
@@ -72,7 +80,7 @@ void drawZeroOrBasePeaks(WaveCanvas &c, const Walker &w, const WaveRenderer::Ran
     }
   };
   if (spp > 1.5) {
-    walkColumns(range.lo, spp, S, r.size, 0, [&](int p, int64_t a, int64_t b) {
+    walkColumns(r.map, S, r.size, [&](int p, int64_t a, int64_t b) {
       const WaveReduction red = w.reduce(a, b, false);
       double v = red.maximum;
       if (!toBase && std::abs(red.minimum) > std::abs(red.maximum)) v = red.minimum;
@@ -107,12 +115,11 @@ void drawPoints(WaveCanvas &c, const Walker &w, const WaveRenderer::Range &range
   const WaveRenderer::Request &r = w.r;
   const int t = std::max(1, r.lineThickness);
   if (!(range.samplesPerPixel <= 1.5)) {
-    walkColumns(range.lo, range.samplesPerPixel, r.map.domainExtent, r.size, 0,
-                [&](int p, int64_t a, int64_t b) {
-                  const WaveReduction red = w.reduce(a, b, false);
-                  if (finite(red.maximum)) c.line(p, w.pixV(red.maximum), p + 1, w.pixV(red.maximum), t);
-                  if (finite(red.minimum)) c.line(p, w.pixV(red.minimum), p + 1, w.pixV(red.minimum), t);
-                });
+    walkColumns(r.map, r.map.domainExtent, r.size, [&](int p, int64_t a, int64_t b) {
+      const WaveReduction red = w.reduce(a, b, false);
+      if (finite(red.maximum)) c.line(p, w.pixV(red.maximum), p + 1, w.pixV(red.maximum), t);
+      if (finite(red.minimum)) c.line(p, w.pixV(red.minimum), p + 1, w.pixV(red.minimum), t);
+    });
     return;
   }
   for (int64_t i = range.first; i <= range.last; ++i) {
@@ -146,15 +153,14 @@ void drawBars(WaveCanvas &c, const Walker &w, const WaveRenderer::Range &range) 
   const bool band = mean && spp > 10.0;
   const bool thickJoints = t > 1 && spp <= 10.0;
 
-  // The seed: range R(0) before the first column, unless the data ends inside it.
-  const int64_t a0 = std::max<int64_t>(0, int64_t(std::trunc(range.lo + 0.5)));
-  const int64_t b0 = int64_t(std::trunc(range.lo + spp + 0.5));
-  int shift = 1;
+  // The seed: the samples of the column before the first one (zeros when it holds none), unless
+  // the data ends before the first column.
+  const double seedFrom = r.map.firstSampleAt(-1), seedTo = r.map.firstSampleAt(0);
   int seedMax = 0, seedMin = 0, seedR = 0, seedN = 0;
-  if (b0 > range.last) {
-    shift = 0;
-  } else {
-    const WaveReduction red = w.reduce(a0, std::min(b0, r.size), mean);
+  if (seedTo <= double(range.last) + 1.0) {
+    const int64_t a0 = seedFrom > 0.0 ? int64_t(seedFrom) : 0;
+    const int64_t b0 = seedTo > 0.0 ? int64_t(seedTo) : 0;
+    const WaveReduction red = a0 < b0 ? w.reduce(a0, b0, mean) : WaveReduction{0.0, 0.0, 0.0};
     // A seed that is not finite starts from pixel 0, so the first bar joins from the edge.
     if (finite(red.maximum) && finite(red.minimum) && finite(red.rms)) {
       seedMax = w.pixV(red.maximum);
@@ -166,7 +172,7 @@ void drawBars(WaveCanvas &c, const Walker &w, const WaveRenderer::Range &range) 
   int rawMax = seedMax, rawMin = seedMin, top = seedMax, bottom = seedMin;
   int rawR = seedR, rawN = seedN, bandTop = seedR, bandBottom = seedN;
 
-  walkColumns(range.lo, spp, r.map.domainExtent, r.size, shift, [&](int p, int64_t a, int64_t b) {
+  walkColumns(r.map, r.map.domainExtent, r.size, [&](int p, int64_t a, int64_t b) {
     const WaveReduction red = w.reduce(a, b, mean);
     if (!finite(red.maximum) || !finite(red.minimum) || !finite(red.rms)) return;
     const int pMax = w.pixV(red.maximum), pMin = w.pixV(red.minimum);

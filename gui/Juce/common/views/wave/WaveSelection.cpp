@@ -67,33 +67,34 @@ bool WaveSelection::arrow(bool forward, bool alt, bool ctrl, int k, int n,
   if (forward) {
     if (alt) {
       int e2 = ix(pixelOf(e) + k);
-      if (e2 == e) ++e2;
+      if (e2 <= e) e2 = e + 1;
       e2 = std::min(e2, n - 1);
       start = s + (e2 - e);
       end = e2;
     } else if (ctrl) {
+      // A shrink never moves its end outward, however close the ends are drawn.
       int s2 = ix(std::min(pixelOf(s) + k, pixelOf(e) - 2));
-      if (s2 == s) ++s2;
-      start = std::min(s2, e - 1);
+      if (s2 <= s) s2 = s + 1;
+      start = std::max(s, std::min(s2, e - 1));
     } else {
       int e2 = ix(pixelOf(e) + k);
-      if (e2 == e) ++e2;
+      if (e2 <= e) e2 = e + 1;
       end = std::min(e2, n - 1);
     }
   } else {
     if (alt) {
       int s2 = ix(pixelOf(s) - k);
-      if (s2 == s) --s2;
+      if (s2 >= s) s2 = s - 1;
       s2 = std::max(s2, 0);
       end = e + (s2 - s);
       start = s2;
     } else if (ctrl) {
       int e2 = ix(std::max(pixelOf(s) + 2, pixelOf(e) - k));
-      if (e2 == e) --e2;
-      end = std::max(e2, s + 1);
+      if (e2 >= e) e2 = e - 1;
+      end = std::min(e, std::max(e2, s + 1));
     } else {
       int s2 = ix(pixelOf(s) - k);
-      if (s2 == s) --s2;
+      if (s2 >= s) s2 = s - 1;
       start = std::max(s2, 0);
     }
   }

@@ -198,7 +198,7 @@ class WaveViewBase : public juce::Component, public ZenkEditor {
 
   bool vertical() const;
   /// The whole sample a press at a domain pixel lands on (WaveMapping::sampleAt).
-  double indexAtPixel(double pixel);
+  double indexAtPixel(int pixel);
   void beginEdit();
   void endEdit();
   /// Copies the clipped selection to the clipboard; false (and the clipboard unchanged) when the

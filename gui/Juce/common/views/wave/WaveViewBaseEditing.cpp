@@ -18,7 +18,7 @@ constexpr int kArrowReadoutMs = 500;
 
 bool WaveViewBase::vertical() const { return container && container->isVertical(); }
 
-double WaveViewBase::indexAtPixel(double pixel) { return viewMapping().sampleAt(pixel); }
+double WaveViewBase::indexAtPixel(int pixel) { return viewMapping().sampleAt(pixel); }
 
 void WaveViewBase::beginEdit() {
   if (table && table->begin_edit)
@@ -165,7 +165,7 @@ bool WaveViewBase::keyPressed(const juce::KeyPress &key) {
       const WaveMapping m = viewMapping();
       selection.arrow(
           v ? down : right, mods.isAltDown(), mods.isCtrlDown() && !mods.isAltDown(), k, readSize(),
-          [&](double i) { return m.samplePixel(i); }, [&](double p) { return m.sampleAt(p); });
+          [&](double i) { return m.samplePixel(i); }, [&](double p) { return m.sampleAt(int(p)); });
       arrowKeysActive = true;
       objectRefresh(rendersOnArrowKeys(), false);
       arrowKeysTimer->startTimer(kArrowReadoutMs);

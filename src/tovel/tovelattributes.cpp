@@ -306,6 +306,10 @@ t_max_err attrOpacity(tovel_st *x, t_object *, long ac, t_atom *av) {
 }
 t_max_err attrDomainBounds(tovel_st *x, t_object *, long ac, t_atom *av) {
   if (!av || ac < 1 || !isNumber(av[0]) || ac > 2 || (ac == 2 && !isNumber(av[1]))) return MAX_ERR_NONE;
+  // Its own answer changes nothing: "0 0" (no domain asked for) would otherwise reset the domain.
+  if (ac == 2 && atom_getfloat(&av[0]) == x->settings.domainMin &&
+      atom_getfloat(&av[1]) == x->settings.domainMax)
+    return MAX_ERR_NONE;
   t_atom zero;
   atom_setfloat(&zero, 0);
   if (ac == 1) {

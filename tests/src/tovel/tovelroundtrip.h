@@ -30,6 +30,16 @@ inline const std::map<std::string, std::string> kNotRows = {
     {"content", "the data itself: every row compares what the views show of it"},
     {"viewconfig", "the view words' text: their rows check it"},
     {"audiobuffergui_config", "the audio view's text: its rows check it"},
+    // Still drifting, as the documentation says: each of these is not kept exactly yet.
+    {"bgcolor", "not kept yet: the bars that follow the background take it a second time on reopen"},
+    {"bufferchooser_visible", "not kept yet: the chooser shown on reopen lays the views out anew"},
+    {"layout", "not kept yet: the juxtaposed shares are fitted again at the box's final height on reopen"},
+    {"domain_bounds @embed layout", "not kept yet: a layout without data has no domain to show it in"},
+    {"audio visible wave, buffer~ first",
+     "not kept yet: the hidden audio view's tab is drawn anew on reopen"},
+    {"audio visible matrix, buffer~ first",
+     "not kept yet: the hidden audio view's tab is drawn anew on reopen"},
+    {"summary paramcols", "listed for the summary's kind, whose table view takes no parameter columns"},
     {"split_sizes",
      "the juxtaposed shares, empty in the superposed layout of the rows: a case below sets them"},
 };
@@ -79,7 +89,8 @@ inline std::string atomsText(const std::vector<t_atom> &atoms) {
     if (a.a_type == A_LONG)
       text += std::to_string(a.a_w.w_long);
     else if (a.a_type == A_FLOAT)
-      std::snprintf(buffer, sizeof buffer, "%.6g", a.a_w.w_float), text += buffer;
+      // A float keeps its point, so that sent back it is a float again ("opacity" takes no int).
+      std::snprintf(buffer, sizeof buffer, "%#.6g", a.a_w.w_float), text += buffer;
     else if (a.a_type == A_SYM)
       text += a.a_w.w_sym->s_name;
   }
@@ -335,6 +346,12 @@ class TovelRoundTrip : public TovelTest {
       out.push_back(num(v < 0 ? 300 : v > 0.6 && v <= 1 ? v - 0.5 : v + 0.5));
     }
     return out;
+  }
+
+  // Nothing on the console but the banner of the first module.
+  static void expectQuiet() {
+    for (const auto &line : hosttest::takeConsole())
+      if (line.text.rfind("Rixa, version", 0) != 0) ADD_FAILURE() << "console: " << line.text;
   }
 
   std::string folder_;

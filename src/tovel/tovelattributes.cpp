@@ -545,7 +545,8 @@ void declare(t_class *c, const AttributeRow &r) {
 
 bool tovel_drawn_setting(tovel_st *x, const char *name, std::vector<t_atom> *out) {
   EditorContainer *ec = editorOf(x);
-  if (!ec) return false;
+  // The editor lives on the main thread: elsewhere the record answers.
+  if (!ec || !systhread_ismainthread()) return false;
   const std::string key = name;
   juce::Colour c;
   if (key == "toolbar_bgcolor")
@@ -670,7 +671,9 @@ namespace {
 // alone, and sizes given with it or dragged would otherwise come back equal.
 t_max_err getSplitSizes(tovel_st *x, t_object *, long *ac, t_atom **av) {
   std::vector<t_atom> out;
-  if (EditorContainer *ec = editorOf(x)) {
+  // The editor lives on the main thread, where the patch is saved.
+  EditorContainer *ec = systhread_ismainthread() ? editorOf(x) : nullptr;
+  if (ec) {
     const juce::MessageManagerLock lock;
     // Six digits: the shares are fitted again from these, which moves their last bits.
     if (ec->layout == EditorContainer::juxtaposed)
@@ -680,7 +683,7 @@ t_max_err getSplitSizes(tovel_st *x, t_object *, long *ac, t_atom **av) {
 }
 
 t_max_err setSplitSizes(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (!av || ac < 1 || !numbers(ac, av, ac)) return MAX_ERR_NONE;
+  if (!av || ac < 1 || !numbers(ac, av, ac) || !systhread_ismainthread()) return MAX_ERR_NONE;
   EditorContainer *ec = editorOf(x);
   if (!ec) return MAX_ERR_NONE;
   juce::Array<float> sizes;

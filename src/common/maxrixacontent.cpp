@@ -37,6 +37,19 @@ t_max_err maxrixa_get_content_attribute(RixaHolderSt *h, t_object *, long *count
   return err;
 }
 
+namespace {
+
+bool holdsFrames(RixaContainerSt *c) {
+  rixaContainer_lockShared(c);
+  bool any = false;
+  for (int32_t b = 0; b < c->numBuffers && !any; ++b)
+    for (int32_t t = 0; t < c->numTracks && !any; ++t) any = c->buffers[b][t] && c->buffers[b][t]->size > 0;
+  rixaContainer_unlock(c);
+  return any;
+}
+
+}  // namespace
+
 t_max_err maxrixa_set_content_attribute(RixaHolderSt *h, t_object *, long count, t_atom *atoms) {
   long ac;
   t_atom *av;
@@ -45,6 +58,13 @@ t_max_err maxrixa_set_content_attribute(RixaHolderSt *h, t_object *, long count,
   rixacont_st *x = h->containerObject;
   RixaContainerSt *c = &x->container;
   t_object *o = &h->header.b_ob;
+  // A container that holds only a layout (tracks without frames, as a holder that embeds its
+  // configuration alone restored them) gives way to saved data, whichever holder came first.
+  if (c->numTracks > 0 && h->embed == 1 && !holdsFrames(c)) {
+    rixaContainer_lockExclusive(c);
+    rixaContainer_clear(c);
+    rixaContainer_unlock(c);
+  }
   if (c->numTracks > 0 && h->embed != 0) {
     object_warn(
         o, "discarded embedded %s during load or paste (consider disabling \"Save Content With Patcher\")",

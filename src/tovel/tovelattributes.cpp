@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "EditorContainer.h"
@@ -304,6 +306,10 @@ t_max_err attrOpacity(tovel_st *x, t_object *, long ac, t_atom *av) {
 }
 t_max_err attrDomainBounds(tovel_st *x, t_object *, long ac, t_atom *av) {
   if (!av || ac < 1 || !isNumber(av[0]) || ac > 2 || (ac == 2 && !isNumber(av[1]))) return MAX_ERR_NONE;
+  // Its own answer changes nothing: "0 0" (no domain asked for) would otherwise reset the domain.
+  if (ac == 2 && atom_getfloat(&av[0]) == x->settings.domainMin &&
+      atom_getfloat(&av[1]) == x->settings.domainMax)
+    return MAX_ERR_NONE;
   t_atom zero;
   atom_setfloat(&zero, 0);
   if (ac == 1) {
@@ -318,7 +324,17 @@ t_max_err attrDomainBounds(tovel_st *x, t_object *, long ac, t_atom *av) {
   return MAX_ERR_NONE;
 }
 t_max_err attrBgcolor(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (numbers(ac, av, 4)) tovel_set_bgcolor(x, ac, av);
+  if (!numbers(ac, av, 4)) return MAX_ERR_NONE;
+  // The background the editor has already (a saved patch's): the parts that follow it keep the
+  // look they have, as a new box keeps it.
+  double rgba[4];
+  for (int i = 0; i < 4; ++i) rgba[i] = std::clamp(atom_getfloat(&av[i]), 0.0, 1.0);
+  EditorContainer *ec = editorOf(x);
+  if (ec && colourOf(rgba).getARGB() == ec->getBackgroundColor().getARGB()) {
+    std::copy(rgba, rgba + 4, x->settings.bgcolor);
+    return MAX_ERR_NONE;
+  }
+  tovel_set_bgcolor(x, ac, av);
   return MAX_ERR_NONE;
 }
 t_max_err attrAlign(tovel_st *x, t_object *, long ac, t_atom *av) {
@@ -474,6 +490,33 @@ t_max_err getNothing(tovel_st *, t_object *, long *ac, t_atom **av) {
   return giveAtoms({rixaAtom_long(0)}, ac, av);
 }
 
+// Attributes whose part draws a value of its own until one is set (a grey toolbar, split bars and
+// region in the shades of the background, a cursor shown once it has a place) answer what the box
+// draws, so that a new box, its answers and its reopened self agree.
+t_max_err getDrawn(tovel_st *x, t_object *attr, long *ac, t_atom **av) {
+  t_symbol *name = attr ? attr_getname(attr) : nullptr;
+  const char *key = name ? name->s_name : "";
+  std::vector<t_atom> out;
+  if (!tovel_drawn_setting(x, key, &out)) {
+    const TovelSettings &s = x->settings;
+    const double *rgba = std::string(key) == "toolbar_bgcolor" ? s.toolbarBgcolor
+                         : std::string(key) == "split_color"   ? s.splitColor
+                         : std::string(key) == "region_color"  ? s.regionColor
+                                                               : nullptr;
+    if (rgba)
+      for (int i = 0; i < 4; ++i) out.push_back(rixaAtom_float(rgba[i]));
+    else
+      out.push_back(rixaAtom_long(s.cursorVisible));
+  }
+  return giveAtoms(out, ac, av);
+}
+
+bool answersDrawn(const char *name) {
+  for (const char *drawn : {"toolbar_bgcolor", "split_color", "region_color", "cursor_visible"})
+    if (std::string(name) == drawn) return true;
+  return false;
+}
+
 void declare(t_class *c, const AttributeRow &r) {
   t_symbol *type = gensym(r.type);
   t_object *attr = r.count == 1
@@ -489,12 +532,55 @@ void declare(t_class *c, const AttributeRow &r) {
   if (r.paint) class_attr_addattr_parse(c, r.name, "paint", gensym("long"), 0, "1");
   if (r.invisible) CLASS_ATTR_INVISIBLE(c, r.name, 0);
   if (r.setter)
-    class_attr_accessors(c, r.name, r.offset < 0 ? reinterpret_cast<method>(getNothing) : nullptr, r.setter);
+    class_attr_accessors(c, r.name,
+                         r.offset < 0           ? reinterpret_cast<method>(getNothing)
+                         : answersDrawn(r.name) ? reinterpret_cast<method>(getDrawn)
+                                                : nullptr,
+                         r.setter);
 }
 
 }  // namespace
 
 // ---- shared entry points
+
+bool tovel_drawn_setting(tovel_st *x, const char *name, std::vector<t_atom> *out) {
+  EditorContainer *ec = editorOf(x);
+  // The editor lives on the main thread: elsewhere the record answers.
+  if (!ec || !systhread_ismainthread()) return false;
+  const std::string key = name;
+  juce::Colour c;
+  if (key == "toolbar_bgcolor")
+    c = ec->getToolbarBackgroundColor();
+  else if (key == "split_color")
+    c = ec->getSplitColor();
+  else if (key == "region_color")
+    c = ec->regionColour;
+  else if (key == "cursor_visible") {
+    if (out) out->assign(1, rixaAtom_long(ec->cursorVisible ? 1 : 0));
+    return true;
+  } else
+    return false;
+  if (out) {
+    out->clear();
+    for (float f : {c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()})
+      out->push_back(rixaAtom_float(double(f)));
+  }
+  return true;
+}
+
+bool tovel_drawn_setting_is(tovel_st *x, const char *name, long ac, t_atom *av) {
+  std::vector<t_atom> drawn;
+  if (!tovel_drawn_setting(x, name, &drawn) || ac < long(drawn.size()) ||
+      !numbers(ac, av, long(drawn.size())))
+    return false;
+  if (drawn.size() == 1) return intOf(av[0]) == intOf(drawn[0]);
+  double given[4], shown[4];
+  for (int i = 0; i < 4; ++i) {
+    given[i] = i < 3 || ac > 3 ? std::clamp(atom_getfloat(&av[i]), 0.0, 1.0) : 1.0;
+    shown[i] = atom_getfloat(&drawn[size_t(i)]);
+  }
+  return colourOf(given).getARGB() == colourOf(shown).getARGB();
+}
 
 int tovel_colour_arguments(long ac, t_atom *av, double rgba[4]) {
   if (!numbers(ac, av, 3)) return -1;
@@ -579,8 +665,48 @@ void tovel_init_settings(tovel_st *x) {
   setRgba(s.splitColor, 1, 0, 0, 1);
 }
 
+namespace {
+
+// The shares of the juxtaposed views, kept with the patch: the "layout" attribute holds the layout
+// alone, and sizes given with it or dragged would otherwise come back equal.
+t_max_err getSplitSizes(tovel_st *x, t_object *, long *ac, t_atom **av) {
+  std::vector<t_atom> out;
+  // The editor lives on the main thread, where the patch is saved.
+  EditorContainer *ec = systhread_ismainthread() ? editorOf(x) : nullptr;
+  if (ec) {
+    const juce::MessageManagerLock lock;
+    // Six digits: the shares are fitted again from these, which moves their last bits.
+    if (ec->layout == EditorContainer::juxtaposed)
+      for (float f : ec->splitSizes) out.push_back(rixaAtom_float(std::round(double(f) * 1e6) / 1e6));
+  }
+  return giveAtoms(out, ac, av);
+}
+
+t_max_err setSplitSizes(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (!av || ac < 1 || !numbers(ac, av, ac) || !systhread_ismainthread()) return MAX_ERR_NONE;
+  EditorContainer *ec = editorOf(x);
+  if (!ec) return MAX_ERR_NONE;
+  juce::Array<float> sizes;
+  for (long i = 0; i < ac; ++i) sizes.add(float(atom_getfloat(&av[i])));
+  {
+    const juce::MessageManagerLock lock;
+    if (ec->layout == EditorContainer::juxtaposed) ec->setSplit(sizes);
+  }
+  repaintLater(x);
+  return MAX_ERR_NONE;
+}
+
+}  // namespace
+
 void tovel_class_init_attributes(t_class *c) {
   for (const AttributeRow &r : kAttributes) declare(c, r);
+  class_addattr(c, attr_offset_array_new("split_sizes", gensym("float32"), TOVEL_MAX_VIEWS, 0, nullptr,
+                                         nullptr, -1, -1));
+  CLASS_ATTR_CATEGORY(c, "split_sizes", 0, "11-Split");
+  CLASS_ATTR_SAVE(c, "split_sizes", 0);
+  CLASS_ATTR_INVISIBLE(c, "split_sizes", 0);
+  class_attr_accessors(c, "split_sizes", reinterpret_cast<method>(getSplitSizes),
+                       reinterpret_cast<method>(setSplitSizes));
   tovel_class_init_view_messages(c);
   const struct {
     const char *name;

@@ -367,7 +367,6 @@ constexpr char kVisible[] = "visible", kPosition[] = "position", kSize[] = "size
 NUMBER_ATTRIBUTE(toolbar_visible, tovel_set_toolbar_property, kVisible)
 NUMBER_ATTRIBUTE(toolbar_position, tovel_set_toolbar_property, kPosition)
 NUMBER_ATTRIBUTE(toolbar_size, tovel_set_toolbar_property, kSize)
-COLOUR_ATTRIBUTE(toolbar_bgcolor, tovel_set_toolbar_property, kBgcolor)
 NUMBER_ATTRIBUTE(tabs_visible, tovel_set_tabs_property, kVisible)
 NUMBER_ATTRIBUTE(tabs_position, tovel_set_tabs_property, kPosition)
 NUMBER_ATTRIBUTE(tabs_size, tovel_set_tabs_property, kSize)
@@ -399,13 +398,27 @@ t_max_err tovel_set_attribute_region_bounds(tovel_st *x, t_object *, long ac, t_
   if (numbers(ac, av, 2) && tovel_set_region_property(x, nullptr, ac, av) > 0) tovel_set_dirty(x);
   return MAX_ERR_NONE;
 }
+// Set to what it answers (a saved patch, an answer sent back), a setting that the box draws in a
+// look of its own keeps that look: only the record takes the value.
+static bool keepsDrawn(tovel_st *x, const char *name, long ac, t_atom *av, double rgba[4]) {
+  if (!tovel_drawn_setting_is(x, name, ac, av)) return false;
+  for (long i = 0; i < 4; ++i) rgba[i] = i < 3 || ac > 3 ? std::clamp(atom_getfloat(&av[i]), 0.0, 1.0) : 1.0;
+  return true;
+}
+
+t_max_err tovel_set_attribute_toolbar_bgcolor(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (ac == 4 && keepsDrawn(x, "toolbar_bgcolor", ac, av, x->settings.toolbarBgcolor)) return MAX_ERR_NONE;
+  return colourAttribute<tovel_set_toolbar_property, kBgcolor>(x, ac, av);
+}
 t_max_err tovel_set_attribute_region_color(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (keepsDrawn(x, "region_color", ac, av, x->settings.regionColor)) return MAX_ERR_NONE;
   return looseColourAttribute<tovel_set_region_property>(x, ac, av);
 }
 t_max_err tovel_set_attribute_cursor_color(tovel_st *x, t_object *, long ac, t_atom *av) {
   return looseColourAttribute<tovel_set_cursor_property>(x, ac, av);
 }
 t_max_err tovel_set_attribute_split_color(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (keepsDrawn(x, "split_color", ac, av, x->settings.splitColor)) return MAX_ERR_NONE;
   return looseColourAttribute<tovel_set_split_property>(x, ac, av);
 }
 t_max_err tovel_set_attribute_cursor_position(tovel_st *x, t_object *, long ac, t_atom *av) {
@@ -413,6 +426,10 @@ t_max_err tovel_set_attribute_cursor_position(tovel_st *x, t_object *, long ac, 
   return MAX_ERR_NONE;
 }
 t_max_err tovel_set_attribute_cursor_visible(tovel_st *x, t_object *, long ac, t_atom *av) {
+  if (oneNumber(ac, av) && tovel_drawn_setting_is(x, "cursor_visible", ac, av)) {
+    x->settings.cursorVisible = intOf(av[0]);
+    return MAX_ERR_NONE;
+  }
   if (oneNumber(ac, av) && tovel_set_cursor_property(x, gensym("visible"), ac, av) > 0) tovel_set_dirty(x);
   return MAX_ERR_NONE;
 }

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "audiobuffer.h"
 #include "host/host.h"
 #include "host/jbox.h"
@@ -143,6 +145,9 @@ void tovel_reinit_editors(tovel_st *x);
 void tovel_release_tracks(tovel_st *x);
 // Applies a configuration text to the view at that index.
 void tovel_set_view_config_from_string(tovel_st *x, int view, t_symbol *text);
+// A hidden view restored in front gives the front to the first shown view: a view in front is
+// never hidden when it is saved.
+void tovel_front_shown_view(tovel_st *x);
 // Every track's own configuration text to its view.
 void tovel_apply_track_configs(tovel_st *x);
 // Listeners: they record change kinds and defer view work to the main thread.
@@ -177,6 +182,13 @@ int tovel_colour_arguments(long ac, t_atom *av, double rgba[4]);
 typedef int (*TovelPropertySetter)(tovel_st *x, t_symbol *property, long ac, t_atom *av);
 int tovel_set_domain_property(tovel_st *x, t_symbol *property, long ac, t_atom *av);
 int tovel_set_bgcolor(tovel_st *x, long ac, t_atom *av);
+// What the box draws of a setting whose part has a look of its own until one is set
+// ("toolbar_bgcolor", "split_color", "region_color", "cursor_visible"), as the attribute answers
+// it; false for another name or without an editor.
+bool tovel_drawn_setting(tovel_st *x, const char *name, std::vector<t_atom> *out);
+// Whether the atoms (a colour 0..1, or a number) are what the box draws of that setting already:
+// setting an attribute to its own answer changes nothing.
+bool tovel_drawn_setting_is(tovel_st *x, const char *name, long ac, t_atom *av);
 
 // ---- view messages, view attributes and saved view configurations (tovelviewmessages.cpp)
 

@@ -144,6 +144,8 @@ void TovelEditorContainer::outputProperty(int view, juce::String name) {
     std::vector<t_atom> answer = getViewProperty(gensym("view"), property, view, 0, nullptr);
     if (!answer.empty()) deferOutput(box, gensym("view"), answer);
   }
+  // The inspector follows the front view.
+  if (view < 0 && property == gensym("foremost")) qelem_set(box->inspectorTask);
   object_notify(box, property, nullptr);
 }
 

@@ -78,6 +78,10 @@ void applySavedConfigs(tovel_st *x, const std::vector<t_atom> &viewConfigs,
                        const std::vector<t_atom> &audioConfig) {
   EditorContainer *ec = x->bridge->getEditorContainer();
   const int first = x->audioBuffer ? 1 : 0;
+  // The saved bounds were aligned when saved: each is restored as it is, not aligned again with
+  // bounds that the others have only until their own are restored.
+  const int align = ec->alignViewBoundsMode;
+  ec->alignViewBoundsMode = 0;
   if (viewConfigs.empty()) {
     tovel_apply_track_configs(x);
   } else {
@@ -94,6 +98,12 @@ void applySavedConfigs(tovel_st *x, const std::vector<t_atom> &viewConfigs,
     x->savedAudioConfig = audioConfig[0].a_w.w_sym;
     if (x->audioBuffer) tovel_set_view_config_from_string(x, 0, x->savedAudioConfig);
   }
+  ec->alignViewBoundsMode = align;
+  if (align == 1) {
+    const juce::MessageManagerLock lock;
+    ec->alignViewBounds();
+  }
+  tovel_front_shown_view(x);
   tovel_set_view_changed(x, -1, TOVEL_CHANGE_NONE);
 }
 
@@ -133,6 +143,7 @@ void *tovelext_new(t_symbol *, long ac, t_atom *av) {
   applySavedConfigs(x, viewConfigs, audioConfig);
   const t_rect &r = x->holder.header.b_patching_rect;
   x->bridge->setBounds(0, 0, boxSize(r.width), boxSize(r.height));
+
   clock_fdelay(x->refreshClock, TOVEL_REFRESH_DELAY_DEFAULT);
   jbox_ready(&x->holder.header);
   return x;

@@ -253,7 +253,14 @@ t_max_err tovel_set_attribute_audiobuffergui_config(tovel_st *x, t_object *, lon
 
 // ---- the inspector's view attributes
 
-bool selectedExists(tovel_st *x) { return x->selectedView >= 0 && x->selectedView < numViews(x); }
+void followFrontView(tovel_st *x);
+
+// The inspector shows the front view, however it came to the front: every reading and setting
+// takes the front view now, not the one that was in front when the inspector was last built.
+bool selectedExists(tovel_st *x) {
+  followFrontView(x);
+  return x->selectedView >= 0 && x->selectedView < numViews(x);
+}
 
 // The view number of a view index, as tovel_set_view_property takes it.
 int numberOf(tovel_st *x, int index) { return x->audioBuffer ? index : index + 1; }
@@ -406,6 +413,8 @@ void applyViewAttribute(tovel_st *x, const ViewAttribute *a, long ac, t_atom *av
 // The inspector shows the front view: a view brought to the front (a track added, a tab pressed)
 // becomes the selected one.
 void followFrontView(tovel_st *x) {
+  // Off the main thread the views are not looked at: the last front view seen stands.
+  if (!systhread_ismainthread()) return;
   if (EditorContainer *ec = editorOf(x)) {
     const juce::MessageManagerLock lock;
     x->selectedView = ec->getForemost();
@@ -560,6 +569,8 @@ void tovel_class_init_view_messages(t_class *c) {
   };
   class_addattr(c, attr_offset_new("view_track", gensym("long"), 0, nullptr, nullptr, -1));
   common("view_track", "Select View", "201", "enumindex", "0");
+  // The view in front is what a reopened box shows first.
+  CLASS_ATTR_SAVE(c, "view_track", 0);
   class_attr_accessors(c, "view_track", reinterpret_cast<method>(tovel_get_attribute_view_inspector_track),
                        reinterpret_cast<method>(tovel_set_attribute_view_inspector_track));
   for (const ViewAttribute &a : kViewAttributes) {

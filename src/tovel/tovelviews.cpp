@@ -166,8 +166,19 @@ ZenkEditor *makeTrackView(tovel_st *x, RixaTrackSt *t, t_symbol *interface) {
 // The audio view, just made, takes the settings saved with the patch: whether the box or its
 // buffer~ was made first on reopening, and after every rebuild.
 void applySavedAudioConfig(tovel_st *x) {
-  if (x->audioBuffer && x->savedAudioConfig && x->savedAudioConfig->s_name[0])
+  if (x->audioBuffer && x->savedAudioConfig && x->savedAudioConfig->s_name[0]) {
     tovel_set_view_config_from_string(x, 0, x->savedAudioConfig);
+    tovel_front_shown_view(x);
+  }
+}
+
+// The audio view's settings, kept before the view goes (its buffer~ freed or renamed away, the
+// views rebuilt), so that the next audio view and the next save take them.
+void keepAudioConfig(tovel_st *x) {
+  ZenkEditor *v = viewAt(editorOf(x), 0);
+  if (!v || !x->audioBuffer || v->object != x->audioBuffer) return;
+  const juce::MessageManagerLock lock;
+  x->savedAudioConfig = TovelEditorContainer::getSymbolFromString(v->getConfigAsString(true));
 }
 
 ZenkEditor *makeAudioView(tovel_st *x) {
@@ -398,15 +409,27 @@ void replaceObjectEditorDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   EditorContainer *ec = editorOf(x);
   RixaContainerSt *c = tovel_container(x);
   if (!viewAt(ec, p) || !c) return;
+  RixaTrackSt *track = nullptr;
   {
     const juce::MessageManagerLock lock;
     ReadBracket shared(c);
-    repointTrackView(x, p, rixaContainer_getTrackByIndex(c, x->holder.bufferIndex, index));
+    track = rixaContainer_getTrackByIndex(c, x->holder.bufferIndex, index);
+    repointTrackView(x, p, track);
   }
   publishShownTracks(x);
   {
     const juce::MessageManagerLock lock;
     ec->updateContainer(false, false);
+  }
+  // The new track may hold other rows, columns or time tags: the view draws it anew, and an
+  // interface that cannot show it gives way to the track's own.
+  tovel_set_view_changed(x, p, TOVEL_CHANGE_OTHER);
+  ZenkEditor *v = viewAt(ec, p);
+  t_symbol *current = v ? tableName(v) : nullptr;
+  if (track && current && !tovel_is_interface_possible_for_track(track, current)) {
+    t_atom args[kInterfaceSwitchAtoms];
+    interfaceSwitchAtoms(v, chooseInterface(track, nullptr), current, args);
+    tovel_change_interface_delayed(x, nullptr, kInterfaceSwitchAtoms, args);
   }
   queueTasks(x, true);
 }
@@ -421,6 +444,11 @@ void clearTracksNow(tovel_st *x) {
     const juce::MessageManagerLock lock;
     ec->clearEditors();
     ec->removeDomainScrollbar();
+  }
+  {
+    // The scroll bar and rulers show the domain that is left, not the one cleared.
+    const juce::MessageManagerLock lock;
+    ec->objectChanged(-1, ZenkEditor::other);
   }
   x->bridge->pruneAlternatives();
   x->trackEntries = 0;
@@ -726,6 +754,7 @@ void TovelEditorContainer::changeEditorInterfaceDelayed(juce::Component *view, v
 void tovel_update_audio_buffer(tovel_st *x, t_buffer *buffer, bool live) {
   if (buffer == x->audioBuffer) return;
   const bool had = x->audioBuffer != nullptr;
+  if (had && !buffer && live) keepAudioConfig(x);
   x->audioBuffer = buffer;
   if (!live) return;
   EditorContainer *ec = editorOf(x);
@@ -757,6 +786,19 @@ void tovel_update_audio_buffer(tovel_st *x, t_buffer *buffer, bool live) {
   qelem_set(x->inspectorTask);
 }
 
+void tovel_front_shown_view(tovel_st *x) {
+  EditorContainer *ec = editorOf(x);
+  ZenkEditor *front = ec ? viewAt(ec, ec->getForemost()) : nullptr;
+  // A front view asked to hide stays shown until another comes to the front.
+  if (!front || (front->isViewVisible() && !front->hideWhenNotCurrent)) return;
+  for (int p = 0; p < ec->getNumViews(); ++p)
+    if (viewAt(ec, p) != front && ec->isViewVisible(p)) {
+      const juce::MessageManagerLock lock;
+      ec->setForemost(p);
+      return;
+    }
+}
+
 void tovel_look_for_audio_buffer(tovel_st *x) {
   if (x->audioBuffer || !x->audioRef.name) return;
   tovel_update_audio_buffer(x, audioBufferReference_updateBuffer(&x->audioRef), true);
@@ -765,6 +807,7 @@ void tovel_look_for_audio_buffer(tovel_st *x) {
 void tovel_release_tracks(tovel_st *x) {
   EditorContainer *ec = editorOf(x);
   if (!ec) return;
+  keepAudioConfig(x);
   std::vector<RixaTrackSt *> shown = shownTracks(x);
   for (int p = 0; p < TOVEL_MAX_VIEWS; ++p) __atomic_store_n(&x->shownTracks[p], nullptr, __ATOMIC_SEQ_CST);
   {

@@ -439,8 +439,9 @@ TEST(EditorContainerSettings, ReplacingAViewKeepsItsPlace) {
     if (layout == EC::superposed) {
       EXPECT_EQ(f.ec.tabbedContainer->getNumTabs(), 3);
       EXPECT_EQ(f.ec.tabbedContainer->getTabContentComponent(1), replacement);
-      EXPECT_EQ(f.ec.tabbedContainer->getCurrentTabIndex(), 1);
-      EXPECT_EQ(f.ec.getForemost(), 1);
+      // A view replaced in the back stays in the back: the front view stays in front.
+      EXPECT_EQ(f.ec.tabbedContainer->getCurrentTabIndex(), 0);
+      EXPECT_EQ(f.ec.getForemost(), 0);
     } else {
       EXPECT_EQ(replacement->getParentComponent(), &f.ec);
       ASSERT_EQ(f.ec.splitBars.size(), 2u);

@@ -236,6 +236,7 @@ TEST_F(HolderTest, RestoringFewerBuffersBringsTheHoldersIndexAlong) {
 TEST_F(HolderTest, RestoringIntoAContainerWithTracksIsRefused) {
   RixaHolderSt *h = holder();
   send(h, "addtrack kept");
+  send(h, "track kept append 1");
   Made m;
   for (int embed : {1, 2}) {
     h->embed = embed;
@@ -245,6 +246,22 @@ TEST_F(HolderTest, RestoringIntoAContainerWithTracksIsRefused) {
                              (embed == 1 ? "configuration and data" : "configuration") +
                              " during load or paste (consider disabling \"Save Content With Patcher\")"});
     EXPECT_EQ(container(h)->numTracks, 1) << "the container keeps what it has";
+  }
+}
+
+// Tracks without a frame (a layout that a holder embedding its configuration alone restored) give
+// way to saved data; the configuration alone gives way to nothing.
+TEST_F(HolderTest, SavedDataTakesThePlaceOfALayoutWithoutFrames) {
+  for (int embed : {1, 2}) {
+    SCOPED_TRACE(embed);
+    RixaHolderSt *h = holder();
+    send(h, "addtrack layout");
+    Made m;
+    h->embed = embed;
+    restore(h, m.atoms({V{"new", 1, 1, 0, V{}, 0, "none", listOf({buffer(4, 0, 0, 0, 0, 0)})}}));
+    ASSERT_EQ(container(h)->numTracks, 1);
+    EXPECT_EQ(container(h)->buffers[0][0]->name, gensym(embed == 1 ? "new" : "layout"));
+    EXPECT_EQ(console().size(), embed == 1 ? 0u : 1u);
   }
 }
 
@@ -528,6 +545,7 @@ TEST_F(HolderTest, ReopeningBesideTheSameNameDiscardsTheSavedContent) {
   RixaHolderSt *h = holder("@name joined");
   h->embed = 1;
   send(h, "addtrack a 4");
+  send(h, "track a append 1");
   std::string why;
   ASSERT_TRUE(hostpatch::savePatch(patch, {{"h", &h->header.b_ob}}, &why)) << why;
   std::vector<hostpatch::NamedObject> made;

@@ -315,6 +315,8 @@ void EditorContainer::setTabsBarBackgroundColor(juce::Colour colour) {
 }
 
 void EditorContainer::setSplitColor(bool followBackground, juce::Colour colour) {
+  splitColourShades = followBackground;
+  splitColour = colour;
   for (auto &bar : splitBars) bar->setColor(followBackground, colour);
   repaint();
 }
@@ -990,6 +992,7 @@ void EditorContainer::initSplitBars() {
   for (int k = 0; k + 1 < n; ++k) {
     splitBars.emplace_back(new EditorResizerBar(this, views[size_t(k)]->getComponent(),
                                                 views[size_t(k + 1)]->getComponent(), isVertical()));
+    splitBars.back()->setColor(splitColourShades, splitColour);
     if (splitVisible) addAndMakeVisible(splitBars.back().get());
   }
 }
@@ -1041,18 +1044,23 @@ void EditorContainer::setViewVisible(int index, int visible) {
       layout == superposed && tabbedContainer && tabbedContainer->getNumTabs() > 0
           ? tabbedContainer->getTabContentComponent(tabbedContainer->getCurrentTabIndex())
           : nullptr;
+  bool changed = false;
   index = forViews(index, [&](ZenkEditor &v) {
+    changed = changed || v.isViewVisible() != (visible != 0);
     v.setViewVisible(visible != 0);
     // The current tab's view stays shown (below); the asked hiding waits until it is not current.
     v.hideWhenNotCurrent = visible == 0 && current && v.getComponent() == current;
   });
-  splitSizes.clear();
+  // The shares given or dragged stay while no view is shown or hidden (a saved text restores
+  // "visible" on every view).
+  if (changed) splitSizes.clear();
   if (layout == superposed) {
     refreshTabbedContainer();
     containerRefresh(index, true, true);
   } else {
-    initJuxtaposedEditorsSizes({});
-    updateContainer(true, false);
+    if (changed) initJuxtaposedEditorsSizes({});
+    // The visible time stays: showing or hiding a view moves no view along the domain.
+    updateContainer(true, true);
     containerRefresh(-1, true, true);
   }
 }

@@ -135,6 +135,9 @@ class EditorContainer : public juce::Component,
   void setTabsPosition(bool position);
   void setTabsBarBackgroundColor(juce::Colour colour);
   void setSplitColor(bool followBackground, juce::Colour colour);
+  /// The split bars' colour as they draw it (their shades while they follow the background); bars
+  /// made later take it too.
+  juce::Colour getSplitColor() const { return splitColour; }
   void setRegionSelectionColor(bool followBackground, juce::Colour colour);
   /// Also derives the dark and light shades.
   void setCursorColor(juce::Colour colour);
@@ -473,6 +476,8 @@ class EditorContainer : public juce::Component,
   int splitSize = 2;
   bool splitVisible = true;
   std::vector<std::unique_ptr<EditorResizerBar>> splitBars;
+  bool splitColourShades = true;
+  juce::Colour splitColour{0x190000ffu};
   juce::Array<float> splitSizes;
   juce::Array<float> pendingSplitSizes;
   float visibleMin = 0.0f, visibleMax = 0.0f, visibleWidth = 0.0f;

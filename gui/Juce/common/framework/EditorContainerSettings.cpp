@@ -6,10 +6,12 @@
 #include "EditorContainer.h"
 #include "EditorDomainRuler.h"
 #include "EditorDomainScrollbar.h"
+#include "EditorInterfaces.h"
 #include "EditorTabbedContainer.h"
 #include "EditorTool.h"
 #include "ZenkEditor.h"
 #include "ZenkEditorListener.h"
+#include "ZenkGuiInterface.h"
 
 namespace {
 
@@ -219,16 +221,35 @@ void EditorContainer::setAlignViewBounds(int mode) {
   containerRefresh(-1, true, true);
 }
 
+namespace {
+
+// Whether a view's bounds are bounds of values: not of a kind without bounds (a matrix table's
+// columns are no values to align), nor of the bins and rows of the colour maps. A view of no known
+// kind has the values of its bounds.
+bool alignsValueBounds(ZenkEditor &v) {
+  auto *table = static_cast<_zenk_guiInterface *>(v.getInterface());
+  const int kind = table && table->editorKind ? editorViewKindNamed(table->editorKind) : -1;
+  if (kind < 0) return true;
+  return kind != editorKind_sonogram && kind != editorKind_pixels &&
+         editorWordListed(editorViewKinds[kind].words, "bounds");
+}
+
+}  // namespace
+
 void EditorContainer::alignViewBounds() {
-  if (views.empty()) return;
   float lo = 2147483648.0f, hi = -2147483648.0f;
+  bool any = false;
   for (auto &v : views) {
+    if (!alignsValueBounds(*v)) continue;
     float a = 0.0f, b = 0.0f;
     v->getViewBounds(&a, &b);
     lo = juce::jmin(lo, a);
     hi = juce::jmax(hi, b);
+    any = true;
   }
-  for (auto &v : views) v->setViewBounds(lo, hi);
+  if (!any) return;
+  for (auto &v : views)
+    if (alignsValueBounds(*v)) v->setViewBounds(lo, hi);
 }
 
 void EditorContainer::viewBoundsToContent(int index) {
@@ -334,7 +355,13 @@ void EditorContainer::setForemost(int index) {
   if (!viewAt(index)) return;
   foremost = index;
   // The tab change reports "foremost" itself.
-  if (tabbedContainer) tabbedContainer->setCurrentTabIndex(index);
+  if (tabbedContainer) {
+    tabbedContainer->setCurrentTabIndex(index);
+    return;
+  }
+  // Without tabs (juxtaposed) the views are told which one is in front.
+  for (int k = 0; k < getNumViews(); ++k) views[size_t(k)]->setForemost(k == index);
+  repaint();
 }
 
 void EditorContainer::setForemost(ZenkEditor *view) {
@@ -392,6 +419,9 @@ void EditorContainer::replaceEditor(int index, ZenkEditor *oldView, ZenkEditor *
     initSplitBars();
   } else {
     const bool attach = !tabbedContainer || tabbedContainer->getParentComponent() != this;
+    // A view in the back stays in the back (and hidden when it was): only the front view's
+    // replacement comes to the front.
+    const bool wasFront = foremost == index || !viewAt(foremost);
     initTabbedContainer();
     ignoreTabChange = true;
     if (index < n) tabbedContainer->removeTab(index);
@@ -399,13 +429,12 @@ void EditorContainer::replaceEditor(int index, ZenkEditor *oldView, ZenkEditor *
     const int t = tabsVisible ? tabsSize : 0;
     newComponent->setBounds(0, t, tabbedContainer->getWidth(),
                             juce::jmax(0, tabbedContainer->getHeight() - t));
+    if (oldView && !oldView->isViewVisible()) newView->setViewVisible(false);
     addTabFor(newView, index, backgroundColour);
     if (attach) addAndMakeVisible(tabbedContainer.get());
+    if (wasFront && index < getNumViews()) foremost = index;
+    if (viewAt(foremost)) tabbedContainer->setCurrentTabIndex(foremost);
     refreshTabbedContainer();
-    if (index < getNumViews()) {
-      foremost = index;
-      tabbedContainer->setCurrentTabIndex(index);
-    }
     ignoreTabChange = false;
   }
   updateContainer(true, true);

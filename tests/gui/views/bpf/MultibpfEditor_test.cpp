@@ -44,12 +44,18 @@ TEST(MultibpfEditor, ColumnsShownColumnsAndConfiguration) {
   EXPECT_EQ(v.getConfigAsString(true),
             "interface multibpf, bgcolor 227 227 227 1,fgcolor 0 0 0 1, shape bpf, bounds -1 5, thickness 1, "
             "visible 1, layout juxtaposed, opacity 1, foremost 0, colormode fgcolor, showcolnames 0, "
-            "visibleindices 0 1 2, autobounds 0");
+            "visibleindices 0 1 2, autobounds 0, fontsize 10");
 
+  // Columns asked for are kept, each once, also those the data does not have yet; only those it
+  // has are shown.
   v.setVisibleIndexes(false, {2, 0, 2, 7});
-  EXPECT_EQ(v.getVisibleIndexes(), juce::Array<int>({2, 0}));
+  EXPECT_EQ(v.getVisibleIndexes(), juce::Array<int>({2, 0, 7}));
+  EXPECT_EQ(v.shownColumns(), juce::Array<int>({2, 0}));
   v.setVisibleIndexes(false, {9});
-  EXPECT_EQ(v.getVisibleIndexes(), juce::Array<int>({2, 0}));
+  EXPECT_EQ(v.getVisibleIndexes(), juce::Array<int>({9}));
+  EXPECT_EQ(v.shownCount(), 0);
+  v.setVisibleIndexes(false, {-1});
+  EXPECT_EQ(v.getVisibleIndexes(), juce::Array<int>({9})) << "no column below 0";
   EXPECT_FALSE(v.allVisible);
   v.setVisibleIndexes(true, {1});
   EXPECT_EQ(v.getVisibleIndexes(), juce::Array<int>({0, 1, 2}));
@@ -69,9 +75,11 @@ TEST(MultibpfEditor, ColumnsShownColumnsAndConfiguration) {
   EXPECT_TRUE(v.getConfigAsString(false).contains(", layout superposed,"));
 
   v.setViewForemost(2);
-  v.setViewForemost(3);
   v.setViewForemost(-1);
   EXPECT_EQ(v.viewForemost, 2);
+  v.setViewForemost(3);
+  EXPECT_EQ(v.viewForemost, 3) << "kept for the column still to come";
+  v.setViewForemost(2);
 
   v.needsRedraw = false;
   v.setFontSize(10);

@@ -134,20 +134,18 @@ TEST_F(MappingFixture, TimeAlongTheDomainAxis) {
   EXPECT_TRUE(std::isfinite(view->editorGetInvX(10.0f)));
 }
 
-TEST_F(MappingFixture, ViewBoundsAnswerThePitchesAtBothEnds) {
+// The bounds are answered as set, whatever the height shows of them: an answer sent back sets the
+// same bounds.
+TEST_F(MappingFixture, ViewBoundsAnswerTheBoundsAsSet) {
   make(1000, 400);
-  float min = 0, max = 0;
-  bounds("pianoroll", 0, 127);
-  view->getViewBounds(&min, &max);
-  EXPECT_EQ(max, 133.0f);
-  EXPECT_EQ(min, 0.0f) << "127 - 382 / 3 truncated toward zero";
-  bounds("staves", 0, 127);
-  view->getViewBounds(&min, &max);
-  EXPECT_EQ(max, 132.0f);
-  bounds("staves", 58, 78);
-  view->getViewBounds(&min, &max);
-  EXPECT_EQ(max, 84.0f) << "the staves go on above the upper bound";
-  EXPECT_LT(min, 58.0f);
+  for (const char *shape : {"pianoroll", "staves"})
+    for (auto [lo, hi] : {std::pair{0.0f, 127.0f}, std::pair{58.0f, 78.0f}, std::pair{50.0f, 80.0f}}) {
+      float min = -1, max = -1;
+      bounds(shape, lo, hi);
+      view->getViewBounds(&min, &max);
+      EXPECT_EQ(min, lo) << shape;
+      EXPECT_EQ(max, hi) << shape;
+    }
 }
 
 TEST_F(ScoreFixture, BoundsFollowTheNotesAndTheShape) {
@@ -192,8 +190,8 @@ TEST_F(ScoreFixture, ConfigurationTextAndChangedProperties) {
   make();
   EXPECT_EQ(
       view->getConfigAsString(true),
-      "interface score, bgcolor 255 255 255 1, fgcolor 0 0 0 1, bounds 0 127, shape pianoroll, visible 1, "
-      "autobounds 0");
+      "interface score, bgcolor 255 255 255 1, fgcolor 0 0 0 1, shape pianoroll, autobounds 0, bounds 0 127, "
+      "visible 1");
   EXPECT_TRUE(view->getConfigAsString(false).startsWith("bgcolor "));
   EXPECT_EQ(view->getChangedProperties(), juce::StringArray({"bounds"}));
   view->setShape("staves");
@@ -201,8 +199,8 @@ TEST_F(ScoreFixture, ConfigurationTextAndChangedProperties) {
   view->setViewBounds(0.1f, 100.0f);
   EXPECT_EQ(view->getChangedProperties(), juce::StringArray({"shape", "fgcolor", "bounds"}));
   EXPECT_EQ(view->getConfigAsString(false),
-            "bgcolor 255 255 255 1, fgcolor 255 0 0 1, bounds 0.100000001 100, shape staves, visible 1, "
-            "autobounds 0");
+            "bgcolor 255 255 255 1, fgcolor 255 0 0 1, shape staves, autobounds 0, bounds 0.100000001 100, "
+            "visible 1");
 }
 
 TEST_F(ScoreFixture, ContentLengthOnlyGrows) {

@@ -52,16 +52,20 @@ TEST_F(MatrixFixture, ConfigurationTexts) {
   }
 }
 
-TEST_F(MatrixFixture, TheSummaryKeepsItsDefaultColours) {
+// The summary starts grey, takes the colours it is given as every kind does, and names its own
+// kind in its text, so that a saved summary reopens as one with those colours.
+TEST_F(MatrixFixture, TheSummaryStartsGreyAndKeepsTheColoursItIsGiven) {
   MatrixEditor &v = make(400, 200, &fakeSummaryTable);
   EXPECT_TRUE(v.defaultConfigApplied);
   EXPECT_EQ(v.getBackgroundColor(), juce::Colour(227, 227, 227));
+  EXPECT_TRUE(
+      v.getConfigAsString(true).startsWith("interface summary, bgcolor 227 227 227 1, fgcolor 0 0 0 1, "));
   v.setBackgroundColor(juce::Colours::red);
   v.setForegroundColor(juce::Colours::blue);
-  EXPECT_EQ(v.getBackgroundColor(), juce::Colour(227, 227, 227));
-  EXPECT_EQ(v.getForegroundColor(), juce::Colours::black);
+  EXPECT_EQ(v.getBackgroundColor(), juce::Colours::red);
+  EXPECT_EQ(v.getForegroundColor(), juce::Colours::blue);
   EXPECT_TRUE(
-      v.getConfigAsString(true).startsWith("interface matrix, bgcolor 255 255 255 1, fgcolor 0 0 0 1, "));
+      v.getConfigAsString(true).startsWith("interface summary, bgcolor 255 0 0 1, fgcolor 0 0 255 1, "));
 }
 
 TEST_F(MatrixFixture, RowHeaderWidthFollowsTheRowCount) {

@@ -43,14 +43,24 @@ int MultibpfEditor::columnCount() {
                                                    : 0;
 }
 
-int MultibpfEditor::shownCount() { return allVisible ? columnCount() : visibleIndexes.size(); }
-
-int MultibpfEditor::shownColumn(int k) { return allVisible ? k : visibleIndexes[k]; }
-
-int MultibpfEditor::laneOf(int column) {
-  if (allVisible) return column >= 0 && column < columnCount() ? column : -1;
-  return visibleIndexes.indexOf(column);
+// The columns asked for that the data has now: asked ones it lacks show once it has them.
+juce::Array<int> MultibpfEditor::shownColumns() {
+  const int n = columnCount();
+  juce::Array<int> shown;
+  if (allVisible) {
+    for (int k = 0; k < n; ++k) shown.add(k);
+  } else {
+    for (int c : visibleIndexes)
+      if (c >= 0 && c < n) shown.add(c);
+  }
+  return shown;
 }
+
+int MultibpfEditor::shownCount() { return shownColumns().size(); }
+
+int MultibpfEditor::shownColumn(int k) { return shownColumns()[k]; }
+
+int MultibpfEditor::laneOf(int column) { return shownColumns().indexOf(column); }
 
 void MultibpfEditor::getBpfBounds(int column, int *start, int *size) {
   const bool vertical = container && container->isVertical();
@@ -118,12 +128,13 @@ void MultibpfEditor::stepColumn(int step) {
     viewForemost = juce::jlimit(0, m - 1, viewForemost + step);
     return;
   }
-  if (visibleIndexes.isEmpty()) {
+  const juce::Array<int> shown = shownColumns();
+  if (shown.isEmpty()) {
     viewForemost = 0;
     return;
   }
-  const int p = juce::jmax(0, visibleIndexes.indexOf(viewForemost));
-  viewForemost = visibleIndexes[juce::jlimit(0, visibleIndexes.size() - 1, p + step)];
+  const int p = juce::jmax(0, shown.indexOf(viewForemost));
+  viewForemost = shown[juce::jlimit(0, shown.size() - 1, p + step)];
 }
 
 // ---- Data ---------------------------------------------------------------------------------------
@@ -156,6 +167,11 @@ void MultibpfEditor::objectChanged(change_type kind) {
   }
   selection.limitTo(lockedSize());
   if (autoBounds != 0) fitBounds();
+  // Every column stays every column, as many as there are now.
+  if (allVisible) {
+    visibleIndexes.clearQuick();
+    for (int k = 0, n = columnCount(); k < n; ++k) visibleIndexes.add(k);
+  }
 }
 
 int MultibpfEditor::lockedSize() { return lockedSizeOf(guiInterface); }
@@ -206,9 +222,10 @@ void MultibpfEditor::setViewLayout(juce::String name) {
 
 juce::String MultibpfEditor::getViewLayout() { return layout != 0 ? "superposed" : "juxtaposed"; }
 
+// Kept as asked while the data has fewer columns: it is checked where it is used, so it holds
+// once the column comes.
 void MultibpfEditor::setViewForemost(int column) {
-  if (column < 0) return;
-  if (column < columnCount()) viewForemost = column;
+  if (column >= 0) viewForemost = column;
 }
 
 void MultibpfEditor::setVisibleIndexes(bool all, juce::Array<int> columns) {
@@ -219,12 +236,11 @@ void MultibpfEditor::setVisibleIndexes(bool all, juce::Array<int> columns) {
     for (int k = 0; k < n; ++k) visibleIndexes.add(k);
     return;
   }
-  bool anyValid = false;
-  for (int c : columns) anyValid = anyValid || (c >= 0 && c < n);
-  if (!anyValid) return;
-  visibleIndexes.clearQuick();
+  // The columns asked for are kept, each once, also those the data does not have yet.
+  juce::Array<int> kept;
   for (int c : columns)
-    if (c >= 0 && c < n && !visibleIndexes.contains(c)) visibleIndexes.add(c);
+    if (c >= 0 && !kept.contains(c)) kept.add(c);
+  if (!kept.isEmpty()) visibleIndexes = kept;
 }
 
 void MultibpfEditor::setFontSize(int size) {
@@ -244,7 +260,7 @@ juce::String MultibpfEditor::getConfigAsString(bool withInterface) {
        << lineThickness << ", visible " << (viewVisible ? 1 : 0) << ", layout " << getViewLayout()
        << ", opacity " << BpfConfigText::real(viewOpacity) << ", foremost " << viewForemost << ", colormode "
        << getColorMode() << ", showcolnames " << (drawNames ? 1 : 0) << ", visibleindices " << columns
-       << ", autobounds " << autoBounds;
+       << ", autobounds " << autoBounds << ", fontsize " << fontSize;
   return text;
 }
 
@@ -266,7 +282,7 @@ void MultibpfEditor::doubleClick(int x, int y, bool command, bool) {
   int k = vertical ? int(float(v) - float(x) / lane) : int(float(y) / lane);
   // The left edge of a vertical view lies on the last lane, not one past it.
   k = juce::jlimit(0, v - 1, k);
-  const int column = allVisible ? k : (k < visibleIndexes.size() ? visibleIndexes[k] : 0);
+  const int column = shownColumn(k);
   openEditorForBpf(column);
   objectRefresh(true, true);
 }

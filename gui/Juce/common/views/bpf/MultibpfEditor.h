@@ -75,6 +75,7 @@ class MultibpfEditor : public BpfViewBase {
   juce::Colour columnColour(int column);
   /// The number of columns and of shown columns, and the column shown in lane k.
   int columnCount();
+  juce::Array<int> shownColumns();
   int shownCount();
   int shownColumn(int k);
   /// The lane position of a column, -1 when it is not shown.

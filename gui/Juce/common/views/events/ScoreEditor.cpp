@@ -319,9 +319,9 @@ float ScoreEditor::editorGetInvY(float pixel) {
 // ---- Bounds and shape ------------------------------------------------------------------------
 
 void ScoreEditor::getViewBounds(float *min, float *max) {
-  // The pitches at both ends of the pitch axis, without the hold to the bounds.
-  if (max) *max = float(pitchOfRow(0.0f, false));
-  if (min) *min = float(pitchOfRow(float(pitchExtent()), false));
+  // The bounds as set: an answer sent back must set what it says, whatever the view's height.
+  if (min) *min = viewMin;
+  if (max) *max = viewMax;
 }
 
 void ScoreEditor::setViewBoundsToContent() {
@@ -443,9 +443,10 @@ juce::String colourWords(juce::Colour c) {
 juce::String ScoreEditor::getConfigAsString(bool withInterface) {
   juce::String text;
   if (withInterface) text << "interface score, ";
+  // Shape and autobounds reset the bounds when applied: the bounds come after them.
   text << "bgcolor " << colourWords(backgroundColour) << ", fgcolor " << colourWords(foregroundColour)
-       << ", bounds " << MarkersClipboard::formatNumber(double(viewMin)) << " "
-       << MarkersClipboard::formatNumber(double(viewMax)) << ", shape " << getShape() << ", visible "
-       << (viewVisible ? 1 : 0) << ", autobounds " << autoBounds;
+       << ", shape " << getShape() << ", autobounds " << autoBounds << ", bounds "
+       << MarkersClipboard::formatNumber(double(viewMin)) << " "
+       << MarkersClipboard::formatNumber(double(viewMax)) << ", visible " << (viewVisible ? 1 : 0);
   return text;
 }

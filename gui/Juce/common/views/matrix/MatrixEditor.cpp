@@ -2,6 +2,8 @@
 // the selection set from outside and the nested view on a sub-matrix.
 #include "MatrixEditor.h"
 
+#include <cstring>
+
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
 #include "MatrixDisplay.h"
@@ -298,8 +300,7 @@ void MatrixEditor::foregroundShadesChanged() {
 }
 
 void MatrixEditor::setBackgroundColor(juce::Colour colour) {
-  // The summary keeps the colours of its default configuration.
-  if (defaultConfigApplied) return;
+  // The summary's grey is only where it starts: "bgcolor" and "fgcolor" apply to every kind.
   CommonView::setBackgroundColor(colour);
   if (inner()) inner()->setBackgroundColor(colour);
   contentDirty = true;
@@ -308,7 +309,6 @@ void MatrixEditor::setBackgroundColor(juce::Colour colour) {
 }
 
 void MatrixEditor::setForegroundColor(juce::Colour colour) {
-  if (defaultConfigApplied) return;
   CommonView::setForegroundColor(colour);
   if (inner()) inner()->setForegroundColor(colour);
   contentDirty = true;
@@ -396,11 +396,11 @@ void MatrixEditor::setScrollbarsVisible(bool visible) {
 }
 
 juce::String MatrixEditor::getConfigAsString(bool withInterface) {
-  juce::String text = withInterface ? "interface matrix, " : "";
-  if (defaultConfigApplied)
-    text << "bgcolor 255 255 255 1, fgcolor 0 0 0 1";
-  else
-    text << "bgcolor " << colourText(backgroundColour) << ", fgcolor " << colourText(foregroundColour);
+  // The kind, not "matrix" for all: a summary must reopen as a summary.
+  const bool summary =
+      dataInterface && dataInterface->editorKind && std::strcmp(dataInterface->editorKind, "summary") == 0;
+  juce::String text = withInterface ? (summary ? "interface summary, " : "interface matrix, ") : "";
+  text << "bgcolor " << colourText(backgroundColour) << ", fgcolor " << colourText(foregroundColour);
   text << ", grid visible " << (gridVisible ? 1 : 0) << ", grid color " << colourText(gridColour)
        << ", header visible " << headerWord(headerVisible) << ", header fgcolor "
        << colourText(headerForegroundColour) << ", header bgcolor " << colourText(headerBackgroundColour)

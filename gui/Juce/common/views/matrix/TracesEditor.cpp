@@ -114,10 +114,42 @@ void TracesEditor::measureRanges() {
   // values that are not numbers give the default span.
   if (!std::isfinite(min) || !std::isfinite(max) || max < min) min = 0.0, max = 1.0;
   if (max - min <= 0.0) min -= 0.5, max += 0.5;
+  if (boundsSet) {
+    min = double(viewMin);
+    max = double(viewMax);
+  }
   valueMin = min;
   valueMax = max;
   valueRange = max - min;
-  setDepth(float(cmin), float(cmax));
+  if (!depthSet)
+    ZenkEditor::setDepth(juce::jmin(float(cmin), float(cmax)), juce::jmax(float(cmin), float(cmax)));
+}
+
+void TracesEditor::setViewMin(float value) { setViewBounds(value, boundsSet ? viewMax : float(valueMax)); }
+
+void TracesEditor::setViewMax(float value) { setViewBounds(boundsSet ? viewMin : float(valueMin), value); }
+
+void TracesEditor::setViewBounds(float min, float max) {
+  if (!std::isfinite(min) || !std::isfinite(max) || !(max > min)) return;
+  ZenkEditor::setViewBounds(min, max);
+  boundsSet = true;
+  measureRanges();
+  contentDirty = true;
+  repaint();
+}
+
+void TracesEditor::setViewBoundsToContent() {
+  boundsSet = false;
+  measureRanges();
+  contentDirty = true;
+  repaint();
+}
+
+void TracesEditor::setViewBoundsDefault() { setViewBoundsToContent(); }
+
+void TracesEditor::getViewBounds(float *min, float *max) {
+  if (min) *min = float(valueMin);
+  if (max) *max = float(valueMax);
 }
 
 void TracesEditor::setParameterColumnNames(juce::StringArray names, juce::Array<int> indexes) {
@@ -193,6 +225,12 @@ void TracesEditor::initOriginalLength() {
 void TracesEditor::objectChanged(change_type) {
   contentDirty = true;
   initOriginalLength();
+  // The columns and the rows of each trace are found in the data as it comes; the range axis and
+  // colours follow it, unless they were set. A drag of this view's own keeps them until it ends.
+  if (!moveActive) {
+    resolveColumns();
+    measureRanges();
+  }
 }
 
 void TracesEditor::resized() {
@@ -228,11 +266,12 @@ juce::String TracesEditor::getConfigAsString(bool withInterface) {
   juce::String text;
   if (withInterface) text << "interface traces, ";
   text << "bgcolor " << colourWords(backgroundColour) << ", fgcolor " << colourWords(foregroundColour)
-       << ", colormode " << getColorMode() << ", bounds " << number(valueMin) << " " << number(valueMax)
-       << ", paramcols " << columnWord(valueColumnName, valueColumn) << " "
-       << columnWord(colorColumnName, colorColumn) << " " << columnWord(thicknessColumnName, thicknessColumn)
-       << ", shape " << getShape() << ", fgcolorgradient " << (foregroundColorGradient ? 1 : 0) << ", depth "
-       << number(depthMin) << " " << number(depthMax) << ", visible " << (viewVisible ? 1 : 0);
+       << ", colormode " << getColorMode() << ", bounds "
+       << (boundsSet ? number(valueMin) + " " + number(valueMax) : juce::String("content")) << ", paramcols "
+       << columnWord(valueColumnName, valueColumn) << " " << columnWord(colorColumnName, colorColumn) << " "
+       << columnWord(thicknessColumnName, thicknessColumn) << ", shape " << getShape() << ", fgcolorgradient "
+       << (foregroundColorGradient ? 1 : 0) << ", depth " << number(depthMin) << " " << number(depthMax)
+       << ", visible " << (viewVisible ? 1 : 0);
   return text;
 }
 

@@ -39,10 +39,19 @@ class TracesEditor : public juce::Component, public CommonView {
   bool getForegroundColorGradient() override { return foregroundColorGradient; }
   void setViewAutoBounds(int) override {}
   /// The colour range, ordered as value bounds are: a reversed pair would leave no usable range
-  /// and draw every trace in one colour.
+  /// and draw every trace in one colour. Once set it holds; until then it follows the data.
   void setDepth(float min, float max) override {
+    depthSet = true;
     ZenkEditor::setDepth(juce::jmin(min, max), juce::jmax(min, max));
   }
+  /// Bounds set hold for the range axis; "content" and "default" give it back to the data.
+  void setViewMin(float value) override;
+  void setViewMax(float value) override;
+  void setViewBounds(float min, float max) override;
+  void setViewBoundsToContent() override;
+  void setViewBoundsDefault() override;
+  /// The range axis as drawn.
+  void getViewBounds(float *min, float *max) override;
   void setShape(juce::String text) override;
   juce::String getShape() override {
     return juce::String(std::string(editorWordAt(editorViewKinds[editorKind_traces].shapes, shape)));
@@ -93,6 +102,8 @@ class TracesEditor : public juce::Component, public CommonView {
   }
   juce::Colour selectionColour;
   double valueMin = 0.0, valueMax = 1.0, valueRange = 1.0;
+  /// The range axis and the colour range were set rather than measured on the data.
+  bool boundsSet = false, depthSet = false;
   int traceColourMode = TracesRules::rainbow;
   /// The shapes, numbered by the kinds' table.
   static constexpr int linesShape = editorShapeNumber(editorKind_traces, "lines"),

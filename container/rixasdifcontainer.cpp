@@ -152,7 +152,7 @@ __attribute__((format(printf, 2, 3))) void warn(RixaImport *ctx, const char *for
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  rixaFile_post("%s", text);
+  rixaImport_warning("%s", text);
 }
 
 void failImport(RixaImport *ctx, const char *reason) {

@@ -89,7 +89,7 @@ bool exportTrack(SdifFileP file, ExportContext *context, const RixaTrackSt *trac
     for (MatrixEntry *e = s->entries; e; e = e->nextInStream)
       if (e->signature == k.matrix) {
         std::string m = sigText(k.matrix), f = sigText(k.frame);
-        rixaFile_post(
+        rixaImport_warning(
             "Rixa SDIF export: ignoring repeated occurance of matrix %c%c%c%c in frame %c%c%c%c of stream "
             "%lld",
             m[0], m[1], m[2], m[3], f[0], f[1], f[2], f[3], k.streamId);
@@ -105,8 +105,8 @@ bool exportTrack(SdifFileP file, ExportContext *context, const RixaTrackSt *trac
   for (MatrixEntry *e = s->entries; e; e = e->nextInStream)
     if (e->signature == 0) {
       std::string f = sigText(k.frame);
-      rixaFile_post("Rixa SDIF export: ignoring repeated emtpy frame %c%c%c%c in stream %lld", f[0], f[1],
-                    f[2], f[3], k.streamId);
+      rixaImport_warning("Rixa SDIF export: ignoring repeated emtpy frame %c%c%c%c in stream %lld", f[0],
+                         f[1], f[2], f[3], k.streamId);
       return true;
     }
   return exportContext_addEntry(context, s, 0, nullptr, 0, track) != nullptr;
@@ -168,10 +168,11 @@ int exportTracks(const RixaTrackSt *const *tracks, int32_t count, const char *pa
   int result = -1;
   if (ok && context.numStreams == 0 && context.numNvtTracks == 0) {
     // Tracks made in a patch or read from another format name no SDIF frame type: say how to.
+    // Warnings, so that a script's line names them and --strict counts them.
     if (framed)
-      rixaFile_post("%s", emptyMessage);
+      rixaImport_warning("%s", emptyMessage);
     else
-      rixaFile_post(
+      rixaImport_warning(
           "%s: %s SDIF frame type in its info (set SDIF.FrameSignature to four characters, "
           "such as XTRK; SDIF.MatrixSignature and SDIF.StreamId are optional)",
           emptyMessage, oneTrack ? "the track names no" : "no track names an");

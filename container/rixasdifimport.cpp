@@ -1194,7 +1194,7 @@ int rixaTrack_importSDIF(RixaTrackSt *track, const char *path, const char *selec
     postImportStop(&ctx, "cannot read the file", framesKeptText(ctx.framesKept).c_str());
   }
   if (ctx.framesDropped > 0)
-    rixaFile_post(
+    rixaImport_warning(
         "Rixa SDIF file import warning: the file has %lld frames for the track, which holds %d: %lld "
         "%s not kept, file '%s'",
         (long long)(ctx.framesKept + ctx.framesDropped), (int)twin->capacity, (long long)ctx.framesDropped,

@@ -134,7 +134,7 @@ TEST_F(HolderTest, MessagesGoToTheHoldersBuffer) {
   EXPECT_EQ(container(h)->buffers[1][0]->size, 2) << "the track message works on the holder's buffer";
   console();
   send(h, "print");
-  EXPECT_EQ(console().front(), "Rixa container 'unnamed' of 1 track (buffer 2/2)");
+  EXPECT_EQ(console().front(), "unnamed Rixa container of 1 track (buffer 2/2)");
 }
 
 // ---------------------------------------------------------------------------------------------

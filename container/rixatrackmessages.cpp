@@ -252,7 +252,8 @@ int rixaTrackMsg_setProp(RixaTrackSt *track, int prop, long ac, const t_atom *av
       rixaTrack_changed(track, RIXA_TRACK_SAMPLING);
       break;
     case RIXA_PROP_SILENT:
-      if (!given || (v != 0 && v != 1)) return -1;  // a switch
+      // A switch: 0 or 1 once a float is cut toward zero.
+      if (!given || (rixaAtom_int32(&av[0]) != 0 && rixaAtom_int32(&av[0]) != 1)) return -1;
       track->silent = rixaAtom_int32(&av[0]);
       rixaTrack_changed(track, RIXA_TRACK_SILENT);
       break;

@@ -584,7 +584,8 @@ void *_rixatrack_new(t_symbol *, long ac, t_atom *av) {
   if (leading > 0 && rixaAtom_isSymbol(av)) maxrixaClient_setContainerName(&x->base, av->a_w.w_sym);
   if (leading > 1) {
     t_atom id = av[1];
-    if (maxrixaClient_trackIdFits(&x->base, &id))
+    // A track past the last is waited for, as tracks come: only an id that names none is refused.
+    if (maxrixaClient_trackIdFits(&x->base, &id, false))
       maxrixaClient_setTrackId(&x->base, &x->track, &id);
     else
       object_error(ob(x), "invalid track id: a track name, or a track number from 1");

@@ -188,7 +188,7 @@ const std::vector<Bad> kBad = {
     {kTrack, "read", {"5", "nosuchfile.sdif"}},
     {kTrack, "write", {"x.nosuchformat"}},
     {kTrack, "getinfo", {"5", "a b"}},
-    {kTrack, "refer", {"5", "", "\"\"", "bad 0", "bad -1", "bad 99"}},
+    {kTrack, "refer", {"5", "", "\"\"", "bad 0", "bad -1"}},
     {kTrack, "print", {"1"}},
     {kTrack, "set", {"", "foo 1 2"}},
     {kTrack, "insert", {"", "foo 1 2"}},

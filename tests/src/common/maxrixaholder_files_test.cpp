@@ -69,7 +69,7 @@ TEST_F(HolderTest, ReadTriesEachReaderUntilOneReadsTheFile) {
   ASSERT_EQ(lines.size(), 2u) << "no reader took it; the last one says why, once, then the holder";
   for (const hosttest::ConsoleLine &l : lines) {
     EXPECT_EQ(l.kind, hosttest::ConsoleKind::Error);
-    EXPECT_EQ(l.source, "rixacont") << "the line names the object that read";
+    EXPECT_EQ(l.source, "rixatestholder") << "the line names the holder that got the message";
   }
   EXPECT_EQ(lines[0].text, "text file import: '" + junk + "' is not a text file (control byte at byte 0)");
   EXPECT_EQ(lines[1].text, "cannot read track data from file '" + junk + "'");

@@ -143,7 +143,8 @@ TEST_F(ConcatTest, AttributesReachTheEngineInItsUnits) {
          EXPECT_FLOAT_EQ(t[2048], 1.0f);
        }},
       {{"window cosine", "window 2"},
-       [](t_object *x, const RixaOndrelSt &) { EXPECT_EQ(attr(x, "window"), "cosine"); }},
+       [](t_object *x, const RixaOndrelSt &) { EXPECT_EQ(attr(x, "window"), "cosine"); },
+       {"error: invalid window function: 2"}},
       {{"window -1"},
        [](t_object *x, const RixaOndrelSt &) { EXPECT_EQ(attr(x, "window"), "trapezoid"); },
        {"error: invalid window function: -1"}},
@@ -268,7 +269,7 @@ TEST_F(ConcatMarkerTest, MessagesChooseTheMarkerPlayed) {
       {{"durationcol -4", "bang"}, 20, {"0 1"}, {"error: cannot find column -4 in marker track"}},
       {{"markers 2", "bang"}, 20, {}, {"error: cannot connect to marker track 2 of Rixa container 'seg'"}},
       {{"markers"}, 10, {}, {"error: missing argument for markers"}},
-      {{"period -5"}, 10, {}},
+      {{"period -5"}, 10, {}, {"error: invalid or missing argument for period: 0 or more ms"}},
       {{"position 0", "position 1000 500"},
        520,
        {"0 1", "1 1", "2 1", "3 1", "4 1", "5 1", "6 1", "7 1", "8 1", "9 1"}},

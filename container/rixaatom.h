@@ -2,12 +2,17 @@
 // predicates and conversions shared by the library and the host glue.
 #pragma once
 
+#include <math.h>
 #include <stdint.h>
 
 #include "host/host.h"
 
 // A long or a float.
 static inline int rixaAtom_isNumber(const t_atom *a) { return a->a_type == A_LONG || a->a_type == A_FLOAT; }
+// A number that is finite: a count, an index, a setting (NaN and infinity are no such value).
+static inline int rixaAtom_isFinite(const t_atom *a) {
+  return a->a_type == A_LONG || (a->a_type == A_FLOAT && isfinite(a->a_w.w_float));
+}
 // A symbol atom that holds a symbol.
 static inline int rixaAtom_isSymbol(const t_atom *a) { return a->a_type == A_SYM && a->a_w.w_sym; }
 // A symbol beginning with '@': a track-parameter keyword, never a value.
@@ -27,12 +32,12 @@ static inline int32_t rixaAtom_int32(const t_atom *a) {
   if (v <= (double)INT32_MIN) return INT32_MIN;
   return (int32_t)v;
 }
-// A time or other double setting: a number that is not NaN, which would break the order of time
-// tags and every search on them. 1 with *value set, else 0.
+// A time or other double setting: a finite number. NaN would break the order of time tags and every
+// search on them, and an infinite time is no place on the time axis (no file keeps it). 1 with
+// *value set, else 0.
 static inline int rixaAtom_time(const t_atom *a, double *value) {
-  if (!rixaAtom_isNumber(a)) return 0;
+  if (!rixaAtom_isFinite(a)) return 0;
   double v = rixaAtom_number(a);
-  if (v != v) return 0;
   *value = v;
   return 1;
 }

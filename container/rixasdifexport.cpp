@@ -197,10 +197,11 @@ int exportTracksInto(const RixaTrackSt *const *tracks, int32_t count, ExportFile
   int result = -1;
   if (ok && context.numStreams == 0 && context.numNvtTracks == 0) {
     // Tracks made in a patch or read from another format name no SDIF frame type: say how to.
+    // Warnings, so that a script's line names them and --strict counts them.
     if (framed)
-      rixaFile_post("%s", emptyMessage);
+      rixaImport_warning("%s", emptyMessage);
     else
-      rixaFile_post(
+      rixaImport_warning(
           "%s: %s SDIF frame type in its info (set SDIF.FrameSignature to four characters, "
           "such as XTRK; SDIF.MatrixSignature and SDIF.StreamId are optional)",
           emptyMessage, oneTrack ? "the track names no" : "no track names an");

@@ -182,7 +182,7 @@ int rixaTrackMsg_checkArgs(t_symbol *msg, long ac, const t_atom *av) {
   // "getinfo": every entry, or the one of a key.
   if (strcmp(name, "getinfo") == 0) return ac == 0 || (ac == 1 && rixaAtom_isSymbol(&av[0]));
   // "getmatrixrows": every frame's, or one frame's.
-  if (strcmp(name, "getmatrixrows") == 0) return ac == 0 || (ac == 1 && rixaAtom_isNumber(&av[0]));
+  if (strcmp(name, "getmatrixrows") == 0) return ac == 0 || (ac == 1 && rixaAtom_isFinite(&av[0]));
   // The other property queries take nothing.
   if (strncmp(name, "get", 3) == 0 && rixaTrackMsg_getPropId(msg) < 0) return ac == 0;
   return 1;
@@ -208,9 +208,11 @@ int rixaTrackMsg_setProp(RixaTrackSt *track, int prop, long ac, const t_atom *av
       break;
     }
     case RIXA_PROP_MATRIXROWS: {
-      if (ac < 2 || !rixaAtom_isNumber(&av[0]) || !rixaAtom_isNumber(&av[1]) || rixaAtom_int32(&av[1]) < 0)
+      // A frame of the track (a negative one counts from the end) and rows it can hold.
+      if (ac < 2 || !rixaAtom_isNumber(&av[0]) || !rixaAtom_isNumber(&av[1]) || rixaAtom_int32(&av[1]) < 0 ||
+          rixaAtom_int32(&av[1]) > track->mxRows || rixaAtom_int32(&av[0]) >= track->size ||
+          rixaAtom_int32(&av[0]) < -track->size)
         return -1;
-      if (track->size < 1) break;
       int32_t frame = rixaTrack_clipIndex(track, rixaAtom_int32(&av[0]));
       int32_t rows = rixaAtom_int32(&av[1]);
       if (rows > track->mxRows) rows = track->mxRows;
@@ -243,7 +245,8 @@ int rixaTrackMsg_setProp(RixaTrackSt *track, int prop, long ac, const t_atom *av
       rixaTrack_changed(track, RIXA_TRACK_SAMPLING);
       break;
     case RIXA_PROP_SILENT:
-      if (!given) return -1;
+      // A switch: 0 or 1 once a float is cut toward zero.
+      if (!given || (rixaAtom_int32(&av[0]) != 0 && rixaAtom_int32(&av[0]) != 1)) return -1;
       track->silent = rixaAtom_int32(&av[0]);
       rixaTrack_changed(track, RIXA_TRACK_SILENT);
       break;
@@ -467,6 +470,22 @@ void rixaTrackMsg_settime(RixaTrackSt *track, long ac, const t_atom *av) {
   double upper = upperTimeBound(track, end);
   for (int32_t f = index; f < end; f++) writeTime(track, f, &av[1 + f - index], upper);
   rixaTrack_changed(track, RIXA_TRACK_DATA);
+}
+
+const char *rixaTrackMsg_refusal(const RixaTrackSt *track, t_symbol *msg, long ac, const t_atom *av) {
+  if (!track || !msg) return nullptr;
+  const char *m = msg->s_name;
+  auto is = [m](const char *word) { return strcmp(m, word) == 0; };
+  if ((is("setlabel") || is("filllabel") || is("getlabel")) && !hasLabels(track))
+    return "the track has no labels";
+  if ((is("settime") || is("filltime") || is("gettime") || is("insertpoints") || is("appendpoints") ||
+       is("removepoints")) &&
+      !track->timeTags)
+    return "the track has no time tags (it is sampled)";
+  // A negative index counts from the end and is clipped there; a frame past the end is no frame.
+  if (is("remove") && ac > 0 && rixaAtom_isNumber(&av[0]) && rixaAtom_int32(&av[0]) >= track->size)
+    return "the frame is past the end of the track";
+  return nullptr;
 }
 
 void rixaTrackMsg_setlabel(RixaTrackSt *track, long ac, const t_atom *av) {

@@ -89,6 +89,10 @@ void rixaTrackMsg_setInfo(RixaTrackSt *track, long ac, const t_atom *av);
 // (the data messages' forms stand with them in the glue's table of track messages). 1 when they do
 // (and for a message it does not know), 0 when the message must be refused whole.
 int rixaTrackMsg_checkArgs(t_symbol *msg, long ac, const t_atom *av);
+// Why the track cannot take a data message whose arguments have the right form (a label message on
+// a track without labels, a time message on a sampled track, a frame to remove past the end), as a
+// short text for the console; null when it can.
+const char *rixaTrackMsg_refusal(const RixaTrackSt *track, t_symbol *msg, long ac, const t_atom *av);
 
 // ---- Properties
 // The property number of a name (positive) or of a "get" name (negative); 0 when unknown.

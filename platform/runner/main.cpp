@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -58,6 +59,8 @@ class Runner {
   // The line of the statement that is running, 0 between statements; read from any thread that
   // posts to the console.
   int runningLine() const { return running_.load(std::memory_order_relaxed); }
+  // Counts the error lines the console printed, from any thread.
+  void noteError() { errors_.fetch_add(1, std::memory_order_relaxed); }
 
   // Plays one line of the script.
   void line(int number, const std::string &text) {
@@ -77,6 +80,14 @@ class Runner {
     }
     std::vector<t_atom> atoms(av, av + ac);
     sysmem_freeptr(av);
+    // The host reads "nan" and "inf" as words; a script names the floats that no message box can.
+    for (t_atom &a : atoms)
+      if (a.a_type == A_SYM) {
+        const std::string word = a.a_w.w_sym->s_name;
+        if (word == "<nan>") atom_setfloat(&a, std::numeric_limits<double>::quiet_NaN());
+        if (word == "<inf>") atom_setfloat(&a, std::numeric_limits<double>::infinity());
+        if (word == "<-inf>") atom_setfloat(&a, -std::numeric_limits<double>::infinity());
+      }
     statement(atoms);
     hosttest::runMainQueue();
   }
@@ -183,8 +194,14 @@ class Runner {
         sel = n > 3 ? gensym("list") : gensym(a[2].a_type == A_LONG ? "int" : "float"), first = 2;
       }
       long count = long(n) - first;
-      if (inlet_typedmess(x, inlet, sel, count, count > 0 ? &a[size_t(first)] : nullptr) != MAX_ERR_NONE)
-        fail("message '%s' to '%s' failed", sel->s_name, target);
+      const long before = errors_.load(std::memory_order_relaxed);
+      if (inlet_typedmess(x, inlet, sel, count, count > 0 ? &a[size_t(first)] : nullptr) != MAX_ERR_NONE) {
+        // The host's own line has said why: the run fails without a second line for one refusal.
+        if (errors_.load(std::memory_order_relaxed) != before)
+          failed_ = true;
+        else
+          fail("message '%s' to '%s' failed", sel->s_name, target);
+      }
     } else if (kw == "free") {
       if (n != 2) return fail("usage: free <name>");
       t_object *x = object(a[1]);
@@ -475,6 +492,7 @@ class Runner {
   int line_ = 0;
   std::atomic<int> running_{0};
   bool failed_ = false;
+  std::atomic<long> errors_{0};
   double systemTime_ = 0;
   std::map<std::string, t_object *> objects_;
   static constexpr long kViewWidth = 1024, kViewHeight = 768;
@@ -542,7 +560,10 @@ int main(int argc, char **argv) {
   std::atomic<bool> consoleError{false};
   hosttest::setConsoleHook([&runner, &consoleError](const hosttest::ConsoleLine &l) {
     std::string where;
-    if (l.kind == hosttest::ConsoleKind::Error) consoleError.store(true, std::memory_order_relaxed);
+    if (l.kind == hosttest::ConsoleKind::Error) {
+      consoleError.store(true, std::memory_order_relaxed);
+      runner.noteError();
+    }
     if (l.kind != hosttest::ConsoleKind::Post)
       if (int number = runner.runningLine()) where = runner.script() + ":" + std::to_string(number) + ": ";
     std::printf("%s%s\n", where.c_str(), hosttest::consoleText(l).c_str());
@@ -555,7 +576,8 @@ int main(int argc, char **argv) {
   // Written files go to the default folder; the script's own files are found on the search path.
   path_setdefault(path_fromfolder(outFolder.c_str()), 0);
   if (outFolder != scriptFolder) path_addsearchfolder(scriptFolder.c_str());
-  module_setfolder(moduleFolder.c_str());
+  // Without the four, none is loaded later for a class a script names either.
+  if (standard) module_setfolder(moduleFolder.c_str());
 
   bool failed = false;
   auto load = [&](const std::string &file, const std::string &name) {

@@ -122,17 +122,17 @@ void statisticBody(const RixaTrackSt *t, int row, int col, long, const t_atom *,
   rixaTrackQuery_statistic(t, row, col, Which, list);
 }
 
-// Arguments that are numbers only, from Fewest to Most of them.
+// Arguments that are finite numbers only (indexes, counts, times), from Fewest to Most of them.
 template <long Fewest, long Most>
 bool numbers(long ac, const t_atom *av) {
   if (ac < Fewest || ac > Most) return false;
   for (long i = 0; i < ac; i++)
-    if (!rixaAtom_isNumber(&av[i])) return false;
+    if (!rixaAtom_isFinite(&av[i])) return false;
   return true;
 }
 
-// A frame index or a time first, then anything.
-bool leadingNumber(long ac, const t_atom *av) { return ac >= 1 && rixaAtom_isNumber(&av[0]); }
+// A frame index or a time first (finite), then anything.
+bool leadingNumber(long ac, const t_atom *av) { return ac >= 1 && rixaAtom_isFinite(&av[0]); }
 
 // A start time and an optional end, or the word that removes repeated times.
 bool removepointsArgs(long ac, const t_atom *av) {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,25 @@
 template <class F>
 method asMethod(F f) {
   return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
+}
+
+// Declares the values a number attribute takes, from low to high (an infinite end is open), as the
+// attribute's "min" and "max": the setter refuses what lies outside with one line, and the inspector
+// and the checks read the range here.
+inline void maxrixaGlue_declareRange(t_class *c, const char *name, double low, double high) {
+  t_atom v;
+  if (std::isfinite(low)) {
+    atom_setfloat(&v, low);
+    class_attr_addattr_atoms(c, name, "min", gensym("float64"), 0, 1, &v);
+  }
+  if (std::isfinite(high)) {
+    atom_setfloat(&v, high);
+    class_attr_addattr_atoms(c, name, "max", gensym("float64"), 0, 1, &v);
+  }
+}
+// A finite number from low to high.
+inline bool maxrixaGlue_inRange(const t_atom *a, double low, double high) {
+  return rixaAtom_isFinite(a) && rixaAtom_number(a) >= low && rixaAtom_number(a) <= high;
 }
 
 // A name or path as a console line shows it: when longer than 80 characters, its first 60 and

@@ -152,6 +152,7 @@ void runSetter(RixaHolderSt *h, t_symbol *, long ac, t_atom *av) {
 
 template <rixacont_handler H>
 void runHandler(QueuedCall &c) {
+  RixacontSpeaker speaking(ob(c.holder));
   H(c.container, c.bufferIndex, c.ac, c.av);
 }
 
@@ -239,6 +240,11 @@ int executeTrackMessage(RixaHolderSt *h, RixaTrackSt *t, int32_t index, t_symbol
   if (data && !data->holder) data = nullptr;
   if (data ? !maxrixaTrack_argsFit(data, ac, av) : !rixaTrackMsg_checkArgs(msg, ac, av)) {
     object_error(ob(h), "invalid arguments for track message '%s'", m);
+    return 0;
+  }
+  const char *why = data ? rixaTrackMsg_refusal(t, msg, ac, av) : nullptr;
+  if (why) {
+    object_error(ob(h), "invalid arguments for track message '%s': %s", m, why);
     return 0;
   }
   if (data) maxrixaTrack_runEdit(data, t, RIXA_ALL, RIXA_ALL, ac, av);
@@ -344,7 +350,7 @@ int maxrixa_init(RixaHolderSt *h, t_symbol *defaultName, t_dictionary *d) {
   if (!h->containerObject) return 0;
   if (saved) {
     if (savedAtoms(saved, "numbuffers", &ac, &av)) maxrixa_set_numbuffers_attribute(h, nullptr, ac, av);
-    if (savedAtoms(saved, "embed", &ac, &av) && rixaAtom_isNumber(av)) h->embed = int32_t(clampedLong(av));
+    if (savedAtoms(saved, "embed", &ac, &av)) maxrixa_set_embed_attribute(h, nullptr, ac, av);
     if (savedAtoms(saved, "content", &ac, &av)) {
       std::vector<t_atom> content(av, av + ac);  // the entry goes below; its arrays stay the host's
       maxrixa_set_content_attribute(h, nullptr, long(content.size()), content.data());
@@ -440,8 +446,13 @@ t_max_err maxrixa_set_name_attribute(RixaHolderSt *h, t_object *, long count, t_
     maxrixa_onMainThread(h, runSetter<maxrixa_set_name_attribute>, count, atoms);
     return MAX_ERR_NONE;
   }
-  if (count < 1 || !atoms || !rixaAtom_isSymbol(atoms)) {
-    maxrixa_derefer(h);
+  // A name is a word: anything else would drop the container and every track with it.
+  if (count != 1 || !atoms || !rixaAtom_isSymbol(atoms)) {
+    object_error(ob(h), "invalid or missing argument for name: a container name is one word");
+    return MAX_ERR_NONE;
+  }
+  if (atoms->a_w.w_sym == gensym("")) {
+    object_error(ob(h), "invalid or missing argument for name: a container name is one word");
     return MAX_ERR_NONE;
   }
   if (!meansNoName(atoms->a_w.w_sym)) maxrixa_refer_or_rename(h, atoms->a_w.w_sym);
@@ -461,7 +472,11 @@ t_max_err maxrixa_set_numbuffers_attribute(RixaHolderSt *h, t_object *, long cou
     maxrixa_onMainThread(h, runSetter<maxrixa_set_numbuffers_attribute>, count, atoms);
     return MAX_ERR_NONE;
   }
-  if (count < 1 || !atoms || !rixaAtom_isNumber(atoms) || !h->containerObject) return MAX_ERR_NONE;
+  if (count != 1 || !atoms || !rixaAtom_isFinite(atoms) || clampedLong(atoms) < 1) {
+    object_error(ob(h), "invalid or missing argument for numbuffers: a number of buffers is 1 or more");
+    return MAX_ERR_NONE;
+  }
+  if (!h->containerObject) return MAX_ERR_NONE;
   rixacont_st *c = h->containerObject;
   rixaContainer_lockExclusive(&c->container);
   rixacont_setNumBuffersLocked(c, clampedLong(atoms), ob(h));
@@ -484,11 +499,24 @@ t_max_err maxrixa_set_bufferindex_attribute(RixaHolderSt *h, t_object *, long co
     maxrixa_onMainThread(h, runSetter<maxrixa_set_bufferindex_attribute>, count, atoms);
     return MAX_ERR_NONE;
   }
-  if (count < 1 || !atoms || !rixaAtom_isNumber(atoms)) return MAX_ERR_NONE;
-  t_atom_long n = clampedLong(atoms) - 1;
-  int32_t last = numBuffersOf(h) - 1;
-  if (n > last) n = last;
-  h->bufferIndex = n < 0 ? 0 : int32_t(n);
+  const int32_t buffers = numBuffersOf(h);
+  if (count != 1 || !atoms || !rixaAtom_isFinite(atoms) || clampedLong(atoms) < 1 ||
+      clampedLong(atoms) > buffers) {
+    object_error(ob(h), "invalid or missing argument for bufferindex: a buffer index is 1 to %d",
+                 int(buffers));
+    return MAX_ERR_NONE;
+  }
+  h->bufferIndex = int32_t(clampedLong(atoms) - 1);
+  return MAX_ERR_NONE;
+}
+
+// "embed": no (0), yes (1) or layout (2); the host has turned the words into their numbers.
+t_max_err maxrixa_set_embed_attribute(RixaHolderSt *h, t_object *, long count, t_atom *atoms) {
+  if (count != 1 || !atoms || !rixaAtom_isFinite(atoms) || clampedLong(atoms) < 0 || clampedLong(atoms) > 2) {
+    object_error(ob(h), "invalid or missing argument for embed: no, yes or layout (0, 1 or 2)");
+    return MAX_ERR_NONE;
+  }
+  h->embed = int32_t(clampedLong(atoms));
   return MAX_ERR_NONE;
 }
 
@@ -533,8 +561,8 @@ void _maxrixa_track(RixaHolderSt *h, t_symbol *, long count, t_atom *atoms) {
     RixaContainerSt *c = &x->container;
     rixaContainer_lockExclusive(c);
     int32_t buffer = h->bufferIndex;
-    // A number below 1 names every track.
-    bool every = rixaAtom_isNumber(&atoms[0]) && clampedLong(&atoms[0]) < 1;
+    // 0 names every track; a negative number or one that is no number names none.
+    bool every = rixaAtom_isFinite(&atoms[0]) && clampedLong(&atoms[0]) == 0;
     int32_t index = -1;
     RixaTrackSt *track = every ? nullptr : rixacont_trackById(c, &atoms[0], buffer, &index, ob(h), "track");
     bool found = every || track;
@@ -651,8 +679,8 @@ void maxrixa_class_init(t_class *c) {
        asMethod(maxrixa_set_numbuffers_attribute), -1, "Number of Buffers", "2"},
       {"bufferindex", "long", 0, asMethod(maxrixa_get_bufferindex_attribute),
        asMethod(maxrixa_set_bufferindex_attribute), -1, "Buffer Index", "3"},
-      {"embed", "int32", 0, nullptr, nullptr, calcoffset(RixaHolderSt, embed), "Save Content With Patcher",
-       "4"},
+      {"embed", "int32", 0, nullptr, asMethod(maxrixa_set_embed_attribute), calcoffset(RixaHolderSt, embed),
+       "Save Content With Patcher", "4"},
       {"content", "atom", contentFlags, asMethod(maxrixa_get_content_attribute),
        asMethod(maxrixa_set_content_attribute), -1, nullptr, "999"},
   };

@@ -62,6 +62,7 @@ t_max_err maxrixa_set_numbuffers_attribute(RixaHolderSt *holder, t_object *attr,
 t_max_err maxrixa_get_bufferindex_attribute(RixaHolderSt *holder, t_object *attr, long *count,
                                             t_atom **atoms);
 t_max_err maxrixa_set_bufferindex_attribute(RixaHolderSt *holder, t_object *attr, long count, t_atom *atoms);
+t_max_err maxrixa_set_embed_attribute(RixaHolderSt *holder, t_object *attr, long count, t_atom *atoms);
 
 // "content": the container as nested atom arrays (see maxrixacontent.h). The getter gives no atoms
 // with embed "no" or beyond MAXRIXA_MAX_SAVED_VALUES; its atoms array and the atom-array objects

@@ -116,14 +116,24 @@ t_max_err getBufferIndexAttribute(RixaClientObjectSt *x, t_object *, long *count
   return MAX_ERR_NONE;
 }
 
+// A buffer index from 1; one past the container's last buffer holds no track until the container has
+// that many buffers.
 t_max_err setBufferIndexAttribute(RixaClientObjectSt *x, t_object *, long count, t_atom *atoms) {
-  if (count > 0 && atoms && rixaAtom_isNumber(atoms)) maxrixaClient_setBufferIndex(x, rixaAtom_int32(atoms));
+  if (count != 1 || !atoms || !rixaAtom_isFinite(atoms) || rixaAtom_int32(atoms) < 1) {
+    object_error(&x->header, "invalid or missing argument for bufferindex: a buffer index is 1 or more");
+    return MAX_ERR_NONE;
+  }
+  maxrixaClient_setBufferIndex(x, rixaAtom_int32(atoms));
   return MAX_ERR_NONE;
 }
 
+// A container name, as at creation; anything else is refused and the binding kept.
 t_max_err setNameAttribute(RixaClientObjectSt *x, t_object *, long count, t_atom *atoms) {
-  maxrixaClient_setContainerName(x,
-                                 count > 0 && atoms && rixaAtom_isSymbol(atoms) ? atoms->a_w.w_sym : nullptr);
+  if (count != 1 || !atoms || !rixaAtom_isSymbol(atoms) || atoms->a_w.w_sym == gensym("")) {
+    object_error(&x->header, "invalid or missing argument for rixaname: a Rixa container name");
+    return MAX_ERR_NONE;
+  }
+  maxrixaClient_setContainerName(x, atoms->a_w.w_sym);
   return MAX_ERR_NONE;
 }
 
@@ -152,6 +162,7 @@ void maxrixaClient_initClass(t_class *c) {
                                    asMethod(setBufferIndexAttribute), -1));
   CLASS_ATTR_LABEL(c, "bufferindex", 0, "Buffer Index");
   CLASS_ATTR_ORDER(c, "bufferindex", 0, "2");
+  maxrixaGlue_declareRange(c, "bufferindex", 1, INFINITY);
 }
 
 void maxrixaClient_init(RixaClientObjectSt *x) {
@@ -231,24 +242,24 @@ void maxrixaClient_refer(RixaClientObjectSt *x, t_symbol *s, long ac, t_atom *av
     return;
   }
   RixaClientSt *client = clientOf(x);
-  // Without atoms the client leaves its container; a first atom is a name or nothing of use.
-  if (ac > 0 && !rixaAtom_isSymbol(av))
-    return object_error(&x->header, "invalid arguments for %s", s->s_name);
-  if (ac > 0) {
-    maxrixaClient_setContainerName(x, av->a_w.w_sym);
-    if (!client->containerObject)
-      object_error(&x->header, "cannot find Rixa container '%s'", av->a_w.w_sym->s_name);
-  } else {
-    maxrixaClient_setContainerName(x, nullptr);
-  }
+  // The first atom names the container: without one the client would leave its container and play
+  // or show nothing without a word, so the message is refused and the binding kept.
+  if (ac < 1 || !rixaAtom_isSymbol(av) || av->a_w.w_sym == gensym(""))
+    return object_error(&x->header, "invalid arguments for %s: a Rixa container name first", s->s_name);
+  maxrixaClient_setContainerName(x, av->a_w.w_sym);
+  // A container made later is joined when it is: said once, as a warning, and its tracks are
+  // looked for then.
+  if (!client->containerObject)
+    object_warn(&x->header, "no Rixa container '%s' yet: joined when it is made", av->a_w.w_sym->s_name);
   long i = 1;
   for (RixaClientTrackSt *ref = client->references; ref && i < ac; ref = ref->next, i++) {
+    // A track past the last is looked for as tracks come, and said missing now.
+    if (!maxrixaClient_trackIdFits(x, &av[i], false)) {
+      object_error(&x->header, "invalid %s id in message %s", ref->label, s->s_name);
+      continue;
+    }
     maxrixaClient_setTrackId(x, ref, &av[i]);
-    if (!holdsNothing(ref)) continue;
-    if (client->containerName)
-      complainTrack(x, ref, client->containerName->s_name);
-    else
-      object_error(&x->header, "no Rixa container");
+    if (client->containerObject && holdsNothing(ref)) complainTrack(x, ref, client->containerName->s_name);
   }
 }
 
@@ -279,6 +290,16 @@ void maxrixaClient_setTrackId(RixaClientObjectSt *x, RixaClientTrackSt *ref, t_a
   }
   ref->trackId = *id;
   if (x->client.containerObject) resolve(&x->client, ref);
+}
+
+bool maxrixaClient_trackIdFits(RixaClientObjectSt *x, const t_atom *id, bool withinTracks) {
+  if (!id) return false;
+  if (rixaAtom_isSymbol(id)) return id->a_w.w_sym != gensym("");
+  if (!rixaAtom_isFinite(id) || rixaAtom_int32(id) < 1) return false;
+  if (!withinTracks) return true;
+  MaxrixaClientLock held(x, false);
+  const rixacont_st *object = clientOf(x)->containerObject;
+  return !object || rixaAtom_int32(id) <= object->container.numTracks;
 }
 
 void maxrixaClient_setBufferIndex(RixaClientObjectSt *x, t_atom_long n) {

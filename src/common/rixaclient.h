@@ -78,6 +78,10 @@ t_max_err maxrixaClient_notify(RixaClientObjectSt *x, t_symbol *s, t_symbol *msg
 // Sets and resolves a reference's id (null: no id). A number below 1 is taken as 1 (and the atom
 // rewritten to the long 1). Any thread.
 void maxrixaClient_setTrackId(RixaClientObjectSt *x, RixaClientTrackSt *ref, t_atom *id);
+// Whether an atom can name a track: a name, or a track number from 1 (with withinTracks, at most the
+// container's number of tracks while the client is bound to one). A client gives its own line when
+// not.
+bool maxrixaClient_trackIdFits(RixaClientObjectSt *x, const t_atom *id, bool withinTracks = true);
 // Buffer n counted from 1 (below 1: the first); every reference is resolved again. Any thread.
 void maxrixaClient_setBufferIndex(RixaClientObjectSt *x, t_atom_long n);
 // The connected container's number of buffers; 0 when not connected. Any thread.

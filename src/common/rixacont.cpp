@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "hostaux.h"
 #include "maxrixaglue.h"
@@ -45,7 +46,9 @@ const HandlerEntry kHandlers[] = {
     {"writeAll", rixacont_writeall},
 };
 
-t_object *ob(rixacont_st *x) { return &x->header; }
+thread_local t_object *tSpeaker = nullptr;
+
+t_object *ob(rixacont_st *x) { return tSpeaker ? tSpeaker : &x->header; }
 
 // Holds the object's container lock for one scope.
 class Locked : public MaxrixaContainerLock {
@@ -95,7 +98,16 @@ RixaTrackSt *makeOrModifyTrack(rixacont_st *x, const RixaTrackSt *existing, Rixa
   RixaTrackShapeSt shape;
   rixaTrackShape_init(&shape, existing);
   int keyword = 0;
-  rixaTrackShape_setLeading(&shape, getNextKeyWord(count, atoms, &keyword), atoms);
+  const long leading = getNextKeyWord(count, atoms, &keyword);
+  // The size, columns and rows before the keywords are counts: finite numbers from 0 (a word in
+  // their place is passed over).
+  for (long i = 0; i < leading; ++i)
+    if (rixaAtom_isNumber(&atoms[i]) && (!rixaAtom_isFinite(&atoms[i]) || rixaAtom_number(&atoms[i]) <= -1)) {
+      ++params->refused;
+      object_error(ob(x), "invalid track size, columns or rows: counts are numbers from 0");
+      return nullptr;
+    }
+  rixaTrackShape_setLeading(&shape, leading, atoms);
   maxrixaTrackParams_parse(params, count, atoms, ob(x));
   if (params->refused) return nullptr;
   rixaTrackShape_applyDescription(&shape, &params->desc);
@@ -214,12 +226,14 @@ void rixacont_print(rixacont_st *x, long bufferIndex, long count, t_atom *) {
   Locked lock(x, false);
   RixaContainerSt *c = &x->container;
   int32_t b = bufferOf(c, bufferIndex);
-  const char *name = c->name ? c->name->s_name : "unnamed";
+  // An unnamed container is told apart from one named "unnamed".
+  std::string name = c->name ? "Rixa container '" + std::string(c->name->s_name).substr(0, 900) + "'"
+                             : std::string("unnamed Rixa container");
   if (c->numTracks < 1) {
-    object_post(ob(x), "empty Rixa container '%.900s' (buffer %d/%d)", name, b + 1, c->numBuffers);
+    object_post(ob(x), "empty %s (buffer %d/%d)", name.c_str(), b + 1, c->numBuffers);
     return;
   }
-  object_post(ob(x), "Rixa container '%.900s' of %d track%s (buffer %d/%d)", name, c->numTracks,
+  object_post(ob(x), "%s of %d track%s (buffer %d/%d)", name.c_str(), c->numTracks,
               rixaTrackShape_plural(c->numTracks), b + 1, c->numBuffers);
   object_post(ob(x), "{");
   for (int32_t t = 0; t < c->numTracks; t++) {
@@ -283,7 +297,7 @@ void rixacont_rename_track(rixacont_st *x, long bufferIndex, long count, t_atom 
   Locked lock(x, true);
   int32_t index;
   if (!getTrackFromArgs(x, count, atoms, int32_t(bufferIndex), &index, "renametrack")) return;
-  if (count != 2 || !rixaAtom_isSymbol(&atoms[1]))
+  if (count != 2 || !rixaAtom_isSymbol(&atoms[1]) || atoms[1].a_w.w_sym == gensym(""))
     return object_error(ob(x), "missing new name in message renametrack");
   rixacont_renameTrackUnlessTaken(&x->container, index, atoms[1].a_w.w_sym, ob(x));
 }
@@ -302,8 +316,8 @@ void rixacont_clear(rixacont_st *x, long bufferIndex, long count, t_atom *atoms)
 void rixacont_merge(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) {
   if (!x) return;
   int32_t first, n;
-  if (count > 2 || (count > 0 && !rixaAtom_isNumber(&atoms[0])) ||
-      (count > 1 && !rixaAtom_isNumber(&atoms[1])))
+  if (count > 2 || (count > 0 && !rixaAtom_isFinite(&atoms[0])) ||
+      (count > 1 && !rixaAtom_isFinite(&atoms[1])))
     return object_error(ob(x), "invalid arguments for merge");
   {
     Locked lock(x, true);
@@ -359,6 +373,13 @@ void rixacont_read(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) 
   // may try), or -1 when it is but nothing could be read (it said why): the first answer stands,
   // so a damaged file never turns into a track of another format.
   int result = 0;
+  // A sound is no track data: said once, before a reader that does not know it says so too.
+  if (isSoundFile(path))
+    return object_error(
+        ob(x),
+        "cannot read track data from file '%s': it is a sound file, which a buffer~ named like "
+        "the container ('%s') reads",
+        path, c->name ? c->name->s_name : "");
   // The readers' lines name this object.
   t_object *reporter = rixaImport_setReporter(ob(x));
   if (extension == extensionRixa()) result = rixaContainer_import(c, 1, path);
@@ -370,10 +391,6 @@ void rixacont_read(rixacont_st *x, long bufferIndex, long count, t_atom *atoms) 
   if (result < 1) {
     // The reader that refused the file said why; this line says what did not happen.
     object_error(ob(x), "cannot read track data from file '%s'", path);
-    if (isSoundFile(path))
-      object_error(ob(x),
-                   "'%s' is a sound file: sounds are read by a buffer~ named like the container ('%s')", path,
-                   c->name ? c->name->s_name : "");
   }
 }
 
@@ -460,3 +477,6 @@ void maxrixaContainer_initGlobalClass(void) {
   // Interned once so that comparisons later are pointer comparisons.
   for (const char *text : {"rixacont", "", "<unnamed>", "rixa", "sdif", "txt", "mid", "xml"}) gensym(text);
 }
+
+RixacontSpeaker::RixacontSpeaker(t_object *speaker) : before_(tSpeaker) { tSpeaker = speaker; }
+RixacontSpeaker::~RixacontSpeaker() { tSpeaker = before_; }

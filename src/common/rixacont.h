@@ -16,6 +16,19 @@ typedef struct rixacont_st {
   RixaContainerSt container;
 } rixacont_st;
 
+// While one lives on a thread, the lines of the container's handlers name its object (the holder
+// that runs them for a patch) rather than the container, which no page names.
+class RixacontSpeaker {
+ public:
+  explicit RixacontSpeaker(t_object *speaker);
+  ~RixacontSpeaker();
+  RixacontSpeaker(const RixacontSpeaker &) = delete;
+  RixacontSpeaker &operator=(const RixacontSpeaker &) = delete;
+
+ private:
+  t_object *before_;
+};
+
 // Handlers of the class's messages, called by name with the holder's buffer index where the host
 // puts the message symbol: (object, buffer index, atom count, atoms).
 typedef void (*rixacont_handler)(rixacont_st *object, long bufferIndex, long count, t_atom *atoms);

@@ -37,12 +37,12 @@ bool isNumber(const t_atom &a) { return rixaAtom_isNumber(&a); }
 bool isSymbol(const t_atom &a) { return rixaAtom_isSymbol(&a); }
 double numberOf(const t_atom &a) { return rixaAtom_number(&a); }
 
-// A count or size: a finite number truncated toward zero, at most what an int32 holds; a negative
-// one gives 0 (no frames, no columns) and a row count is raised to 1 by its user.
+// A count or size: a finite number from 0 truncated toward zero, at most what an int32 holds (a row
+// count of 0 is raised to 1 by its user); a negative one is refused.
 bool countOf(const t_atom &a, int32_t *out) {
-  if (!isNumber(a) || !std::isfinite(numberOf(a)) || std::trunc(numberOf(a)) > INT32_MAX) return false;
-  int32_t v = rixaAtom_int32(&a);
-  *out = v < 0 ? 0 : v;
+  if (!isNumber(a) || !std::isfinite(numberOf(a)) || std::trunc(numberOf(a)) > INT32_MAX || numberOf(a) <= -1)
+    return false;
+  *out = rixaAtom_int32(&a);
   return true;
 }
 
@@ -118,8 +118,15 @@ void applyKeyword(RixaTrackParamsSt *p, int keyword, const t_atom &word, long n,
       parseYesNo(p, obj, kw, n, args, &d->timeTagged);
       break;
     case RIXA_PARAM_MATRIXCOLNAMES:
+      // One name or more, each a word.
       for (long i = 0; i < n; i++)
-        if (isSymbol(args[i]) && RixaTrackDescription_appendMxColName(d, args[i].a_w.w_sym) < 0) {
+        if (!isSymbol(args[i])) n = 0;
+      if (n < 1) {
+        reportInvalid(p, obj, kw);
+        break;
+      }
+      for (long i = 0; i < n; i++)
+        if (RixaTrackDescription_appendMxColName(d, args[i].a_w.w_sym) < 0) {
           refuse(p, obj, "out of memory for track attribute %s", kw);
           break;
         }

@@ -97,8 +97,9 @@ double sr(const RixaConcatSt *x) { return x->ondrel.synthBase.synth.dspSampleRat
 // ms to output samples (periods, the play head).
 double ms2frames(const RixaConcatSt *x, double ms) { return ms * sr(x) / 1000.0; }
 
+// A finite number first.
 bool number(long ac, const t_atom *av, double *v) {
-  if (ac < 1 || !av || !rixaAtom_isNumber(av)) return false;
+  if (ac < 1 || !av || !rixaAtom_isFinite(av)) return false;
   *v = atom_getfloat(av);
   return true;
 }
@@ -324,12 +325,16 @@ void concatAssist(RixaConcatSt *x, void *, long m, long a, char *s) {
   snprintf(s, 512, "%s", text);
 }
 
-void concatBang(RixaConcatSt *x) { x->c.trigger.store(1); }
+void concatBang(RixaConcatSt *x, t_symbol *s, long ac, t_atom *) {
+  // Arguments are refused by the object itself, in one line.
+  if (ac > 0) return object_error(ob(x), "invalid arguments for %s", s->s_name);
+  x->c.trigger.store(1);
+}
 
 // "segment" [index [buffer index]]: a bad index or a buffer the container does not have changes
 // nothing and starts nothing.
 void concatSegment(RixaConcatSt *x, t_symbol *, long ac, t_atom *av) {
-  if (ac > 2 || (ac >= 1 && !rixaAtom_isNumber(av)) || (ac >= 2 && !rixaAtom_isNumber(av + 1)))
+  if (ac > 2 || (ac >= 1 && !rixaAtom_isFinite(av)) || (ac >= 2 && !rixaAtom_isFinite(av + 1)))
     return object_error(ob(x), "invalid arguments for segment");
   if (ac >= 2) {
     const t_atom_long buffer = atom_getlong(av + 1);
@@ -343,7 +348,7 @@ void concatSegment(RixaConcatSt *x, t_symbol *, long ac, t_atom *av) {
 }
 
 void concatMarkerIndex(RixaConcatSt *x, t_symbol *, long ac, t_atom *av) {
-  if (ac < 1 || !rixaAtom_isNumber(av)) return object_error(ob(x), "invalid argument for marker index");
+  if (ac != 1 || !rixaAtom_isFinite(av)) return object_error(ob(x), "invalid argument for marker index");
   x->c.markerIndex.store(rixaAtom_int32(av));
   x->c.markerMode.store(0);
 }
@@ -366,7 +371,7 @@ void concatPosition(RixaConcatSt *x, t_symbol *, long ac, t_atom *av) {
     return;
   }
   double p;
-  if (!number(ac, av, &p) || ac > 2 || (ac == 2 && !rixaAtom_isNumber(av + 1)))
+  if (!number(ac, av, &p) || ac > 2 || (ac == 2 && !rixaAtom_isFinite(av + 1)))
     return object_error(ob(x), "invalid or missing argument for position");
   p = ms2frames(x, p);
   const double r = ac == 2 ? ms2frames(x, atom_getfloat(av + 1)) : 0.0;
@@ -398,28 +403,32 @@ void concatRefer(RixaConcatSt *x, t_symbol *s, long ac, t_atom *av) {
 // Attributes
 // ---------------------------------------------------------------------------------------------
 
+// Each setter posts one line for a value it refuses and changes nothing; the host adds no other.
 t_max_err setMarkers(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
   if (ac < 1 || !av) {
     object_error(ob(x), "missing argument for markers");
-    return MAX_ERR_GENERIC;
+    return MAX_ERR_NONE;
+  }
+  if (ac > 1 || !maxrixaClient_trackIdFits(client(x), av)) {
+    object_error(ob(x), "invalid argument for markers: a track name, or a track number from 1");
+    return MAX_ERR_NONE;
   }
   maxrixaClient_setTrackId(client(x), &x->c.markerTrack, av);
   x->c.columnsDirty.store(1);
   return MAX_ERR_NONE;
 }
 
-// "period" and "periodfactor": a positive value while both were 0 starts playing, 0 or less stops.
+// "period" and "periodfactor": a positive value while both were 0 starts playing, 0 stops.
 template <bool Factor>
 t_max_err setPeriod(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
   ConcatState &c = x->c;
   double v;
-  if (!number(ac, av, &v)) {
-    object_error(ob(x), Factor ? "invalid or missing argument for period factor"
-                               : "invalid or missing argument for period");
-    return MAX_ERR_GENERIC;
+  if (ac != 1 || !number(ac, av, &v) || v < 0) {
+    object_error(ob(x), Factor ? "invalid or missing argument for period factor: 0 or more"
+                               : "invalid or missing argument for period: 0 or more ms");
+    return MAX_ERR_NONE;
   }
-  if (v <= 0) {
-    v = 0;
+  if (v == 0) {
     c.trigger.store(0);
   } else if (c.period.load() == 0 && c.periodFactor.load() == 0) {
     c.trigger.store(1);
@@ -433,12 +442,11 @@ t_max_err setPeriod(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
 template <bool Factor>
 t_max_err setDuration(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
   double v;
-  if (!number(ac, av, &v)) {
-    object_error(ob(x), Factor ? "invalid or missing argument for duration factor"
-                               : "invalid or missing argument for duration");
-    return MAX_ERR_GENERIC;
+  if (ac != 1 || !number(ac, av, &v) || v < 0) {
+    object_error(ob(x), Factor ? "invalid or missing argument for duration factor: 0 or more"
+                               : "invalid or missing argument for duration: 0 or more ms");
+    return MAX_ERR_NONE;
   }
-  v = std::max(0.0, v);
   x->c.duration.store(Factor ? 0 : v);
   x->c.durationFactor.store(Factor ? v : 0);
   x->c.durationRelative.store(Factor ? 1 : 0);
@@ -447,9 +455,9 @@ t_max_err setDuration(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
 
 t_max_err setOffset(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
   double v;
-  if (!number(ac, av, &v)) {
+  if (ac != 1 || !number(ac, av, &v)) {
     object_error(ob(x), "invalid or missing argument for offset");
-    return MAX_ERR_GENERIC;
+    return MAX_ERR_NONE;
   }
   x->c.offset.store(v);
   x->c.offsetFromColumn.store(0);
@@ -458,9 +466,9 @@ t_max_err setOffset(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
 
 // Read by the audio thread at each onset: stored atomically, as the setters above store theirs.
 t_max_err setMarkerChange(RixaConcatSt *x, t_object *, long ac, t_atom *av) {
-  if (ac < 1 || !av || !rixaAtom_isNumber(av)) {
-    object_error(ob(x), "invalid or missing argument for markerchange");
-    return MAX_ERR_GENERIC;
+  if (ac != 1 || !av || !rixaAtom_isFinite(av) || (rixaAtom_int32(av) != 0 && rixaAtom_int32(av) != 1)) {
+    object_error(ob(x), "invalid or missing argument for markerchange: 0 or 1");
+    return MAX_ERR_NONE;
   }
   __atomic_store_n(&x->c.markerChange, t_atom_long(atom_getlong(av)), __ATOMIC_RELAXED);
   return MAX_ERR_NONE;
@@ -542,7 +550,7 @@ HOST_EXPORT void ext_main(void *) {
   maxrixaOndrel_initClass(c);
   class_addmethod(c, asMethod(concatDsp), "dsp", A_CANT, 0);
   class_addmethod(c, asMethod(concatAssist), "assist", A_CANT, 0);
-  class_addmethod(c, asMethod(concatBang), "bang", 0);
+  class_addmethod(c, asMethod(concatBang), "bang", A_GIMME, 0);
   class_addmethod(c, asMethod(concatSegment), "segment", A_GIMME, 0);
   class_addmethod(c, asMethod(concatMarkerIndex), "markerindex", A_GIMME, 0);
   class_addmethod(c, asMethod(concatMarkerTime), "markertime", A_GIMME, 0);
@@ -573,6 +581,8 @@ HOST_EXPORT void ext_main(void *) {
   maxrixaSynth_addAttribute(c, "offsetcol", "atom", asMethod(getColumnAttribute<&ConcatState::offsetCol>),
                             asMethod(setColumnAttribute<&ConcatState::offsetCol>), -1, "Offset Marker Column",
                             "41");
+  for (const char *name : {"period", "periodfactor", "duration", "durationfactor"})
+    maxrixaGlue_declareRange(c, name, 0, INFINITY);
   gensym("stop");
   if (class_register(CLASS_BOX, c) != MAX_ERR_NONE) {
     class_free(c);

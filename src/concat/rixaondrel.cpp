@@ -29,7 +29,10 @@ struct NumberAttribute {
   void (*apply)(RixaOndrelSt *x, double v);  // stores v (maybe adjusted) and tells the engine
   bool resend;                               // depends on the rate or the maximum resampling
   const char *error;
+  double low, high;  // the values it takes (declared as its "min" and "max")
 };
+
+constexpr double kInf = INFINITY;
 
 template <double RixaOndrelSt::*Field, void (*Send)(OndrelSt *, double)>
 void plain(RixaOndrelSt *x, double v) {
@@ -72,44 +75,45 @@ void applyAdvance(RixaOndrelSt *x, double v) {
 const NumberAttribute kNumbers[] = {
     {"positionvar", "Position Random Variation", "100", &RixaOndrelSt::positionVar,
      calcoffset(RixaOndrelSt, positionVar), applyPositionVar, true,
-     "invalid or missing argument for position variation"},
+     "invalid or missing argument for position variation", 0, kInf},
     {"resampling", "Resampling", "101", &RixaOndrelSt::resampling, calcoffset(RixaOndrelSt, resampling),
      plain<&RixaOndrelSt::resampling, ondrel_setResampling>, true,
-     "invalid or missing argument for reampling"},
+     "invalid or missing argument for reampling", -kInf, kInf},
     {"resamplingvar", "Resampling Random Variation", "102", &RixaOndrelSt::resamplingVar,
      calcoffset(RixaOndrelSt, resamplingVar), plain<&RixaOndrelSt::resamplingVar, ondrel_setResamplingVar>,
-     true, "invalid or missing argument for reampling variation"},
+     true, "invalid or missing argument for reampling variation", 0, kInf},
     {"attack", "Attack Time", "110", &RixaOndrelSt::attack, calcoffset(RixaOndrelSt, attack),
      ramp<&RixaOndrelSt::attack, &RixaOndrelSt::attackShared, ondrel_setAttack>, true,
-     "invalid or missing argument for attack"},
+     "invalid or missing argument for attack", -1, kInf},
     {"release", "Release Time", "111", &RixaOndrelSt::release, calcoffset(RixaOndrelSt, release),
      ramp<&RixaOndrelSt::release, &RixaOndrelSt::releaseShared, ondrel_setRelease>, true,
-     "invalid or missing argument for release"},
+     "invalid or missing argument for release", -1, kInf},
     {"level", "Level", "120", &RixaOndrelSt::level, calcoffset(RixaOndrelSt, level),
-     plain<&RixaOndrelSt::level, ondrel_setLevel>, true, "invalid or missing argument for level"},
+     plain<&RixaOndrelSt::level, ondrel_setLevel>, true, "invalid or missing argument for level", -kInf,
+     kInf},
     {"levelvar", "Level Random Variation", "121", &RixaOndrelSt::levelVar, calcoffset(RixaOndrelSt, levelVar),
      plain<&RixaOndrelSt::levelVar, ondrel_setLevelVar>, true,
-     "invalid or missing argument for level variation"},
+     "invalid or missing argument for level variation", 0, kInf},
     {"filterfreq", "Filter Cutoff/Center Frequency", "131", &RixaOndrelSt::filterFreq,
      calcoffset(RixaOndrelSt, filterFreq), applyFilterFreq, true,
-     "invalid or missing argument for filter frequency"},
+     "invalid or missing argument for filter frequency", 1, kInf},
     {"filterfreqvar", "Filter Frequency Random Variation", "132", &RixaOndrelSt::filterFreqVar,
      calcoffset(RixaOndrelSt, filterFreqVar), applyFilterFreqVar, true,
-     "invalid or missing argument for filter frequency variation"},
+     "invalid or missing argument for filter frequency variation", -kInf, kInf},
     {"filterq", "Filter Q-Factor", "133", &RixaOndrelSt::filterQ, calcoffset(RixaOndrelSt, filterQ),
      plain<&RixaOndrelSt::filterQ, ondrel_setFilterQ>, false,
-     "invalid or missing argument for filter Q-factor"},
+     "invalid or missing argument for filter Q-factor", 0.01, kInf},
     {"filterqvar", "Filter Q-Factor Random Variation", "134", &RixaOndrelSt::filterQVar,
      calcoffset(RixaOndrelSt, filterQVar), plain<&RixaOndrelSt::filterQVar, ondrel_setFilterQVar>, false,
-     "invalid or missing argument for filter Q-factor variation"},
+     "invalid or missing argument for filter Q-factor variation", -kInf, kInf},
     {"filtergain", "Filter Gain", "134", &RixaOndrelSt::filterGain, calcoffset(RixaOndrelSt, filterGain),
      plain<&RixaOndrelSt::filterGain, ondrel_setFilterGain>, false,
-     "invalid or missing argument for filter gain"},
+     "invalid or missing argument for filter gain", -kInf, kInf},
     {"maxduration", "Maximum Duration", "150", &RixaOndrelSt::maxDuration,
      calcoffset(RixaOndrelSt, maxDuration), applyMaxDuration, false,
-     "invalid or missing argument for maximal duration"},
+     "invalid or missing argument for maximal duration", -kInf, kInf},
     {"advance", "Scheduling Advance", "151", &RixaOndrelSt::advance, calcoffset(RixaOndrelSt, advance),
-     applyAdvance, true, "invalid or missing argument for advance"},
+     applyAdvance, true, "invalid or missing argument for advance", -kInf, kInf},
 };
 
 const NumberAttribute *numberAttribute(t_object *attr) {
@@ -122,9 +126,16 @@ const NumberAttribute *numberAttribute(t_object *attr) {
 t_max_err setNumber(RixaOndrelSt *x, t_object *attr, long ac, t_atom *av) {
   const NumberAttribute *a = numberAttribute(attr);
   if (!a) return MAX_ERR_GENERIC;
-  if (ac < 1 || !av || !rixaAtom_isNumber(av)) {
+  // One line for a refused value, and no failure for the host to report again.
+  if (ac != 1 || !av || !rixaAtom_isFinite(av)) {
     object_error(ob(x), "%s", a->error);
-    return MAX_ERR_GENERIC;
+    return MAX_ERR_NONE;
+  }
+  if (!maxrixaGlue_inRange(av, a->low, a->high)) {
+    object_error(ob(x), "%s: %g is %s %g", a->error, atom_getfloat(av),
+                 atom_getfloat(av) < a->low ? "below" : "above",
+                 atom_getfloat(av) < a->low ? a->low : a->high);
+    return MAX_ERR_NONE;
   }
   a->apply(x, atom_getfloat(av));
   return MAX_ERR_NONE;
@@ -150,9 +161,11 @@ const float *hannTable() {
 t_max_err setWindowAttribute(RixaOndrelSt *x, t_object *, long ac, t_atom *av) {
   if (ac < 1 || !av) {
     object_error(ob(x), "missing argument for window");
-    return MAX_ERR_GENERIC;
+    return MAX_ERR_NONE;
   }
-  if (av->a_type == A_SYM) {
+  if (ac > 1) {
+    object_error(ob(x), "invalid arguments for window");
+  } else if (av->a_type == A_SYM) {
     t_symbol *s = av->a_w.w_sym;
     if (s == gensym("trapezoid"))
       maxrixaOndrel_setWindow(x, MaxRixaOndrelWindow_trapezoid);
@@ -160,12 +173,15 @@ t_max_err setWindowAttribute(RixaOndrelSt *x, t_object *, long ac, t_atom *av) {
       maxrixaOndrel_setWindow(x, MaxRixaOndrelWindow_cosine);
     else
       object_error(ob(x), "invalid window function: '%s'", s->s_name);
-  } else if (rixaAtom_isNumber(av)) {
+  } else if (rixaAtom_isFinite(av)) {
+    // Only the two windows have numbers: any other is said, not passed over.
     const int32_t i = rixaAtom_int32(av);
-    if (i < 0)
+    if (i < MaxRixaOndrelWindow_trapezoid || i > MaxRixaOndrelWindow_cosine)
       object_error(ob(x), "invalid window function: %d", int(i));
     else
       maxrixaOndrel_setWindow(x, i);
+  } else {
+    object_error(ob(x), "invalid arguments for window");
   }
   return MAX_ERR_NONE;
 }
@@ -187,7 +203,7 @@ const ModeWord kFilterModes[] = {{"off", 0},      {"lp", 1},       {"lowpass", 1
 t_max_err setFilterModeAttribute(RixaOndrelSt *x, t_object *, long ac, t_atom *av) {
   if (ac < 1 || !av) {
     object_error(ob(x), "missing argument for filter mode");
-    return MAX_ERR_GENERIC;
+    return MAX_ERR_NONE;
   }
   int32_t m = -1;
   if (av->a_type == A_SYM) {
@@ -195,14 +211,14 @@ t_max_err setFilterModeAttribute(RixaOndrelSt *x, t_object *, long ac, t_atom *a
       if (av->a_w.w_sym == gensym(w.word)) m = w.mode;
     if (m < 0) {
       object_error(ob(x), "invalid filter mode '%s'", av->a_w.w_sym->s_name);
-      return MAX_ERR_GENERIC;
+      return MAX_ERR_NONE;
     }
-  } else if (rixaAtom_isNumber(av)) {
+  } else if (rixaAtom_isFinite(av)) {
     m = rixaAtom_int32(av);
   }
-  if (m < 0 || m > 9) {
+  if (m < 0 || m > 9 || ac > 1) {
     object_error(ob(x), "invalid argument for filter mode");
-    return MAX_ERR_GENERIC;
+    return MAX_ERR_NONE;
   }
   if (m != x->filterMode) ondrel_setFilterMode(&x->engine, m);
   x->filterMode = m;
@@ -216,7 +232,7 @@ t_max_err setFilterModeAttribute(RixaOndrelSt *x, t_object *, long ac, t_atom *a
 t_max_err setSpatialModeAttribute(RixaOndrelSt *x, t_object *, long ac, t_atom *av) {
   if (ac < 1 || !av) {
     object_error(ob(x), "missing argument for spatial mode");
-    return MAX_ERR_GENERIC;
+    return MAX_ERR_NONE;
   }
   int32_t m = -1;
   if (av->a_type == A_SYM) {
@@ -226,14 +242,14 @@ t_max_err setSpatialModeAttribute(RixaOndrelSt *x, t_object *, long ac, t_atom *
       m = 1;
     else {
       object_error(ob(x), "invalid spatial mode '%s'", av->a_w.w_sym->s_name);
-      return MAX_ERR_GENERIC;
+      return MAX_ERR_NONE;
     }
-  } else if (rixaAtom_isNumber(av)) {
+  } else if (rixaAtom_isFinite(av)) {
     m = rixaAtom_int32(av);
   }
-  if (m != 0 && m != 1) {
+  if ((m != 0 && m != 1) || ac > 1) {
     object_error(ob(x), "invalid argument for spatial mode");
-    return MAX_ERR_GENERIC;
+    return MAX_ERR_NONE;
   }
   if (m == x->spatialMode) return MAX_ERR_NONE;
   if (m == 1) {
@@ -257,12 +273,25 @@ t_max_err setSpatialModeAttribute(RixaOndrelSt *x, t_object *, long ac, t_atom *
   return MAX_ERR_NONE;
 }
 
-float gainOf(const t_atom *a) { return rixaAtom_isNumber(a) ? float(atom_getfloat(a)) : 0.0f; }
+float gainOf(const t_atom *a) { return float(atom_getfloat(a)); }
 
+// Direct: one output channel of the object, from 0. Gains: one finite gain for each output at most
+// (those not given are 0). Anything else is refused whole.
 t_max_err setSpatialParamsAttribute(RixaOndrelSt *x, t_object *, long ac, t_atom *av) {
-  if (ac < 1 || !av) return MAX_ERR_NONE;
+  bool fits = ac >= 1 && av;
+  if (fits && x->spatialMode == 0)
+    fits = ac == 1 && rixaAtom_isFinite(av) && rixaAtom_int32(av) >= 0 && rixaAtom_int32(av) < numOutputs(x);
+  if (fits && x->spatialMode != 0) {
+    fits = ac <= numOutputs(x);
+    for (long i = 0; fits && i < ac; ++i) fits = rixaAtom_isFinite(av + i);
+  }
+  if (!fits) {
+    object_error(ob(x), "invalid arguments for spatialparams: %s",
+                 x->spatialMode == 0 ? "one output channel from 0" : "a gain for each output at most");
+    return MAX_ERR_NONE;
+  }
   if (x->spatialMode == 0) {
-    x->spatialChannel.store(rixaAtom_isNumber(av) ? rixaAtom_int32(av) : 0);
+    x->spatialChannel.store(rixaAtom_int32(av));
   } else if (float *gains = x->spatialGains.load()) {
     for (int32_t i = 0; i < numOutputs(x); ++i) {
       float g = i < ac ? gainOf(av + i) : 0.0f;
@@ -337,6 +366,7 @@ void maxrixaOndrel_initClass(t_class *c) {
   class_addmethod(c, asMethod(resetOutputs), "resetoutputs", A_GIMME, 0);
   for (const NumberAttribute &a : kNumbers) {
     maxrixaSynth_addAttribute(c, a.name, "float64", nullptr, asMethod(setNumber), a.offset, a.label, a.order);
+    maxrixaGlue_declareRange(c, a.name, a.low, a.high);
   }
   maxrixaSynth_addAttribute(c, "window", "symbol", nullptr, asMethod(setWindowAttribute),
                             calcoffset(RixaOndrelSt, window), "Window Function", "112");

@@ -20,7 +20,11 @@ void setContainer(RixaSynthObjectSt *x, t_symbol *name) {
 
 int32_t outputsFrom(RixaSynthObjectSt *x, const t_atom *a) {
   const int32_t n = rixaAtom_int32(a);
-  if (n < 1) return 1;
+  // The object is made all the same, with the one output it cannot do without.
+  if (n < 1 || !rixaAtom_isFinite(a)) {
+    object_error(ob(x), "invalid number of outputs %g: using 1", atom_getfloat(a));
+    return 1;
+  }
   if (n > kRixaSynthMaxOutputs) {
     object_warn(ob(x), "%d outputs are too many: using %d", int(n), int(kRixaSynthMaxOutputs));
     return kRixaSynthMaxOutputs;
@@ -101,13 +105,10 @@ void maxrixaSynth_refer(RixaSynthObjectSt *x, t_symbol *s, long argc, t_atom *ar
     return;
   }
   maxrixaClient_refer(&x->base, s, argc, argv);
-  // A first atom that is no name was refused: the sound stays as well as the container.
-  if (argc > 0 && !rixaAtom_isSymbol(argv)) return;
+  // Without a name the message was refused: the sound stays as well as the container.
+  if (argc < 1 || !rixaAtom_isSymbol(argv) || argv[0].a_w.w_sym == gensym("")) return;
   ReferenceSwitch held(x);
-  if (argc >= 1)
-    audioBufferReference_connect(&x->audioBuffer, argv[0].a_w.w_sym);
-  else
-    audioBufferReference_disconnect(&x->audioBuffer);
+  audioBufferReference_connect(&x->audioBuffer, argv[0].a_w.w_sym);
 }
 
 void maxrixaSynth_addAttribute(t_class *c, const char *name, const char *type, method get, method set,

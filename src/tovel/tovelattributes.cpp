@@ -13,6 +13,7 @@
 
 #include "EditorContainer.h"
 #include "EditorTool.h"
+#include "maxrixaglue.h"
 #include "tovelbars.h"
 #include "tovelbox.h"
 #include "tovelbridge.h"
@@ -59,8 +60,10 @@ int setLayout(tovel_st *x, t_symbol *word, long ac, t_atom *av) {
   } else {
     return 0;
   }
-  // Sizes are numbers, and only the juxtaposed layout has them.
+  // Sizes are numbers above 0 (shares of the room), and only the juxtaposed layout has them.
   if (ac > 0 && (layout == EditorContainer::superposed || !numbers(ac, av, ac))) return -1;
+  for (float size : sizes)
+    if (!(size > 0)) return -1;
   x->settings.layout = int32_t(layout);
   {
     const juce::MessageManagerLock lock;
@@ -128,13 +131,14 @@ int setDomainNow(tovel_st *x, t_symbol *property, long ac, t_atom *av) {
     if (low != high) ec->setDomainBounds(std::min(low, high), std::max(low, high));
     return 1;
   }
+  // A width is above 0; -1 keeps the one shown.
   if (property == gensym("center")) {
-    if (!first) return -1;
+    if (!first || (ac > 1 && !second) || (second && b <= 0 && b != -1.0f)) return -1;
     ec->setDomainCenter(a, second ? b : -1.0f);
     return 1;
   }
   if (property == gensym("range")) {
-    if (!first) return -1;
+    if (!first || a <= 0) return -1;
     ec->setDomainCenter(-1.0f, a);
     return 1;
   }
@@ -185,8 +189,12 @@ void setForemostDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
 void bgcolorDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (tovel_set_bgcolor(x, ac, av) < 1) object_error(ob(x), "invalid arguments for bgcolor");
 }
-void opacityDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
-  if (ac > 0 && isNumber(av[0])) setOpacity(x, float(atom_getfloat(&av[0])));
+// An opacity is from 0 to 1.
+bool isOpacity(const t_atom &a) { return isNumber(a) && atom_getfloat(&a) >= 0 && atom_getfloat(&a) <= 1; }
+
+void opacityDelayed(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
+  if (ac != 1 || !isOpacity(av[0])) return object_error(ob(x), "invalid arguments for %s", s->s_name);
+  setOpacity(x, float(atom_getfloat(&av[0])));
 }
 void orientationDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (ac > 0 && isSymbol(av[0]) && setOrientation(x, av[0].a_w.w_sym) == 0)
@@ -197,8 +205,9 @@ void layoutDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (answer == 0) object_error(ob(x), "undefined layout '%s'", av[0].a_w.w_sym->s_name);
   if (answer < 0) object_error(ob(x), "invalid arguments for layout");
 }
-void alignDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
-  if (ac > 0 && isNumber(av[0])) setAlignViewBounds(x, intOf(av[0]));
+void alignDelayed(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
+  if (ac != 1 || !isToggle(av[0])) return object_error(ob(x), "invalid arguments for %s", s->s_name);
+  setAlignViewBounds(x, intOf(av[0]));
 }
 void domainDelayed(tovel_st *x, t_symbol *, long ac, t_atom *av) {
   if (ac < 1 || !isSymbol(av[0])) return;
@@ -230,7 +239,7 @@ bool firstSymbol(long ac, t_atom *av) { return ac > 0 && isSymbol(av[0]); }
 bool firstNumberOrSymbol(long ac, t_atom *av) { return ac > 0 && (isNumber(av[0]) || isSymbol(av[0])); }
 
 void autoviewboundsMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
-  if (!firstNumber(ac, av)) {
+  if (ac != 1 || !isToggle(av[0])) {
     object_error(ob(x), "invalid arguments for %s", s->s_name);
     return;
   }
@@ -238,7 +247,7 @@ void autoviewboundsMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
 }
 template <bool values>
 void outputMessage(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
-  if (!firstNumber(ac, av)) {
+  if (ac != 1 || !isToggle(av[0])) {
     object_error(ob(x), "invalid arguments for %s", s->s_name);
     return;
   }
@@ -292,20 +301,35 @@ constexpr char kBgcolor[] = "bgcolor", kDomain[] = "domain", kBounds[] = "bounds
 
 // ---- attribute setters
 
-t_max_err attrOrientation(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (oneNumber(ac, av)) setOrientation(x, gensym(intOf(av[0]) == 0 ? "horizontal" : "vertical"));
+// Each takes its exact atoms and posts one line when they do not fit.
+bool isIndex(const t_atom &a, int count) { return isNumber(a) && intOf(a) >= 0 && intOf(a) < count; }
+
+t_max_err attrOrientation(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  if (ac == 1 && isIndex(av[0], 2))
+    setOrientation(x, gensym(intOf(av[0]) == 0 ? "horizontal" : "vertical"));
+  else
+    attributeError(x, attr_getname(attr)->s_name);
   return MAX_ERR_NONE;
 }
-t_max_err attrLayout(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (oneNumber(ac, av)) setLayout(x, gensym(intOf(av[0]) == 0 ? "superposed" : "juxtaposed"), 0, nullptr);
+t_max_err attrLayout(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  if (ac == 1 && isIndex(av[0], 2))
+    setLayout(x, gensym(intOf(av[0]) == 0 ? "superposed" : "juxtaposed"), 0, nullptr);
+  else
+    attributeError(x, attr_getname(attr)->s_name);
   return MAX_ERR_NONE;
 }
-t_max_err attrOpacity(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (oneNumber(ac, av)) setOpacity(x, float(atom_getfloat(&av[0])));
+t_max_err attrOpacity(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  if (ac == 1 && isOpacity(av[0]))
+    setOpacity(x, float(atom_getfloat(&av[0])));
+  else
+    attributeError(x, attr_getname(attr)->s_name);
   return MAX_ERR_NONE;
 }
-t_max_err attrDomainBounds(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (!av || ac < 1 || !isNumber(av[0]) || ac > 2 || (ac == 2 && !isNumber(av[1]))) return MAX_ERR_NONE;
+t_max_err attrDomainBounds(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  if (!av || ac < 1 || !isNumber(av[0]) || ac > 2 || (ac == 2 && !isNumber(av[1]))) {
+    attributeError(x, attr_getname(attr)->s_name);
+    return MAX_ERR_NONE;
+  }
   // Its own answer changes nothing: "0 0" (no domain asked for) would otherwise reset the domain.
   if (ac == 2 && atom_getfloat(&av[0]) == x->settings.domainMin &&
       atom_getfloat(&av[1]) == x->settings.domainMax)
@@ -323,8 +347,11 @@ t_max_err attrDomainBounds(tovel_st *x, t_object *, long ac, t_atom *av) {
   }
   return MAX_ERR_NONE;
 }
-t_max_err attrBgcolor(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (!numbers(ac, av, 4)) return MAX_ERR_NONE;
+t_max_err attrBgcolor(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  if (ac != 4 || !numbers(ac, av, 4)) {
+    attributeError(x, attr_getname(attr)->s_name);
+    return MAX_ERR_NONE;
+  }
   // The background the editor has already (a saved patch's): the parts that follow it keep the
   // look they have, as a new box keeps it.
   double rgba[4];
@@ -337,29 +364,29 @@ t_max_err attrBgcolor(tovel_st *x, t_object *, long ac, t_atom *av) {
   tovel_set_bgcolor(x, ac, av);
   return MAX_ERR_NONE;
 }
-t_max_err attrAlign(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (oneNumber(ac, av)) setAlignViewBounds(x, intOf(av[0]));
+// A switch attribute: exactly one number, 0 or 1.
+template <void (*apply)(tovel_st *, int)>
+t_max_err toggleAttribute(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  if (ac == 1 && av && isToggle(av[0]))
+    apply(x, intOf(av[0]));
+  else
+    attributeError(x, attr_getname(attr)->s_name);
   return MAX_ERR_NONE;
 }
-t_max_err attrResizeWithWindow(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (oneNumber(ac, av)) tovel_resize_with_window(x, intOf(av[0]));
-  return MAX_ERR_NONE;
-}
+void resizeWithWindow(tovel_st *x, int value) { tovel_resize_with_window(x, value); }
 template <bool values>
-t_max_err attrOutput(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (oneNumber(ac, av)) setOutputFlag(x, values, intOf(av[0]));
-  return MAX_ERR_NONE;
+void outputFlag(tovel_st *x, int value) {
+  setOutputFlag(x, values, value);
 }
 template <const char *word>
-t_max_err attrDomainEnd(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (oneNumber(ac, av)) tovel_set_domain_property(x, gensym(word), 1, av);
+t_max_err attrDomainEnd(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  if (oneNumber(ac, av))
+    tovel_set_domain_property(x, gensym(word), 1, av);
+  else
+    attributeError(x, attr_getname(attr)->s_name);
   return MAX_ERR_NONE;
 }
 constexpr char kMin[] = "min", kMax[] = "max";
-t_max_err attrAutoViewBounds(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (oneNumber(ac, av)) setAutoViewBounds(x, intOf(av[0]));
-  return MAX_ERR_NONE;
-}
 
 // ---- the attribute table
 
@@ -395,15 +422,15 @@ const AttributeRow kAttributes[] = {
     {"bgcolor", "float64", 4, FIELD(bgcolor), "Background Color", "rgba", "", "01-Globals", "105",
      SET(attrBgcolor), true, true, false},
     {"alignviewbounds", "int32", 1, FIELD(alignViewBounds), "Align View Bounds", "onoff", "", "01-Globals",
-     "106", SET(attrAlign), true, true, false},
+     "106", SET(toggleAttribute<setAlignViewBounds>), true, true, false},
     {"autoupdate", "float32", 1, BOXFIELD(refreshDelay), "Editor Refresh Delay", "", "", "01-Globals", "107",
      SET(tovel_set_attribute_autoupdate), true, true, false},
     {"windresize", "int32", 1, BOXFIELD(windowResize), "Resize Editor With Window", "onoff", "", "01-Globals",
-     "108", SET(attrResizeWithWindow), true, true, false},
+     "108", SET(toggleAttribute<resizeWithWindow>), true, true, false},
     {"outputvalues", "int32", 1, BOXFIELD(outputValues), "Output Edited Values", "onoff", "", "01-Globals",
-     "109", SET(attrOutput<true>), true, true, false},
+     "109", SET(toggleAttribute<outputFlag<true>>), true, true, false},
     {"outputmouse", "int32", 1, BOXFIELD(outputMouse), "Output Mouse Position", "onoff", "", "01-Globals",
-     "110", SET(attrOutput<false>), true, true, false},
+     "110", SET(toggleAttribute<outputFlag<false>>), true, true, false},
     {"toolbar_visible", "int32", 1, FIELD(toolbarVisible), "Toolbar Visible", "onoff", "", "03-Toolbar",
      "301", SET(tovel_set_attribute_toolbar_visible), true, true, false},
     {"toolbar_position", "int32", 1, FIELD(toolbarPosition), "Toolbar Position", "enumindex",
@@ -479,7 +506,8 @@ const AttributeRow kAttributes[] = {
      true, true},
     {"domain_max", "float64", 1, FIELD(domainMax), "", "", "", "", nullptr, SET(attrDomainEnd<kMax>), false,
      true, true},
-    {"autoviewbounds", "int32", 1, -1, "", "", "", "", nullptr, SET(attrAutoViewBounds), false, true, true},
+    {"autoviewbounds", "int32", 1, -1, "", "", "", "", nullptr, SET(toggleAttribute<setAutoViewBounds>),
+     false, true, true},
 };
 
 #undef FIELD
@@ -708,6 +736,26 @@ void tovel_class_init_attributes(t_class *c) {
   class_attr_accessors(c, "split_sizes", reinterpret_cast<method>(getSplitSizes),
                        reinterpret_cast<method>(setSplitSizes));
   tovel_class_init_view_messages(c);
+  // The ranges the setters hold their numbers to, for the inspector and the checks.
+  const struct {
+    const char *name;
+    double low, high;
+  } ranges[] = {
+      {"opacity", 0, 1},
+      {"autoupdate", 0, INFINITY},
+      {"toolbar_size", 0, kMaxThickness},
+      {"tabs_size", 0, kMaxThickness},
+      {"bufferchooser_size", 0, kMaxThickness},
+      {"domainscrollbar_size", 0, kMaxThickness},
+      {"domainruler_size", 0, kMaxThickness},
+      {"rangeruler_size", 0, kMaxThickness},
+      {"cursor_size", 0, kMaxThickness},
+      {"split_size", 0, kMaxThickness},
+      {"view_thickness", 1, kMaxLineThickness},
+      {"view_fontsize", 1, kMaxFontSize},
+      {"view_opacity", 0, 1},
+  };
+  for (const auto &r : ranges) maxrixaGlue_declareRange(c, r.name, r.low, r.high);
   const struct {
     const char *name;
     TovelTask handler;
@@ -816,7 +864,10 @@ std::vector<t_atom> TovelEditorContainer::getProperty(t_symbol *part, t_symbol *
     else if (word("position"))
       named("position", [&] { sym(p >= 0 && p <= 3 ? positions[p] : "bottom"); });
   } else if (is("tabs")) {
-    if (word("size"))
+    // The tab bar keeps no colour of its own to read back: the box's record has it.
+    if (word("bgcolor"))
+      named("bgcolor", [&] { colour(colourOf(box->settings.tabsBgcolor)); });
+    else if (word("size"))
       named("size", [&] { num(ec.tabsSize); });
     else if (word("visible"))
       named("visible", [&] { num(ec.tabsVisible ? 1 : 0); });

@@ -1,7 +1,8 @@
 // The parts around the tovel box's views and the region, cursor, split bars and tool. Each part's
 // message and attributes share one property setter that stores into the settings record and then
-// hands the stored value to the editor. Positions, units and sizes are held to what the editor
-// can lay out: a position outside its words or a negative size never reaches it.
+// hands the stored value to the editor. Values outside what the editor can lay out are refused,
+// not held: a switch is 0 or 1, a size 0 to 1000 pixels, a position one of its words or their
+// numbers.
 #include "tovelbars.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,27 +42,28 @@ void onEditor(tovel_st *x, Call &&call) {
   }
 }
 
-// A number property: stores the (held) value, hands it to the editor and repaints.
+// A number property: stores the value, hands it to the editor and repaints; a value outside low
+// to high is refused.
 template <class Call>
 int numberProperty(tovel_st *x, long ac, t_atom *av, int32_t &field, int low, int high, Call &&call) {
-  if (ac < 1 || !isNumber(av[0])) return -1;
-  field = std::clamp(intOf(av[0]), low, high);
+  if (ac < 1 || !isNumber(av[0]) || intOf(av[0]) < low || intOf(av[0]) > high) return -1;
+  field = intOf(av[0]);
   onEditor(x, [&](EditorContainer &ec) { call(ec, field); });
   repaintLater(x);
   return 1;
 }
 template <class Call>
 int sizeProperty(tovel_st *x, long ac, t_atom *av, int32_t &field, Call &&call) {
-  return numberProperty(x, ac, av, field, 0, INT_MAX, call);
+  return numberProperty(x, ac, av, field, 0, kMaxThickness, call);
 }
 template <class Call>
 int flagProperty(tovel_st *x, long ac, t_atom *av, int32_t &field, Call &&call) {
-  return numberProperty(x, ac, av, field, INT_MIN, INT_MAX, call);
+  return numberProperty(x, ac, av, field, 0, 1, call);
 }
 
 // A word among `words` stores its index; another word is refused and keeps the stored value, so
-// that a misspelt place or unit is reported instead of passing for one. A number is held to the
-// words' range.
+// that a misspelt place or unit is reported instead of passing for one. A number must be one of
+// the words' indexes.
 template <class Call>
 int wordProperty(tovel_st *x, long ac, t_atom *av, int32_t &field, std::initializer_list<const char *> words,
                  Call &&call) {
@@ -278,10 +280,10 @@ int tovel_set_cursor_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
     return 1;
   }
   if (is(p, "visible") || is(p, "size")) {
-    if (ac < 1 || !isNumber(av[0])) return -1;
     const bool visible = is(p, "visible");
+    if (ac < 1 || !(visible ? isToggle(av[0]) : isThickness(av[0]))) return -1;
     int32_t &field = visible ? s.cursorVisible : s.cursorSize;
-    field = visible ? intOf(av[0]) : std::max(0, intOf(av[0]));
+    field = intOf(av[0]);
     onEditor(x, [&](EditorContainer &ec) { visible ? ec.setCursorVisible(field) : ec.setCursorSize(field); });
     return 1;
   }
@@ -302,10 +304,10 @@ int tovel_set_split_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
     return 1;
   }
   if (is(p, "visible") || is(p, "size")) {
-    if (ac < 1 || !isNumber(av[0])) return -1;
     const bool visible = is(p, "visible");
+    if (ac < 1 || !(visible ? isToggle(av[0]) : isThickness(av[0]))) return -1;
     int32_t &field = visible ? s.splitVisible : s.splitSize;
-    field = visible ? intOf(av[0]) : std::max(0, intOf(av[0]));
+    field = intOf(av[0]);
     onEditor(x,
              [&](EditorContainer &ec) { visible ? ec.setSplitVisible(field != 0) : ec.setSplitSize(field); });
     return 1;
@@ -332,20 +334,28 @@ int tovel_set_split_property(tovel_st *x, t_symbol *p, long ac, t_atom *av) {
 
 namespace {
 
+// Each attribute setter takes its exact atoms and posts one line when they do not fit the
+// property (a patch or the inspector gave it).
+void refuse(tovel_st *x, t_object *attr) {
+  attributeError(x, attr ? attr_getname(attr)->s_name : "attribute");
+}
+
 template <TovelPropertySetter setter, const char *word>
-t_max_err numberAttribute(tovel_st *x, long ac, t_atom *av) {
-  if (oneNumber(ac, av)) setter(x, gensym(word), ac, av);
+t_max_err numberAttribute(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  if (!oneNumber(ac, av) || setter(x, gensym(word), ac, av) <= 0) refuse(x, attr);
   return MAX_ERR_NONE;
 }
 template <TovelPropertySetter setter, const char *word>
-t_max_err colourAttribute(tovel_st *x, long ac, t_atom *av) {
-  if (ac == 4 && numbers(ac, av, 4)) setter(x, gensym(word), ac, av);
+t_max_err colourAttribute(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  if (ac != 4 || !numbers(ac, av, 4) || setter(x, gensym(word), ac, av) <= 0) refuse(x, attr);
   return MAX_ERR_NONE;
 }
 // Region, cursor and split colours take three or more atoms, the first three numbers.
 template <TovelPropertySetter setter>
-t_max_err looseColourAttribute(tovel_st *x, long ac, t_atom *av) {
-  if (numbers(ac, av, 3) && setter(x, gensym("color"), ac, av) > 0 && setter != tovel_set_split_property)
+t_max_err looseColourAttribute(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  if (!numbers(ac, av, 3) || setter(x, gensym("color"), ac, av) <= 0)
+    refuse(x, attr);
+  else if (setter != tovel_set_split_property)
     tovel_set_dirty(x);
   return MAX_ERR_NONE;
 }
@@ -355,13 +365,13 @@ constexpr char kVisible[] = "visible", kPosition[] = "position", kSize[] = "size
 
 }  // namespace
 
-#define NUMBER_ATTRIBUTE(name, setter, word)                                           \
-  t_max_err tovel_set_attribute_##name(tovel_st *x, t_object *, long ac, t_atom *av) { \
-    return numberAttribute<setter, word>(x, ac, av);                                   \
+#define NUMBER_ATTRIBUTE(name, setter, word)                                               \
+  t_max_err tovel_set_attribute_##name(tovel_st *x, t_object *attr, long ac, t_atom *av) { \
+    return numberAttribute<setter, word>(x, attr, ac, av);                                 \
   }
-#define COLOUR_ATTRIBUTE(name, setter, word)                                           \
-  t_max_err tovel_set_attribute_##name(tovel_st *x, t_object *, long ac, t_atom *av) { \
-    return colourAttribute<setter, word>(x, ac, av);                                   \
+#define COLOUR_ATTRIBUTE(name, setter, word)                                               \
+  t_max_err tovel_set_attribute_##name(tovel_st *x, t_object *attr, long ac, t_atom *av) { \
+    return colourAttribute<setter, word>(x, attr, ac, av);                                 \
   }
 
 NUMBER_ATTRIBUTE(toolbar_visible, tovel_set_toolbar_property, kVisible)
@@ -394,9 +404,34 @@ NUMBER_ATTRIBUTE(split_size, tovel_set_split_property, kSize)
 #undef NUMBER_ATTRIBUTE
 #undef COLOUR_ATTRIBUTE
 
-t_max_err tovel_set_attribute_region_bounds(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (numbers(ac, av, 2) && tovel_set_region_property(x, nullptr, ac, av) > 0) tovel_set_dirty(x);
+namespace {
+
+// A setter of the region or the cursor that marks the box dirty when its value was taken.
+template <int (*apply)(tovel_st *, long, t_atom *)>
+t_max_err dirtyingAttribute(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  if (apply(x, ac, av) > 0)
+    tovel_set_dirty(x);
+  else
+    refuse(x, attr);
   return MAX_ERR_NONE;
+}
+int regionBounds(tovel_st *x, long ac, t_atom *av) {
+  return numbers(ac, av, 2) ? tovel_set_region_property(x, nullptr, ac, av) : -1;
+}
+int cursorPosition(tovel_st *x, long ac, t_atom *av) {
+  return oneNumber(ac, av) ? tovel_set_cursor_property(x, nullptr, ac, av) : -1;
+}
+int cursorVisible(tovel_st *x, long ac, t_atom *av) {
+  return oneNumber(ac, av) ? tovel_set_cursor_property(x, gensym("visible"), ac, av) : -1;
+}
+int cursorSize(tovel_st *x, long ac, t_atom *av) {
+  return oneNumber(ac, av) ? tovel_set_cursor_property(x, gensym("size"), ac, av) : -1;
+}
+
+}  // namespace
+
+t_max_err tovel_set_attribute_region_bounds(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  return dirtyingAttribute<regionBounds>(x, attr, ac, av);
 }
 // Set to what it answers (a saved patch, an answer sent back), a setting that the box draws in a
 // look of its own keeps that look: only the record takes the value.
@@ -406,36 +441,33 @@ static bool keepsDrawn(tovel_st *x, const char *name, long ac, t_atom *av, doubl
   return true;
 }
 
-t_max_err tovel_set_attribute_toolbar_bgcolor(tovel_st *x, t_object *, long ac, t_atom *av) {
+t_max_err tovel_set_attribute_toolbar_bgcolor(tovel_st *x, t_object *attr, long ac, t_atom *av) {
   if (ac == 4 && keepsDrawn(x, "toolbar_bgcolor", ac, av, x->settings.toolbarBgcolor)) return MAX_ERR_NONE;
-  return colourAttribute<tovel_set_toolbar_property, kBgcolor>(x, ac, av);
+  return colourAttribute<tovel_set_toolbar_property, kBgcolor>(x, attr, ac, av);
 }
-t_max_err tovel_set_attribute_region_color(tovel_st *x, t_object *, long ac, t_atom *av) {
+t_max_err tovel_set_attribute_region_color(tovel_st *x, t_object *attr, long ac, t_atom *av) {
   if (keepsDrawn(x, "region_color", ac, av, x->settings.regionColor)) return MAX_ERR_NONE;
-  return looseColourAttribute<tovel_set_region_property>(x, ac, av);
+  return looseColourAttribute<tovel_set_region_property>(x, attr, ac, av);
 }
-t_max_err tovel_set_attribute_cursor_color(tovel_st *x, t_object *, long ac, t_atom *av) {
-  return looseColourAttribute<tovel_set_cursor_property>(x, ac, av);
+t_max_err tovel_set_attribute_cursor_color(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  return looseColourAttribute<tovel_set_cursor_property>(x, attr, ac, av);
 }
-t_max_err tovel_set_attribute_split_color(tovel_st *x, t_object *, long ac, t_atom *av) {
+t_max_err tovel_set_attribute_split_color(tovel_st *x, t_object *attr, long ac, t_atom *av) {
   if (keepsDrawn(x, "split_color", ac, av, x->settings.splitColor)) return MAX_ERR_NONE;
-  return looseColourAttribute<tovel_set_split_property>(x, ac, av);
+  return looseColourAttribute<tovel_set_split_property>(x, attr, ac, av);
 }
-t_max_err tovel_set_attribute_cursor_position(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (oneNumber(ac, av) && tovel_set_cursor_property(x, nullptr, ac, av) > 0) tovel_set_dirty(x);
-  return MAX_ERR_NONE;
+t_max_err tovel_set_attribute_cursor_position(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  return dirtyingAttribute<cursorPosition>(x, attr, ac, av);
 }
-t_max_err tovel_set_attribute_cursor_visible(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (oneNumber(ac, av) && tovel_drawn_setting_is(x, "cursor_visible", ac, av)) {
+t_max_err tovel_set_attribute_cursor_visible(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  if (oneNumber(ac, av) && isToggle(av[0]) && tovel_drawn_setting_is(x, "cursor_visible", ac, av)) {
     x->settings.cursorVisible = intOf(av[0]);
     return MAX_ERR_NONE;
   }
-  if (oneNumber(ac, av) && tovel_set_cursor_property(x, gensym("visible"), ac, av) > 0) tovel_set_dirty(x);
-  return MAX_ERR_NONE;
+  return dirtyingAttribute<cursorVisible>(x, attr, ac, av);
 }
-t_max_err tovel_set_attribute_cursor_size(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (oneNumber(ac, av) && tovel_set_cursor_property(x, gensym("size"), ac, av) > 0) tovel_set_dirty(x);
-  return MAX_ERR_NONE;
+t_max_err tovel_set_attribute_cursor_size(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  return dirtyingAttribute<cursorSize>(x, attr, ac, av);
 }
 
 t_max_err tovel_get_attribute_cursor_position(tovel_st *x, t_object *, long *ac, t_atom **av) {

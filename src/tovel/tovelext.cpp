@@ -329,7 +329,7 @@ void tovel_stdargs(t_dictionary *d, t_symbol *, long ac, t_atom *av) {
 }
 
 void _tovel_resizewithwindow(tovel_st *x, t_symbol *s, long ac, t_atom *av) {
-  if (!oneNumber(ac, av)) return object_error(ob(x), "invalid arguments for %s", s->s_name);
+  if (ac != 1 || !isToggle(av[0])) return object_error(ob(x), "invalid arguments for %s", s->s_name);
   tovel_resize_with_window(x, long(atom_getfloat(&av[0])));
 }
 

@@ -14,10 +14,23 @@
 
 namespace tovelhelpers {
 
-inline bool isNumber(const t_atom &a) { return rixaAtom_isNumber(&a); }
+/// A finite number: every setting of the box is one (NaN or infinity would stick in a size, a
+/// bound or a clock and never draw again).
+inline bool isNumber(const t_atom &a) {
+  return a.a_type == A_LONG || (a.a_type == A_FLOAT && std::isfinite(a.a_w.w_float));
+}
 inline bool isSymbol(const t_atom &a) { return a.a_type == A_SYM; }
 /// A number as an int, held to int's range rather than wrapped (a float beyond it has no int value).
 inline int intOf(const t_atom &a) { return rixaAtom_int32(&a); }
+/// A switch: a number that is 0 or 1 once cut toward zero (0.9 is 0, as an int setting takes it).
+inline bool isToggle(const t_atom &a) { return isNumber(a) && (intOf(a) == 0 || intOf(a) == 1); }
+/// A whole number of pixels for the thickness of a bar, a ruler, the cursor or a line: 0 to 1000.
+constexpr int kMaxThickness = 1000;
+/// A view's line thickness and font size: 1 to 100.
+constexpr int kMaxLineThickness = 100, kMaxFontSize = 100;
+inline bool isThickness(const t_atom &a, int low = 0) {
+  return isNumber(a) && intOf(a) >= low && intOf(a) <= kMaxThickness;
+}
 inline float floatOf(const t_atom &a) { return float(atom_getfloat(&a)); }
 /// A host coordinate or size in whole pixels, a million at most either way (0 for no number): far
 /// inside the int range, so that the components' arithmetic never overflows.
@@ -35,6 +48,10 @@ inline bool numbers(long ac, const t_atom *av, long n) {
 /// Exactly one atom, a number.
 inline bool oneNumber(long ac, const t_atom *av) { return ac == 1 && numbers(ac, av, 1); }
 inline t_object *ob(tovel_st *x) { return &x->holder.header.b_ob; }
+/// The one line of an attribute setter that refuses its values (the setter then changes nothing).
+inline void attributeError(tovel_st *x, const char *name) {
+  object_error(ob(x), "invalid or missing argument for %s", name);
+}
 inline EditorContainer *editorOf(tovel_st *x) {
   return x->bridge ? x->bridge->getEditorContainer() : nullptr;
 }

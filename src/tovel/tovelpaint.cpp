@@ -187,16 +187,22 @@ void tovel_set_refresh_delay(tovel_st *x, float delay) {
     clock_fdelay(x->refreshClock, stored);
 }
 
+// A refresh delay: 0 (no automatic refresh) or a finite number of ms above it.
+static bool isRefreshDelay(long ac, t_atom *av) { return oneNumber(ac, av) && atom_getfloat(&av[0]) >= 0; }
+
 void _tovel_autoupdate(tovel_st *x, t_symbol *, long ac, t_atom *av) {
-  if (ac < 1 || !isNumber(av[0])) {
+  if (!isRefreshDelay(ac, av)) {
     object_error(&x->holder.header.b_ob, "invalid arguments for autoupdate");
     return;
   }
   tovel_set_refresh_delay(x, float(atom_getfloat(&av[0])));
 }
 
-t_max_err tovel_set_attribute_autoupdate(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (oneNumber(ac, av)) tovel_set_refresh_delay(x, float(atom_getfloat(&av[0])));
+t_max_err tovel_set_attribute_autoupdate(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  if (isRefreshDelay(ac, av))
+    tovel_set_refresh_delay(x, float(atom_getfloat(&av[0])));
+  else
+    attributeError(x, attr_getname(attr)->s_name);
   return MAX_ERR_NONE;
 }
 

@@ -73,12 +73,28 @@ int textSetter(Call &c) {
   return 1;
 }
 
+// The kind of a view, -1 when it has none.
+int kindOf(ZenkEditor *v) {
+  auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
+  return editorViewKindNamed(table && table->editorKind ? table->editorKind : "");
+}
+// Whether the view word (an inspector attribute without "view_") applies to the view's kind.
+bool kindTakes(ZenkEditor *v, const char *word) {
+  const int k = kindOf(v);
+  return k >= 0 && editorWordListed(editorViewKinds[k].words, word);
+}
+// The addressed views, every one for -1.
+std::pair<int, int> addressed(const Call &c) {
+  const int n = c.ec.getNumViews();
+  const int first = c.view < 0 ? 0 : std::min(c.view, n - 1);
+  return {first, c.view < 0 ? n - 1 : first};
+}
+
 // The words a view of each kind reads as its shape or its colour mode (the kinds' table, the older
 // colour names included); a view of another kind has neither, and would keep any word without
 // drawing differently.
 bool takesWord(ZenkEditor *v, bool shape, const juce::String &w) {
-  auto *table = static_cast<_zenk_guiInterface *>(v->getInterface());
-  const int k = editorViewKindNamed(table && table->editorKind ? table->editorKind : "");
+  const int k = kindOf(v);
   if (k < 0) return false;
   std::string word = w.toStdString();
   for (const auto &alias : editorColourModeAliases)
@@ -113,16 +129,29 @@ int numberSetter(Call &c) {
   return 1;
 }
 
-// A truth value: on for exactly 1.
+// A whole number from low to high (a line thickness, a font size in points, a switch).
+template <void (EditorContainer::*op)(int, int), int low, int high>
+int rangeSetter(Call &c) {
+  if (c.ac != 1 || !isNumber(c.av[0]) || intOf(c.av[0]) < low || intOf(c.av[0]) > high) return -1;
+  (c.ec.*op)(c.view, intOf(c.av[0]));
+  return 1;
+}
+using tovelhelpers::kMaxFontSize;
+using tovelhelpers::kMaxLineThickness;
+
+// A switch: 0 or 1.
 template <void (EditorContainer::*op)(int, bool)>
 int switchSetter(Call &c) {
-  if (c.ac < 1 || !isNumber(c.av[0])) return -1;
+  if (c.ac != 1 || !tovelhelpers::isToggle(c.av[0])) return -1;
   (c.ec.*op)(c.view, intOf(c.av[0]) == 1);
   return 1;
 }
 
+bool configKeysKnown(t_symbol *text);
+
 int setConfig(Call &c) {
-  if (c.ac < 1 || !isSymbol(c.av[0])) return -1;
+  // A text whose keys are not all view words is refused whole, rather than applied in part.
+  if (c.ac != 1 || !isSymbol(c.av[0]) || !configKeysKnown(c.av[0].a_w.w_sym)) return -1;
   if (c.view >= 0) {
     tovel_set_view_config_from_string(c.box, c.view, c.av[0].a_w.w_sym);
   } else {
@@ -133,7 +162,9 @@ int setConfig(Call &c) {
 }
 
 int setOpacity(Call &c) {
-  if (c.ac < 1 || c.av[0].a_type != A_FLOAT) return -1;
+  if (c.ac < 1 || c.av[0].a_type != A_FLOAT || !isNumber(c.av[0]) || floatOf(c.av[0]) < 0 ||
+      floatOf(c.av[0]) > 1)
+    return -1;
   c.ec.setViewOpacity(c.view, floatOf(c.av[0]));
   return 1;
 }
@@ -144,7 +175,10 @@ int setOpacity(Call &c) {
 int setForemost(Call &c) {
   if (c.ac < 1) return -1;
   if (isNumber(c.av[0])) {
-    c.ec.setViewForemost(c.view, intOf(c.av[0]));
+    // Any lane from 0 is kept, for lanes still to come; a negative one is refused.
+    const int asked = intOf(c.av[0]);
+    if (asked < 0) return -1;
+    c.ec.setViewForemost(c.view, asked);
     return 1;
   }
   if (!isSymbol(c.av[0], "~")) return -1;
@@ -166,35 +200,78 @@ int setVisibleIndices(Call &c) {
   return 1;
 }
 
+// The columns a view reads, by name ("-" for none) or by index from 0. A name the view's data does
+// not have, a negative index or an atom of another kind is refused, and the view keeps its columns.
 int setParamCols(Call &c) {
-  if (c.ac < 1) return -1;
+  constexpr int kParameters = 4;  // the most any kind reads
+  if (c.ac < 1 || c.ac > kParameters) return -1;
   juce::StringArray names;
   juce::Array<int> indexes;
   for (long i = 0; i < c.ac; ++i) {
-    if (isNumber(c.av[i])) {
+    if (isNumber(c.av[i]) && intOf(c.av[i]) >= 0) {
       names.add("-");
       indexes.add(intOf(c.av[i]));
     } else if (isSymbol(c.av[i])) {
       names.add(juce::String::fromUTF8(c.av[i].a_w.w_sym->s_name));
       indexes.add(-1);
+    } else {
+      return -1;
     }
   }
+  const auto [first, last] = addressed(c);
+  struct Kept {
+    juce::StringArray names;
+    juce::Array<int> indexes;
+  };
+  std::vector<Kept> kept;
+  for (int i = first; i <= last; ++i)
+    kept.push_back({c.ec.views[size_t(i)]->getParameterColumnNames(),
+                    c.ec.views[size_t(i)]->getParameterColumnIndexes()});
   c.ec.setViewParameterColumnNames(c.view, names, indexes);
-  return 1;
+  // A name resolves to a column of the view's data, or the setting is taken back.
+  bool found = true;
+  for (int i = first; i <= last && found; ++i) {
+    ZenkEditor *v = c.ec.views[size_t(i)].get();
+    if (!kindTakes(v, "paramcols")) continue;
+    const juce::Array<int> now = v->getParameterColumnIndexes();
+    for (int k = 0; k < names.size(); ++k)
+      if (names[k] != "-" && (k >= now.size() || now[k] < 0)) found = false;
+  }
+  if (found) return 1;
+  for (int i = first; i <= last; ++i)
+    c.ec.setViewParameterColumnNames(i, kept[size_t(i - first)].names, kept[size_t(i - first)].indexes);
+  return -1;
+}
+
+// "juxtaposed" or "superposed" lanes, for the views whose kind has lanes; refused when no addressed
+// view takes it.
+int setLayout(Call &c) {
+  if (c.ac != 1 || !(isSymbol(c.av[0], "juxtaposed") || isSymbol(c.av[0], "superposed"))) return -1;
+  const auto [first, last] = addressed(c);
+  bool taken = false;
+  for (int i = first; i <= last; ++i)
+    if (kindTakes(c.ec.views[size_t(i)].get(), "layout")) {
+      c.ec.setViewLayout(i, juce::String::fromUTF8(c.av[0].a_w.w_sym->s_name));
+      taken = true;
+    }
+  return taken ? 1 : -1;
 }
 
 int setMin(Call &c) {
   if (c.ac < 1 || !isNumber(c.av[0])) return -1;
   const float min = floatOf(c.av[0]);
-  if (c.ac > 1 && isNumber(c.av[1]))
+  if (c.ac > 1 && !(isNumber(c.av[1]) && floatOf(c.av[1]) > 0)) return -1;  // a range is above 0
+  if (c.ac > 1)
     c.ec.setViewBounds(c.view, min, min + floatOf(c.av[1]));
   else
     c.ec.setViewMin(c.view, min);
   return 1;
 }
 
+// A minimum below the maximum, both finite.
 int setBounds(Call &c) {
   if (numbers(c.ac, c.av, 2)) {
+    if (c.ac != 2 || !(floatOf(c.av[0]) < floatOf(c.av[1]))) return -1;
     c.ec.setViewBounds(c.view, floatOf(c.av[0]), floatOf(c.av[1]));
     return 1;
   }
@@ -207,12 +284,14 @@ int setBounds(Call &c) {
 
 int setCenter(Call &c) {
   if (c.ac < 1 || !isNumber(c.av[0])) return -1;
+  // A range above 0, or -1 to keep the one shown.
+  if (c.ac > 1 && !(isNumber(c.av[1]) && (floatOf(c.av[1]) > 0 || floatOf(c.av[1]) == -1.0f))) return -1;
   c.ec.setViewCenter(c.view, floatOf(c.av[0]), c.ac > 1 && isNumber(c.av[1]) ? floatOf(c.av[1]) : -1.0f);
   return 1;
 }
 
 int setRange(Call &c) {
-  if (c.ac < 1 || !isNumber(c.av[0])) return -1;
+  if (c.ac < 1 || !isNumber(c.av[0]) || !(floatOf(c.av[0]) > 0)) return -1;
   c.ec.setViewCenter(c.view, -1.0f, floatOf(c.av[0]));
   return 1;
 }
@@ -240,6 +319,8 @@ int setHeader(Call &c) {
         if (v.a_w.w_sym == gensym(words[i])) which = i;
       if (which < 0) return -1;
       c.ec.setViewHeaderVisible(c.view, ZenkEditor::header_visible(which));
+    } else {
+      return -1;
     }
     return 1;
   }
@@ -255,7 +336,7 @@ int setHeader(Call &c) {
 
 int setGrid(Call &c) {
   if (c.ac < 2 || !isSymbol(c.av[0])) return -1;
-  if (isSymbol(c.av[0], "visible") && isNumber(c.av[1])) {
+  if (isSymbol(c.av[0], "visible") && c.ac == 2 && tovelhelpers::isToggle(c.av[1])) {
     c.ec.setViewGridVisible(c.view, intOf(c.av[1]));
     return 1;
   }
@@ -267,13 +348,19 @@ int setGrid(Call &c) {
 }
 
 int setScrollbars(Call &c) {
-  if (c.ac >= 2 && isSymbol(c.av[0], "visible") && isNumber(c.av[1]))
-    c.ec.setViewScrollbarsVisible(c.view, intOf(c.av[1]) != 0);
+  if (c.ac != 2 || !isSymbol(c.av[0], "visible") || !tovelhelpers::isToggle(c.av[1])) return -1;
+  // Only the views that have scroll bars take it.
+  const auto [first, last] = addressed(c);
+  bool any = false;
+  for (int i = first; i <= last; ++i)
+    any = any || kindTakes(c.ec.views[size_t(i)].get(), "scrollbars_visible");
+  if (!any) return -1;
+  c.ec.setViewScrollbarsVisible(c.view, intOf(c.av[1]) != 0);
   return 1;
 }
 
 int setVisible(Call &c) {
-  if (c.ac >= 1 && isNumber(c.av[0])) {
+  if (c.ac == 1 && tovelhelpers::isToggle(c.av[0])) {
     c.ec.setViewVisible(c.view, intOf(c.av[0]));
     return 1;
   }
@@ -330,22 +417,22 @@ const SetEntry kSetters[] = {
     {"colormode", kindWordSetter<&EditorContainer::setViewColorMode, false>},
     {"fgcolorgradient", switchSetter<&EditorContainer::setViewForegroundColorGradient>},
     {"opacity", setOpacity},
-    {"layout", textSetter<&EditorContainer::setViewLayout>},
+    {"layout", setLayout},
     {"foremost", setForemost},
     {"visibleindices", setVisibleIndices},
     {"paramcols", setParamCols},
     {"shape", kindWordSetter<&EditorContainer::setViewShape, true>},
-    {"thickness", numberSetter<int, &EditorContainer::setViewLineThickness, true>},
+    {"thickness", rangeSetter<&EditorContainer::setViewLineThickness, 1, kMaxLineThickness>},
     {"min", setMin},
     {"max", numberSetter<float, &EditorContainer::setViewMax>},
     {"bounds", setBounds},
-    {"autobounds", numberSetter<int, &EditorContainer::setViewAutoBounds>},
+    {"autobounds", rangeSetter<&EditorContainer::setViewAutoBounds, 0, 1>},
     {"center", setCenter},
     {"range", setRange},
     {"depth", setDepth},
     {"showmean", switchSetter<&EditorContainer::setViewDrawMean>},
     {"showcolnames", switchSetter<&EditorContainer::setViewDrawNames>},
-    {"fontsize", numberSetter<int, &EditorContainer::setViewFontSize>},
+    {"fontsize", rangeSetter<&EditorContainer::setViewFontSize, 1, kMaxFontSize>},
     {"header", setHeader},
     {"grid", setGrid},
     {"scrollbars", setScrollbars},
@@ -354,6 +441,24 @@ const SetEntry kSetters[] = {
     {"add", valuesSetter<&EditorContainer::addViewValues>},
     {"delete", valuesSetter<&EditorContainer::deleteViewValues>},
 };
+
+// Every item of a configuration text begins with a view word or "interface".
+bool configKeysKnown(t_symbol *text) {
+  juce::StringArray items;
+  items.addTokens(juce::String::fromUTF8(text->s_name), ",", "");
+  for (const juce::String &item : items) {
+    juce::StringArray words;
+    words.addTokens(item, " \t\r\n", "");
+    words.removeEmptyStrings(true);
+    if (words.isEmpty()) continue;
+    const juce::String &key = words[0];
+    if (key == "interface") continue;
+    bool known = false;
+    for (const SetEntry &e : kSetters) known = known || key == e.word;
+    if (!known) return false;
+  }
+  return true;
+}
 
 }  // namespace
 

@@ -67,7 +67,10 @@ void interfaceMessage(tovel_st *x, int number, long ac, t_atom *av) {
     object_error(ob(x), "no audio buffer associated");
     return;
   }
-  if (ac != 1 || !isSymbol(av[0]) || number > numViews(x)) return;
+  if (ac != 1 || !isSymbol(av[0]) || number > numViews(x)) {
+    object_error(ob(x), "invalid arguments for view property 'interface'");
+    return;
+  }
   t_symbol *asked = av[0].a_w.w_sym == gensym("spectrogram") ? gensym("sonogram") : av[0].a_w.w_sym;
   switchInterface(x, namedViews(x, number), asked);
 }
@@ -110,9 +113,10 @@ void tovel_set_view_property_delayed(tovel_st *x, t_symbol *, long ac, t_atom *a
   int number;
   if (isNumber(av[0])) {
     number = intOf(av[0]) == 0 ? -1 : intOf(av[0]);
-    // The editor would take a number past the last view for the last view: refuse it instead.
+    // The editor would take a number past the last view for the last view, and a negative one for
+    // every view: refuse both instead (0 names every view).
     RixaContainerSt *c = tovel_container(x);
-    if (c && number > int(c->numTracks)) {
+    if (intOf(av[0]) < 0 || (c && number > int(c->numTracks))) {
       object_error(ob(x), "invalid view index %d for view message", number);
       return;
     }
@@ -382,7 +386,11 @@ void viewAttributeDelayed(tovel_st *x, t_symbol *name, long ac, t_atom *av) {
 
 t_max_err tovel_set_attribute_view(tovel_st *x, t_object *attr, long ac, t_atom *av) {
   const ViewAttribute *a = viewAttribute(attr);
-  if (!a || !av || ac < 1) return MAX_ERR_NONE;
+  if (!a) return MAX_ERR_NONE;
+  if (!av || ac < 1) {
+    attributeError(x, a->name);
+    return MAX_ERR_NONE;
+  }
   if (!systhread_ismainthread()) {
     defer_low(x, reinterpret_cast<method>(viewAttributeDelayed), gensym(a->name), short(ac), av);
     return MAX_ERR_NONE;
@@ -392,9 +400,10 @@ t_max_err tovel_set_attribute_view(tovel_st *x, t_object *attr, long ac, t_atom 
 }
 
 void applyViewAttribute(tovel_st *x, const ViewAttribute *a, long ac, t_atom *av) {
-  if (!a || !av || ac < 1 || !selectedExists(x)) return;
-  if (a->numbers < 0 && !isSymbol(av[0])) return;
-  if (a->numbers > 0 && !numbers(ac, av, a->numbers)) return;
+  if (!a || !selectedExists(x)) return;
+  if (!av || ac < 1 || (a->numbers < 0 && !isSymbol(av[0])) ||
+      (a->numbers > 0 && !numbers(ac, av, a->numbers)))
+    return attributeError(x, a->name);
   std::vector<t_atom> args;
   if (a->sub) args.push_back(rixaAtom_symbol(gensym(a->sub)));
   // Colours and depth take their numbers, bounds and lists every atom, the others one atom.
@@ -406,7 +415,9 @@ void applyViewAttribute(tovel_st *x, const ViewAttribute *a, long ac, t_atom *av
     if (a->colour) atom_setfloat(&v, atom_getfloat(&av[i]));
     args.push_back(v);
   }
-  tovel_set_view_property(x, numberOf(x, x->selectedView), gensym(a->word), long(args.size()), args.data());
+  if (tovel_set_view_property(x, numberOf(x, x->selectedView), gensym(a->word), long(args.size()),
+                              args.data()) <= 0)
+    attributeError(x, a->name);
 }
 
 // "view_track": the selected view.
@@ -442,12 +453,16 @@ bool deferredOffMain(tovel_st *x, long ac, t_atom *av) {
 
 t_max_err tovel_set_attribute_view_inspector_track(tovel_st *x, t_object *, long ac, t_atom *av) {
   if (deferredOffMain<tovel_set_attribute_view_inspector_track>(x, ac, av)) return MAX_ERR_NONE;
-  if (ac < 1 || !av || !isNumber(av[0])) return MAX_ERR_NONE;
   RixaContainerSt *c = tovel_container(x);
   const int tracks = c ? int(c->numTracks) : 0;
-  // Held to the last view as well: past it nothing would be selected.
-  const int index = x->audioBuffer ? intOf(av[0]) : intOf(av[0]) - 1;
-  x->selectedView = std::clamp(index, 0, std::max(std::min(tracks, numViews(x) - 1), 0));
+  // A view of the box: from 1 (0 for the audio view), at most the last.
+  const int index =
+      ac == 1 && av && isNumber(av[0]) ? (x->audioBuffer ? intOf(av[0]) : intOf(av[0]) - 1) : -1;
+  if (index < 0 || index > std::min(tracks, numViews(x) - 1)) {
+    attributeError(x, "view_track");
+    return MAX_ERR_NONE;
+  }
+  x->selectedView = index;
   if (EditorContainer *ec = editorOf(x)) {
     const juce::MessageManagerLock lock;
     ec->setForemost(x->selectedView);
@@ -468,7 +483,11 @@ t_max_err getViewInterface(tovel_st *x, t_object *, long *ac, t_atom **av) {
 
 t_max_err setViewInterface(tovel_st *x, t_object *, long ac, t_atom *av) {
   if (deferredOffMain<setViewInterface>(x, ac, av)) return MAX_ERR_NONE;
-  if (ac < 1 || !av || !isSymbol(av[0]) || !selectedExists(x)) return MAX_ERR_NONE;
+  if (!selectedExists(x)) return MAX_ERR_NONE;
+  if (ac != 1 || !av || !isSymbol(av[0]) || av[0].a_w.w_sym == gensym("")) {
+    attributeError(x, "view_interface");
+    return MAX_ERR_NONE;
+  }
   ZenkEditor *v = viewAt(x, x->selectedView);
   t_symbol *asked = av[0].a_w.w_sym;
   if (isAudioView(x, v) && !std::strstr(asked->s_name, "buffer_"))

@@ -97,6 +97,8 @@ void runEdit(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
   TrackAccess access(x, true);
   RixaTrackSt *t = access.track();
   if (!m || !t) return;
+  if (const char *why = rixaTrackMsg_refusal(t, s, ac, av))
+    return object_error(ob(x), "invalid arguments for %s: %s", s->s_name, why);
   int row = RIXA_ALL, col = RIXA_ALL;
   if (!m->body.selects() || selection(x, t, &row, &col)) maxrixaTrack_runEdit(m, t, row, col, ac, av);
 }
@@ -114,6 +116,8 @@ void runQuery(RixaTrackObjectSt *x, const MaxrixaTrackMessageSt *m, long ac, t_a
     TrackAccess access(x, false);
     RixaTrackSt *t = access.track();
     if (!t) return;
+    if (const char *why = rixaTrackMsg_refusal(t, gensym(m->name), ac, av))
+      return object_error(ob(x), "invalid arguments for %s: %s", m->name, why);
     int row = RIXA_ALL, col = RIXA_ALL;
     if (!m->body.selects() || selection(x, t, &row, &col))
       maxrixaTrack_runQuery(m, t, row, col, ac, av, &list);
@@ -188,7 +192,11 @@ void rixatrack_getinfo(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
 enum IndexQuery { kIndex, kNextIndex, kFloatIndex };
 
 template <IndexQuery Which>
-void rixatrack_index(RixaTrackObjectSt *x, double time) {
+void rixatrack_index(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
+  // One finite time: the object says what else is wrong, in one line.
+  if (ac != 1 || !av || !rixaAtom_isFinite(av))
+    return object_error(ob(x), "invalid arguments for %s: one time in ms", s->s_name);
+  const double time = atom_getfloat(av);
   int32_t index;
   double fraction = 0;
   {
@@ -233,7 +241,9 @@ void rixatrack_file(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *av) {
   onMainThread(x, runFile, s, ac, av);
 }
 
-void _rixatrack_print(RixaTrackObjectSt *x) {
+void _rixatrack_print(RixaTrackObjectSt *x, t_symbol *s, long ac, t_atom *) {
+  // Arguments are refused by the object itself, in one line.
+  if (ac > 0) return object_error(ob(x), "invalid arguments for %s", s->s_name);
   RixaLineSt line;
   rixaLine_init(&line);
   {
@@ -463,15 +473,14 @@ t_max_err setTrackPropAttribute(RixaTrackObjectSt *x, t_object *attr, long count
   t_symbol *name = attr_getname(attr);
   const int prop = rixaTrackMsg_getPropId(name);
   // A fixed property is refused with or without a track, so that "@maxsize 5" never passes unseen.
+  // The line said it all: the host adds none.
   if (!rixaTrackMsg_setProp(nullptr, prop, count, atoms)) {
     object_error(ob(x), "cannot change immutable track property '%s'", name->s_name);
-    return MAX_ERR_GENERIC;
+    return MAX_ERR_NONE;
   }
   TrackAccess access(x, true, false);
-  if (access.track() && rixaTrackMsg_setProp(access.track(), prop, count, atoms) < 0) {
+  if (access.track() && rixaTrackMsg_setProp(access.track(), prop, count, atoms) < 0)
     object_error(ob(x), "invalid arguments for track property '%s'", name->s_name);
-    return MAX_ERR_GENERIC;
-  }
   return MAX_ERR_NONE;
 }
 
@@ -488,7 +497,11 @@ t_max_err getTrackIdAttribute(RixaTrackObjectSt *x, t_object *, long *count, t_a
 }
 
 t_max_err setTrackIdAttribute(RixaTrackObjectSt *x, t_object *, long count, t_atom *atoms) {
-  maxrixaClient_setTrackId(&x->base, &x->track, count > 0 ? atoms : nullptr);
+  if (count != 1 || !maxrixaClient_trackIdFits(&x->base, atoms)) {
+    object_error(ob(x), "invalid or missing argument for trackid: a track name, or a track number from 1");
+    return MAX_ERR_NONE;
+  }
+  maxrixaClient_setTrackId(&x->base, &x->track, atoms);
   return MAX_ERR_NONE;
 }
 
@@ -574,7 +587,11 @@ void *_rixatrack_new(t_symbol *, long ac, t_atom *av) {
   if (leading > 0 && rixaAtom_isSymbol(av)) maxrixaClient_setContainerName(&x->base, av->a_w.w_sym);
   if (leading > 1) {
     t_atom id = av[1];
-    maxrixaClient_setTrackId(&x->base, &x->track, &id);
+    // A track past the last is waited for, as tracks come: only an id that names none is refused.
+    if (maxrixaClient_trackIdFits(&x->base, &id, false))
+      maxrixaClient_setTrackId(&x->base, &x->track, &id);
+    else
+      object_error(ob(x), "invalid track id: a track name, or a track number from 1");
   }
   attr_args_process(x, short(ac), av);
   return x;
@@ -612,10 +629,10 @@ HOST_EXPORT void ext_main(void *) {
   class_addmethod(c, asMethod(rixatrack_getinfo), "getinfo", A_GIMME, 0);
   class_addmethod(c, asMethod(rixatrack_file), "read", A_GIMME, 0);
   class_addmethod(c, asMethod(rixatrack_file), "write", A_GIMME, 0);
-  class_addmethod(c, asMethod(rixatrack_index<kIndex>), "getindex", A_FLOAT, 0);
-  class_addmethod(c, asMethod(rixatrack_index<kNextIndex>), "getnextindex", A_FLOAT, 0);
-  class_addmethod(c, asMethod(rixatrack_index<kFloatIndex>), "getfloatindex", A_FLOAT, 0);
-  class_addmethod(c, asMethod(_rixatrack_print), "print", 0);
+  class_addmethod(c, asMethod(rixatrack_index<kIndex>), "getindex", A_GIMME, 0);
+  class_addmethod(c, asMethod(rixatrack_index<kNextIndex>), "getnextindex", A_GIMME, 0);
+  class_addmethod(c, asMethod(rixatrack_index<kFloatIndex>), "getfloatindex", A_GIMME, 0);
+  class_addmethod(c, asMethod(_rixatrack_print), "print", A_GIMME, 0);
 
   // In the inspector's order; a stable sort keeps the table's order among equal places.
   std::vector<const RixaTrackPropertySt *> attributes;

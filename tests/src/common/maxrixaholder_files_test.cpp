@@ -69,7 +69,7 @@ TEST_F(HolderTest, ReadTriesEachReaderUntilOneReadsTheFile) {
   ASSERT_EQ(lines.size(), 2u) << "no reader took it; the last one says why, once, then the holder";
   for (const hosttest::ConsoleLine &l : lines) {
     EXPECT_EQ(l.kind, hosttest::ConsoleKind::Error);
-    EXPECT_EQ(l.source, "rixacont") << "the line names the object that read";
+    EXPECT_EQ(l.source, "rixatestholder") << "the line names the holder that got the message";
   }
   EXPECT_EQ(lines[0].text, "text file import: '" + junk + "' is not a text file (control byte at byte 0)");
   EXPECT_EQ(lines[1].text, "cannot read track data from file '" + junk + "'");
@@ -100,9 +100,9 @@ TEST_F(HolderTest, ReadTriesEachReaderUntilOneReadsTheFile) {
   }
 }
 
-// Files no reader of tracks takes: the reader that looked at them last says why, the holder says
-// it read nothing, and a sound file is pointed to the buffer~ that reads it; every line names the
-// file by the same path.
+// Files no reader of tracks takes: the reader that looked at them last says why and the holder says
+// it read nothing; a sound file gets one line that points to the buffer~ that reads it. Every line
+// names the file by the same path.
 TEST_F(HolderTest, SoundAndCompressedScoreFilesSayWhereTheyAreRead) {
   TempFolder folder;
   const std::string wave =
@@ -121,12 +121,10 @@ TEST_F(HolderTest, SoundAndCompressedScoreFilesSayWhereTheyAreRead) {
   } cases[] = {
       {"tone.wav",
        wave,
-       {"' is not a text file (control byte at byte 5)", "'",
-        "' is a sound file: sounds are read by a buffer~ named like the container ('sounds')"}},
+       {"': it is a sound file, which a buffer~ named like the container ('sounds') reads"}},
       {"tone.aif",
        aiff,
-       {"' is not a text file (control byte at byte 4)", "'",
-        "' is a sound file: sounds are read by a buffer~ named like the container ('sounds')"}},
+       {"': it is a sound file, which a buffer~ named like the container ('sounds') reads"}},
       {"score.mxl",
        zip,
        {"': compressed MusicXML (.mxl) is not read here, only uncompressed MusicXML (.musicxml or .xml)",
@@ -155,7 +153,9 @@ TEST_F(HolderTest, SoundAndCompressedScoreFilesSayWhereTheyAreRead) {
         EXPECT_EQ(posted[i].substr(at + 1 + path.size()), c.says[i]);
       }
     }
-    EXPECT_EQ(posted[1].find("error: cannot read track data from file"), 0u) << posted[1];
+    // One line for a sound, which no reader looks at; two for the others, the reader's and this.
+    const std::string &last = posted.back();
+    EXPECT_EQ(last.find("error: cannot read track data from file"), 0u) << last;
     EXPECT_EQ(container(h)->numTracks, 0);
   }
 }

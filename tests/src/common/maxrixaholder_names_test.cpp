@@ -43,11 +43,15 @@ TEST_F(HolderTest, NameAttributeJoinsRenamesOrLeaves) {
   EXPECT_EQ(container(a)->numTracks, 1);
 
   rixacont_st *before = b->containerObject;
+  console();
+  // A name that is no word would drop the container and its tracks: each is refused in one line.
   object_attr_setsym(b, gensym("name"), gensym(""));
   EXPECT_EQ(b->containerObject, before) << "the empty symbol changes nothing";
   object_attr_setvalueof(b, gensym("name"), 0, nullptr);
-  EXPECT_EQ(container(b)->name, nullptr) << "no value leaves the name for a new unnamed container";
-  EXPECT_EQ(maxrixaContainer_getByName(gensym("fresh")), nullptr) << "the old one went with its last holder";
+  object_attr_setlong(b, gensym("name"), 5);
+  EXPECT_EQ(b->containerObject, before) << "nor do no value and a number";
+  EXPECT_EQ(container(b)->name, gensym("fresh"));
+  EXPECT_EQ(console().size(), 3u) << "one line each";
 
   console();
   object_attr_setsym(b, gensym("name"), gensym("shared"));
@@ -107,18 +111,23 @@ TEST_F(HolderTest, BufferIndexAndNumberOfBuffersStayInRange) {
     double set;
     t_atom_long expected;
   };
-  for (const Case &k : {Case{0, 1}, Case{1, 1}, Case{2.9, 2}, Case{4, 4}, Case{9, 4}, Case{-3, 1}}) {
+  // Outside 1 to the number of buffers an index is refused, in one line, and the index stays.
+  for (const Case &k :
+       {Case{1, 1}, Case{2.9, 2}, Case{4, 4}, Case{9, 4}, Case{0, 4}, Case{-3, 4}, Case{1, 1}}) {
+    console();
     object_attr_setfloat(h, gensym("bufferindex"), k.set);
     EXPECT_EQ(object_attr_getlong(h, gensym("bufferindex")), k.expected) << "bufferindex " << k.set;
+    EXPECT_EQ(console().size(), k.set >= 1 && k.set < 5 ? 0u : 1u) << "bufferindex " << k.set;
   }
   object_attr_setlong(h, gensym("bufferindex"), 4);
   send(h, "numbuffers 1");
   EXPECT_EQ(h->bufferIndex, 0) << "the index follows the buffers down";
-  send(h, "numbuffers 0");
-  EXPECT_EQ(object_attr_getlong(h, gensym("numbuffers")), 1) << "at least one buffer";
-  object_attr_setsym(h, gensym("numbuffers"), gensym("many"));
-  EXPECT_EQ(object_attr_getlong(h, gensym("numbuffers")), 1) << "a word is ignored";
   console();
+  send(h, "numbuffers 0");
+  EXPECT_EQ(object_attr_getlong(h, gensym("numbuffers")), 1) << "at least one buffer: 0 is refused";
+  object_attr_setsym(h, gensym("numbuffers"), gensym("many"));
+  EXPECT_EQ(object_attr_getlong(h, gensym("numbuffers")), 1) << "a word is refused";
+  EXPECT_EQ(console().size(), 2u) << "each in one line";
   send(h, "numbuffers 2147483647");
   EXPECT_EQ(console().size(), 1u) << "buffers that cannot be had are refused with an error";
   EXPECT_EQ(object_attr_getlong(h, gensym("numbuffers")), 1) << "and the container keeps its buffers";
@@ -134,7 +143,7 @@ TEST_F(HolderTest, MessagesGoToTheHoldersBuffer) {
   EXPECT_EQ(container(h)->buffers[1][0]->size, 2) << "the track message works on the holder's buffer";
   console();
   send(h, "print");
-  EXPECT_EQ(console().front(), "Rixa container 'unnamed' of 1 track (buffer 2/2)");
+  EXPECT_EQ(console().front(), "unnamed Rixa container of 1 track (buffer 2/2)");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -72,8 +72,8 @@ TEST_F(Params, KeywordsSetTheirFields) {
   parse({"@samplerate", "100", "@sampleperiod", "2"});
   EXPECT_EQ(p.desc.samplePeriod, 2.0) << "the later keyword wins";
   EXPECT_EQ(p.desc.sampleRate, 500.0);
-  EXPECT_EQ(parse({"@matrixcolnames", "x", "1", "y"}), 3) << "every argument counts";
-  EXPECT_EQ(p.desc.numMxColNames, 2) << "non-symbols skipped";
+  EXPECT_EQ(parse({"@matrixcolnames", "x", "y"}), 2) << "every argument counts";
+  EXPECT_EQ(p.desc.numMxColNames, 2);
   EXPECT_EQ(p.desc.mxColNames[1], gensym("y"));
   parse({"@matrixcolnames", "z"});
   EXPECT_EQ(p.desc.numMxColNames, 3) << "names accumulate";
@@ -111,6 +111,10 @@ TEST_F(Params, BadArgumentsAreReportedAndLeaveTheFieldUnset) {
       {{"@maxsize", "1e12"}, {"missing or invalid argument for track attribute @maxsize"}},
       {{"@maxsize", "nan"}, {"missing or invalid argument for track attribute @maxsize"}},
       {{"@matrixcols", "abc"}, {"missing or invalid argument for track attribute @matrixcols"}},
+      {{"@matrixcols", "-1"}, {"missing or invalid argument for track attribute @matrixcols"}},
+      {{"@maxsize", "-5"}, {"missing or invalid argument for track attribute @maxsize"}},
+      {{"@matrixcolnames"}, {"missing or invalid argument for track attribute @matrixcolnames"}},
+      {{"@matrixcolnames", "x", "1"}, {"missing or invalid argument for track attribute @matrixcolnames"}},
       {{"@samplerate", "0"}, {"missing or invalid argument for track attribute @samplerate"}},
       {{"@samplerate", "-10"}, {"missing or invalid argument for track attribute @samplerate"}},
       {{"@samplerate", "inf"}, {"missing or invalid argument for track attribute @samplerate"}},
@@ -149,21 +153,26 @@ TEST_F(Params, BadArgumentsAreReportedAndLeaveTheFieldUnset) {
   }
 }
 
-TEST_F(Params, NegativeSizesAreNumbersThatHoldNothing) {
+// A count below 0 is no size: refused with the keyword's line, the field left unset. A fraction
+// above -1 is cut toward zero, to 0.
+TEST_F(Params, NegativeSizesAreRefused) {
   struct Case {
     std::vector<std::string> in;
     int32_t maxSize, rows, cols;
+    bool refused;
   } cases[] = {
-      {{"@maxsize", "-1"}, 0, -1, -1},
-      {{"@maxsize", "-7.9"}, 0, -1, -1},
-      {{"@matrixrows", "-2"}, -1, 0, -1},
-      {{"@matrixcols", "-2147483649"}, -1, -1, 0},
+      {{"@maxsize", "-1"}, -1, -1, -1, true},
+      {{"@maxsize", "-7.9"}, -1, -1, -1, true},
+      {{"@maxsize", "-0.5"}, 0, -1, -1, false},
+      {{"@matrixrows", "-2"}, -1, -1, -1, true},
+      {{"@matrixcols", "-2147483649"}, -1, -1, -1, true},
   };
   for (const Case &c : cases) {
     maxrixaTrackParams_deinit(&p);
     maxrixaTrackParams_init(&p);
     parse(c.in);
-    EXPECT_EQ(errors(), std::vector<std::string>{}) << c.in[0] << " " << c.in[1];
+    EXPECT_EQ(errors().size(), c.refused ? 1u : 0u) << c.in[0] << " " << c.in[1];
+    EXPECT_EQ(p.refused, c.refused ? 1 : 0) << c.in[0] << " " << c.in[1];
     EXPECT_EQ(p.desc.maxSize, c.maxSize) << c.in[0] << " " << c.in[1];
     EXPECT_EQ(p.desc.mxRows, c.rows) << c.in[0] << " " << c.in[1];
     EXPECT_EQ(p.desc.mxCols, c.cols) << c.in[0] << " " << c.in[1];

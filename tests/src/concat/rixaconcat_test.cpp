@@ -31,8 +31,8 @@ TEST_F(ConcatTest, CreationArgumentsGiveOutletsContainerAndBuffer) {
       {"", 1, "", {}},
       {"3", 3, "", {}},
       {"2.7", 2, "", {}},
-      {"0", 1, "", {}},
-      {"-3", 1, "", {}},
+      {"0", 1, "", {"error: invalid number of outputs 0: using 1"}},
+      {"-3", 1, "", {"error: invalid number of outputs -3: using 1"}},
       {"foo", 1, "foo", {}},
       {"2 foo", 2, "foo", {}},
       {"2 3", 2, "", {}},
@@ -61,8 +61,20 @@ TEST_F(ConcatTest, ReferSwitchesContainerAndBufferTogether) {
   send(x, "refer bar");
   EXPECT_EQ(attr(x, "rixaname"), "bar");
   EXPECT_EQ(glue(x)->synthBase.audioBuffer.name, gensym("bar"));
+  EXPECT_EQ(console(), std::vector<std::string>{});
+  // Without a name the object would play nothing and say nothing: it is refused, and it stays.
   send(x, "refer");
-  EXPECT_EQ(glue(x)->synthBase.audioBuffer.name, nullptr) << "refer without a name disconnects the buffer";
+  EXPECT_EQ(glue(x)->synthBase.audioBuffer.name, gensym("bar"));
+  EXPECT_EQ(attr(x, "rixaname"), "bar");
+  EXPECT_EQ(console(),
+            std::vector<std::string>{"error: invalid arguments for refer: a Rixa container name first"});
+  // A container made later is joined then, which one warning says.
+  send(x, "refer later");
+  EXPECT_EQ(console(),
+            std::vector<std::string>{"warning: no Rixa container 'later' yet: joined when it is made"});
+  holder("@name later");
+  EXPECT_EQ(attr(x, "rixaname"), "later");
+  EXPECT_EQ(glue(x)->synthBase.audioBuffer.name, gensym("later"));
   EXPECT_EQ(console(), std::vector<std::string>{});
 }
 
@@ -131,7 +143,8 @@ TEST_F(ConcatTest, AttributesReachTheEngineInItsUnits) {
          EXPECT_FLOAT_EQ(t[2048], 1.0f);
        }},
       {{"window cosine", "window 2"},
-       [](t_object *x, const RixaOndrelSt &) { EXPECT_EQ(attr(x, "window"), "cosine"); }},
+       [](t_object *x, const RixaOndrelSt &) { EXPECT_EQ(attr(x, "window"), "cosine"); },
+       {"error: invalid window function: 2"}},
       {{"window -1"},
        [](t_object *x, const RixaOndrelSt &) { EXPECT_EQ(attr(x, "window"), "trapezoid"); },
        {"error: invalid window function: -1"}},
@@ -256,7 +269,7 @@ TEST_F(ConcatMarkerTest, MessagesChooseTheMarkerPlayed) {
       {{"durationcol -4", "bang"}, 20, {"0 1"}, {"error: cannot find column -4 in marker track"}},
       {{"markers 2", "bang"}, 20, {}, {"error: cannot connect to marker track 2 of Rixa container 'seg'"}},
       {{"markers"}, 10, {}, {"error: missing argument for markers"}},
-      {{"period -5"}, 10, {}},
+      {{"period -5"}, 10, {}, {"error: invalid or missing argument for period: 0 or more ms"}},
       {{"position 0", "position 1000 500"},
        520,
        {"0 1", "1 1", "2 1", "3 1", "4 1", "5 1", "6 1", "7 1", "8 1", "9 1"}},
@@ -436,6 +449,37 @@ double peak(const std::vector<float> &s, size_t from, size_t to) {
   double p = 0;
   for (size_t i = from; i < to && i < s.size(); ++i) p = std::max(p, double(std::fabs(s[i])));
   return p;
+}
+
+// "resetoutputs" drops what the grains have still to play: the output is silent from the next block.
+TEST_F(ConcatTest, ResetOutputsSilencesTheGrainsStillPlaying) {
+  std::vector<float> sound;
+  for (int i = 0; i < 8820; ++i) sound.push_back(float(0.5 * std::sin(2 * M_PI * 440 * i / kRate)));
+  RixaHolderSt *h = holder("@name reset");
+  send(h, "addtrack markers 4 1 @timetagged yes");
+  send(h, "track markers append 0 0");
+  buffer("reset", sound);
+  t_object *x = concat("1 reset markers");
+  ASSERT_TRUE(hosttest::startAudio(kRate, 64));
+  const std::string path = sounds_.path() + "/reset.wav";
+  ASSERT_TRUE(hosttest::recordSignals(x, {0}, path));
+  send(x, "bang");
+  hosttest::advanceTime(50, true);
+  send(x, "resetoutputs");
+  hosttest::advanceTime(100, true);
+  ASSERT_TRUE(hosttest::stopRecording());
+  SF_INFO info{};
+  SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<float> out(size_t(info.frames));
+  sf_readf_float(f, out.data(), info.frames);
+  sf_close(f);
+  // The blocks that end by 50 ms ran before the reset; the grain of 100 ms would sound to 4410.
+  const size_t reset = 2205 / 64 * 64;
+  ASSERT_GT(out.size(), size_t(4410));
+  EXPECT_GT(peak(out, 441, reset), 0.45) << "the grain plays until the reset";
+  EXPECT_EQ(peak(out, reset + 64, 4410), 0) << "and nothing of it after";
+  EXPECT_EQ(console(), std::vector<std::string>{});
 }
 
 TEST_F(ConcatTest, RenderedTonesStartAtTheirOnsets) {

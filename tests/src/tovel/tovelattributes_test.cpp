@@ -163,15 +163,16 @@ TEST_F(TovelTest, ForemostByNumberTildeOrName) {
   }
 }
 
-TEST_F(TovelTest, WholeNumbersBeyondIntAreHeldToItsRange) {
+TEST_F(TovelTest, WholeNumbersBeyondIntAreRefusedNotWrapped) {
   tovel_st *x = box();
   const struct {
     t_atom_long asLong;
     double asFloat;  // used when asLong is 0
     const char *orientation;
   } cases[] = {
-      {4294967296LL, 0, "vertical"},  // wrapped, it would read as 0
-      {-4294967296LL, 0, "vertical"}, {0, 1e20, "vertical"}, {0, -1e20, "vertical"}, {0, 0.5, "horizontal"},
+      // Wrapped, they would read as 0; they are no orientation's number and are refused.
+      {4294967296LL, 0, "horizontal"}, {-4294967296LL, 0, "horizontal"}, {0, 1e20, "horizontal"},
+      {0, -1e20, "horizontal"},        {0, 0.5, "horizontal"},           {1, 0, "vertical"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.asLong ? std::to_string(c.asLong) : std::to_string(c.asFloat));

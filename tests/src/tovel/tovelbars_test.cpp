@@ -64,27 +64,38 @@ TEST_F(TovelTest, BarPartMessages) {
       {"toolbar position left", &S::toolbarPosition, 2, toolbarPosition, 2, ""},
       {"toolbar position middle", &S::toolbarPosition, 2, toolbarPosition, 2,
        "invalid arguments for toolbar property 'position'"},
-      {"toolbar position 7", &S::toolbarPosition, 3, toolbarPosition, 3, ""},
-      {"toolbar position -2", &S::toolbarPosition, 0, toolbarPosition, 0, ""},
+      {"toolbar position 7", &S::toolbarPosition, 2, toolbarPosition, 2,
+       "invalid arguments for toolbar property 'position'"},
+      {"toolbar position -2", &S::toolbarPosition, 2, toolbarPosition, 2,
+       "invalid arguments for toolbar property 'position'"},
+      {"toolbar position 3", &S::toolbarPosition, 3, toolbarPosition, 3, ""},
       {"toolbar size 44.9", &S::toolbarSize, 44, toolbarSize, 44, ""},
-      {"toolbar size -4", &S::toolbarSize, 0, toolbarSize, 0, ""},
+      {"toolbar size -4", &S::toolbarSize, 44, toolbarSize, 44,
+       "invalid arguments for toolbar property 'size'"},
+      {"toolbar size 1001", &S::toolbarSize, 44, toolbarSize, 44,
+       "invalid arguments for toolbar property 'size'"},
+      {"toolbar visible 5", &S::toolbarVisible, 1, [](EditorContainer &e) { return int(e.toolbarVisible); },
+       1, "invalid arguments for toolbar property 'visible'"},
       {"toolbar visible 0", &S::toolbarVisible, 0, [](EditorContainer &e) { return int(e.toolbarVisible); },
        0, ""},
-      {"toolbar width 3", &S::toolbarSize, 0, toolbarSize, 0, "undefined toolbar property 'width'"},
-      {"toolbar size big", &S::toolbarSize, 0, toolbarSize, 0,
+      {"toolbar width 3", &S::toolbarSize, 44, toolbarSize, 44, "undefined toolbar property 'width'"},
+      {"toolbar size big", &S::toolbarSize, 44, toolbarSize, 44,
        "invalid arguments for toolbar property 'size'"},
-      {"toolbar size", &S::toolbarSize, 0, toolbarSize, 0, "invalid arguments for toolbar"},
+      {"toolbar size", &S::toolbarSize, 44, toolbarSize, 44, "invalid arguments for toolbar"},
       {"tabs position bottom", &S::tabsPosition, 0, [](EditorContainer &e) { return int(e.tabsPosition); }, 1,
        "invalid arguments for tabs property 'position'"},
       {"tabs position left", &S::tabsPosition, 1, [](EditorContainer &e) { return int(e.tabsPosition); }, 0,
        ""},
       {"tabs position top", &S::tabsPosition, 0, [](EditorContainer &e) { return int(e.tabsPosition); }, 1,
        ""},
-      {"tabs position 5", &S::tabsPosition, 1, [](EditorContainer &e) { return int(e.tabsPosition); }, 0, ""},
+      {"tabs position 5", &S::tabsPosition, 0, [](EditorContainer &e) { return int(e.tabsPosition); }, 1,
+       "invalid arguments for tabs property 'position'"},
+      {"tabs position 1", &S::tabsPosition, 1, [](EditorContainer &e) { return int(e.tabsPosition); }, 0, ""},
       {"tabs size 25", &S::tabsSize, 25, [](EditorContainer &e) { return e.tabsSize; }, 25, ""},
       {"tabs color 1 2 3", &S::tabsSize, 25, [](EditorContainer &e) { return e.tabsSize; }, 25,
        "undefined tabs property 'color'"},
-      {"bufferchooser visible 2", &S::chooserVisible, 2, chooserVisible, 0, ""},
+      {"bufferchooser visible 2", &S::chooserVisible, 0, chooserVisible, 0,
+       "invalid arguments for bufferchooser property 'visible'"},
       {"bufferchooser visible 1", &S::chooserVisible, 1, chooserVisible, 1, ""},
       {"bufferchooser position right", &S::chooserPosition, 3,
        [](EditorContainer &e) { return int(e.indexChooserPosition); }, 3, ""},
@@ -107,7 +118,8 @@ TEST_F(TovelTest, BarPartMessages) {
        "invalid arguments for domain ruler property 'unit'"},
       {"domainruler unit hours", &S::rulerUnit, 1, rulerUnit, 1,
        "invalid arguments for domain ruler property 'unit'"},
-      {"ruler unit 9", &S::rulerUnit, 2, rulerUnit, 2, ""},
+      {"ruler unit 9", &S::rulerUnit, 1, rulerUnit, 1, "invalid arguments for domain ruler property 'unit'"},
+      {"ruler unit 2", &S::rulerUnit, 2, rulerUnit, 2, ""},
       {"domainruler grid 1", &S::rulerGrid, 1,
        [](EditorContainer &e) { return int(e.domainRulerGridVisible); }, 1, ""},
       {"domainruler foo 1", &S::rulerGrid, 1,
@@ -115,7 +127,9 @@ TEST_F(TovelTest, BarPartMessages) {
        "undefined domain ruler property 'foo'"},
       {"ruler size x", &S::rulerSize, 15, [](EditorContainer &e) { return e.domainRulerSize; }, 15,
        "invalid arguments for domain ruler property 'size'"},
-      {"rangeruler size -5", &S::rangeSize, 0, rangeSize, 0, ""},
+      {"rangeruler size -5", &S::rangeSize, 35, rangeSize, 35,
+       "invalid arguments for rangeruler property 'size'"},
+      {"rangeruler size 0", &S::rangeSize, 0, rangeSize, 0, ""},
       {"infopanel visible 1", &S::rangeVisible, 1,
        [](EditorContainer &e) { return int(e.rangeRulerVisible); }, 1, ""},
       {"rangeruler grid 1", &S::rangeGrid, 1, [](EditorContainer &e) { return int(e.rangeRulerGridVisible); },
@@ -188,7 +202,7 @@ TEST_F(TovelTest, BarAttributes) {
       {"toolbar_position", "2", &TovelSettings::toolbarPosition, 2},
       {"toolbar_position", "2 3", &TovelSettings::toolbarPosition, 2},
       {"toolbar_size", "x", &TovelSettings::toolbarSize, 30},
-      {"toolbar_size", "-3", &TovelSettings::toolbarSize, 0},
+      {"toolbar_size", "-3", &TovelSettings::toolbarSize, 30},
       {"tabs_position", "1", &TovelSettings::tabsPosition, 1},
       {"bufferchooser_visible", "1", &TovelSettings::chooserVisible, 1},
       {"domainruler_unit", "1", &TovelSettings::rulerUnit, 1},
@@ -202,12 +216,14 @@ TEST_F(TovelTest, BarAttributes) {
     set(c.attribute, c.values);
     EXPECT_EQ(x->settings.*(c.field), c.stored);
   }
+  EXPECT_EQ(console().size(), 3u) << "one line for each value refused: \"2 3\", x, -3";
   EXPECT_EQ(editor(x).toolbarPosition, EditorContainer::left);
   EXPECT_EQ(editor(x).domainRulerTimeUnit, EditorContainer::sec);
 
   // A colour attribute of a bar takes exactly four numbers; region, cursor and split three or more.
   set("toolbar_bgcolor", "1. 0. 0.");
   EXPECT_EQ(rgba(x->settings.toolbarBgcolor), "1 1 1 1");
+  EXPECT_EQ(console(), std::vector<std::string>{"invalid or missing argument for toolbar_bgcolor"});
   set("toolbar_bgcolor", "1. 0. 0. 1.");
   EXPECT_EQ(rgba(x->settings.toolbarBgcolor), "1 0 0 1");
   set("cursor_color", "0. 1. 0.");
@@ -298,7 +314,8 @@ TEST_F(TovelTest, CursorForms) {
       {"cursor 20", 20, true, 3, ""},
       {"cursor size 0", 20, true, 1, ""},
       {"cursor size 6", 20, true, 6, ""},
-      {"cursor visible 2", 20, false, 6, ""},
+      {"cursor visible 2", 20, true, 6, "invalid arguments for cursor property 'visible'"},
+      {"cursor visible 0", 20, false, 6, ""},
       {"cursor visible 1", 20, true, 6, ""},
       {"cursor blink 1", 20, true, 6, "undefined cursor property 'blink'"},
       {"cursor x", 20, true, 6, "invalid arguments for cursor"},
@@ -347,12 +364,14 @@ TEST_F(TovelTest, SplitArgumentForms) {
   EXPECT_FLOAT_EQ(ec.splitSizes[1] / ec.splitSizes[0], 2.0f);
   EXPECT_FLOAT_EQ(ec.splitSizes[2], ec.splitSizes[0]);
   send(x, "split visible 2");
-  EXPECT_EQ(x->settings.splitVisible, 2);
+  EXPECT_EQ(x->settings.splitVisible, 1) << "a switch is 0 or 1";
   EXPECT_TRUE(ec.splitVisible);
   send(x, "split visible 0");
   EXPECT_FALSE(ec.splitVisible);
   send(x, "split size -3");
-  EXPECT_EQ(x->settings.splitSize, 0);
+  EXPECT_EQ(x->settings.splitSize, 2) << "a size is 0 or more";
+  EXPECT_EQ(console(), (std::vector<std::string>{"invalid arguments for split property 'visible'",
+                                                 "invalid arguments for split property 'size'"}));
   // "background" takes the editor's background exactly, alpha included.
   send(x, "bgcolor 0. 0.5 0. 0.5");
   send(x, "split color background");
@@ -409,16 +428,15 @@ TEST_F(TovelTest, HugeBarSizesAreHeldToTheBox) {
     const char *attribute;
     long asked;
   } cases[] = {
-      {"", "tabs size 100000", "tabs_size", 100000},
-      {"", "tabs size 30000", "tabs_size", 30000},
-      {"", "tabs size 5000", "tabs_size", 5000},
-      {"", "toolbar size 300000000", "toolbar_size", 300000000},
-      {"toolbar position left", "toolbar size 2147483647", "toolbar_size", 2147483647},
-      {"rangeruler visible 1", "rangeruler size 2147483647", "rangeruler_size", 2147483647},
-      {"domainruler visible 1", "domainruler size 2147483647", "domainruler_size", 2147483647},
-      {"bufferchooser visible 1", "bufferchooser size 2147483647", "bufferchooser_size", 2147483647},
-      {"", "domainscrollbar size 2147483647", "domainscrollbar_size", 2147483647},
-      {"layout juxtaposed", "split size 2147483647", "split_size", 2147483647},
+      {"", "tabs size 1000", "tabs_size", 1000},
+      {"", "tabs size 600", "tabs_size", 600},
+      {"", "toolbar size 900", "toolbar_size", 900},
+      {"toolbar position left", "toolbar size 1000", "toolbar_size", 1000},
+      {"rangeruler visible 1", "rangeruler size 1000", "rangeruler_size", 1000},
+      {"domainruler visible 1", "domainruler size 1000", "domainruler_size", 1000},
+      {"bufferchooser visible 1", "bufferchooser size 1000", "bufferchooser_size", 1000},
+      {"", "domainscrollbar size 1000", "domainscrollbar_size", 1000},
+      {"layout juxtaposed", "split size 1000", "split_size", 1000},
   };
   t_object *v = view();
   for (const auto &c : cases) {

@@ -168,30 +168,34 @@ TEST_F(TovelTest, TrackViewsAreNamedAfterTheirTracks) {
   EXPECT_EQ(viewAt(x, 1)->getViewName(), "second");
 }
 
+// The attribute and the message switch it alike.
 TEST_F(TovelTest, WindowResizingKeepsTheBoxsMarginsDownToTenPixels) {
-  tovel_st *x = box("@patching_rect 10 20 100 50");
-  t_object *v = view(400, 300);
-  hostpatch::paintBox(ob(x), v);
-  send(x, "windresize 1");
-  EXPECT_EQ(x->margins[0], 290);
-  EXPECT_EQ(x->margins[1], 230);
-  // The presentation rectangle keeps its own margins: it is still the default 0 0 256 128.
-  EXPECT_EQ(x->margins[2], 144);
-  const struct {
-    long w, h;
-    double boxW, boxH, presentationW;
-  } cases[] = {{500, 400, 200, 150, 356}, {400, 300, 100, 50, 256}, {300, 251, 10, 10, 156}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
-    hostpatch::setViewSize(v, c.w, c.h);
-    EXPECT_EQ(x->holder.header.b_patching_rect.width, c.boxW);
-    EXPECT_EQ(x->holder.header.b_patching_rect.height, c.boxH);
-    EXPECT_EQ(x->holder.header.b_presentation_rect.width, c.presentationW);
+  for (const std::string switchWord : {"windresize", "resizewithwindow"}) {
+    SCOPED_TRACE(switchWord);
+    tovel_st *x = box("@patching_rect 10 20 100 50");
+    t_object *v = view(400, 300);
+    hostpatch::paintBox(ob(x), v);
+    send(x, switchWord + " 1");
+    EXPECT_EQ(x->margins[0], 290);
+    EXPECT_EQ(x->margins[1], 230);
+    // The presentation rectangle keeps its own margins: it is still the default 0 0 256 128.
+    EXPECT_EQ(x->margins[2], 144);
+    const struct {
+      long w, h;
+      double boxW, boxH, presentationW;
+    } cases[] = {{500, 400, 200, 150, 356}, {400, 300, 100, 50, 256}, {300, 251, 10, 10, 156}};
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+      hostpatch::setViewSize(v, c.w, c.h);
+      EXPECT_EQ(x->holder.header.b_patching_rect.width, c.boxW);
+      EXPECT_EQ(x->holder.header.b_patching_rect.height, c.boxH);
+      EXPECT_EQ(x->holder.header.b_presentation_rect.width, c.presentationW);
+    }
+    send(x, switchWord + " 0");
+    hostpatch::setViewSize(v, 800, 600);
+    EXPECT_EQ(x->holder.header.b_patching_rect.width, 10) << "off: the box stays";
+    EXPECT_EQ(x->margins[0], 0);
   }
-  send(x, "windresize 0");
-  hostpatch::setViewSize(v, 800, 600);
-  EXPECT_EQ(x->holder.header.b_patching_rect.width, 10) << "off: the box stays";
-  EXPECT_EQ(x->margins[0], 0);
 }
 
 TEST_F(TovelTest, BoxShownInTwoViewsKeepsPaintingInTheOneLeft) {

@@ -72,7 +72,7 @@ TEST_F(TovelTest, RefreshDelayRule) {
     bool clockSet;
   } steps[] = {
       {"autoupdate 10", 40, true},  // raised to the floor
-      {"autoupdate -5", 40, true},  // not its absolute value
+      {"autoupdate -5", 40, true},  // refused with an error: no delay is negative
       {"autoupdate 250", 250, true},
       {"autoupdate 250.", 250, true},  // the same value again changes nothing
       {"autoupdate 0", 0, false},      // stops the clock
@@ -88,15 +88,15 @@ TEST_F(TovelTest, RefreshDelayRule) {
     EXPECT_EQ(hosttest::pendingClocks() > 0, s.clockSet);
   }
   auto console = hosttest::takeConsole();
-  ASSERT_EQ(console.size(), 2u);
+  ASSERT_EQ(console.size(), 3u);
   for (const auto &line : console) EXPECT_EQ(line.text, "invalid arguments for autoupdate");
-  // The attribute takes exactly one number and ignores the rest silently.
+  // The attribute takes exactly one number and refuses the rest in one line.
   object_attr_setfloat(ob(x), gensym("autoupdate"), 10);
   EXPECT_EQ(x->refreshDelay, 40);
   std::vector<t_atom> two = parse("100 200");
   object_attr_setvalueof(ob(x), gensym("autoupdate"), 2, two.data());
   EXPECT_EQ(x->refreshDelay, 40);
-  EXPECT_TRUE(hosttest::takeConsole().empty());
+  EXPECT_EQ(hosttest::takeConsole().size(), 1u);
 }
 
 TEST_F(TovelTest, ClockQueuesRefreshesThatRepaintOnlyWhenSomethingChanged) {

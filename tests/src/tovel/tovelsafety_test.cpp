@@ -1,6 +1,6 @@
 // Scripts of the runner that once crashed a tovel box, overflowed, asserted inside JUCE or drew
 // stale pictures: a sound view of every kind given a new buffer, the tab bar's "more tabs" button,
-// tiny tabs, extreme mouse, wheel, size and thickness values, an opacity out of range, a sound
+// tiny tabs, extreme mouse, wheel, size and thickness values, the ends of the opacity's range, a sound
 // read after the box was made, an edit in a sound view shown as cells, and a score duration
 // dragged back past its note's onset. In the sanitizer's
 // tree a fault stops the run with a report; each script prints what it should.
@@ -78,7 +78,7 @@ const Script kScripts[] = {
      "send sA read rixa-tones.wav\n"
      "new A tovel @name cA\n"
      "send A addtrack t 64 1 1\n"
-     "send A view -1 interface matrix\n"
+     "send A view 0 interface matrix\n"
      "advance 100\n"
      "new sB buffer~ cB\n"
      "send sB read rixa-tones.wav\n"
@@ -124,22 +124,22 @@ const Script kScripts[] = {
      "send A addtrack m 64 1 @timetagged yes\n"
      "send A track m append 0 0 50 0\n"
      "send A view 3 interface markers\n"
-     "send A view -1 thickness 2147483647\n"
+     "send A view 0 thickness 100\n"
      "draw A a.png\n"
-     "send A view -1 thickness -2147483648\n"
+     "send A view 0 thickness 1\n"
      "draw A b.png\n",
      "A outlet 0: foremost 2\n"
      "A outlet 0: foremost 3\n"
      "A outlet 0: view 3 interface markers\n"},
-    {"an opacity out of range",
+    {"the ends of the opacity's range",
      "new V tovel @name cV @layout superposed\n"
      "send V read rixa-duet.mid\n"
-     "send V opacity -1\n"
+     "send V opacity 0\n"
      "draw V a.png\n"
-     "send V opacity 7\n"
+     "send V opacity 1\n"
      "draw V b.png\n"
      "send V getopacity\n",
-     "V outlet 0: opacity 7.\n"},
+     "V outlet 0: opacity 1.\n"},
     {"a sound read at its own rate after the box was made",
      "new s tovel @name s @outputvalues 1 @layout juxtaposed\n"
      "new sbuf buffer~ s\n"

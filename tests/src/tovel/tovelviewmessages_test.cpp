@@ -247,8 +247,14 @@ TEST_F(TovelViewMessagesTest, ViewAttributesActOnTheSelectedView) {
     int select;   // a view number, as the view messages count views
     int changed;  // view index whose thickness the attribute changes
     int read;     // view_track read back
-  } cases[] = {{false, 0, 0, 1}, {false, 1, 0, 1}, {false, 2, 1, 2},
-               {false, 9, 1, 2}, {true, 0, 0, 0},  {true, 2, 2, 2}};
+  } cases[] = {{false, 1, 0, 1},
+               {false, 2, 1, 2},
+               {true, 0, 0, 0},
+               {true, 2, 2, 2},
+               // No such view: refused in one line, the view in front stays selected.
+               {false, 0, 1, 2},
+               {false, 9, 1, 2},
+               {true, 3, 2, 2}};
   int n = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.audio) + " " + std::to_string(c.select));
@@ -258,6 +264,8 @@ TEST_F(TovelViewMessagesTest, ViewAttributesActOnTheSelectedView) {
     EXPECT_EQ(viewAt(x, c.changed)->lineThickness, 6);
     EXPECT_EQ(object_attr_getlong(ob(x), gensym("view_thickness")), 6);
     EXPECT_EQ(object_attr_getlong(ob(x), gensym("view_track")), c.read);
+    EXPECT_EQ(errors().size(),
+              c.select == 9 || (c.select == 0 && !c.audio) || (c.select == 3 && c.audio) ? 1u : 0u);
   }
 }
 
@@ -273,9 +281,10 @@ TEST_F(TovelViewMessagesTest, ViewAttributesReadBackAndDefault) {
   EXPECT_DOUBLE_EQ(atom_getfloat(&back[0]), 1.0);
   EXPECT_DOUBLE_EQ(atom_getfloat(&back[1]), 0.0);
   t_atom bad = hosttest::symAtom("red");
-  object_attr_setvalueof(ob(x), gensym("view_fgcolor"), 1, &bad);  // ignored
+  object_attr_setvalueof(ob(x), gensym("view_fgcolor"), 1, &bad);
   EXPECT_EQ(colour(viewAt(x, 1)->getForegroundColor()), "FFFF0000");
-  EXPECT_TRUE(errors().empty()) << "attribute setters stay silent";
+  EXPECT_EQ(errors(), std::vector<std::string>{"invalid or missing argument for view_fgcolor"})
+      << "a value refused is said once";
 
   tovel_st *empty = box("@name vnothing");
   EXPECT_EQ(object_attr_getlong(ob(empty), gensym("view_fontsize")), 10);
@@ -496,7 +505,7 @@ TEST_F(TovelViewMessagesTest, ViewInterfaceReadsAndSwitchesTheSelectedView) {
     EXPECT_TRUE(errors().empty());
   }
 
-  // No view to switch, or no name: nothing happens; with no view the kind reads empty.
+  // No view to select, or no name: refused in one line each; with no view the kind reads empty.
   tovel_st *x = twoTracks("vifnone", false);
   ZenkEditor *before = viewAt(x, 0);
   object_attr_setlong(ob(x), gensym("view_track"), 0);
@@ -504,6 +513,8 @@ TEST_F(TovelViewMessagesTest, ViewInterfaceReadsAndSwitchesTheSelectedView) {
   object_attr_setvalueof(ob(x), gensym("view_interface"), 1, &number);
   hosttest::runMainQueue();
   EXPECT_EQ(viewAt(x, 0), before);
+  EXPECT_EQ(errors(), (std::vector<std::string>{"invalid or missing argument for view_track",
+                                                "invalid or missing argument for view_interface"}));
   tovel_st *empty = box("@name vifempty");
   t_atom wave = hosttest::symAtom("wave");
   object_attr_setvalueof(ob(empty), gensym("view_interface"), 1, &wave);

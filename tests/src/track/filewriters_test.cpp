@@ -327,6 +327,13 @@ std::vector<Kind> kinds() {
       {"a file-size limit",
        [](Folder &f, const std::string &ext, std::string *) { return put(f.path + "/old." + ext, 0644); },
        "the write failed: the file would be larger than the file-size limit allows", "", true},
+      {"a hard link under a file-size limit",
+       [](Folder &f, const std::string &ext, std::string *) {
+         put(f.path + "/first." + ext, 0644);
+         link((f.path + "/first." + ext).c_str(), (f.path + "/second." + ext).c_str());
+         return f.path + "/second." + ext;
+       },
+       "the write failed: the file would be larger than the file-size limit allows", "", true},
   };
 }
 

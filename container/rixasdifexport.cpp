@@ -25,6 +25,7 @@ constexpr long long kMaxStreamId = 0xFFFFFFFBLL;  // the ids above are the text 
 // The export keys of one track, read under its info lock.
 struct ExportKeys {
   long long streamId = -1;
+  std::string badStreamId;  // the value of an SDIF.StreamId that names no stream, as written
   SdifSignature frame = 0;
   SdifSignature matrix = 0;
   t_symbol *matrixName = nullptr;
@@ -40,9 +41,20 @@ ExportKeys readKeys(const RixaTrackSt *track) {
   ExportKeys k;
   RixaTrackSt *t = const_cast<RixaTrackSt *>(track);
   pthread_rwlock_rdlock(&t->infoLock);
-  t_atom_long id;
-  if (rixaTrack_getInfoInt(track, gensym("SDIF.StreamId"), &id) && id >= 0 && id <= kMaxStreamId)
-    k.streamId = id;
+  t_atom id;
+  if (rixaTrack_getInfo(track, gensym("SDIF.StreamId"), &id)) {
+    // Only a whole number in range names a stream; anything else is said, never cut to one.
+    if (id.a_type == A_LONG && id.a_w.w_long >= 0 && id.a_w.w_long <= kMaxStreamId)
+      k.streamId = id.a_w.w_long;
+    else if (id.a_type == A_LONG)
+      k.badStreamId = std::to_string((long long)id.a_w.w_long);
+    else if (id.a_type == A_FLOAT) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.17g", (double)id.a_w.w_float);
+      k.badStreamId = text;
+    } else
+      k.badStreamId = id.a_type == A_SYM && id.a_w.w_sym ? id.a_w.w_sym->s_name : "?";
+  }
   k.frame = signatureOf(track, "SDIF.FrameSignature");
   k.matrix = signatureOf(track, "SDIF.MatrixSignature");
   t_symbol *name = nullptr;
@@ -86,9 +98,10 @@ std::string trackShown(const RixaTrackSt *track, int32_t index) {
   return "track " + std::to_string(index + 1);
 }
 
-// Registers one track; a track left out gets a line in `leftOut`. False only when memory runs out.
+// Registers one track; a track left out gets a line in `leftOut`, a key passed over one in `notes`.
+// False only when memory runs out.
 bool exportTrack(SdifFileP file, ExportContext *context, const RixaTrackSt *track, int32_t index,
-                 std::vector<std::string> *leftOut) {
+                 std::vector<std::string> *leftOut, std::vector<std::string> *notes) {
   ExportKeys k = readKeys(track);
   if (k.frame == e1NVT) {
     if (!SdifNameValuesLNewTable(SdifFNameValueList(file), _SdifNVTStreamID)) return false;
@@ -103,11 +116,20 @@ bool exportTrack(SdifFileP file, ExportContext *context, const RixaTrackSt *trac
         " is not written: its info has no SDIF.FrameSignature (four characters, such as XTRK)");
     return true;
   }
+  // Its stream would hold no frame: the file would say nothing of it.
+  if (track->size <= 0) {
+    leftOut->push_back(trackShown(track, index) + " is not written: it has no frames");
+    return true;
+  }
   if (!track->mxData && !labels && !track->timeTags) {
     leftOut->push_back(trackShown(track, index) + " is not written: it has no values, labels or times");
     return true;
   }
 
+  if (!k.badStreamId.empty())
+    notes->push_back(trackShown(track, index) + " has SDIF.StreamId " + k.badStreamId +
+                     ", which is no stream id (a whole number from 0 to " + std::to_string(kMaxStreamId) +
+                     "): it is written to a stream of its own");
   // A track that names no stream has one of its own; tracks that name one share it.
   StreamRecord *s = nullptr;
   for (StreamRecord *r = context->streams; r && !s && k.streamId >= 0; r = r->next)
@@ -188,28 +210,34 @@ int exportTracksInto(const RixaTrackSt *const *tracks, int32_t count, ExportFile
   ExportContext &context = *out->context;
   const unsigned mark = out->mark;
   bool ok = true, framed = false;
-  std::vector<std::string> leftOut;
+  std::vector<std::string> leftOut, notes;
   for (int32_t i = 0; ok && i < count; i++)
     if (tracks[i]) {
       framed = framed || readKeys(tracks[i]).frame != 0;
-      ok = exportTrack(file, &context, tracks[i], i, &leftOut);
+      ok = exportTrack(file, &context, tracks[i], i, &leftOut, &notes);
     }
   int result = -1;
   if (ok && context.numStreams == 0 && context.numNvtTracks == 0) {
-    // Tracks made in a patch or read from another format name no SDIF frame type: say how to.
-    // Warnings, so that a script's line names them and --strict counts them.
-    if (framed)
-      rixaImport_warning("%s", emptyMessage);
-    else
-      rixaImport_warning(
+    // Nothing to write: the old file stays, and one error says why. Tracks made in a patch or read
+    // from another format name no SDIF frame type: say how to.
+    if (!framed)
+      rixaImport_error(
           "%s: %s SDIF frame type in its info (set SDIF.FrameSignature to four characters, "
-          "such as XTRK; SDIF.MatrixSignature and SDIF.StreamId are optional)",
-          emptyMessage, oneTrack ? "the track names no" : "no track names an");
+          "such as XTRK; SDIF.MatrixSignature and SDIF.StreamId are optional), file '%s'",
+          emptyMessage, oneTrack ? "the track names no" : "no track names an", path);
+    else if (oneTrack && leftOut.size() == 1)
+      rixaImport_error("Rixa SDIF export: %s, file '%s'", leftOut[0].c_str(), path);
+    else {
+      for (const std::string &line : leftOut) rixaImport_warning("Rixa SDIF export: %s", line.c_str());
+      rixaImport_error("%s: no track can be written, file '%s'", emptyMessage, path);
+    }
     return -1;
   }
   // Beside tracks that are written, each one left out says why.
-  if (ok)
+  if (ok) {
     for (const std::string &line : leftOut) rixaImport_warning("Rixa SDIF export: %s", line.c_str());
+    for (const std::string &line : notes) rixaImport_warning("Rixa SDIF export: %s", line.c_str());
+  }
   if (!ok && !SdifFatalSince(mark)) postExportError(&context, path, "out of memory");
   if (ok && context.state != EXPORT_FAILED && !SdifFatalSince(mark)) {
     defineSdifExportFrameTypes(file, &context);

@@ -768,13 +768,14 @@ std::string systemFailure(int err) {
   return writeFailure(err);
 }
 
-// Copies the whole of one open file over another from its start and cuts it there. 0 with errno
-// set on failure.
-int copyOver(int from, int to) {
+// Copies the first `length` bytes of one open file over the start of another (less when the first
+// ends sooner), leaving what follows in it. 0 with errno set on failure.
+int copyStart(int from, int to, off_t length) {
   char buffer[1 << 16];
   off_t at = 0;
-  for (;;) {
-    ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+  while (at < length) {
+    size_t want = (size_t)std::min<off_t>((off_t)sizeof buffer, length - at);
+    ssize_t n = ::pread(from, buffer, want, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return 0;
     if (n == 0) break;
@@ -789,7 +790,7 @@ int copyOver(int from, int to) {
     }
     at += n;
   }
-  return ::ftruncate(to, at) == 0 && ::fsync(to) == 0;
+  return 1;
 }
 
 // A new file beside `target` with the given mode (and the owner of `like`, when given), open for
@@ -805,6 +806,9 @@ int makeBeside(const std::string &target, const struct stat *like, std::string *
     char suffix[64];
     std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", (long)getpid(), counter.fetch_add(1));
     size_t room = (size_t)limit > std::strlen(suffix) ? (size_t)limit - std::strlen(suffix) : 0;
+    // And the whole path the system's limit on paths, as long as the target's may be.
+    size_t used = folder.size() + 1 + std::strlen(suffix);
+    room = std::min(room, used < (size_t)PATH_MAX - 1 ? (size_t)PATH_MAX - 1 - used : 0);
     std::string made = folder + "/" + base.substr(0, std::min(room, base.size())) + suffix;
     // Made private and given the target's mode before any byte is in it: a 0600 file's content is
     // never readable by others.
@@ -913,23 +917,27 @@ int fileReplacer_commit(FileReplacer *replacer) {
     replacer->temp.clear();
     return 1;
   }
-  // Every link sees the new content: it is copied over the file, whose old content waits beside
-  // it until the copy is complete, and goes back when the copy fails.
-  struct stat st;
+  // Every link sees the new content: it is copied over the file, then the file is cut where it
+  // ends. Until then the old bytes the new ones cover wait beside it (no more: a copy of the whole
+  // old file may pass a file-size limit the new one fits), and go back when the copy fails.
+  struct stat st, fst;
   std::string kept;
   int target = ::open(replacer->target.c_str(), O_RDWR | O_CLOEXEC);
   int fresh = ::open(replacer->temp.c_str(), O_RDONLY | O_CLOEXEC);
   int old = -1, err = 0;
   bool done = false;
-  if (target < 0 || fresh < 0 || ::fstat(target, &st) != 0)
+  if (target < 0 || fresh < 0 || ::fstat(target, &st) != 0 || ::fstat(fresh, &fst) != 0)
     err = errno;
-  else if ((old = makeBeside(replacer->target, &st, &kept)) < 0 || !copyOver(target, old))
+  else if ((old = makeBeside(replacer->target, &st, &kept)) < 0 ||
+           !copyStart(target, old, std::min(st.st_size, fst.st_size)))
     err = errno;
-  else if (copyOver(fresh, target))
+  else if (copyStart(fresh, target, fst.st_size) && ::ftruncate(target, fst.st_size) == 0 &&
+           ::fsync(target) == 0)
     done = true;
   else {
     err = errno;
-    copyOver(old, target);
+    copyStart(old, target, std::min(st.st_size, fst.st_size));
+    if (::ftruncate(target, st.st_size) == 0) ::fsync(target);
   }
   for (int fd : {target, fresh, old})
     if (fd >= 0) ::close(fd);

@@ -8,10 +8,12 @@
 namespace {
 
 thread_local t_object *tReporter = nullptr;
+thread_local long tRefusals = 0;  // paths refused as too long on this thread
 
 // A path that does not fit is refused with this error, never cut: a cut path names another file.
 // The line shows only its start.
 void reportTooLong(const char *path, long size) {
+  tRefusals++;
   if (tReporter)
     object_error(tReporter, "file path too long (at most %ld characters): '%.60s...'", size - 1, path);
   else
@@ -60,6 +62,8 @@ t_object *hxFile_setReporter(t_object *reporter) {
   tReporter = reporter;
   return before;
 }
+
+long hxFile_refusalsSaid(void) { return tRefusals; }
 
 t_symbol *hxFile_getExtension(const char *path) {
   if (!path) return nullptr;

@@ -1,16 +1,24 @@
 // File-path helpers: turn a file argument of a message into a full path the system library can open.
 #pragma once
 
+#include <limits.h>
+
 #include "host/host.h"
 
-// Caller-supplied path buffers are this long; every helper writes at most `size` bytes, terminated.
-// A path that does not fit is never cut (it would name another file): the helper posts "file path
-// too long" to the console and returns null.
-#define HXFILE_PATH_MAX 1024
+// Caller-supplied path buffers are this long, as long a path as the system opens; every helper
+// writes at most `size` bytes, terminated. A path that does not fit is never cut (it would name
+// another file): the helper posts "file path too long" to the console and returns null. Names that
+// go through the host's folders (relative names, dialogs) keep the host's own limit,
+// MAX_PATH_CHARS.
+#define HXFILE_PATH_MAX PATH_MAX
 
 // The object whose class the helpers' console lines name on this thread (null: none). Callers set
 // it around their calls and put back the one returned.
 t_object *hxFile_setReporter(t_object *reporter);
+
+// How many paths the helpers refused as too long on this thread (each with its line): a caller that
+// compares it before and after a call adds no second line to a refusal already said.
+long hxFile_refusalsSaid(void);
 
 // The extension of the path's last component (the text after its last '.') as a symbol, or null when
 // that component has no '.' or nothing follows it.

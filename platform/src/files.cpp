@@ -1,4 +1,5 @@
 // The search path, the default folder, file lookup and the headless open and save dialogs.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -9,6 +10,10 @@
 #include "object_internal.h"
 
 namespace {
+
+// As a host application does from its start: a write past the file-size limit fails with EFBIG,
+// which the writers report, instead of ending the process with SIGXFSZ.
+[[maybe_unused]] const bool gFileSizeSignalIgnored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 
 // Folders by path id (id = index + 1), the search order, the default folder and dialog answers.
 // Guarded by lock.

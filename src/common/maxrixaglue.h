@@ -86,9 +86,11 @@ bool maxrixaGlue_fileToRead(t_object *reporter, long &count, Atom *&atoms, char 
   MaxrixaFileReporter speaker(reporter);
   if (count > 0 && rixaAtom_isSymbol(atoms) && !rixaAtom_isKeyword(atoms)) {
     const char *name = atoms->a_w.w_sym->s_name;
+    long refused = hxFile_refusalsSaid();
     // The search finds files only: a folder or a pipe of that name in the default folder is not
     // missing, it is the wrong kind of thing.
     bool found = hxFile_findInMaxPath(name, path, sizeof path) != nullptr;
+    if (!found && hxFile_refusalsSaid() != refused) return false;  // too long, and said so
     if (!found &&
         (std::strlen(name) >= sizeof path || path_topotentialname(path_getdefault(), name, path, 0) != 0))
       path[0] = '\0';
@@ -120,8 +122,11 @@ inline bool maxrixaGlue_fileToWrite(t_object *reporter, long count, const t_atom
   MaxrixaFileReporter speaker(reporter);
   if (count > 0 && rixaAtom_isSymbol(atoms) && !rixaAtom_isKeyword(atoms)) {
     const char *name = atoms->a_w.w_sym->s_name;
+    long refused = hxFile_refusalsSaid();
     if (!hxFile_extendNameWithMaxPath(name, path, sizeof path)) {
-      object_error(reporter, badNameError, maxrixaGlue_shown(name).c_str());
+      // A name too long has had its line.
+      if (hxFile_refusalsSaid() == refused)
+        object_error(reporter, badNameError, maxrixaGlue_shown(name).c_str());
       return false;
     }
     return true;

@@ -1893,7 +1893,8 @@ TEST(RixaSdifFile, RepeatedMatricesAreSkippedWithAWarning) {
       std::vector<std::string>{
           "Rixa SDIF export: track has no valid SDIF data: the track names no SDIF frame type in its info "
           "(set SDIF.FrameSignature to four characters, such as XTRK; SDIF.MatrixSignature and "
-          "SDIF.StreamId are optional)"});
+          "SDIF.StreamId are optional), file '" +
+          path + "'"});
   rixaTrack_delete(none);
 }
 

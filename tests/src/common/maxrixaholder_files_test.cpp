@@ -229,15 +229,16 @@ TEST_F(HolderTest, SdifExportLinesNameTheirObjectAndTheKeysATrackNeeds) {
     std::vector<std::string> says;
   } cases[] = {
       {"track p write p.sdif",
-       {"Rixa SDIF export: track has no valid SDIF data: the track names no SDIF frame type in its info (set "
-        "SDIF.FrameSignature to four characters, such as XTRK; SDIF.MatrixSignature and SDIF.StreamId are "
-        "optional)",
-        "error: cannot write track data into file '" + track + "'"}},
-      {"write b.sdif",
-       {"Rixa SDIF export: container has no valid SDIF tracks: no track names an SDIF frame type in its info "
+       {"error: Rixa SDIF export: track has no valid SDIF data: the track names no SDIF frame type in its "
+        "info "
         "(set SDIF.FrameSignature to four characters, such as XTRK; SDIF.MatrixSignature and SDIF.StreamId "
-        "are optional)",
-        "error: cannot write track data into file '" + buffer + "'"}},
+        "are optional), file '" +
+        track + "'"}},
+      {"write b.sdif",
+       {"error: Rixa SDIF export: container has no valid SDIF tracks: no track names an SDIF frame type in "
+        "its info (set SDIF.FrameSignature to four characters, such as XTRK; SDIF.MatrixSignature and "
+        "SDIF.StreamId are optional), file '" +
+        buffer + "'"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.message);
@@ -289,11 +290,12 @@ TEST_F(HolderTest, WriteAllAppendsTheContainerExtensionAndReadAllReplaces) {
 
 TEST_F(HolderTest, OverLongPathsAreRefusedNeverCut) {
   TempFolder folder;
-  // A folder whose path is 1000 characters long, so that a path cut short would still name a
-  // file that can be written.
+  // A folder whose path is 24 characters short of the longest path the system opens, so that a
+  // path cut short would still name a file that can be written.
+  const size_t length = PATH_MAX - 24;
   std::string deep = folder.path();
-  while (deep.size() < 1000) {
-    size_t room = 1000 - deep.size() - 1;
+  while (deep.size() < length) {
+    size_t room = length - deep.size() - 1;
     deep += "/" + std::string(room < 200 ? room : 200, 'd');
     ASSERT_EQ(mkdir(deep.c_str(), 0700), 0) << deep;
   }
@@ -308,23 +310,70 @@ TEST_F(HolderTest, OverLongPathsAreRefusedNeverCut) {
       {"writeall beyond the buffer", "writeall " + deep + "/abcdefghijklmnopqrstuvwxyz.txt"},
       {"writeall whose extension would not fit", "writeall " + deep + "/abcdefghijklmnopq.txt"},
       {"write beyond the buffer", "write " + deep + "/abcdefghijklmnopqrstuvwxyz.rixa"},
+      {"write of SDIF beyond the buffer", "write " + deep + "/abcdefghijklmnopqrstuvwxyz.sdif"},
+      {"read beyond the buffer", "read " + deep + "/abcdefghijklmnopqrstuvwxyz.sdif"},
       {"readall whose extension would not fit", "readall " + deep + "/abcdefghijklmnopq.txt"},
       {"a track's write beyond the buffer", "track a write " + deep + "/abcdefghijklmnopqrstuvwxyz.txt"},
+      {"a track's read beyond the buffer", "track a read " + deep + "/abcdefghijklmnopqrstuvwxyz.sdif"},
   };
+  const std::string says = "file path too long (at most " + std::to_string(PATH_MAX - 1) + " characters)";
   for (const Case &c : cases) {
     send(h, c.message);
     std::vector<hosttest::ConsoleLine> lines = hosttest::takeConsole();
-    ASSERT_FALSE(lines.empty()) << c.what;
+    ASSERT_EQ(lines.size(), 1u) << c.what << ": one line, and a true one";
     EXPECT_EQ(lines[0].kind, hosttest::ConsoleKind::Error) << c.what;
-    EXPECT_EQ(lines[0].text.rfind("file path too long (at most 1023 characters)", 0), 0u)
-        << c.what << ": " << lines[0].text;
-    for (const hosttest::ConsoleLine &l : lines) {
-      EXPECT_FALSE(l.source.empty()) << c.what << ": the line names its object: " << l.text;
-      EXPECT_LT(l.text.size(), 200u) << c.what << ": the path is cut in the line: " << l.text;
-    }
+    EXPECT_EQ(lines[0].text.rfind(says, 0), 0u) << c.what << ": " << lines[0].text;
+    EXPECT_FALSE(lines[0].source.empty()) << c.what << ": the line names its object: " << lines[0].text;
+    EXPECT_LT(lines[0].text.size(), 200u) << c.what << ": the path is cut in the line: " << lines[0].text;
     EXPECT_TRUE(std::filesystem::is_empty(deep)) << c.what << ": nothing was written under a shorter name";
   }
   std::filesystem::remove_all(folder.path() + "/" + std::string(200, 'd'));
+}
+
+// Paths longer than the host's own limit for names in its folders, up to the longest one the
+// system opens, are read like short ones when given whole, and written when the new file beside
+// them fits too (its suffix takes up to 24 bytes more than the target's folder): a path too long
+// for that is refused in one line and nothing is written.
+TEST_F(HolderTest, PathsAsLongAsTheSystemTakesAreWrittenAndRead) {
+  TempFolder folder;
+  RixaHolderSt *h = holder("@name longpaths");
+  send(h, "addtrack a 8 1 @info SDIF.FrameSignature XTRK");
+  send(h, "track a append 1 2");
+  ASSERT_EQ(container(h)->buffers[0][0]->size, 2);
+  console();
+  for (size_t length : {size_t(MAX_PATH_CHARS), size_t(2000), size_t(PATH_MAX - 32), size_t(PATH_MAX - 1)})
+    for (const char *extension : {"rixa", "sdif", "txt"}) {
+      SCOPED_TRACE(std::to_string(length) + " bytes, ." + extension);
+      std::string name = std::string("x.") + extension;
+      std::string deep = folder.path() + "/" + std::to_string(length) + extension;
+      ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+      while (deep.size() + 1 + name.size() < length) {
+        size_t room = length - deep.size() - 1 - name.size() - 1;
+        deep += "/" + std::string(room < 200 ? room : 200, 'd');
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0) << deep;
+      }
+      std::string path = deep + "/" + name;
+      ASSERT_EQ(path.size(), length);
+      send(h, (std::string(extension) == "txt" ? "track a write " : "write ") + path);
+      std::vector<std::string> lines = console();
+      if (length == PATH_MAX - 1) {
+        ASSERT_EQ(lines.size(), 1u) << "no room for the file beside: one line";
+        EXPECT_EQ(lines[0].rfind("error: cannot write '", 0), 0u) << lines[0];
+        EXPECT_FALSE(std::filesystem::exists(path));
+        // Read all the same: a file put there by other means.
+        std::filesystem::copy_file(folder.path() + "/" + std::to_string(PATH_MAX - 32) + extension + ".copy",
+                                   path);
+      } else {
+        EXPECT_EQ(lines, std::vector<std::string>{});
+        ASSERT_TRUE(std::filesystem::exists(path));
+        std::filesystem::copy_file(path, folder.path() + "/" + std::to_string(length) + extension + ".copy");
+      }
+      RixaHolderSt *back = holder();
+      send(back, "read " + path);
+      EXPECT_EQ(console(), std::vector<std::string>{});
+      ASSERT_GE(container(back)->numTracks, 1);
+      EXPECT_EQ(container(back)->buffers[0][0]->size, 2);
+    }
 }
 
 TEST_F(HolderTest, SdifGoesOutAndComesBackForTracksAndBuffers) {

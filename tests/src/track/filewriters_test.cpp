@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -328,6 +327,13 @@ std::vector<Kind> kinds() {
       {"a file-size limit",
        [](Folder &f, const std::string &ext, std::string *) { return put(f.path + "/old." + ext, 0644); },
        "the write failed: the file would be larger than the file-size limit allows", "", true},
+      {"a hard link under a file-size limit",
+       [](Folder &f, const std::string &ext, std::string *) {
+         put(f.path + "/first." + ext, 0644);
+         link((f.path + "/first." + ext).c_str(), (f.path + "/second." + ext).c_str());
+         return f.path + "/second." + ext;
+       },
+       "the write failed: the file would be larger than the file-size limit allows", "", true},
   };
 }
 
@@ -349,7 +355,8 @@ class FileWriters : public RixaTrackTest {
     box_ = trackBox("w t");
     char pattern[] = "/tmp/rixawritersXXXXXX";
     base_ = mkdtemp(pattern) ? pattern : "/tmp";
-    signal(SIGXFSZ, SIG_IGN);
+    // SIGXFSZ is left as the host sets it: the file-size rows end the test if the host does not
+    // ignore it, as a host application does.
     hosttest::takeConsole();
   }
   void TearDown() override {
@@ -535,6 +542,172 @@ TEST_F(FileWriters, MemoryRunningOutAnywhereInAWriteLeavesTheOldFile) {
       }
     }
     EXPECT_GT(failures, 0) << "some allocation mattered";
+  }
+}
+
+// A file with other hard links whose old content passes the file-size limit still takes new
+// content that fits it: what waits beside it while the copy runs is no larger than the new content.
+TEST_F(FileWriters, AHardLinkLargerThanTheLimitTakesSmallContent) {
+  RixaContainerSt *c = container(h_);
+  RixaTrackSt *t = c->buffers[0][0];
+  rixaTrack_clear(t);
+  rixaTrack_append(t, 3, 1, 1);
+  const std::string large(256 * 1024, 'o');
+  for (const Writer &w : writers()) {
+    SCOPED_TRACE(w.what);
+    std::string wanted = reference(w);
+    ASSERT_LT(wanted.size(), 64u * 1024);
+    hosttest::takeConsole();
+    Folder folder(base_);
+    std::string first = folder.path + "/first." + w.extension,
+                second = folder.path + "/second." + w.extension;
+    std::ofstream(first, std::ios::binary) << large;
+    ASSERT_EQ(link(first.c_str(), second.c_str()), 0);
+    struct rlimit old, small;
+    getrlimit(RLIMIT_FSIZE, &old);
+    small = old;
+    small.rlim_cur = 128 * 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    w.send(h_, box_, second);
+    hosttest::runMainQueue();
+    setrlimit(RLIMIT_FSIZE, &old);
+    for (const hosttest::ConsoleLine &l : hosttest::takeConsole()) ADD_FAILURE() << l.text;
+    Listing after = listing(folder.path);
+    EXPECT_EQ(after.size(), 2u) << describe(after);
+    EXPECT_TRUE(after["first." + w.extension].content == wanted) << "every link sees the new content";
+    EXPECT_EQ(after["second." + w.extension].inode, after["first." + w.extension].inode);
+  }
+}
+
+// An SDIF write with nothing it can write leaves the old file and says why in one error line that
+// names the missing key or the want, after a warning for each track a holder's write leaves out;
+// one that writes some tracks warns of each track left out, and of each SDIF.StreamId that names
+// no stream, and writes what a write without that key writes. Every SDIF writer, for every case.
+TEST_F(FileWriters, SdifWritesSayWhatTheyLeaveOut) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> messages;  // to a new holder; track "t" is the one written
+    int32_t frames;                     // given to track "t"
+    std::string trackSays;  // the one line of a track's write: its error, or its warning when written
+    std::vector<std::string> holderSays;  // the lines of the holder's write (the last: its error)
+    std::vector<std::string> plain = {};  // a holder whose write holds what this one writes; none: fails
+  };
+  const std::string keyed = " @timetagged yes @info SDIF.FrameSignature XTRK";
+  const std::string noKey = "its info has no SDIF.FrameSignature";
+  const std::string noneWritten = "container has no valid SDIF tracks: no track can be written";
+  std::vector<Case> cases = {
+      {"frames but no SDIF.FrameSignature",
+       {"addtrack t 4 1 @timetagged yes"},
+       2,
+       "the track names no SDIF frame type in its info (set SDIF.FrameSignature",
+       {"error: Rixa SDIF export: container has no valid SDIF tracks: no track names an SDIF frame type "
+        "in its info (set SDIF.FrameSignature"}},
+      {"no columns",
+       {"addtrack t 4 0 @info SDIF.FrameSignature XTRK"},
+       4,
+       "track 't' is not written: it has no values, labels or times",
+       {"warning: Rixa SDIF export: track 't' is not written: it has no values, labels or times",
+        "error: Rixa SDIF export: " + noneWritten}},
+      {"a keyed track without frames",
+       {"addtrack t 4 1" + keyed},
+       0,
+       "the track has no frames",
+       {"warning: Rixa SDIF export: track 't' is not written: it has no frames",
+        "error: Rixa SDIF export: " + noneWritten}},
+      {"frames and no key beside a keyed track without frames",
+       {"addtrack t 4 1 @timetagged yes", "addtrack v 4 1" + keyed},
+       2,
+       "the track names no SDIF frame type in its info (set SDIF.FrameSignature",
+       {"warning: Rixa SDIF export: track 't' is not written: " + noKey,
+        "warning: Rixa SDIF export: track 'v' is not written: it has no frames",
+        "error: Rixa SDIF export: " + noneWritten}},
+      {"a keyed track without frames beside one written",
+       {"addtrack t 4 1" + keyed, "addtrack v 4 1" + keyed},
+       2,
+       "",
+       {"warning: Rixa SDIF export: track 'v' is not written: it has no frames"},
+       {"addtrack t 4 1" + keyed}},
+  };
+  // Every SDIF.StreamId that names no stream: negative, past the ids streams may take, no number.
+  for (const char *id : {"-1", "-5", "4294967292", "4294967295", "4294967296", "1.5", "abc"}) {
+    std::string line = "warning: Rixa SDIF export: track 't' has SDIF.StreamId " + std::string(id) +
+                       ", which is no stream id (a whole number from 0 to 4294967291): it is written to "
+                       "a stream of its own";
+    cases.push_back({std::string("SDIF.StreamId ") + id,
+                     {"addtrack t 4 1" + keyed + " @info SDIF.StreamId " + id},
+                     2,
+                     line.substr(std::string("warning: ").size()),
+                     {line},
+                     {"addtrack t 4 1" + keyed}});
+  }
+  int made = 0;
+  auto make = [&](const std::vector<std::string> &messages, int32_t frames, t_object **box) {
+    std::string name = "sdifcase" + std::to_string(made++);
+    RixaHolderSt *h = holder("@name " + name);
+    for (const std::string &m : messages) send(h, m);
+    RixaTrackSt *t = container(h)->buffers[0][0];
+    rixaTrack_append(t, frames, 1, 1);
+    for (int32_t f = 0; f < frames && t->timeTags; f++) t->timeTags[f] = f * 2.5;
+    *box = trackBox(name + " t");
+    hosttest::takeConsole();
+    return h;
+  };
+  for (const Writer &w : writers()) {
+    if (w.extension != "sdif") continue;
+    bool holderWrite = w.what.rfind("holder", 0) == 0;
+    for (const Case &c : cases) {
+      SCOPED_TRACE(w.what + ", " + c.what);
+      // A track's write writes when there is a plain write to compare with, warning of what it
+      // passes over; else it fails with its one line.
+      bool written = !c.plain.empty();
+      std::vector<std::string> says = holderWrite ? c.holderSays
+                                      : !written  ? std::vector<std::string>{"error: " + c.trackSays}
+                                      : c.trackSays.empty()
+                                          ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"warning: " + c.trackSays};
+      std::string wanted;
+      if (written) {
+        t_object *plainBox = nullptr;
+        RixaHolderSt *plain = make(c.plain, c.frames, &plainBox);
+        std::string path = base_ + "/plain.sdif";
+        std::remove(path.c_str());
+        w.send(plain, plainBox, path);
+        hosttest::runMainQueue();
+        ASSERT_TRUE(hosttest::takeConsole().empty());
+        wanted = readAll(path);
+        ASSERT_FALSE(wanted.empty());
+      }
+      t_object *box = nullptr;
+      RixaHolderSt *h = make(c.messages, c.frames, &box);
+      Folder folder(base_);
+      std::string path = put(folder.path + "/old.sdif", 0644);
+      Listing before = listing(folder.path);
+      w.send(h, box, path);
+      hosttest::runMainQueue();
+      std::vector<hosttest::ConsoleLine> lines = hosttest::takeConsole();
+      Listing after = listing(folder.path);
+      ASSERT_EQ(lines.size(), says.size()) << (lines.empty() ? "" : lines.back().text);
+      for (size_t i = 0; i < lines.size(); i++) {
+        const hosttest::ConsoleLine &l = lines[i];
+        std::string text = std::string(l.kind == hosttest::ConsoleKind::Error     ? "error: "
+                                       : l.kind == hosttest::ConsoleKind::Warning ? "warning: "
+                                                                                  : "") +
+                           l.text;
+        size_t kind = says[i].find(": ") + 2;
+        EXPECT_EQ(text.rfind(says[i].substr(0, kind), 0), 0u) << text << "\nwanted: " << says[i];
+        EXPECT_NE(text.find(says[i].substr(kind)), std::string::npos) << text << "\nwanted: " << says[i];
+        EXPECT_FALSE(l.source.empty()) << "the line names its object: " << text;
+        if (l.kind == hosttest::ConsoleKind::Error) {
+          EXPECT_NE(text.find("'" + path + "'"), std::string::npos) << "the error names the path: " << text;
+        }
+      }
+      if (written) {
+        EXPECT_TRUE(after["old.sdif"].content == wanted) << "what a write without the track or key holds";
+        EXPECT_EQ(after.size(), 1u) << describe(after);
+      } else {
+        EXPECT_TRUE(after == before) << "the old file stays, no file beside it\n" << describe(after);
+      }
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EditorContainer.h"
+#include "EditorDomainScrollbar.h"
 #include "EditorTool.h"
 #include "maxrixaglue.h"
 #include "tovelbars.h"
@@ -518,19 +519,20 @@ t_max_err getNothing(tovel_st *, t_object *, long *ac, t_atom **av) {
   return giveAtoms({rixaAtom_long(0)}, ac, av);
 }
 
-// Attributes whose part draws a value of its own until one is set (a grey toolbar, split bars and
-// region in the shades of the background, a cursor shown once it has a place) answer what the box
-// draws, so that a new box, its answers and its reopened self agree.
+// Attributes whose part draws a value of its own until one is set (a grey toolbar, split bars,
+// region and domain scroll bar in the shades of the background, a cursor shown once it has a place) answer
+// what the box draws, so that a new box, its answers and its reopened self agree.
 t_max_err getDrawn(tovel_st *x, t_object *attr, long *ac, t_atom **av) {
   t_symbol *name = attr ? attr_getname(attr) : nullptr;
   const char *key = name ? name->s_name : "";
   std::vector<t_atom> out;
   if (!tovel_drawn_setting(x, key, &out)) {
     const TovelSettings &s = x->settings;
-    const double *rgba = std::string(key) == "toolbar_bgcolor" ? s.toolbarBgcolor
-                         : std::string(key) == "split_color"   ? s.splitColor
-                         : std::string(key) == "region_color"  ? s.regionColor
-                                                               : nullptr;
+    const double *rgba = std::string(key) == "toolbar_bgcolor"         ? s.toolbarBgcolor
+                         : std::string(key) == "split_color"           ? s.splitColor
+                         : std::string(key) == "region_color"          ? s.regionColor
+                         : std::string(key) == "domainscrollbar_color" ? s.dscrollColor
+                                                                       : nullptr;
     if (rgba)
       for (int i = 0; i < 4; ++i) out.push_back(rixaAtom_float(rgba[i]));
     else
@@ -540,7 +542,8 @@ t_max_err getDrawn(tovel_st *x, t_object *attr, long *ac, t_atom **av) {
 }
 
 bool answersDrawn(const char *name) {
-  for (const char *drawn : {"toolbar_bgcolor", "split_color", "region_color", "cursor_visible"})
+  for (const char *drawn :
+       {"toolbar_bgcolor", "split_color", "region_color", "domainscrollbar_color", "cursor_visible"})
     if (std::string(name) == drawn) return true;
   return false;
 }
@@ -583,6 +586,8 @@ bool tovel_drawn_setting(tovel_st *x, const char *name, std::vector<t_atom> *out
     c = ec->getSplitColor();
   else if (key == "region_color")
     c = ec->regionColour;
+  else if (key == "domainscrollbar_color" && ec->domainScrollbar)
+    c = ec->domainScrollbar->getScrollbarColor();
   else if (key == "cursor_visible") {
     if (out) out->assign(1, rixaAtom_long(ec->cursorVisible ? 1 : 0));
     return true;

@@ -387,7 +387,6 @@ COLOUR_ATTRIBUTE(bufferchooser_fgcolor, tovel_set_bufferchooser_property, kFgcol
 COLOUR_ATTRIBUTE(bufferchooser_bgcolor, tovel_set_bufferchooser_property, kBgcolor)
 NUMBER_ATTRIBUTE(domainscrollbar_visible, tovel_set_domainscrollbar_property, kVisible)
 NUMBER_ATTRIBUTE(domainscrollbar_size, tovel_set_domainscrollbar_property, kSize)
-COLOUR_ATTRIBUTE(domainscrollbar_color, tovel_set_domainscrollbar_property, kColor)
 NUMBER_ATTRIBUTE(domainruler_visible, tovel_set_domainruler_property, kVisible)
 NUMBER_ATTRIBUTE(domainruler_position, tovel_set_domainruler_property, kPosition)
 NUMBER_ATTRIBUTE(domainruler_unit, tovel_set_domainruler_property, kUnit)
@@ -444,6 +443,12 @@ static bool keepsDrawn(tovel_st *x, const char *name, long ac, t_atom *av, doubl
 t_max_err tovel_set_attribute_toolbar_bgcolor(tovel_st *x, t_object *attr, long ac, t_atom *av) {
   if (ac == 4 && keepsDrawn(x, "toolbar_bgcolor", ac, av, x->settings.toolbarBgcolor)) return MAX_ERR_NONE;
   return colourAttribute<tovel_set_toolbar_property, kBgcolor>(x, attr, ac, av);
+}
+t_max_err tovel_set_attribute_domainscrollbar_color(tovel_st *x, t_object *attr, long ac, t_atom *av) {
+  // Its own answer keeps a bar that follows the background following it, as a saved patch needs.
+  if (ac == 4 && keepsDrawn(x, "domainscrollbar_color", ac, av, x->settings.dscrollColor))
+    return MAX_ERR_NONE;
+  return colourAttribute<tovel_set_domainscrollbar_property, kColor>(x, attr, ac, av);
 }
 t_max_err tovel_set_attribute_region_color(tovel_st *x, t_object *attr, long ac, t_atom *av) {
   if (keepsDrawn(x, "region_color", ac, av, x->settings.regionColor)) return MAX_ERR_NONE;

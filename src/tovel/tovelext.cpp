@@ -119,6 +119,16 @@ void *tovelext_new(t_symbol *, long ac, t_atom *av) {
   x->refreshClock = clock_new(x, reinterpret_cast<method>(tovel_polling));
   x->refreshDelay = TOVEL_REFRESH_DELAY_DEFAULT;
   tovel_init_settings(x);
+  if (EditorContainer *ec = editorOf(x)) {
+    // The chooser draws what the record answers (its place and colours), so that a new box shows
+    // what it answers and a saved patch, which hands those answers back, shows it as it was.
+    const TovelSettings &s = x->settings;
+    const juce::MessageManagerLock lock;
+    ec->setIndexChooserPosition(EditorContainer::position_type(s.chooserPosition));
+    ec->setIndexChooserSize(s.chooserSize);
+    ec->setIndexChooserBackgroundColor(colourOf(s.chooserBgcolor));
+    ec->setIndexChooserForegroundColor(colourOf(s.chooserFgcolor));
+  }
   x->repaintTask = qelem_new(x, reinterpret_cast<method>(tovel_repaint));
   x->inspectorTask = qelem_new(x, reinterpret_cast<method>(tovel_init_inspector));
   x->inputRepaintTask = qelem_new(x, reinterpret_cast<method>(tovel_repaint_after_mouse));
@@ -141,8 +151,11 @@ void *tovelext_new(t_symbol *, long ac, t_atom *av) {
   long n = ac > 0 && isDictionaryAtom(&av[ac - 1]) ? ac - 1 : ac;
   if (n > 0) attr_args_process(x, short(n > SHRT_MAX ? SHRT_MAX : n), av);
   applySavedConfigs(x, viewConfigs, audioConfig);
+  // One pixel inside the border, as painting places it: a size that the first paint changed would
+  // fit the views and their shares to a height the box never shows.
   const t_rect &r = x->holder.header.b_patching_rect;
-  x->bridge->setBounds(0, 0, boxSize(r.width), boxSize(r.height));
+  x->bridge->setBounds(boxPixels(r.x) + 1, boxPixels(r.y) + 1, std::max(0, boxSize(r.width) - 2),
+                       std::max(0, boxSize(r.height) - 2));
 
   clock_fdelay(x->refreshClock, TOVEL_REFRESH_DELAY_DEFAULT);
   jbox_ready(&x->holder.header);

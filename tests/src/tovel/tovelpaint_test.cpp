@@ -427,6 +427,9 @@ TEST_F(TovelTest, CommandMoveShowsThePositionUntilAMoveWithoutIt) {
     tovel_st *x = box("@name readout" + std::to_string(n++) + " @patching_rect 0 0 400 200");
     send(x, c.track);
     send(x, "track a append 0 0 250 1 500 3");
+    // The refresh that shows the frames runs on the box's clock.
+    hosttest::advanceClock(200, true);
+    hosttest::runMainQueue();
     t_object *v = view();
     ASSERT_TRUE(hostpatch::paintBox(ob(x), v));
     ZenkEditor *view = viewAt(x, 0);

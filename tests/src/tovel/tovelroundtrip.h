@@ -31,9 +31,6 @@ inline const std::map<std::string, std::string> kNotRows = {
     {"viewconfig", "the view words' text: their rows check it"},
     {"audiobuffergui_config", "the audio view's text: its rows check it"},
     // Still drifting, as the documentation says: each of these is not kept exactly yet.
-    {"bgcolor", "not kept yet: the bars that follow the background take it a second time on reopen"},
-    {"bufferchooser_visible", "not kept yet: the chooser shown on reopen lays the views out anew"},
-    {"layout", "not kept yet: the juxtaposed shares are fitted again at the box's final height on reopen"},
     {"domain_bounds @embed layout", "not kept yet: a layout without data has no domain to show it in"},
     {"audio visible wave, buffer~ first",
      "not kept yet: the hidden audio view's tab is drawn anew on reopen"},

@@ -113,7 +113,7 @@ TEST(MultibpfEditor, LaneTable) {
     std::vector<int> starts;
     int size;
   } cases[] = {
-      {false, false, {0, 33, 66}, 33}, {true, false, {67, 34, 1}, 33}, {false, true, {0, 0, 0}, 100}};
+      {false, false, {0, 33, 66}, 33}, {true, false, {66, 33, 0}, 33}, {false, true, {0, 0, 0}, 100}};
   for (const auto &c : cases) {
     MultiFixture f(threeColumns(), c.vertical ? 100 : 200, c.vertical ? 200 : 100, c.vertical);
     ASSERT_EQ(c.vertical ? f.view->getWidth() : f.view->getHeight(), 100);
@@ -177,6 +177,52 @@ TEST(MultibpfEditor, InnerEditorOpensOnTheLaneAndCloses) {
   // Left open, the editor goes with its view.
   ASSERT_NE(v.getInnerEditor(), nullptr);
   EXPECT_EQ(dynamic_cast<BpfEditor *>(v.getInnerEditor())->getDataOnset(), 3);
+}
+
+// A press on any row of a view whose lanes do not divide it acts on the lane painted under it: the
+// column it picks is the one the painter's lane rectangle there holds (a pixel between two
+// rectangles goes with the one before it, as the painter leaves it in that lane's band), and the
+// point it adds lies back on the pressed row in that lane's scale.
+TEST(MultibpfEditor, APressActsOnTheLanePaintedUnderIt) {
+  struct Case {
+    int lanes, extent;
+    bool vertical;
+    std::vector<int> shown;
+  } cases[] = {{3, 100, false, {}}, {7, 100, false, {}}, {6, 97, false, {5, 0, 3, 1, 4, 2}},
+               {7, 100, true, {}},  {4, 101, true, {}},  {5, 83, true, {4, 2, 0}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lanes << " columns over " << c.extent
+                                    << (c.vertical ? " px, vertical" : " px"));
+    MultiFixture f(FakeTrack::multi(c.lanes, {0.0, 1000.0}, std::vector<float>(size_t(2 * c.lanes), 0.0f)),
+                   c.vertical ? c.extent : 200, c.vertical ? 200 : c.extent, c.vertical);
+    MultibpfEditor &v = *f.view;
+    ASSERT_EQ(c.vertical ? v.getWidth() : v.getHeight(), c.extent);
+    if (!c.shown.empty()) v.setVisibleIndexes(false, juce::Array<int>(c.shown.data(), int(c.shown.size())));
+    v.setViewBounds(0.0f, 1.0f);
+    const int m = v.shownCount();
+    for (int p = 0; p < c.extent; ++p) {
+      // The painter's lane there: the rectangle holding p, else the last one starting before it.
+      int drawn = -1, bestStart = -1;
+      for (int k = 0; k < m; ++k) {
+        const auto lane = BpfMapping::paintedLane(k, m, c.extent, c.vertical);
+        if (lane.contains(p)) {
+          drawn = k;
+          break;
+        }
+        if (lane.getStart() <= p && lane.getStart() > bestStart) bestStart = lane.getStart(), drawn = k;
+      }
+      ASSERT_GE(drawn, 0) << p;
+      const int column = v.shownColumn(drawn);
+      v.addToLocation(c.vertical ? p : 100, c.vertical ? 100 : p, false);
+      v.endMovingSelection();
+      EXPECT_EQ(v.viewForemost, column) << "row " << p;
+      const juce::Array<int> added = v.getSelection();
+      ASSERT_EQ(added.size(), 1) << "row " << p;
+      const auto lane = BpfMapping::paintedLane(drawn, m, c.extent, c.vertical);
+      const auto map = v.mapping().inLane(lane.getStart(), lane.getLength());
+      EXPECT_EQ(map.valuePixel(double(f.track.value(added[0], column))), p) << "row " << p;
+    }
+  }
 }
 
 // In a vertical view the left edge lies on the last lane, not past it.

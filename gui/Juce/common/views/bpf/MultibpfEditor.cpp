@@ -10,6 +10,7 @@
 #include "EditorContainer.h"
 #include "EditorPlaceholder.h"
 #include "RotatedText.h"
+#include "ViewMapping.h"
 #include "ZenkEditorListener.h"
 
 MultibpfEditor::MultibpfEditor(void *object_, void *data_, _zenk_guiInterfaceMultibpf *table,
@@ -66,7 +67,8 @@ void MultibpfEditor::getBpfBounds(int column, int *start, int *size) {
   const bool vertical = container && container->isVertical();
   const int extent = vertical ? getWidth() : getHeight();
   juce::Range<int> lane(0, extent);
-  if (layout == 0) lane = BpfMapping::wholePixelLane(laneOf(column), shownCount(), extent, vertical);
+  // The lane as painted, so that a press acts on the curve drawn under it.
+  if (layout == 0) lane = BpfMapping::paintedLane(laneOf(column), shownCount(), extent, vertical);
   if (start) *start = lane.getStart();
   if (size) *size = lane.getLength();
 }
@@ -95,10 +97,8 @@ int MultibpfEditor::columnUnder(int x, int y) {
   const int n = shownCount();
   if (layout != 0 || n < 1) return -1;
   const bool vertical = container && container->isVertical();
-  const float lane = vertical ? float(getWidth()) / float(n) : float(getHeight()) / float(n);
-  if (!(lane > 0.0f)) return -1;
-  const float k = vertical ? float(n) - float(x) / lane : float(y) / lane;
-  const int index = juce::jlimit(0, n - 1, std::isfinite(k) ? int(juce::jlimit(-1.0f, float(n), k)) : 0);
+  const int index = ViewMapping::laneAt(vertical ? x : y, n, vertical ? getWidth() : getHeight(), vertical);
+  if (index < 0) return -1;
   const int column = shownColumn(index);
   return column >= 0 && column < columnCount() ? column : -1;
 }

@@ -716,7 +716,13 @@ t_max_err getSplitSizes(tovel_st *x, t_object *, long *ac, t_atom **av) {
 }
 
 t_max_err setSplitSizes(tovel_st *x, t_object *, long ac, t_atom *av) {
-  if (!av || ac < 1 || !numbers(ac, av, ac) || !systhread_ismainthread()) return MAX_ERR_NONE;
+  // A patch saved with stacked views keeps no shares: nothing to set.
+  if (!av || ac < 1) return MAX_ERR_NONE;
+  if (!numbers(ac, av, ac)) {
+    attributeError(x, "split_sizes");
+    return MAX_ERR_NONE;
+  }
+  if (!systhread_ismainthread()) return MAX_ERR_NONE;
   EditorContainer *ec = editorOf(x);
   if (!ec) return MAX_ERR_NONE;
   juce::Array<float> sizes;

@@ -228,14 +228,16 @@ int setParamCols(Call &c) {
     kept.push_back({c.ec.views[size_t(i)]->getParameterColumnNames(),
                     c.ec.views[size_t(i)]->getParameterColumnIndexes()});
   c.ec.setViewParameterColumnNames(c.view, names, indexes);
-  // A name resolves to a column of the view's data, or the setting is taken back.
+  // A name resolves to a column of the view's data, or the setting is taken back; a name the view
+  // has already (its own answer, a saved text, in any order) is kept as it is.
   bool found = true;
   for (int i = first; i <= last && found; ++i) {
     ZenkEditor *v = c.ec.views[size_t(i)].get();
     if (!kindTakes(v, "paramcols")) continue;
     const juce::Array<int> now = v->getParameterColumnIndexes();
+    const juce::StringArray &had = kept[size_t(i - first)].names;
     for (int k = 0; k < names.size(); ++k)
-      if (names[k] != "-" && (k >= now.size() || now[k] < 0)) found = false;
+      if (names[k] != "-" && (k >= now.size() || now[k] < 0) && !had.contains(names[k])) found = false;
   }
   if (found) return 1;
   for (int i = first; i <= last; ++i)

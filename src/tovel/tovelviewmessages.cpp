@@ -458,11 +458,15 @@ t_max_err tovel_set_attribute_view_inspector_track(tovel_st *x, t_object *, long
   // A view of the box: from 1 (0 for the audio view), at most the last.
   const int index =
       ac == 1 && av && isNumber(av[0]) ? (x->audioBuffer ? intOf(av[0]) : intOf(av[0]) - 1) : -1;
-  if (index < 0 || index > std::min(tracks, numViews(x) - 1)) {
+  const int last = std::min(tracks, numViews(x) - 1);
+  // A saved patch hands its index back before its views are all there: held to the last view.
+  if (x->holder.loading && ac == 1 && av && isNumber(av[0]))
+    x->selectedView = std::clamp(x->audioBuffer ? intOf(av[0]) : intOf(av[0]) - 1, 0, std::max(last, 0));
+  else if (index < 0 || index > last) {
     attributeError(x, "view_track");
     return MAX_ERR_NONE;
-  }
-  x->selectedView = index;
+  } else
+    x->selectedView = index;
   if (EditorContainer *ec = editorOf(x)) {
     const juce::MessageManagerLock lock;
     ec->setForemost(x->selectedView);

@@ -324,7 +324,9 @@ class TovelRoundTrip : public TovelTest {
       out.push_back(whole(now.empty() ? 1 : 1 - atom_getlong(&now[0])));
     } else if (style == "enumindex") {
       const long n = std::max<long>(2, long(wordsOf(enumvals).size()));
-      out.push_back(whole(((now.empty() ? 0 : atom_getlong(&now[0])) + 1) % n));
+      // The next index, or the one before at the last: some count from 1 (view_track).
+      const long at = now.empty() ? 0 : atom_getlong(&now[0]);
+      out.push_back(whole(at + 1 < n ? at + 1 : at - 1));
     } else if (style == "enum") {
       std::vector<std::string> values = kindValues.empty() ? wordsOf(enumvals) : kindValues;
       const std::string was = now.empty() ? "" : atomsText({now[0]});

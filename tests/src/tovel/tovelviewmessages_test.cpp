@@ -294,14 +294,14 @@ TEST_F(TovelViewMessagesTest, ViewAttributesReadBackAndDefault) {
 
 TEST_F(TovelViewMessagesTest, EnabledStateFollowsTheSelectedKind) {
   tovel_st *x = twoTracks("kinds", false);
-  object_attr_setlong(ob(x), gensym("view_track"), 0);
+  object_attr_setlong(ob(x), gensym("view_track"), 1);
   const std::string kind = static_cast<_zenk_guiInterface *>(viewAt(x, 0)->getInterface())->name;
   const bool multi = kind == "multibpf" || kind == "multiwave";
   EXPECT_EQ(object_attr_getdisabled(ob(x), gensym("view_opacity")), multi ? 0 : 1) << kind;
   EXPECT_EQ(object_attr_getdisabled(ob(x), gensym("view_header_visible")), 1) << kind;
   EXPECT_EQ(object_attr_getdisabled(ob(x), gensym("view_visible")), 0);
   send(x, "view 1 interface matrix");
-  object_attr_setlong(ob(x), gensym("view_track"), 0);
+  object_attr_setlong(ob(x), gensym("view_track"), 1);
   if (std::string(static_cast<_zenk_guiInterface *>(viewAt(x, 0)->getInterface())->name) == "matrix") {
     EXPECT_EQ(object_attr_getdisabled(ob(x), gensym("view_header_visible")), 0);
     EXPECT_EQ(object_attr_getdisabled(ob(x), gensym("view_thickness")), 1);

@@ -48,7 +48,7 @@ TEST_F(HolderTest, SwitchesAndSettersFromAnotherThreadRunOnTheMainThread) {
       send(h, "bufferindex 3");
       send(h, "refer");
       send(h, "name mine");
-      send(h, "name");
+      send(h, "refer");
     }
     send(h, "refer shared");
     send(h, "bufferindex 2");

@@ -37,7 +37,7 @@
     "bounds=bins autobounds=depth")                                                                    \
   X(summary, createSummaryEditor, false, "", "", "paramcols", "")                                      \
   X(traces, createTracesEditor, true, "lines steps", "fgcolor rainbow",                                \
-    "shape bounds colormode fgcolorgradient paramcols depth", "bounds=tracevalues depth=colourcolumn")                    \
+    "shape bounds colormode fgcolorgradient paramcols depth", "bounds=tracevalues depth=colourcolumn") \
   X(wave, createWaveEditor, true, "lines peaks points zeropeaks", "",                                  \
     "shape bounds autobounds thickness showmean", "")
 
